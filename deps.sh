@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zelkora needs to build, test and run, if missing.
+# Sourced by run.sh and test.sh.
+ZKL_PACKAGES=(
+  cmake ninja-build g++ pkg-config python3
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqscintilla2-qt6-dev
+  libsqlite3-dev libjpeg62-turbo-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  tidy php-cli perl
+  xvfb xauth breeze-icon-theme fonts-liberation fonts-dejavu-core
+)
+
+zkl_install_deps() {
+  local missing=()
+  for p in "${ZKL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+zkl_build() {
+  local dir="${ZKL_BUILD_DIR:-build}"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$dir" -j"$(nproc)"
+}

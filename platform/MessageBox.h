@@ -1,0 +1,41 @@
+#pragma once
+// The one seam through which every modal message box of the program is shown.
+// Nothing else calls QMessageBox: tests install a hook that answers instead.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zkl {
+
+enum class MsgKind { Information, Warning, Error, Confirmation };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, OkHelp };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Help };
+
+using MessageHook = std::function<MsgAnswer(MsgKind, const QString& text, MsgButtons)>;
+
+// Installs a hook that answers every box; returns the previous hook.
+// An empty hook restores the real boxes.
+MessageHook SetMessageHook(MessageHook hook);
+
+// Shows a modal box with the design's text. The text keeps the design's
+// "\n\r" line breaks; they are shown as one break. Texts are always shown
+// as plain text, never guessed as rich text. helpContext > 0 makes the Help
+// button (OkHelp) open that help topic.
+MsgAnswer ShowMessage(MsgKind kind, const QString& text,
+                      MsgButtons buttons = MsgButtons::Ok,
+                      QWidget* parent = nullptr, int helpContext = 0);
+
+// Turns the design's "\n\r" (and a lone "\r") into "\n" for display.
+QString DisplayText(const QString& designText);
+
+// Replaces each "%s" in order by the given arguments, inserted as text
+// (an argument holding "%s" or "%1" is never read as a format).
+QString FormatText(const QString& designText, const QStringList& args);
+
+// Where help opens for a help context; set by the application core.
+using HelpOpener = std::function<void(int helpContext)>;
+void SetHelpOpener(HelpOpener opener);
+void OpenHelpContext(int helpContext);
+
+} // namespace zkl

@@ -1,0 +1,90 @@
+#pragma once
+// The settings store: the design's registry, kept in one SQLite database.
+//
+// Key paths are written as the design writes them ("\Software\Orlund\ZKL\Application").
+// Key and value names compare case-insensitively (Unicode case folding, Cyrillic
+// included), except the value names of keys whose names are file paths on this
+// system (RecentFiles, OpenedFiles, AutoSave, FilesToOpen): there they are kept
+// and compared exactly. Value names may hold any character, "\" and "/" included.
+// Values keep their type: a string "14" is not read as the integer 14.
+// Value names are listed in the order they were first written.
+//
+// The store file is $XDG_CONFIG_HOME/Zelkora/registry.db, or the file named by
+// ZKL_REGISTRY. Each object acts on its own; nothing is cached between calls,
+// since a second process may write in between.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zkl {
+
+enum class RegRoot { CurrentUser, ClassesRoot, LocalMachine };
+enum class RegDataType { None, String, Integer, Binary };
+
+// The program's own key under HKEY_CURRENT_USER.
+inline QString ZklKey() { return QStringLiteral("\\Software\\Orlund\\ZKL"); }
+// ZklKey() + "\" + sub, e.g. ZklSubKey("Application").
+QString ZklSubKey(const QString& sub);
+
+class TRegistry {
+public:
+    explicit TRegistry(RegRoot root = RegRoot::CurrentUser);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    // Whether the store can be opened at all. A store that cannot be opened
+    // must never read as "key absent" to callers that decide on first start.
+    static bool StoreAvailable();
+    static QString StoreError();
+    static QString StorePath();
+
+    // Opens a key; with canCreate false a missing key is not created.
+    bool OpenKey(const QString& key, bool canCreate);
+    bool OpenKeyReadOnly(const QString& key) { return OpenKey(key, false); }
+    void CloseKey();
+    QString CurrentPath() const;
+
+    // Key operations take absolute paths and never create anything.
+    bool KeyExists(const QString& key) const;
+    bool DeleteKey(const QString& key); // the key with all its subkeys
+    QStringList GetKeyNames() const;    // subkeys of the open key
+
+    // Value operations act on the open key.
+    QStringList GetValueNames() const; // in the order first written
+    bool ValueExists(const QString& name) const;
+    RegDataType GetDataType(const QString& name) const;
+    bool DeleteValue(const QString& name);
+
+    // nullopt when the value is missing or holds another type.
+    std::optional<QString> ReadString(const QString& name) const;
+    std::optional<qint32> ReadInteger(const QString& name) const;
+    std::optional<bool> ReadBool(const QString& name) const; // integer, non-zero is true
+    std::optional<QByteArray> ReadBinary(const QString& name) const;
+
+    bool WriteString(const QString& name, const QString& value);
+    bool WriteInteger(const QString& name, qint32 value);
+    bool WriteBool(const QString& name, bool value);
+    bool WriteBinary(const QString& name, const QByteArray& value);
+
+    // "Delete the key and write it anew" as one transaction: a crash or a
+    // second process never sees the list half written.
+    static bool RewriteStringKey(const QString& key,
+                                 const QList<QPair<QString, QString>>& values,
+                                 RegRoot root = RegRoot::CurrentUser);
+
+    // Reads the first value (name, string data) of a key and deletes it in
+    // one transaction; nullopt when the key is missing or empty, or when the
+    // delete could not be committed.
+    static std::optional<QPair<QString, QString>> TakeFirstValue(
+        const QString& key, RegRoot root = RegRoot::CurrentUser);
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+} // namespace zkl

@@ -1,0 +1,40 @@
+#pragma once
+// Helpers shared by every test program.
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <vector>
+
+#include "platform/MessageBox.h"
+
+namespace zkl::test {
+
+// Path of a file under tests/data.
+QString DataPath(const QString& relative);
+
+// Answers every message box shown through the seam while it lives and
+// records what was asked, so a test can check texts and answers.
+class MessageRecorder {
+public:
+    struct Shown {
+        MsgKind kind;
+        QString text;
+        MsgButtons buttons;
+    };
+    explicit MessageRecorder(MsgAnswer answer = MsgAnswer::Ok);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    // Answers to give, in order; when they run out, the default answer.
+    void QueueAnswers(std::vector<MsgAnswer> answers);
+    const std::vector<Shown>& shown() const { return shown_; }
+
+private:
+    MsgAnswer default_;
+    std::vector<MsgAnswer> queue_;
+    std::vector<Shown> shown_;
+    MessageHook previous_;
+};
+
+} // namespace zkl::test

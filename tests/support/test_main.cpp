@@ -1,0 +1,28 @@
+// Test entry point: a QApplication on the offscreen platform, a private
+// settings store and a private runtime folder, so no test touches the
+// user's own settings or shows a window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "platform/MessageBox.h"
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    if (!qEnvironmentVariableIsSet("ZKL_REGISTRY"))
+        qputenv("ZKL_REGISTRY", scratch.filePath(QStringLiteral("registry.db")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", scratch.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
+    QApplication app(argc, argv);
+    // A box that nobody answers would hang the run: fail loudly instead.
+    zkl::SetMessageHook([](zkl::MsgKind, const QString& text, zkl::MsgButtons) -> zkl::MsgAnswer {
+        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+        return zkl::MsgAnswer::Cancel;
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
