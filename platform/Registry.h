@@ -4,19 +4,24 @@
 // Key paths are written as the design writes them ("\Software\Orlund\ZKL\Application").
 // Key and value names compare case-insensitively (Unicode case folding, Cyrillic
 // included), except the value names of keys whose names are file paths on this
-// system (RecentFiles, OpenedFiles, AutoSave, FilesToOpen): there they are kept
-// and compared exactly. Value names may hold any character, "\" and "/" included.
+// system (RecentFiles, OpenedFiles, AutoSave, FilesToOpen, and ReplaceAddrsList,
+// whose names are local folders): there they are kept and compared exactly. Value names may hold any character, "\" and "/" included.
 // Values keep their type: a string "14" is not read as the integer 14.
 // Value names are listed in the order they were first written.
 //
 // The store file is $XDG_CONFIG_HOME/Zelkora/registry.db, or the file named by
 // ZKL_REGISTRY. Each object acts on its own; nothing is cached between calls,
-// since a second process may write in between.
+// since a second process may write in between. Each thread keeps one open
+// connection to the store. A key path that does not start with "" is taken
+// relative to the open key (absolute when none is open).
+// Writing an existing value keeps its name's first spelling and its place in
+// the order. Every write is its own transaction; false means nothing was written.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace zkl {
@@ -41,6 +46,8 @@ public:
     static bool StoreAvailable();
     static QString StoreError();
     static QString StorePath();
+    // Closes this thread's connection (it is also closed when the thread ends).
+    static void CloseThreadConnection();
 
     // Opens a key; with canCreate false a missing key is not created.
     bool OpenKey(const QString& key, bool canCreate);
@@ -82,8 +89,10 @@ public:
     static std::optional<QPair<QString, QString>> TakeFirstValue(
         const QString& key, RegRoot root = RegRoot::CurrentUser);
 
-private:
     struct Impl;
+
+private:
+    bool WriteTyped(const QString& name, int tag, const std::function<void(void*, int)>& bindData);
     Impl* d;
 };
 
