@@ -1,0 +1,118 @@
+#pragma once
+// Small shared pieces of the highlighter: display attributes, the scheme's
+// descriptive block, character sets and font-style letters, the styles list
+// and the error type every loader and writer raises.
+#include <QString>
+#include <QStringList>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zkl {
+
+// A set of the 256 byte values.
+using TCharSet = std::bitset<256>;
+
+// Platform colour values as stored in scheme files: $00BBGGRR, with the
+// system colours negative and two special values.
+constexpr int32_t clNone = 0x1FFFFFFF;
+constexpr int32_t clDefault = 0x20000000;
+constexpr int32_t clBlack = 0x000000;
+constexpr int32_t clWhite = 0xFFFFFF;
+
+enum TFontStyleBit : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint8_t;
+
+// Raised by the loaders and writers; the message follows the form
+// "ClassName.Operation - reason".
+class ESynUniError : public std::runtime_error {
+public:
+    explicit ESynUniError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+struct TSynAttributes {
+    QString Name = QStringLiteral("unknown");
+    int32_t Foreground = clNone;
+    int32_t Background = clNone;
+    TFontStyles Style = 0;
+    int32_t OwnForeground = clNone;
+    int32_t OwnBackground = clNone;
+    bool ParentForeground = false;
+    bool ParentBackground = false;
+
+    // What the tokenizer and the editor see: colours and style.
+    bool SameLook(const TSynAttributes& o) const
+    {
+        return Foreground == o.Foreground && Background == o.Background && Style == o.Style;
+    }
+    bool operator==(const TSynAttributes& o) const = default;
+};
+using TSynAttributesPtr = std::shared_ptr<TSynAttributes>;
+
+struct TSynInfo {
+    QString AuthorName, Email, Web, Copyright, Company, Remark;
+    int Version = 0;
+    int Revision = 0;
+    int VersionType = 0; // 0 none, 1 "Beta", 2 "Release"
+    double Date = 0;
+    QString Name, Extensions;
+    QStringList History, Sample;
+
+    void ClearInfo() { *this = TSynInfo(); }
+    bool operator==(const TSynInfo&) const = default;
+};
+
+// The 31 printable ASCII characters that are neither letters, digits,
+// the underscore nor the blank.
+TCharSet DefaultDelimiters();
+
+// The members of a text; order and repetition do not matter.
+TCharSet StrToCharSet(const std::string& text);
+// Members #1..#255 in ascending order. The blank, TAB, LF and CR are kept
+// when the set holds them (a set of white space would otherwise lose its
+// members on a save); #0 is never written.
+std::string CharSetToStr(const TCharSet& set);
+
+// "B", "I", "U", "S" in this order.
+QString FontStyleToStr(TFontStyles style);
+// Capital letters only; anything else is ignored.
+TFontStyles StrToFontStyle(const QString& text);
+
+// A list of named display attributes that rules refer to by name. The list
+// owns them through shared pointers, so a rule that took one keeps it alive
+// when the list is replaced.
+class TSynUniStyles {
+public:
+    QString FileName;
+    std::vector<TSynAttributesPtr> Items;
+
+    TSynAttributesPtr GetStyle(const QString& name) const;
+    TSynAttributesPtr GetStyleDef(const QString& name, const TSynAttributesPtr& def) const;
+    TSynAttributesPtr AddStyle(const QString& name, int32_t fore, TFontStyles style, int32_t back);
+    // Reads FileName. Throws ESynUniError.
+    void Load();
+    // Reads a styles file held in memory (the same rules as Load).
+    void LoadFromBytes(const QByteArray& bytes);
+};
+
+// Scheme and styles files are Windows-1251 bytes. The XML reader refuses
+// raw control characters, so every C0 byte other than TAB, LF and CR is
+// carried as a private-use character (U+E000 + byte) on the way in and
+// turned back into its byte on the way out.
+QString SchemeBytesToText(const QByteArray& bytes);
+std::string SchemeTextToBytes(const QString& text);
+QString BytesToQString(const std::string& bytes); // same mapping
+
+// Limits on files we parse: a scheme is a few hundred kilobytes at most.
+constexpr qint64 kMaxSchemeFileSize = 32 * 1024 * 1024;
+constexpr int kMaxSchemeDepth = 128;
+
+} // namespace zkl

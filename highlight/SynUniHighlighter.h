@@ -1,0 +1,113 @@
+#pragma once
+// TSynUniSyn: the rule-based highlighter. It owns one rule tree, compiles it
+// on demand and tokenizes one line at a time: set the state left by the
+// previous line, set the line, pull tokens until the end of the line, read
+// the new state. It never knows who draws the tokens.
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "highlight/FoldRegions.h"
+#include "highlight/SynUniClasses.h"
+#include "highlight/SynUniRules.h"
+
+namespace zkl {
+
+class TSynUniSyn : public QObject {
+    Q_OBJECT
+public:
+    explicit TSynUniSyn(QObject* parent = nullptr);
+    ~TSynUniSyn() override;
+
+    // ---- the scheme ----
+    std::unique_ptr<TSynRange> RootRange;
+    TSynInfo Info;
+    QString StylesFile;
+    QString StyleSchemeName;
+    std::shared_ptr<TSynUniStyles> Styles;
+    TFoldRegions FoldRegions;
+    TSkipRegions SkipRegions;
+    int Tag = 0; // the language code of the document
+
+    // Empties rules, Info and the fold block.
+    void Clear();
+    // Compiles the tree (the root prepared with itself as parent), numbers
+    // the ranges; callers that changed rules call UnprepareAll first.
+    void PrepareAll();
+    void UnprepareAll();
+    bool Prepared() const { return RootRange->Prepared(); }
+
+    // ---- the line protocol ----
+    void ResetRange() { current_ = RootRange.get(); }
+    const TSynRange* GetRange() const { return current_; }
+    void SetRange(const TSynRange* r) { current_ = r ? r : RootRange.get(); }
+    // The state of a line as a small integer: the preorder number of the
+    // current range among the compiled ranges, 0 for the root. An id the
+    // compiled scheme does not have reads as the root.
+    int GetRangeId() const { return current_->Id; }
+    void SetRangeId(int id);
+    int RangeCount() const { return int(byId_.size()); }
+    const TSynRange* RangeById(int id) const;
+
+    // The line is a run of Windows-1251 bytes; it must stay alive while
+    // its tokens are pulled.
+    void SetLine(const char* data, int len);
+    void SetLine(const std::string& line) { SetLine(line.data(), int(line.size())); }
+    void Next();
+    bool GetEol() const { return eol_; }
+    int GetTokenPos() const { return tokenPos_; }
+    int GetTokenLen() const { return run_ - tokenPos_; }
+    const TSynSymbol* GetToken() const { return token_; }
+    const TSynAttributes& GetTokenAttribute() const { return *token_->Attributes; }
+
+    // Characters a word may hold, for the editor: ASCII only, never the
+    // blank, TAB, CR or LF.
+    std::string WordCharacters() const;
+
+    QString GetSampleSource() const;
+    void SetSampleSource(const QString& text);
+
+    // ---- files ----
+    // Reads a scheme. The file is parsed into a new tree that replaces the
+    // current one only when the whole read succeeded; otherwise the scheme
+    // stays as it was and ESynUniError tells why.
+    void LoadFromFile(const QString& path);
+    // The same from bytes; a styles file is looked for in `schemeFolder`.
+    void LoadFromBytes(const QByteArray& bytes, const QString& schemeFolder = {});
+    // The whole file as Windows-1251 bytes; with a rule, that rule's element
+    // stands in place of the root range.
+    QByteArray SaveToBytes(const TSynRule* rule = nullptr) const;
+    // Writes through a temporary file: a failed write leaves the old file
+    // whole and throws ESynUniError.
+    void SaveToFile(const QString& path, const TSynRule* rule = nullptr) const;
+
+    // A single rule's element (a Range, Keywords or Set) at indent 0.
+    static QByteArray GetRuleAsBytes(const TSynRule& rule);
+    // Reads a rule element of the rule's own class into it.
+    static void LoadRuleFromBytes(TSynRule& rule, const QByteArray& bytes);
+
+signals:
+    // The rules changed (a load, a clear): attached editors restyle from
+    // line 0.
+    void changed();
+
+private:
+    void NotifyChanged() { emit changed(); }
+    void CloseRange(const TSynRange* r);
+
+    std::vector<const TSynRange*> byId_;
+    size_t setCount_ = 0;
+
+    // tokenizer state
+    const TSynRange* current_ = nullptr;
+    TLineView line_;
+    int run_ = 0;
+    int tokenPos_ = 0;
+    const TSynSymbol* token_ = nullptr;
+    bool eol_ = false;
+    bool pendingEol_ = false;
+    TSetRunCache setCache_;
+};
+
+} // namespace zkl

@@ -1,0 +1,468 @@
+#include "highlight/SynUniRules.h"
+
+#include <algorithm>
+
+namespace zkl {
+
+// ---- rules -------------------------------------------------------------
+
+TSynKeyList::TSynKeyList(const std::string& text)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        Words.push_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+// ---- trie nodes --------------------------------------------------------
+
+TSymbolNode* TSymbolNode::Find(int key) const
+{
+    auto it = std::lower_bound(Children.begin(), Children.end(), key,
+                               [](const std::unique_ptr<TSymbolNode>& n, int k) { return n->Char < k; });
+    return (it != Children.end() && (*it)->Char == key) ? it->get() : nullptr;
+}
+
+TSymbolNode* TSymbolNode::FindOrAdd(int key)
+{
+    auto it = std::lower_bound(Children.begin(), Children.end(), key,
+                               [](const std::unique_ptr<TSymbolNode>& n, int k) { return n->Char < k; });
+    if (it != Children.end() && (*it)->Char == key)
+        return it->get();
+    auto n = std::make_unique<TSymbolNode>();
+    n->Char = int16_t(key);
+    return Children.insert(it, std::move(n))->get();
+}
+
+bool TSymbolNode::AnyLeftMode1() const
+{
+    if (LeftMode == 1)
+        return true;
+    for (const auto& c : Children)
+        if (c->AnyLeftMode1())
+            return true;
+    return false;
+}
+
+TSynSymbol* TPreparedRange::FindSymbol(const std::string& text) const
+{
+    auto it = ByText.find(text);
+    return it == ByText.end() ? nullptr : it->second;
+}
+
+TSynSymbol* TPreparedRange::AddSymbol(std::unique_ptr<TSynSymbol> s)
+{
+    if (auto* old = FindSymbol(s->Text)) {
+        PreparedSymbols.erase(std::find_if(PreparedSymbols.begin(), PreparedSymbols.end(),
+                                           [old](const auto& p) { return p.get() == old; }));
+    }
+    TSynSymbol* raw = s.get();
+    ByText[raw->Text] = raw;
+    PreparedSymbols.push_back(std::move(s));
+    return raw;
+}
+
+// ---- range -------------------------------------------------------------
+
+TSynRange::TSynRange(const std::string& openText, const std::string& closeText)
+{
+    Rule.OpenSymbol.Text = openText;
+    Rule.CloseSymbol.Text = closeText;
+    Rule.OpenSymbol.LeftTermMode = Rule.OpenSymbol.RightTermMode = 1;
+    Rule.CloseSymbol.LeftTermMode = Rule.CloseSymbol.RightTermMode = 1;
+}
+
+TSynRange::~TSynRange() = default;
+
+std::string TSynRange::FoldText(const std::string& text) const
+{
+    std::string out = text;
+    for (auto& c : out)
+        c = char(FoldChar(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void TSynRange::AddRange(std::unique_ptr<TSynRange> r) { Ranges.push_back(std::move(r)); }
+void TSynRange::AddKeyList(std::unique_ptr<TSynKeyList> k) { KeyLists.push_back(std::move(k)); }
+void TSynRange::AddSet(std::unique_ptr<TSynSet> s) { Sets.push_back(std::move(s)); }
+
+void TSynRange::AddRule(std::unique_ptr<TSynRule> rule)
+{
+    if (auto* r = dynamic_cast<TSynRange*>(rule.get())) {
+        rule.release();
+        AddRange(std::unique_ptr<TSynRange>(r));
+    } else if (auto* k = dynamic_cast<TSynKeyList*>(rule.get())) {
+        rule.release();
+        AddKeyList(std::unique_ptr<TSynKeyList>(k));
+    } else if (auto* s = dynamic_cast<TSynSet*>(rule.get())) {
+        rule.release();
+        AddSet(std::unique_ptr<TSynSet>(s));
+    } else {
+        throw ESynUniError(QStringLiteral("!!!"));
+    }
+}
+
+TSynRange* TSynRange::AddNewRange(const std::string& open, const std::string& close, const QString& name, int32_t color)
+{
+    auto r = std::make_unique<TSynRange>(open, close);
+    r->Name = name;
+    r->Attributes->Foreground = color;
+    r->Attributes->ParentForeground = false;
+    Ranges.push_back(std::move(r));
+    return Ranges.back().get();
+}
+
+TSynKeyList* TSynRange::AddNewKeyList(const QString& name, int32_t color)
+{
+    auto k = std::make_unique<TSynKeyList>();
+    k->Name = name;
+    k->Attributes->Foreground = color;
+    k->Attributes->ParentForeground = false;
+    KeyLists.push_back(std::move(k));
+    return KeyLists.back().get();
+}
+
+TSynSet* TSynRange::AddNewSet(const QString& name, const TCharSet& members, int32_t color)
+{
+    auto s = std::make_unique<TSynSet>(members);
+    s->Name = name;
+    s->Attributes->Foreground = color;
+    s->Attributes->ParentForeground = false;
+    Sets.push_back(std::move(s));
+    return Sets.back().get();
+}
+
+template <class T>
+static void EraseOwned(std::vector<std::unique_ptr<T>>& v, T* item)
+{
+    v.erase(std::remove_if(v.begin(), v.end(), [item](const auto& p) { return p.get() == item; }), v.end());
+}
+
+void TSynRange::DeleteRange(TSynRange* r) { EraseOwned(Ranges, r); }
+void TSynRange::DeleteKeyList(TSynKeyList* k) { EraseOwned(KeyLists, k); }
+void TSynRange::DeleteSet(TSynSet* s) { EraseOwned(Sets, s); }
+
+void TSynRange::SetDelimiters(const TCharSet& d)
+{
+    Delimiters = d;
+    for (auto& r : Ranges)
+        r->SetDelimiters(d);
+}
+
+void TSynRange::SetParents(TSynRange* parent)
+{
+    Parent = parent;
+    for (auto& r : Ranges)
+        r->SetParents(this);
+}
+
+void TSynRange::ClearRules()
+{
+    Unprepare();
+    for (auto& r : Ranges)
+        r->ClearRules();
+    Ranges.clear();
+    KeyLists.clear();
+    Sets.clear();
+}
+
+void TSynRange::ApplyParentColors()
+{
+    // Sub-ranges, keyword lists and sets alike take the parent's colours
+    // when their flag says so, and keep them as their own.
+    auto apply = [this](TSynAttributes& a) {
+        if (a.ParentForeground)
+            a.Foreground = a.OwnForeground = Attributes->Foreground;
+        if (a.ParentBackground)
+            a.Background = a.OwnBackground = Attributes->Background;
+    };
+    for (auto& r : Ranges) {
+        apply(*r->Attributes);
+        r->ApplyParentColors();
+    }
+    for (auto& k : KeyLists)
+        apply(*k->Attributes);
+    for (auto& s : Sets)
+        apply(*s->Attributes);
+}
+
+// ---- compilation -------------------------------------------------------
+
+void TSynRange::Unprepare()
+{
+    prepared_.reset();
+    for (auto& r : Ranges)
+        r->Unprepare();
+}
+
+void TSynRange::Prepare(TSynRange* parent)
+{
+    int nextSetId = 0;
+    std::vector<const TSynSet*> sets;
+    Unprepare();
+    PrepareImpl(parent, false, nextSetId, sets);
+    if (parent == this)
+        ComputeInWordStartChars();
+}
+
+static std::unique_ptr<TSynSymbol> CopySymbol(const TSynSymbol& s)
+{
+    auto c = std::make_unique<TSynSymbol>();
+    c->Text = s.Text;
+    c->LeftTermMode = s.LeftTermMode;
+    c->RightTermMode = s.RightTermMode;
+    c->StartLine = s.StartLine;
+    return c;
+}
+
+void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId, std::vector<const TSynSet*>& setIds)
+{
+    prepared_ = std::make_unique<TPreparedRange>();
+    TPreparedRange& p = *prepared_;
+    Parent = parent;
+
+    p.WordSymbol = std::make_unique<TSynSymbol>();
+    p.WordSymbol->Attributes = Attributes;
+    p.WordEntry.kind = TFirstCharEntry::Word;
+    p.DelimiterEntry.kind = TFirstCharEntry::Delimiter;
+    p.Delimiters = Delimiters;
+    for (unsigned char c : {0, 9, 10, 13, 32})
+        p.Delimiters.set(c);
+
+    // The range's own close symbol, added by the range that holds it.
+    if (addOwnClose) {
+        TSynSymbol* c = p.FindSymbol(Rule.CloseSymbol.Text);
+        if (!c)
+            c = p.AddSymbol(CopySymbol(Rule.CloseSymbol));
+        if (!c->Attributes)
+            c->Attributes = Attributes;
+        p.OwnCloseSymbol = c;
+    }
+
+    if (Enabled) {
+        // Keywords: a word in several lists takes the last list's attributes.
+        for (auto& kl : KeyLists) {
+            if (!kl->Enabled)
+                continue;
+            for (const auto& w : kl->Words) {
+                if (TSynSymbol* s = p.FindSymbol(w)) {
+                    s->Attributes = kl->Attributes;
+                } else {
+                    auto n = std::make_unique<TSynSymbol>();
+                    n->Text = w;
+                    n->Attributes = kl->Attributes;
+                    p.AddSymbol(std::move(n));
+                }
+            }
+        }
+        // Sub-ranges: the open symbol goes into this range's table.
+        for (auto& sub : Ranges) {
+            if (!sub->Enabled)
+                continue;
+            TSynSymbol* o = p.FindSymbol(sub->Rule.OpenSymbol.Text);
+            if (!o)
+                o = p.AddSymbol(CopySymbol(sub->Rule.OpenSymbol));
+            if (!o->Attributes)
+                o->Attributes = sub->Attributes;
+            o->OpenedRange = sub.get();
+            sub->PrepareImpl(this, true, nextSetId, setIds);
+        }
+
+        std::vector<TSynSymbol*> sorted;
+        sorted.reserve(p.PreparedSymbols.size());
+        for (auto& s : p.PreparedSymbols)
+            sorted.push_back(s.get());
+        std::sort(sorted.begin(), sorted.end(), [](const TSynSymbol* a, const TSynSymbol* b) { return a->Text < b->Text; });
+
+        auto keyOf = [this](const std::string& text, size_t i) -> int {
+            if (i + 1 == text.size() && text[i] == '\0')
+                return kEolKey;
+            return FoldChar(static_cast<unsigned char>(text[i]));
+        };
+        for (TSynSymbol* c : sorted) {
+            const std::string& t = c->Text;
+            if (t.empty())
+                continue;
+            const uint8_t m = c->RightTermMode != 0
+                ? c->RightTermMode
+                : (p.Delimiters.test(static_cast<unsigned char>(t.back())) ? 1 : 2);
+            const int first = keyOf(t, 0);
+            TFirstCharEntry*& slot = p.FirstCharTable[size_t(first)];
+            if (!slot) {
+                auto e = std::make_unique<TFirstCharEntry>();
+                e->kind = TFirstCharEntry::Symbols;
+                e->FirstNode = std::make_unique<TSymbolNode>();
+                e->FirstNode->Char = int16_t(first);
+                e->FirstNode->RightMode = m;
+                e->FirstNode->Symbol = t.size() == 1 ? c : p.WordSymbol.get();
+                e->FirstNode->LeftMode = e->FirstNode->Symbol->LeftTermMode;
+                slot = e.get();
+                p.OwnedEntries.push_back(std::move(e));
+            } else if (t.size() == 1) {
+                // A one-character symbol whose entry a longer symbol (in the
+                // other case) created first still ends at the first node.
+                TSymbolNode* n = slot->FirstNode.get();
+                if (n->Symbol == p.WordSymbol.get()) {
+                    n->Symbol = c;
+                    n->RightMode = m;
+                    n->LeftMode = c->LeftTermMode;
+                }
+                continue;
+            }
+            if (t.size() > 1) {
+                TSymbolNode* n = slot->FirstNode.get();
+                for (size_t i = 1; i < t.size(); ++i)
+                    n = n->FindOrAdd(keyOf(t, i));
+                n->LeftMode = c->LeftTermMode;
+                n->RightMode = m;
+                n->Symbol = c;
+            }
+        }
+
+        // Sets, by ascending member; a set stands once in an entry.
+        std::vector<const TSynSymbol*> setTokens;
+        std::vector<int> ids;
+        for (auto& s : Sets) {
+            auto tok = std::make_unique<TSynSymbol>();
+            tok->Attributes = s->Attributes;
+            setTokens.push_back(tok.get());
+            p.SetSymbols.push_back(std::move(tok));
+            ids.push_back(nextSetId++);
+            setIds.push_back(s.get());
+        }
+        if (!Sets.empty()) {
+            for (int i = 0; i < 256; ++i) {
+                for (size_t k = 0; k < Sets.size(); ++k) {
+                    const TSynSet* set = Sets[k].get();
+                    if (!set->Enabled || !set->Symbols.test(size_t(i)))
+                        continue;
+                    TFirstCharEntry*& slot = p.FirstCharTable[FoldChar(static_cast<unsigned char>(i))];
+                    if (!slot) {
+                        auto e = std::make_unique<TFirstCharEntry>();
+                        e->kind = TFirstCharEntry::Symbols;
+                        slot = e.get();
+                        p.OwnedEntries.push_back(std::move(e));
+                    }
+                    if (std::find(slot->Sets.begin(), slot->Sets.end(), set) != slot->Sets.end())
+                        continue;
+                    slot->Sets.push_back(set);
+                    slot->SetIds.push_back(ids[k]);
+                    slot->SetTokens.push_back(setTokens[k]);
+                }
+            }
+            for (auto& e : p.OwnedEntries) {
+                e->Terminators = p.Delimiters;
+                for (const TSynSet* s : e->Sets)
+                    e->Terminators &= ~s->Symbols;
+            }
+        }
+    }
+
+    for (int i = 0; i <= kEolKey; ++i) {
+        if (!p.FirstCharTable[size_t(i)])
+            p.FirstCharTable[size_t(i)] = (i == kEolKey || p.Delimiters.test(size_t(i))) ? &p.DelimiterEntry : &p.WordEntry;
+    }
+}
+
+void TSynRange::ComputeInWordStartChars()
+{
+    TPreparedRange& p = *prepared_;
+    for (int i = 0; i < 256; ++i) {
+        const TFirstCharEntry* e = p.FirstCharTable[FoldChar(static_cast<unsigned char>(i))];
+        p.InWordStartChars[size_t(i)] = e->FirstNode && e->FirstNode->AnyLeftMode1();
+    }
+}
+
+// ---- matching ----------------------------------------------------------
+
+bool MatchSymbol(const TFirstCharEntry& entry, const TSynRange& r, const TLineView& line, int& pos,
+                 const TSynSymbol*& token, TSetRunCache& cache)
+{
+    const TPreparedRange& p = r.Compiled();
+    const int s = pos;
+    switch (entry.kind) {
+    case TFirstCharEntry::Word:
+        pos = s + 1;
+        return false;
+    case TFirstCharEntry::Delimiter:
+        if (!line.AtEnd(s))
+            pos = s + 1;
+        token = p.WordSymbol.get();
+        return true;
+    case TFirstCharEntry::Symbols:
+        break;
+    }
+
+    if (const TSymbolNode* node = entry.FirstNode.get()) {
+        auto delimAt = [&](int q) { return line.AtEnd(q) || p.Delimiters.test(line.Data[q]); };
+        // A symbol that may not begin inside a word needs a delimiter (or
+        // the start of the line) before it.
+        const bool leftFree = s == 0 || delimAt(s - 1);
+        const bool lineStart = s == 0;
+        const bool afterBlanks = s <= line.FirstNonBlank;
+        auto valid = [&](const TSymbolNode* n, int q) {
+            if (!n->Symbol)
+                return false;
+            if (n->RightMode == 2 && !delimAt(q + 1))
+                return false;
+            if (n->LeftMode != 1 && !leftFree)
+                return false;
+            switch (n->Symbol->StartLine) {
+            case 1: return lineStart;
+            case 2: return afterBlanks;
+            default: return true;
+            }
+        };
+        const TSymbolNode* best = valid(node, s) ? node : nullptr;
+        int bestPos = s;
+        int q = s;
+        while (!node->Children.empty() && !line.AtEnd(q)) {
+            ++q;
+            const int key = line.AtEnd(q) ? kEolKey : r.FoldChar(line.Data[q]);
+            const TSymbolNode* child = node->Find(key);
+            if (!child)
+                break;
+            node = child;
+            if (valid(node, q)) {
+                best = node;
+                bestPos = q;
+            }
+        }
+        if (best) {
+            pos = line.AtEnd(bestPos) ? bestPos : bestPos + 1;
+            token = best->Symbol;
+            return true;
+        }
+    }
+
+    for (size_t k = 0; k < entry.Sets.size(); ++k) {
+        const TCharSet& members = entry.Sets[k]->Symbols;
+        auto& run = cache.Runs[size_t(entry.SetIds[k])];
+        int q;
+        if (run.Stamp == cache.Stamp && run.Start <= s && s < run.End) {
+            q = run.End;
+        } else {
+            q = s + 1;
+            while (q < line.Len && members.test(line.Data[q]))
+                ++q;
+            run.Stamp = cache.Stamp;
+            run.Start = s;
+            run.End = q;
+        }
+        if (line.AtEnd(q) || entry.Terminators.test(line.Data[q])) {
+            pos = q < line.Len ? q : line.Len;
+            token = entry.SetTokens[k];
+            return true;
+        }
+    }
+    pos = s + 1;
+    return false;
+}
+
+} // namespace zkl

@@ -1,0 +1,169 @@
+// Table-driven tokenizer tests: small schemes, lines and the tokens with
+// their attributes that the highlighter must give.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HighlightTestUtil.h"
+
+using namespace zkl;
+using zkl::test::DumpLine;
+using zkl::test::SchemeFromXml;
+
+namespace {
+
+struct TokenCase {
+    const char* name;
+    std::string body;      // rules of the root range
+    std::string rootAttrs; // extra attributes of the root
+    std::vector<std::pair<std::string, std::string>> lines; // line, expected dump
+};
+
+const std::string kw(const char* name, std::initializer_list<const char*> words)
+{
+    std::string s = std::string("<Keywords Name=\"") + name + "\" Attributes=\"128,16777215;False:False.B\" Style=\"\">";
+    for (const char* w : words)
+        s += std::string("<word value=\"") + w + "\"/>";
+    return s + "</Keywords>";
+}
+
+std::vector<TokenCase> Cases()
+{
+    return {
+        {"KeywordNeedsDelimiterAfter", kw("KW", {"begin", "beginning"}), "",
+         {{"beginning;", "KW(beginning) Root(;) | Root"}, {"begins", "Root(begins) | Root"}}},
+        {"RangeOpensAndCloses",
+         "<Range Name=\"Comment\" Attributes=\"32768,16777215;False:False.I\"><Rule OpenSymbol=\"{\" CloseSymbol=\"}\"/></Range>", "",
+         {{"a {x} b", "Root(a) Root( ) Comment({) Comment(x) Comment(}) Root( ) Root(b) | Root"},
+          {"{x", "Comment({) Comment(x) | Comment"},
+          {"y}", "Comment(y) Comment(}) | Root"}}},
+        {"CaseInsensitiveLaterListWins", kw("Upper", {"BEGIN"}) + kw("Lower", {"begin"}), "",
+         {{"Begin", "Lower(Begin) | Root"}}},
+        {"CaseSensitiveKeepsCase", kw("Upper", {"BEGIN"}) + kw("Lower", {"begin"}), "CaseSensitive=\"True\"",
+         {{"Begin BEGIN", "Root(Begin) Root( ) Upper(BEGIN) | Root"}}},
+        {"OneCharSymbolBesideLongerOtherCase", kw("Long", {"Bx"}) + kw("Short", {"b"}), "",
+         {{"b c", "Short(b) Root( ) Root(c) | Root"}, {"bx", "Long(bx) | Root"}}},
+        {"FirstNodeCarriesWordSymbol", kw("KW", {"if"}), "",
+         {{"i x", "Root(i) Root( ) Root(x) | Root"}, {"ix", "Root(ix) | Root"}, {"if(", "KW(if) Root(() | Root"}}},
+        {"DigitSet",
+         "<Set Name=\"Num\" Attributes=\"255,16777215;False:False.\" Style=\"\" Symbols=\"0123456789\"/>", "",
+         {{"123;", "Num(123) Root(;) | Root"}, {"123abc", "Root(123abc) | Root"}, {"7", "Num(7) | Root"}}},
+        {"OverlappingSetsNeedForeignDelimiter",
+         "<Set Name=\"A\" Symbols=\"0123456789\"/><Set Name=\"B\" Symbols=\"-0123456789\"/>", "",
+         {{"12-", "B(12-) | Root"}, {"12;", "A(12) Root(;) | Root"}}},
+        {"CaseInsensitiveSetStartsAtCapital",
+         "<Set Name=\"Low\" Symbols=\"abcdefghijklmnopqrstuvwxyz\"/>", "",
+         {{"Abc;", "Low(Abc) Root(;) | Root"}, {"ABc;", "Root(ABc) Root(;) | Root"}}},
+        {"StartLineNonSpace",
+         "<Range Name=\"Dir\"><Rule OpenSymbol=\"#\" OpenSymbolStartLine=\"NonSpace\" CloseOnEol=\"True\"/></Range>", "",
+         {{"  #x", "Root( ) Root( ) Dir(#) Dir(x) | Root"}, {"a #x", "Root(a) Root( ) Root(#x) | Root"}}},
+        {"StartLineFirstColumn",
+         "<Range Name=\"Dir\"><Rule OpenSymbol=\"#\" OpenSymbolStartLine=\"True\" CloseOnEol=\"True\"/></Range>", "",
+         {{"#x", "Dir(#) Dir(x) | Root"}, {" #x", "Root( ) Root(#x) | Root"}}},
+        {"CloseOnTermLeavesDelimiterToParent",
+         "<Range Name=\"Var\"><Rule OpenSymbol=\"$\" CloseOnTerm=\"True\"/></Range>", "",
+         {{"$abc d", "Var($) Var(abc) Root( ) Root(d) | Root"}, {"$x", "Var($) Var(x) | Root"}}},
+        {"AllowPredCloseLeavesBoth",
+         "<Range Name=\"B\"><Rule OpenSymbol=\"[\" CloseSymbol=\"]\"/>"
+         "<Range Name=\"A\"><Rule OpenSymbol=\"(\" CloseSymbol=\"]\" AllowPredClose=\"True\"/></Range></Range>", "",
+         {{"[(x]y", "B([) A(() A(x) A(]) Root(y) | Root"}}},
+        {"KeywordNotInsideWord",
+         kw("KW", {"return"}) + "<Range Name=\"Q\"><Rule OpenSymbol=\"r'\" CloseSymbol=\"'\"/></Range>", "",
+         {{"xreturn", "Root(x) Root(retu) Root(rn) | Root"}, {"x return", "Root(x) Root( ) KW(return) | Root"},
+          {"xr'a'", "Root(x) Q(r') Q(a) Q(') | Root"}}},
+        {"EmbeddedNulDoesNotEndLine", kw("KW", {"b"}), "",
+         {{std::string("a\0b", 3), std::string("Root(a) Root(\0) KW(b) | Root", 28)}}},
+        {"SymbolAtEndOfLineOnly",
+         "<Range Name=\"Tail\"><Rule OpenSymbol=\"--\" OpenSymbolFinishOnEol=\"True\" CloseOnEol=\"True\"/></Range>", "",
+         {{"a --", "Root(a) Root( ) Tail(--) | Root"},
+          {"a -- b", "Root(a) Root( ) Root(-) Root(-) Root( ) Root(b) | Root"},
+          {std::string("--\0", 3), std::string("Root(-) Root(-) Root(\0) | Root", 30)}}},
+        {"NestedRangeClosesAtEol",
+         "<Range Name=\"Tag\"><Rule OpenSymbol=\"&lt;\" CloseSymbol=\"&gt;\"/>"
+         "<Range Name=\"Str\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\" CloseOnEol=\"True\"/></Range></Range>", "",
+         {{"<a \"x", "Tag(<) Tag(a) Tag( ) Str(\") Str(x) | Tag"}, {"b>", "Tag(b) Tag(>) | Root"}}},
+        {"PredCloseAtEol",
+         "<Range Name=\"Tag\"><Rule OpenSymbol=\"&lt;\" CloseSymbol=\"&gt;\" CloseOnEol=\"True\"/>"
+         "<Range Name=\"Str\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\" CloseOnEol=\"True\" AllowPredClose=\"True\"/></Range></Range>", "",
+         {{"<a \"x", "Tag(<) Tag(a) Tag( ) Str(\") Str(x) | Root"}, {"b>", "Root(b) Root(>) | Root"}}},
+        {"EmptyLineGivesOneEmptyToken", kw("KW", {"x"}), "", {{"", "Root() | Root"}}},
+        {"KeywordAndOpenShareACopy",
+         kw("KW", {"rem"}) + "<Range Name=\"Rem\"><Rule OpenSymbol=\"rem\" CloseOnEol=\"True\"/></Range>", "",
+         {{"rem x", "KW(rem) Rem( ) Rem(x) | Root"}}},
+        {"TwoRangesOneOpenSymbol",
+         "<Range Name=\"One\"><Rule OpenSymbol=\"&lt;&lt;\" CloseSymbol=\"!\"/></Range>"
+         "<Range Name=\"Two\"><Rule OpenSymbol=\"&lt;&lt;\" CloseSymbol=\"?\"/></Range>", "",
+         {{"<<a?", "One(<<) Two(a) Two(?) | Root"}}},
+        {"DisabledRangeNeverOpens",
+         "<Range Name=\"Off\" Enabled=\"False\"><Rule OpenSymbol=\"{\" CloseSymbol=\"}\"/></Range>", "",
+         {{"{a}", "Root({) Root(a) Root(}) | Root"}}},
+        {"EmptyOpenSymbolNeverOpens", "<Range Name=\"Empty\"><Rule/></Range>", "", {{"a b", "Root(a) Root( ) Root(b) | Root"}}},
+        {"CyrillicIsWordText", kw("KW", {"\xEA\xEE\xE4"}), "",
+         {{"\xEA\xEE\xE4 \xE4\xE0", "KW(\xEA\xEE\xE4) Root( ) Root(\xE4\xE0) | Root"}}},
+    };
+}
+
+class TokenTable : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenTable, LinesGiveExpectedTokens)
+{
+    const TokenCase& c = GetParam();
+    auto h = SchemeFromXml(c.body, c.rootAttrs);
+    h->ResetRange();
+    for (const auto& [line, expected] : c.lines)
+        EXPECT_EQ(DumpLine(*h, line), expected) << "line: " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokenizer, TokenTable, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tokenizer, LongRunOfSetDelimitersKeepsTokensAndStaysLinear)
+{
+    auto h = SchemeFromXml("<Set Name=\"Dash\" Symbols=\"-\"/>");
+    // Short form: every dash is its own token, the set never matches (the
+    // run is not followed by a delimiter), the last dash starts a word.
+    EXPECT_EQ(DumpLine(*h, "---x"), "Root(-) Root(-) Root(-x) | Root");
+    // Long form: same shape; quadratic work here would take seconds.
+    std::string line(20000, '-');
+    line += 'x';
+    h->SetLine(line);
+    int tokens = 0;
+    while (!h->GetEol()) {
+        ++tokens;
+        h->Next();
+    }
+    EXPECT_EQ(tokens, 20000);
+}
+
+TEST(Tokenizer, StatesAreSmallIdsThatRoundTrip)
+{
+    auto h = SchemeFromXml(
+        "<Range Name=\"A\"><Rule OpenSymbol=\"{\" CloseSymbol=\"}\"/>"
+        "<Range Name=\"B\"><Rule OpenSymbol=\"(\" CloseSymbol=\")\"/></Range></Range>"
+        "<Range Name=\"C\"><Rule OpenSymbol=\"[\" CloseSymbol=\"]\"/></Range>");
+    h->ResetRange();
+    EXPECT_EQ(DumpLine(*h, "{("), "A({) B(() | B");
+    const int id = h->GetRangeId();
+    EXPECT_EQ(h->RangeCount(), 4);
+    EXPECT_EQ(id, 2); // preorder: Root, A, B, C
+    h->ResetRange();
+    h->SetRangeId(id);
+    EXPECT_EQ(DumpLine(*h, "x)}"), "B(x) B()) A(}) | Root");
+    h->SetRangeId(99); // unknown ids read as the root
+    EXPECT_EQ(h->GetRangeId(), 0);
+}
+
+TEST(Tokenizer, WordCharactersAreAsciiWithoutBlanks)
+{
+    auto h = SchemeFromXml("");
+    const std::string w = h->WordCharacters();
+    EXPECT_EQ(w.find(' '), std::string::npos);
+    EXPECT_EQ(w.find('<'), std::string::npos);
+    EXPECT_NE(w.find('_'), std::string::npos);
+    EXPECT_NE(w.find('z'), std::string::npos);
+    for (char c : w)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+} // namespace
