@@ -27,4 +27,16 @@ inline constexpr char kSharedListMark = '\x01';
 // The generated table of the given name, or nullptr when none was generated.
 const RawTable* FindRawTable(const char* name);
 
+// How far the authored texts of a table are written: the places the table
+// data leaves for authored items, how many of them the text file fills, and
+// the first row with an unfilled place (-1: none).
+struct TextStatus {
+    const char* table;
+    bool textFile;
+    int places;
+    int filled;
+    int firstMissingRow;
+};
+const TextStatus* TextStatusList(int* count);
+
 } // namespace zkl::refdata
