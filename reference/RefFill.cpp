@@ -144,9 +144,9 @@ void FreeHTMLTags()
 void InitWMLTags()
 {
     CreateRowLists(WMLTagTable, [](TWMLTags& r) {
-        r.Syntax.Create();
         r.Description.Create();
         r.Attributes.Create();
+        r.Syntax.Create();
     });
     RawReader d("WMLTagTable");
     const int name = d.Col("Name"), syntax = d.Col("Syntax"), description = d.Col("Description"),
@@ -164,9 +164,9 @@ void InitWMLTags()
 void FreeWMLTags()
 {
     FreeRowLists(WMLTagTable, [](TWMLTags& r) {
-        r.Syntax.Free();
         r.Description.Free();
         r.Attributes.Free();
+        r.Syntax.Free();
     });
 }
 

@@ -131,6 +131,38 @@ void FreeValueLists()
     FontNames.Free();
 }
 
+// ---- Facts the readers share ----
+
+bool IsVrmlNodeRow(const TVRML& row)
+{
+    static const QString kNodeGroups = QStringLiteral(
+        "types, shapes, grouping, lighting, sensors, animation, media, geo, nurbs, environ, script");
+    return !row.VrmlType.isEmpty() && kNodeGroups.contains(row.VrmlType);
+}
+
+int VrmlNodeRowCount()
+{
+    int n = 0;
+    for (const TVRML& row : VRMLTable)
+        if (IsVrmlNodeRow(row))
+            ++n;
+    return n;
+}
+
+int StaticCompletionItemCount()
+{
+    return HTMLTagCount + WMLTagCount + PHPFunctionCount + PHPConstCount + PHPVarCount + CompileOptionCount +
+           DirectiveCount + ASPCount + SSICount + JSCount + PerlFuncCount + PerlVarCount + PerlKeywordCount +
+           PerlAPICount + VBSTypeCount + VBSCount + CurlCount + VrmlNodeRowCount();
+}
+
+int ReferenceTreeItemCount()
+{
+    return HTMLTagCount + PHPFunctionCount + PHPVarCount + CompileOptionCount + DirectiveCount + PerlFuncCount +
+           PerlVarCount + PerlAPICount + PerlKeywordCount + JSCount + VBSCount + VBSTypeCount + CurlCount +
+           CSSCount + ASPCount + WMLTagCount + SSICount + VrmlNodeRowCount();
+}
+
 // ---- Load and free ----
 
 namespace {
@@ -216,8 +248,12 @@ void LoadReferenceTables()
         EnterBuilder(step.name);
         step.run();
     }
-    // 3,746 record lists and the three shared value lists.
+    // 3,746 record lists and the three shared value lists; 100 VRML nodes,
+    // so 2,656 completion items and 2,797 tree items.
     Q_ASSERT(g_lists - listsBefore == kReferenceListCount);
+    Q_ASSERT(VrmlNodeRowCount() == 100);
+    Q_ASSERT(StaticCompletionItemCount() == 2656);
+    Q_ASSERT(ReferenceTreeItemCount() == 2797);
 }
 
 void FreeReferenceTables()

@@ -309,6 +309,20 @@ const TRefStrings& HTMLColorsList();
 const TRefStrings& DigitValuesList();
 const TRefStrings& FontNamesList();
 
+// ---- Facts the readers share ----
+
+// The VRML node test: a row is a node row when its VrmlType is one of the
+// node-group words. An empty VrmlType is refused explicitly (every text
+// contains the empty text).
+bool IsVrmlNodeRow(const TVRML& row);
+int VrmlNodeRowCount();
+// Items of the static completion list with every source on: every row of
+// the seventeen tables it takes plus the VRML node rows (2,656).
+int StaticCompletionItemCount();
+// Item nodes of the full reference tree: every row of the seventeen tables
+// walked besides VRMLTable plus the VRML node rows (2,797).
+int ReferenceTreeItemCount();
+
 // ---- Test seams ----
 namespace reftest {
 // Called with the builder's name ("InitCSS") before each build step; may
