@@ -16,6 +16,9 @@
 #include <initializer_list>
 #include <optional>
 
+// The template and user-buffer stores belong with these routines.
+#include "app/Stores.h"
+
 class QLabel;
 class QListWidget;
 class QsciScintilla;

@@ -1,0 +1,27 @@
+#pragma once
+// The template store (title -> template file, key "Templates") and the
+// user-buffer store (ten texts "0" to "9", key "UserBuffer"), read and
+// written at the moment they are used. Reads never create a key and give an
+// empty text for a missing key or value; writes that cannot open or create
+// their key do nothing.
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+namespace zkl {
+
+QString TemplateFileByName(const QString& title);
+// Nothing for no list; otherwise the list is cleared and filled with the
+// titles in the order they were first saved.
+void ListTemplateNames(QStringList* list);
+void SaveTemplate(const QString& title, const QString& path);
+
+// Key codes 48 to 57 (the digit keys "0" to "9") name the slots; any other
+// code reads an empty text and writes nothing.
+QString ReadUserBuffer(int keyCode);
+void WriteUserBuffer(int keyCode, const QString& text);
+// Whether a key press names a user-buffer slot: a digit key of the main
+// keyboard. Keypad digits carry the same codes in Qt but are other keys.
+bool IsUserBufferKey(int key, Qt::KeyboardModifiers modifiers);
+
+} // namespace zkl
