@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <algorithm>
+#include <cstring>
 #include <QSet>
 #include <map>
 #include <set>
@@ -472,8 +473,8 @@ TEST_F(ReferenceTables, SpotChecksByIndex)
 // its text file is finished, and from then on a gap or drift fails here.
 const char* const kCompleteTexts[] = {
     "HTMLTagTable", "WMLTagTable", "EventTable", "AttributeTable", "AttrValueTable", "PHPVarTable",
-    "CompileOptionTable", "DirectiveTable", "SSITable", "CSSTable", "CSSValTable", "JSTable", "JSMethodTable",
-    "VBSTable",
+    "CompileOptionTable", "DirectiveTable", "SSITable", "CSSTable", "CSSValTable", "JSTable", "JSPropTable",
+    "JSMethodTable", "PerlVarTable", "PerlKeywordTable", "VBSTable", "CurlTable",
 };
 
 TEST_F(ReferenceTables, AuthoredTextsOfFinishedTablesAreComplete)
@@ -518,4 +519,29 @@ TEST_F(ReferenceTables, EveryTextFitsTheCodePageAndTheLimits)
             }
         }
     }
+}
+
+TEST_F(ReferenceTables, PlacedTextsCountOnceAllTextsAreWritten)
+{
+    int n = 0;
+    const refdata::TextStatus* status = refdata::TextStatusList(&n);
+    for (int i = 0; i < n; ++i)
+        if (status[i].filled != status[i].places)
+            GTEST_SKIP() << status[i].table << " is still missing texts";
+    // Every text field set and every list item appended, shared copies not
+    // counted (the empty Syntax of "datatainting" is not a text).
+    long texts = 0;
+    for (const std::string& table : zkl::test::TableNames()) {
+        const refdata::RawTable* raw = refdata::FindRawTable(table.c_str());
+        for (int r = 0; r < raw->rows; ++r)
+            for (int c = 0; c < raw->cols; ++c) {
+                const char* col = raw->colNames[c];
+                if (!std::strcmp(col, "NoCloseTag") || !std::strcmp(col, "NoValue"))
+                    continue;
+                const refdata::RawCell& cell = raw->cells[r * raw->cols + c];
+                for (int k = 0; k < cell.count; ++k)
+                    texts += raw->strings[cell.first + k][0] != refdata::kSharedListMark;
+            }
+    }
+    EXPECT_EQ(texts, 23067);
 }
