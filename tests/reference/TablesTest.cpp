@@ -491,6 +491,22 @@ TEST_F(ReferenceTables, AuthoredTextsOfFinishedTablesAreComplete)
         EXPECT_TRUE(s.textFile);
         EXPECT_EQ(s.filled, s.places) << "first row without its texts: " << s.firstMissingRow;
     }
+    // Empty lines inside descriptions, counted over all rows (a shared text
+    // counts in each row that has it); checked once a table's texts are done.
+    auto emptyLines = [](const auto& table) {
+        int n = 0;
+        for (const auto& r : table)
+            n += int(r.Description.Items().count(QString()));
+        return n;
+    };
+    const std::map<std::string, int> expectedEmpty = {
+        {"PerlVarTable", emptyLines(PerlVarTable)}, {"PerlFuncTable", emptyLines(PerlFuncTable)},
+        {"PHPFunctionTable", emptyLines(PHPFunctionTable)}, {"VRMLTable", emptyLines(VRMLTable)}};
+    const std::map<std::string, int> designed = {
+        {"PerlVarTable", 6}, {"PerlFuncTable", 18}, {"PHPFunctionTable", 26}, {"VRMLTable", 51}};
+    for (const auto& [table, count] : designed)
+        if (byTable.at(table).filled == byTable.at(table).places)
+            EXPECT_EQ(expectedEmpty.at(table), count) << table;
     // Tables the design gives whole need no texts at all.
     for (const char* table : {"PHPConstTable", "ASPTable", "VBSTypeTable"})
         EXPECT_EQ(byTable.at(table).places, 0) << table;
