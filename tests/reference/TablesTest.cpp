@@ -561,3 +561,27 @@ TEST_F(ReferenceTables, PlacedTextsCountOnceAllTextsAreWritten)
     }
     EXPECT_EQ(texts, 23067);
 }
+
+TEST_F(ReferenceTables, EmptyListsWhereTheTablesHaveThem)
+{
+    auto emptyCount = [](const auto& table, auto member) {
+        int n = 0;
+        for (const auto& r : table)
+            n += (r.*member).Count() == 0;
+        return n;
+    };
+    EXPECT_EQ(emptyCount(HTMLTagTable, &THTMLTags::Events), 12);
+    EXPECT_EQ(emptyCount(HTMLTagTable, &THTMLTags::Attributes), 5);
+    EXPECT_EQ(emptyCount(WMLTagTable, &TWMLTags::Attributes), 14);
+    EXPECT_EQ(emptyCount(AttributeTable, &TAttributes::Values), 81);
+    EXPECT_EQ(emptyCount(JSTable, &TJS::Properties), 13);
+    EXPECT_EQ(emptyCount(JSTable, &TJS::Methods), 23);
+    EXPECT_EQ(emptyCount(JSTable, &TJS::Events), 46);
+    for (const TWMLTags& t : WMLTagTable)
+        EXPECT_LE(t.Syntax.Count(), 1) << t.Name.toStdString();
+    int members = 0;
+    for (const TVRML& r : VRMLTable)
+        if (!IsVrmlNodeRow(r))
+            members += r.Fields.Count();
+    EXPECT_EQ(members, 0);  // member rows never list members
+}
