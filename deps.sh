@@ -26,5 +26,9 @@ zkl_install_deps() {
 zkl_build() {
   local dir="${ZKL_BUILD_DIR:-build}"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  # Sources are globbed: a header added since the last build is not in moc's
+  # dependency file, so make every target's moc step look again (moc itself
+  # only reruns for what changed).
+  find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
   cmake --build "$dir" -j"$(nproc)"
 }
