@@ -585,3 +585,66 @@ TEST_F(ReferenceTables, EmptyListsWhereTheTablesHaveThem)
             members += r.Fields.Count();
     EXPECT_EQ(members, 0);  // member rows never list members
 }
+
+TEST_F(ReferenceTables, NamesAsTheTablesSpellThem)
+{
+    // VRML members resolve to the first row of their name, without case.
+    auto resolve = [](const QString& member) {
+        for (int i = 0; i < VRMLCount; ++i)
+            if (VRMLTable[i].Name.compare(member, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const std::vector<std::pair<const char*, int>> members = {
+        {"Point", 28}, {"Color", 29}, {"material", 59}, {"isactive", 173}, {"time", 53},
+        {"fieldofview", 313}, {"GeoOrigin", 119}, {"inverse", 22}};
+    for (const auto& [name, row] : members)
+        EXPECT_EQ(resolve(name), row) << name;
+
+    // curl: short forms before their long forms, which share category and
+    // placeholder; names differ only by case in 23 pairs.
+    int shortForms = 0, pairs = 0;
+    for (int i = 0; i < CurlCount; ++i) {
+        const TCurl& c = CurlTable[i];
+        if (c.Name.startsWith("--"))
+            continue;
+        ++shortForms;
+        if (i + 1 < CurlCount && CurlTable[i + 1].Name.startsWith("--") &&
+            CurlTable[i + 1].Syntax.mid(CurlTable[i + 1].Name.size()) == c.Syntax.mid(c.Name.size()) &&
+            CurlTable[i + 1].Category == c.Category)
+            ++pairs;
+    }
+    EXPECT_EQ(shortForms, 49);
+    EXPECT_EQ(pairs, 48);
+    QSet<QString> exact, folded;
+    for (const TCurl& c : CurlTable) {
+        exact.insert(c.Name);
+        folded.insert(c.Name.toLower());
+    }
+    EXPECT_EQ(exact.size(), 142);
+    EXPECT_EQ(folded.size(), 142 - 23);
+
+    int lowerApi = 0;
+    for (const TPerlAPI& a : PerlAPITable)
+        lowerApi += a.Name == a.Name.toLower();
+    EXPECT_EQ(lowerApi, 228);
+    QStringList lowerVars;
+    for (const TPHPVars& v : PHPVarTable)
+        if (v.Name != v.Name.toUpper())
+            lowerVars << v.Name;
+    EXPECT_EQ(lowerVars, QStringList({"argv", "argc", "php_errormsg"}));
+    QStringList twice;
+    for (int i = 0; i < CSSCount; ++i)
+        for (int j = 0; j < i; ++j)
+            if (CSSTable[i].Name == CSSTable[j].Name)
+                twice << CSSTable[i].Name;
+    EXPECT_EQ(twice.size(), 8);
+    EXPECT_EQ(Names(CSSTable).size(), 146 - 8);
+    EXPECT_EQ(PerlVarTable[14].Name, "'");
+    EXPECT_EQ(PerlKeywordTable[16].Name, "OROTOTYPE");
+    EXPECT_EQ(PerlFuncTable[23].Category, "Работа хэш-массивами");
+    EXPECT_EQ(DirectiveTable[5].Name, "doc_rood");
+    EXPECT_EQ(DirectiveTable[31].Name, "browcap");
+    const QSet<QString> directives = Names(DirectiveTable);
+    EXPECT_TRUE(directives.contains("sybct.min_server_serveriny"));
+}
