@@ -58,6 +58,8 @@ public:
                 // A copy, made now: later changes to the shared list never
                 // reach this row.
                 into.AddStrings(SharedList(s + 1).Items());
+                if (qstrcmp(s + 1, "FontNames") == 0)
+                    into.MarkFontNames();
             } else {
                 into.Add(QString::fromUtf8(s));
             }

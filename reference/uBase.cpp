@@ -65,6 +65,7 @@ void TRefStrings::Create()
     Q_ASSERT(!exists_);
     items_.clear();
     exists_ = true;
+    fontNames_ = false;
     ++g_lists;
 }
 
@@ -73,6 +74,7 @@ void TRefStrings::Free()
     items_.clear();
     items_.squeeze();
     exists_ = false;
+    fontNames_ = false;
 }
 
 void TRefStrings::Add(const QString& item)

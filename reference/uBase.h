@@ -62,10 +62,16 @@ public:
     QString Text() const { return items_.join(QStringLiteral("\r\n")); }
     QStringList::const_iterator begin() const { return items_.cbegin(); }
     QStringList::const_iterator end() const { return items_.cend(); }
+    // Set when the builder copied the installed fonts into this list, so
+    // readers recognise a font list by how it was built, not by comparing
+    // it with the fonts installed now.
+    bool HoldsFontNames() const { return fontNames_; }
+    void MarkFontNames() { fontNames_ = true; }
 
 private:
     QStringList items_;
     bool exists_ = false;
+    bool fontNames_ = false;
 };
 
 // ---- Record types (fields in the designed order) ----
