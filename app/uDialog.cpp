@@ -34,7 +34,7 @@ void TfmDialog::SetTabLook(TabLook look)
 TfmDialog::TfmDialog(QWidget* parent)
     : QDialog(parent)
 {
-    // Layouts instead of the design's fixed frame: captions in this
+    // Layouts instead of a fixed frame: captions in this
     // system's fonts are wider, and nothing may be clipped.
     setMinimumSize(360, 200);
 

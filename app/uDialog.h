@@ -3,8 +3,8 @@
 // help button over a line, and the first page of every page control.
 //
 // A derived dialog builds its controls into ClientArea() (or anywhere in the
-// dialog), then calls FormCreate() before its own set-up, as the design's
-// creation handlers run the base's first:
+// dialog), then calls FormCreate() before its own set-up, as every
+// dialog's creation runs the base's step first:
 //
 //     TfmGoTo::TfmGoTo(QWidget* parent) : TfmDialog(parent) {
 //         ... build the controls ...

@@ -1,5 +1,5 @@
 #pragma once
-// The design's 32-bit colour values and their text form in the settings.
+// The program's 32-bit colour values and their text form in the settings.
 //
 // A value is $00BBGGRR for an RGB colour (red in the low byte), $80000000 plus
 // an index for a colour of the system scheme (clHighlight, clBtnFace, ...),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -300,4 +301,29 @@ TEST_F(SettingsTest, LoadAndSaveRunEveryStepInOrder)
     EXPECT_EQ(autoHide.size(), 7u);
     EXPECT_TRUE(autoHide[QStringLiteral("Manuals")]);
     EXPECT_FALSE(autoHide[QStringLiteral("CodeExplorer")]);
+}
+
+TEST_F(SettingsTest, UnusableStoreGivesDefaultsAndIsLeftWhole)
+{
+    const QString bad = dir_.filePath(QStringLiteral("broken.db"));
+    const QByteArray bytes = QByteArray("garbage, not a database\n").repeated(300);
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    qputenv("ZKL_REGISTRY", bad.toLocal8Bit());
+    ASSERT_FALSE(TRegistry::StoreAvailable());
+
+    options_.FontSize = 42;
+    LoadAppOptions(host_);
+    EXPECT_EQ(options_, TAppOptions{});
+    EXPECT_EQ(addrs_, DefaultReplaceAddrs());
+    SaveAppOptions(host_);
+    QWidget w;
+    SaveMainFormPlacement(&w);
+
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
 }

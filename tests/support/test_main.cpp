@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -17,6 +18,11 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("ZKL_REGISTRY"))
         qputenv("ZKL_REGISTRY", scratch.filePath(QStringLiteral("registry.db")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", scratch.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
+    // The program folder (and the data folder in it) of the tests is private too.
+    if (!qEnvironmentVariableIsSet("ZKL_PROGRAM_DIR")) {
+        QDir().mkpath(scratch.filePath(QStringLiteral("program")));
+        qputenv("ZKL_PROGRAM_DIR", scratch.filePath(QStringLiteral("program")).toLocal8Bit());
+    }
     QApplication app(argc, argv);
     // A box that nobody answers would hang the run: fail loudly instead.
     zkl::SetMessageHook([](zkl::MsgKind, const QString& text, zkl::MsgButtons) -> zkl::MsgAnswer {
