@@ -474,7 +474,8 @@ TEST_F(ReferenceTables, SpotChecksByIndex)
 const char* const kCompleteTexts[] = {
     "HTMLTagTable", "WMLTagTable", "EventTable", "AttributeTable", "AttrValueTable", "PHPVarTable",
     "CompileOptionTable", "DirectiveTable", "SSITable", "CSSTable", "CSSValTable", "JSTable", "JSPropTable",
-    "JSMethodTable", "PerlVarTable", "PerlKeywordTable", "VBSTable", "CurlTable",
+    "JSMethodTable", "PerlVarTable", "PerlKeywordTable", "VBSTable", "CurlTable", "PHPFunctionTable",
+    "PerlFuncTable",
 };
 
 TEST_F(ReferenceTables, AuthoredTextsOfFinishedTablesAreComplete)
@@ -507,6 +508,19 @@ TEST_F(ReferenceTables, AuthoredTextsOfFinishedTablesAreComplete)
     for (const auto& [table, count] : designed)
         if (byTable.at(table).filled == byTable.at(table).places)
             EXPECT_EQ(expectedEmpty.at(table), count) << table;
+    // Where the design gives only totals: lines in all and rows of one line.
+    auto lineTotals = [](const auto& table) {
+        int lines = 0, single = 0;
+        for (const auto& r : table) {
+            lines += r.Description.Count();
+            single += r.Description.Count() == 1;
+        }
+        return std::pair<int, int>{lines, single};
+    };
+    if (byTable.at("PHPFunctionTable").filled == byTable.at("PHPFunctionTable").places)
+        EXPECT_EQ(lineTotals(PHPFunctionTable), (std::pair<int, int>{2282, 881}));
+    if (byTable.at("VRMLTable").filled == byTable.at("VRMLTable").places)
+        EXPECT_EQ(lineTotals(VRMLTable), (std::pair<int, int>{1389, 304}));
     // Tables the design gives whole need no texts at all.
     for (const char* table : {"PHPConstTable", "ASPTable", "VBSTypeTable"})
         EXPECT_EQ(byTable.at(table).places, 0) << table;
