@@ -19,6 +19,11 @@ QElapsedTimer& SinceLastPass()
 }
 } // namespace
 
+bool RefPumpDue()
+{
+    return g_intervalMs <= 0 || SinceLastPass().elapsed() >= g_intervalMs;
+}
+
 void PumpRefEvents()
 {
     QElapsedTimer& since = SinceLastPass();

@@ -10,6 +10,9 @@ namespace zkl {
 
 // Lets pending events run when the last pass is older than the interval.
 void PumpRefEvents();
+// Whether the next PumpRefEvents will run a pass (a progress bar is worth
+// moving only then: it repaints at once whenever it moves).
+bool RefPumpDue();
 
 namespace reftest {
 // Milliseconds between two passes (default 20; 0 runs a pass every call).

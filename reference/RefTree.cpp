@@ -213,8 +213,9 @@ private:
     // Before each row: progress, events, and whether to go on at all.
     bool Row(int index, int rows)
     {
-        if (progress_) {
-            progress_->setMaximum(rows - 1);
+        if (progress_ && (index == 0 || RefPumpDue())) {
+            if (progress_->maximum() != rows - 1)
+                progress_->setMaximum(rows - 1);
             progress_->setValue(index);
         }
         PumpRefEvents();
