@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QDropEvent>
+#include <Qsci/qsciscintillabase.h>
 
 #include "app/uFuncs.h"
 #include "reference/RefTree.h"
@@ -67,6 +69,54 @@ void tlManualsDblClick(QTreeWidget* tree)
         return;
     if (g_insert)
         g_insert(Unquote(node->text(ManualCol)));
+}
+
+// ---- drops on editors ----
+
+TTreeDropOnEditors::TTreeDropOnEditors(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void TTreeDropOnEditors::AddSourceTree(QTreeWidget* tree)
+{
+    if (tree)
+        trees_.append(tree);
+}
+
+bool TTreeDropOnEditors::IsSourceTree(const QObject* source) const
+{
+    if (!source)
+        return false; // a drag from another program
+    for (const QPointer<QTreeWidget>& t : trees_)
+        if (t && t.data() == source)
+            return true;
+    return false;
+}
+
+bool TTreeDropOnEditors::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!IsSourceTree(drop->source()))
+        return false;
+    // The editor's text area (its viewport) or the editor itself.
+    const bool onEditor = qobject_cast<QsciScintillaBase*>(watched) ||
+                          (watched->parent() && qobject_cast<QsciScintillaBase*>(watched->parent()));
+    if (!onEditor)
+        return false;
+    auto* tree = static_cast<QTreeWidget*>(drop->source());
+    if (ReferenceTreeFilling(tree)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        tlManualsDblClick(tree);
+    return true;
 }
 
 // ---- the docked tree ----

@@ -41,6 +41,25 @@ void tlManualsClick(QTreeWidget* tree);
 // or a code explorer line node (tlManualsDblClick).
 void tlManualsDblClick(QTreeWidget* tree);
 
+// Lets the program's editors take nodes dragged from the given trees (the
+// reference tree and the code explorer tree): a drop inserts the source
+// tree's selected node at the caret (tlManualsDblClick). Drags of anything
+// else reach the editors as before. Installed once on the application.
+class TTreeDropOnEditors : public QObject {
+    Q_OBJECT
+public:
+    explicit TTreeDropOnEditors(QObject* parent = nullptr);
+    void AddSourceTree(QTreeWidget* tree);
+    // Whether a drag from this source may be dropped on an editor.
+    bool IsSourceTree(const QObject* source) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QPointer<QTreeWidget>> trees_;
+};
+
 // The handlers of the docked reference tree: keys, clicks, the pop-up
 // menu pmManual and drags, refused while the tree is being filled.
 class TManualsTree : public QObject {

@@ -148,3 +148,16 @@ TEST_F(ManualsTree, NothingIsInsertedOrPoppedUpWhileTheTreeFills)
     EXPECT_TRUE(inserted.isEmpty());
     EXPECT_EQ(PopupTree(), nullptr);
 }
+
+TEST(TreeDropOnEditors, OnlyTheRegisteredTreesMayDropOnEditors)
+{
+    TTreeDropOnEditors filter;
+    auto* tree = new QTreeWidget;
+    QTreeWidget other;
+    filter.AddSourceTree(tree);
+    EXPECT_TRUE(filter.IsSourceTree(tree));
+    EXPECT_FALSE(filter.IsSourceTree(&other));
+    EXPECT_FALSE(filter.IsSourceTree(nullptr));
+    delete tree;
+    EXPECT_FALSE(filter.IsSourceTree(tree)); // a destroyed tree is forgotten
+}
