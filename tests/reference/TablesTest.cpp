@@ -475,7 +475,7 @@ const char* const kCompleteTexts[] = {
     "HTMLTagTable", "WMLTagTable", "EventTable", "AttributeTable", "AttrValueTable", "PHPVarTable",
     "CompileOptionTable", "DirectiveTable", "SSITable", "CSSTable", "CSSValTable", "JSTable", "JSPropTable",
     "JSMethodTable", "PerlVarTable", "PerlKeywordTable", "VBSTable", "CurlTable", "PHPFunctionTable",
-    "PerlFuncTable",
+    "PerlFuncTable", "PerlAPITable", "VRMLTable",
 };
 
 TEST_F(ReferenceTables, AuthoredTextsOfFinishedTablesAreComplete)
@@ -661,4 +661,26 @@ TEST_F(ReferenceTables, NamesAsTheTablesSpellThem)
     EXPECT_EQ(DirectiveTable[31].Name, "browcap");
     const QSet<QString> directives = Names(DirectiveTable);
     EXPECT_TRUE(directives.contains("sybct.min_server_serveriny"));
+}
+
+TEST_F(ReferenceTables, VrmlMemberTypesAndSyntaxRows)
+{
+    std::map<QString, int> types;
+    int withSyntax = 0, perlApiVars = 0;
+    for (const TVRML& r : VRMLTable) {
+        if (!IsVrmlNodeRow(r))
+            ++types[r.VrmlType];
+        withSyntax += !r.Syntax.isEmpty();
+    }
+    const std::map<QString, int> expected = {
+        {"SFFloat", 32}, {"SFBool", 27}, {"eventout", 23}, {"MFString", 20}, {"SFInt32", 16}, {"eventin", 14},
+        {"MFNode", 13}, {"MFFloat", 12}, {"SFVec3f", 12}, {"SFString", 11}, {"void", 10}, {"numeric", 9},
+        {"SFTime", 7}, {"sfvect3f", 7}, {"MFInt32", 5}, {"SFNode", 5}, {"SFRotation", 5}, {"SFVec2f", 5},
+        {"VrmlMatrix", 4}, {"MFColor", 3}, {"MFVec3f", 3}, {"SFColor", 3}, {"SFVect2f", 3}, {"MFVec2f", 2},
+        {"SFImage", 1}, {"mfvect3f", 1}, {"numeric[3]", 1}, {"string", 1}};
+    EXPECT_EQ(types, expected);
+    EXPECT_EQ(withSyntax, 53);
+    for (const TPerlAPI& a : PerlAPITable)
+        perlApiVars += a.Syntax.startsWith("var ");
+    EXPECT_EQ(perlApiVars, 42);
 }
