@@ -175,12 +175,15 @@ QString LinkAddress(const QString& word, TLinkKind kind)
         if (!address.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
             address.prepend(QStringLiteral("mailto:"));
     } else if (kind == TLinkKind::WebAddress) {
-        const qsizetype scheme = address.indexOf(QRegularExpression(
-            QStringLiteral("(https?|ftp)://"), QRegularExpression::CaseInsensitiveOption));
-        if (scheme > 0)
-            address = address.mid(scheme);
-        else if (scheme < 0)
-            address = QStringLiteral("http://") + address.mid(address.indexOf(QStringLiteral("www"), 0, Qt::CaseInsensitive));
+        static const QRegularExpression scheme(QStringLiteral("(https?|ftp)://"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const qsizetype at = address.indexOf(scheme);
+        if (at > 0)
+            address = address.mid(at); // quoted text around an address
+        else if (at < 0 && address.startsWith(QStringLiteral("www"), Qt::CaseInsensitive))
+            address.prepend(QStringLiteral("http://"));
+        else if (at < 0)
+            return {};
     } else {
         return {};
     }

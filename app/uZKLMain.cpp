@@ -47,8 +47,6 @@ namespace zkl {
 TfmZKLMain* fmZKLMain = nullptr;
 
 namespace {
-QString g_programFolderOverride;
-
 QIcon DocIcon(bool modified)
 {
     return QIcon::fromTheme(modified ? QStringLiteral("document-save") : QStringLiteral("text-x-generic"));
@@ -66,12 +64,7 @@ QString CommandLineDocument(const QStringList& args, const QString& workingDir)
 
 QString TfmZKLMain::ProgramFolder()
 {
-    return g_programFolderOverride.isEmpty() ? ProgramDir() : g_programFolderOverride;
-}
-
-void TfmZKLMain::SetProgramFolderOverride(const QString& folder)
-{
-    g_programFolderOverride = folder;
+    return ProgramDir();
 }
 
 QStringList TfmZKLMain::FileDialogFilters()

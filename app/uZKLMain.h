@@ -174,9 +174,8 @@ public:
     // The Open and Save dialogs' filters (caption + " (" + masks + ")").
     static QStringList FileDialogFilters();
 
-    // Program folder (the executable's unless overridden, for tests).
+    // Program folder (the executable's, or the one ZKL_PROGRAM_DIR names).
     static QString ProgramFolder();
-    static void SetProgramFolderOverride(const QString& folder);
 
 protected:
     void showEvent(QShowEvent* event) override;

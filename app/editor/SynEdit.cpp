@@ -98,6 +98,7 @@ void TSynEdit::LoadFromBytes(const QByteArray& bytes)
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
+    forcedModified_ = false;
     SendScintilla(SCI_GOTOPOS, 0);
     setReadOnly(ro);
 }
@@ -331,22 +332,16 @@ int TSynEdit::IndexAtPoint(const QPoint& p) const
 
 bool TSynEdit::Modified() const
 {
-    return isModified();
+    return forcedModified_ || isModified();
 }
 
 void TSynEdit::SetModified(bool modified)
 {
-    setModified(modified); // QScintilla only clears; a set is done below
-    if (modified && !isModified()) {
-        // Scintilla knows no "set modified": leave the save point by an empty
-        // undoable step that changes nothing in the text.
-        const bool ro = isReadOnly();
-        setReadOnly(false);
-        SendScintilla(SCI_BEGINUNDOACTION);
-        SendScintilla(SCI_ADDUNDOACTION, 0UL, 0L);
-        SendScintilla(SCI_ENDUNDOACTION);
-        setReadOnly(ro);
-    }
+    // Scintilla knows no "set modified": a document marked modified without
+    // an edit (a duplicate, a comparison copy) carries its own flag.
+    forcedModified_ = modified && !isModified();
+    if (!modified)
+        setModified(false);
     ReportStatus();
 }
 

@@ -151,6 +151,7 @@ private:
     Snapshot last_;
     TSelectionMode selMode_ = TSelectionMode::Normal;
     bool pastEol_ = true;
+    bool forcedModified_ = false;
     int blockIndent_ = 2;
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};
