@@ -7,6 +7,8 @@
 #include "app/uSave.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerThread.h"
+#include "highlight/LangCodes.h"
+#include "highlight/SynUniHighlighter.h"
 #include "assist/DescriptionPanel.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -87,21 +89,6 @@ QString DocDisplayName(const TfmEditor* w, int page)
         }
     }
     return result;
-}
-
-int LangCodeByExt(const QString& fileName)
-{
-    const QString ext = QFileInfo(fileName).suffix().toLower();
-    static const struct { const char* ext; int code; } table[] = {
-        {"txt", 0}, {"xml", 2}, {"xsd", 2}, {"xsl", 2}, {"xslt", 2}, {"dtd", 2},
-        {"wrl", 3}, {"wrml", 3}, {"vrl", 3}, {"vrml", 3}, {"x3d", 3},
-        {"pl", 4}, {"pm", 4}, {"cgi", 4}, {"java", 5}, {"jav", 5}, {"class", 5},
-        {"js", 6}, {"vbs", 7}, {"css", 8},
-    };
-    for (const auto& e : table)
-        if (ext == QLatin1String(e.ext))
-            return e.code;
-    return 1;
 }
 
 // ------------------------------------------------------------- links
@@ -257,6 +244,8 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     setWidget(body);
     connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
 
+    SynUniSyn = new TSynUniSyn(this);
+
     // FormCreate.
     SetPage(0);
     ParamsPanelWidth = 1;
@@ -318,39 +307,47 @@ void TfmEditor::SetPage(int page)
 
 // ------------------------------------------------------------- language
 
-static QString SchemeFileOf(int code)
+int TfmEditor::LangCode() const
 {
-    static const char* const names[] = {"", "HTML", "XML", "VRML", "PERL", "JAVA", "JS", "VBS", "CSS", "PHP"};
-    if (code == 0)
-        return {};
-    const char* name = (code >= 2 && code <= 9) ? names[code] : "HTML";
-    return SchemesDir() + u'/' + QString::fromLatin1(name) + QStringLiteral(".hlr");
+    return SynUniSyn->Tag;
 }
 
 void TfmEditor::SetLanguage(int code)
 {
-    // The highlighter's scheme of this code is attached here. A scheme that
-    // is missing or cannot be read leaves the document without one (code 0).
-    const QString scheme = SchemeFileOf(code);
-    bool loaded = false;
-    try {
-        loaded = !scheme.isEmpty() && QFileInfo(scheme).isFile();
-    } catch (...) {
-        loaded = false;
+    // The one place where a document's language and the scheme of that
+    // language are attached to its editor. A scheme that is missing, or
+    // that cannot be read, leaves the document without one (code 0).
+    const QString scheme = SchemeFileByCode(code, SchemesDir());
+    HighlighterEnabled = !scheme.isEmpty() && QFileInfo(scheme).isFile();
+    if (HighlighterEnabled) {
+        try {
+            SynUniSyn->LoadFromFile(scheme);
+        } catch (...) {
+            HighlighterEnabled = false;
+        }
     }
-    LangCode = loaded ? code : 0;
+    SynUniSyn->Tag = HighlighterEnabled ? code : 0;
     ReapplyHighlighter();
 }
 
 void TfmEditor::ReloadScheme()
 {
-    const QString scheme = SchemeFileOf(LangCode);
-    Q_UNUSED(scheme);
+    const QString scheme = SchemeFileByCode(SynUniSyn->Tag, SchemesDir());
+    HighlighterEnabled = !scheme.isEmpty() && QFileInfo(scheme).isFile();
+    if (HighlighterEnabled) {
+        try {
+            SynUniSyn->LoadFromFile(scheme);
+        } catch (...) {
+            HighlighterEnabled = false;
+        }
+    }
     ReapplyHighlighter();
 }
 
 void TfmEditor::ReapplyHighlighter()
 {
+    // The editor's colouring from SynUniSyn is attached here (detach, attach,
+    // rebuild the folds) once the editor adapter of the highlighter exists.
     seEditor->recolor();
     seEditor->viewport()->update();
 }

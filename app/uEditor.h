@@ -17,6 +17,7 @@ class QMouseEvent;
 namespace zkl {
 
 class TSynEdit;
+class TSynUniSyn;
 class TfmZKLMain;
 
 // The code-explorer entry of the word under the mouse while Ctrl is held.
@@ -50,9 +51,12 @@ public:
     int BrowseHistoryIndex = -1;
     int ParamsPanelWidth = 1;
     qint64 PageSize = 0;
-    // Language code of the document (0 none, 1 HTML, ... 9 PHP); the tag of
-    // the window's highlighter.
-    int LangCode = 0;
+    // The window's highlighter; its Tag is the document's language code
+    // (0 none, 1 HTML, ... 9 PHP).
+    TSynUniSyn* SynUniSyn;
+    // Whether the scheme of the language was found and loaded.
+    bool HighlighterEnabled = false;
+    int LangCode() const;
 
     // Controls.
     QStackedWidget* Notebook;
@@ -138,8 +142,5 @@ QString QuotedTextAt(const QString& line, int column, const QString& word);
 TLinkKind LinkKindOf(const QString& word, const QString& category, const QString& extra);
 // The address a web or e-mail link opens, empty when it must not be opened.
 QString LinkAddress(const QString& word, TLinkKind kind);
-
-// Language code of a file's extension.
-int LangCodeByExt(const QString& fileName);
 
 } // namespace zkl

@@ -4,6 +4,7 @@
 #include "app/uEditor.h"
 #include "app/uFuncs.h"
 #include "app/uZKLMain.h"
+#include "highlight/LangCodes.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 

@@ -10,6 +10,8 @@
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
 #include "assist/EditorHelpers.h"
+#include "highlight/LangCodes.h"
+#include "reference/uBase.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -337,7 +339,7 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         InitFailed = true;
         return;
     }
-    RunStep("LoadReferenceTables", [] {});
+    RunStep("LoadReferenceTables", [] { LoadReferenceTables(); });
 }
 
 void TfmZKLMain::InitMainForm()
@@ -438,6 +440,7 @@ void TfmZKLMain::closeEvent(QCloseEvent* event)
         return;
     }
     ShutDown();
+    FreeReferenceTables();
     event->accept();
 }
 
@@ -665,7 +668,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         TfmEditor* a = ActiveDocWindow();
         if (!a)
             return;
-        lang = a->LangCode;
+        lang = a->LangCode();
         selStart = a->seEditor->SelStart();
         const QString sel = a->seEditor->SelText();
         wholeText = TrimText(sel).isEmpty();

@@ -90,11 +90,6 @@ TEST(EditorRoutines, DocumentKeys)
     EXPECT_FALSE(IsUnnamedDoc(QStringLiteral("/tmp/a.html")));
     EXPECT_EQ(DocTabCaption(QStringLiteral("/tmp/dir/a.html")), QStringLiteral("a.html"));
     EXPECT_EQ(DocTabCaption(QStringLiteral("Документ 3")), QStringLiteral("Документ 3"));
-    struct Case { const char* name; int code; };
-    const Case cases[] = {{"a.txt", 0}, {"a.HTML", 1}, {"a.php", 1}, {"a.xsl", 2}, {"a.x3d", 3}, {"a.cgi", 4},
-                          {"a.jav", 5}, {"a.js", 6}, {"a.vbs", 7}, {"a.css", 8}, {"noext", 1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(LangCodeByExt(QString::fromLatin1(c.name)), c.code) << c.name;
 }
 
 TEST(EditorRoutines, CommandLineBecomesOneAbsolutePath)
