@@ -1,8 +1,13 @@
 // Zelkora: the program's entry point only wires things together.
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QDir>
+#include <QIcon>
+#include <QThread>
+#include <memory>
 #include <unistd.h>
+
+#include "app/uAbout.h"
+#include "app/uZKLMain.h"
 
 int main(int argc, char** argv)
 {
@@ -12,10 +17,29 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelkora"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Zelkora"));
-    w.setCentralWidget(new QMdiArea(&w));
-    w.resize(1000, 700);
-    w.show();
+    QIcon::setThemeName(QStringLiteral("breeze"));
+
+    // The splash: the About box, which cannot be closed until start-up ends.
+    auto* splash = new zkl::TfmAbout;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QThread::yieldCurrentThread();
+
+    auto main = std::make_unique<zkl::TfmZKLMain>();
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    main->SetCommandLine(zkl::CommandLineDocument(args, QDir::currentPath()));
+    main->FormCreate(splash);
+
+    splash->CloseAllowed = true;
+    splash->close();
+    delete splash;
+    QApplication::restoreOverrideCursor();
+    if (main->InitFailed)
+        return 1;
+
+    main->showMaximized();
     return app.exec();
 }

@@ -1,0 +1,163 @@
+#pragma once
+// The document editor control: QScintilla behind the interface the rest of
+// the program speaks. Every position here is a character index into the
+// document's single-byte text (a line break counts as the two characters
+// CR LF), lines and columns are counted from 1 unless a name says otherwise,
+// and lines are counted as a string list counts them (a final line break
+// opens no further line). QScintilla itself counts UTF-8 bytes; the
+// conversion happens only inside this class.
+#include <Qsci/qsciscintilla.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace zkl {
+
+// Numbered editor commands of the menus and tools.
+enum EditorCommand : int {
+    ecGotoMarker0 = 301, ecGotoMarker9 = 310,
+    ecSetMarker0 = 351, ecSetMarker9 = 360,
+    ecContextHelp = 490,
+    ecBlockIndent = 610, ecBlockUnindent = 611,
+    ecUpperCaseBlock = 625, ecLowerCaseBlock = 626, ecToggleCaseBlock = 627,
+    ecAutoCompletion = 650,
+};
+
+// Selection modes: 0 normal, 1 lines, 2 columns.
+enum class TSelectionMode { Normal = 0, Line = 1, Column = 2 };
+
+// What changed since the last status report (the editor kit's status flags).
+enum StatusChange : unsigned {
+    scCaretX = 1u << 0, scCaretY = 1u << 1, scInsertMode = 1u << 2,
+    scModified = 1u << 3, scSelection = 1u << 4, scReadOnly = 1u << 5,
+    scAll = 0x3Fu,
+};
+
+// Marker numbers: bookmarks 0..9 are markers 0..9; the line marks of the
+// tools use their kind (10..14) as marker number; the painting of special
+// lines uses markers from 16 up.
+constexpr int kBookmarkCount = 10;
+
+class TSynEdit : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TSynEdit(QWidget* parent = nullptr);
+
+    // --- text -----------------------------------------------------------
+    // Replaces the whole text with the Windows-1251 bytes of a file: every
+    // byte is one character (NUL included), line breaks become CR LF. Clears
+    // undo and the modified state.
+    void LoadFromBytes(const QByteArray& bytes);
+    // Replaces the whole text (line breaks become CR LF), as one undo step.
+    void SetText(const QString& text);
+    // The whole text, read by length so NUL characters survive.
+    QString Text() const;
+    int TextLength() const; // in characters
+
+    QStringList Lines() const;
+    int LineCount() const;           // as a string list counts them
+    QString LineText(int line) const; // 1-based, without the line break
+
+    // --- positions --------------------------------------------------------
+    int CharIndexToPos(int index) const; // clamped to [0, length]
+    int PosToCharIndex(int pos) const;
+    // 1-based line and column of a character index and back.
+    int LineOfIndex(int index) const;
+    int IndexOfLineStart(int line) const;
+
+    int SelStart() const;            // start of the selection (or the caret)
+    void SetSelStart(int index);     // moves the caret, no selection
+    int SelEnd() const;
+    int SelLength() const;
+    void SetSelLength(int length);   // selects from SelStart
+    void Select(int start, int length);
+    QString SelText() const;
+    // Replaces the selection (or inserts at the caret) as one undo step;
+    // the caret ends after the new text.
+    void SetSelText(const QString& text);
+
+    int CaretIndex() const;          // the caret itself
+    int CaretX() const;              // 1-based column, virtual space included
+    int CaretY() const;              // 1-based line
+    void SetCaretXY(int column, int line);
+
+    // Word at a character index (empty when none) and at the caret.
+    QString WordAtIndex(int index) const;
+    QString WordAtCaret() const;
+    // Character index under a viewport point, -1 when no character is there.
+    int IndexAtPoint(const QPoint& viewportPoint) const;
+
+    // --- states -------------------------------------------------------------
+    bool Modified() const;
+    void SetModified(bool modified);
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool readOnly);
+    bool InsertMode() const;
+    void SetInsertMode(bool insert);
+    TSelectionMode SelectionMode() const { return selMode_; }
+    void SetSelectionMode(TSelectionMode mode);
+    bool WordWrap() const;
+    void SetWordWrap(bool on);
+    bool SpecialChars() const;
+    void SetSpecialChars(bool on);
+    bool CaretPastEol() const { return pastEol_; }
+    void SetCaretPastEol(bool on);
+    int BlockIndent() const { return blockIndent_; }
+    void SetBlockIndent(int n) { blockIndent_ = n > 0 ? n : 1; }
+
+    // --- bookmarks ----------------------------------------------------------
+    // Line (1-based) of bookmark n, 0 when it is not set.
+    int BookmarkLine(int n) const;
+    void SetBookmark(int n, int line, int column);
+    void ClearBookmark(int n);
+    void GotoBookmark(int n);
+    // Bookmark number on a line (1-based), -1 for none.
+    int BookmarkOnLine(int line) const;
+
+    // --- commands -----------------------------------------------------------
+    // Runs a numbered command as if its key had been pressed; emits
+    // commandProcessed afterwards. Unknown numbers do nothing.
+    void ExecuteCommand(int command);
+
+    // Reports what changed since the last report (see StatusChange) and
+    // emits statusChanged when anything did; `force` reports everything.
+    void ReportStatus(bool force = false);
+
+signals:
+    void commandProcessed(int command);
+    void statusChanged(unsigned changes);
+    // Ctrl+J: the code snippets of the attached list.
+    void autoCompletionRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Snapshot {
+        int caretX = -1, caretY = -1, selStart = -1, selLength = -1;
+        bool insert = true, modified = false, readOnly = false;
+        TSelectionMode mode = TSelectionMode::Normal;
+    };
+    QByteArray Utf8Range(int startPos, int endPos) const;
+    QString TextRange(int startPos, int endPos) const;
+    void ReplaceRange(int startPos, int endPos, const QString& text);
+    void ChangeCaseOfBlock(int command);
+    void IndentBlock(bool indent);
+    void ClearClashingKeys();
+    int CommandForKey(const QKeyEvent* event) const;
+
+    Snapshot last_;
+    TSelectionMode selMode_ = TSelectionMode::Normal;
+    bool pastEol_ = true;
+    bool forcedModified_ = false;
+    int blockIndent_ = 2;
+    std::array<int, kBookmarkCount> bookmarkHandle_{};
+    std::array<int, kBookmarkCount> bookmarkColumn_{};
+};
+
+// Text with every line break (CR LF, LF or CR) written as CR LF.
+QString NormalizeLineBreaks(const QString& text);
+
+} // namespace zkl

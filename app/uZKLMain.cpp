@@ -1,0 +1,906 @@
+#include "app/uZKLMain.h"
+
+#include "app/editor/SynEdit.h"
+#include "app/uAbout.h"
+#include "app/uEditor.h"
+#include "app/uEditorServices.h"
+#include "app/uFuncs.h"
+#include "app/uSave.h"
+#include "app/uStartup.h"
+#include "assist/CodeExplorerThread.h"
+#include "assist/DescriptionPanel.h"
+#include "assist/EditorHelpers.h"
+#include "highlight/LangCodes.h"
+#include "reference/uBase.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zkl {
+
+TfmZKLMain* fmZKLMain = nullptr;
+
+namespace {
+QIcon DocIcon(bool modified)
+{
+    return QIcon::fromTheme(modified ? QStringLiteral("document-save") : QStringLiteral("text-x-generic"));
+}
+} // namespace
+
+QString CommandLineDocument(const QStringList& args, const QString& workingDir)
+{
+    const QString text = args.join(u' ');
+    if (text.isEmpty())
+        return {};
+    // Made absolute here, where the working folder is the one the user meant.
+    return QDir::cleanPath(QDir(workingDir).absoluteFilePath(text));
+}
+
+QString TfmZKLMain::ProgramFolder()
+{
+    return ProgramDir();
+}
+
+QStringList TfmZKLMain::FileDialogFilters()
+{
+    // Qt reads a filter's patterns from its last parentheses, split at
+    // blanks: each entry is its caption and its masks in that form.
+    static const struct { const char* caption; const char* masks; } rows[] = {
+        {"Все файлы (*.*)", "*.*"},
+        {"Web документы", "*.html;*.htm;*.shtml;*.shtm;*.php;*.phtml;*.phtm;*.php2;*.php3;*.php4;*.php5;*.inc;*.pl;"
+                          "*.perl;*.pm;*.cgi;*.java;*.jav;*.class;*.xml;*.xsd;*.xsl;*.xslt;*.dtd;*.js;*.vbs;*.css;"
+                          "*.wrl;*.wrml;*.vrl;*.vrml;*.x3d;*.asp;*.curl;*.wml"},
+        {"HTML файлы (*.html;*.htm;*.shtml;*.shtm;*.wml)", "*.html;*.htm;*.shtml;*.shtm;*.wml"},
+        {"PHP файлы (*.php;*.phtml;*.phtm;*.php3;*.inc)", "*.php;*.phtml;*.phtm;*.php2;*.php3;*.php4;*.php5;*.inc"},
+        {"PERL файлы (*.pl;*.perl;*.pm;*.cgi)", "*.pl;*.perl;*.pm;*.cgi"},
+        {"JAVA файлы (*.java;*.jav;*.class)", "*.java;*.jav;*.class"},
+        {"XML файлы (*.xml;*.xsd;*.xsl;*.xslt;*.dtd)", "*.xml;*.xsd;*.xsl;*.xslt;*.dtd"},
+        {"JS скрипты (*.js)", "*.js"},
+        {"VBS скрипты (*.vbs)", "*.vbs"},
+        {"CSS файлы (*.css)", "*.css"},
+        {"VRML файлы (*.wrl;*.wrml;*.vrl;*.vrml;*.x3d)", "*.wrl;*.wrml;*.vrl;*.vrml;*.x3d"},
+        {"Текстовые файлы (*.txt)", "*.txt"},
+    };
+    QStringList out;
+    for (const auto& r : rows)
+        out << QString::fromUtf8(r.caption) + QStringLiteral(" (")
+                   + QString::fromUtf8(r.masks).replace(u';', u' ') + u')';
+    return out;
+}
+
+// ------------------------------------------------------------- construction
+
+TfmZKLMain::TfmZKLMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    fmZKLMain = this;
+    setObjectName(QStringLiteral("TfmZKLMain"));
+    setWindowTitle(QStringLiteral("Zelkora"));
+    ClosingAllowed = false;
+    BuildShell();
+}
+
+void TfmZKLMain::BuildShell()
+{
+    mdiArea = new QMdiArea(this);
+    mdiArea->setActivationOrder(QMdiArea::StackingOrder);
+    auto* central = new QWidget(this);
+    auto* lay = new QVBoxLayout(central);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(mdiArea, 1);
+    tcChildrenTabs = new QTabBar(central);
+    tcChildrenTabs->setShape(QTabBar::RoundedSouth);
+    tcChildrenTabs->setFocusPolicy(Qt::NoFocus);
+    tcChildrenTabs->setExpanding(false);
+    tcChildrenTabs->setDocumentMode(true);
+    lay->addWidget(tcChildrenTabs);
+    setCentralWidget(central);
+
+    lbFilesList = new QListWidget(this);
+    dpFilesList = new QDockWidget(QStringLiteral("Список окон"), this);
+    dpFilesList->setObjectName(QStringLiteral("dpFilesList"));
+    dpFilesList->setWidget(lbFilesList);
+    addDockWidget(Qt::LeftDockWidgetArea, dpFilesList);
+    tlManuals = new QTreeWidget(this);
+    tlManuals->setHeaderHidden(true);
+    dpManuals = new QDockWidget(QStringLiteral("Справочник"), this);
+    dpManuals->setObjectName(QStringLiteral("dpManuals"));
+    dpManuals->setWidget(tlManuals);
+    addDockWidget(Qt::LeftDockWidgetArea, dpManuals);
+    tlCodeExplorer = new QTreeWidget(this);
+    tlCodeExplorer->setHeaderHidden(true);
+    dpCodeExplorer = new QDockWidget(QStringLiteral("Исследование кода"), this);
+    dpCodeExplorer->setObjectName(QStringLiteral("dpCodeExplorer"));
+    dpCodeExplorer->setWidget(tlCodeExplorer);
+    addDockWidget(Qt::LeftDockWidgetArea, dpCodeExplorer);
+    tabifyDockWidget(dpFilesList, dpManuals);
+    tabifyDockWidget(dpManuals, dpCodeExplorer);
+    dpFilesList->raise();
+    DescriptionPanel = new TDescriptionPanel(this);
+    dpDescriptionHint = new QDockWidget(QStringLiteral("Подсказка"), this);
+    dpDescriptionHint->setObjectName(QStringLiteral("dpDescriptionHint"));
+    dpDescriptionHint->setWidget(DescriptionPanel);
+    addDockWidget(Qt::BottomDockWidgetArea, dpDescriptionHint);
+
+    // Status bar panels 0..9; panel 2 holds the progress bar.
+    auto* sb = statusBar();
+    static const int widths[] = {105, 0, 0, 160, 60, 60, 110, 100, 80, 0};
+    for (int i = 0; i < 10; ++i) {
+        auto* l = new QLabel(sb);
+        l->setAlignment(i == 1 ? (Qt::AlignRight | Qt::AlignVCenter) : i == 9 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        if (widths[i])
+            l->setMinimumWidth(widths[i]);
+        if (i == 8) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
+        StatusPanels << l;
+        if (i == 2) {
+            pbStatus = new QProgressBar(sb);
+            pbStatus->setRange(0, 100);
+            pbStatus->setMaximumWidth(150);
+            pbStatus->hide();
+            sb->addWidget(pbStatus);
+            l->hide();
+            continue;
+        }
+        if (i == 9)
+            sb->addWidget(l, 1);
+        else
+            sb->addWidget(l);
+    }
+    StatusPanels[1]->hide();
+
+    // Menus of the commands this window has so far.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    file->addAction(QStringLiteral("&Новый"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &TfmZKLMain::dxNewClick);
+    file->addAction(QStringLiteral("&Открыть..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &TfmZKLMain::dxOpenClick);
+    file->addAction(QStringLiteral("&Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &TfmZKLMain::dxSaveClick);
+    file->addAction(QStringLiteral("Сохранить &как..."), this, &TfmZKLMain::dxSaveAsClick);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Выход"), QKeySequence(Qt::ALT | Qt::Key_X), this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
+    auto onEditor = [this](const std::function<void(TSynEdit*)>& f, bool toEditorPage = true) {
+        return [this, f, toEditorPage] {
+            TfmEditor* w = ActiveDocWindow();
+            if (!w)
+                return;
+            if (toEditorPage)
+                w->SetPage(0);
+            f(w->seEditor);
+            w->seEditorStatusChange(scAll);
+        };
+    };
+    edit->addAction(QStringLiteral("&Отменить действие"), QKeySequence::Undo, this, onEditor([](TSynEdit* e) { e->undo(); }));
+    edit->addAction(QStringLiteral("&Вернуть"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, onEditor([](TSynEdit* e) { e->redo(); }));
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("Выр&езать в буфер"), this, onEditor([](TSynEdit* e) { e->cut(); }));
+    edit->addAction(QStringLiteral("&Копировать"), this, onEditor([](TSynEdit* e) { e->copy(); }));
+    edit->addAction(QStringLiteral("Вст&авить из буфера"), this, onEditor([](TSynEdit* e) { e->paste(); }));
+    edit->addAction(QStringLiteral("Выделить в&се"), this, onEditor([](TSynEdit* e) { e->selectAll(); }));
+    edit->addSeparator();
+    QMenu* modes = edit->addMenu(QStringLiteral("Режимы"));
+    dxReadOnly = modes->addAction(QStringLiteral("Только &чтение"), this, onEditor([](TSynEdit* e) { e->SetReadOnly(!e->ReadOnly()); }));
+    dxOverride = modes->addAction(QStringLiteral("Режим &замены"), this, onEditor([](TSynEdit* e) { e->SetInsertMode(!e->InsertMode()); }));
+    dxSpecSymbols = modes->addAction(QStringLiteral("Специальные символы"), this, onEditor([](TSynEdit* e) { e->SetSpecialChars(!e->SpecialChars()); }));
+    dxWordWrap = modes->addAction(QStringLiteral("Перенос слов"), this, onEditor([](TSynEdit* e) { e->SetWordWrap(!e->WordWrap()); }));
+    for (QAction* a : {dxReadOnly, dxOverride, dxSpecSymbols, dxWordWrap})
+        a->setCheckable(true);
+    QMenu* sel = edit->addMenu(QStringLiteral("Режим выделения"));
+    sel->addAction(QStringLiteral("Обычное выделение"), this, onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Normal); }));
+    sel->addAction(QStringLiteral("Выделение строк"), this, onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Line); }));
+    sel->addAction(QStringLiteral("Выделение столбцов"), this, onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Column); }));
+    edit->addAction(QStringLiteral("Свернуть все узлы"), this, onEditor([](TSynEdit* e) { e->foldAll(false); }, false));
+    edit->addAction(QStringLiteral("Развернуть все"), this, onEditor([](TSynEdit* e) {
+        for (int l = 0; l < e->lines(); ++l)
+            e->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, l, 1 /* SC_FOLDACTION_EXPAND */);
+    }, false));
+    QMenu* win = menuBar()->addMenu(QStringLiteral("&Окна"));
+    win->addAction(QStringLiteral("&Закрыть все окна"), this, &TfmZKLMain::dxCloseAllWindowsClick);
+    win->addAction(QStringLiteral("Оставить текущее"), this, &TfmZKLMain::dxCloseAllExceptCurClick);
+    win->addAction(QStringLiteral("&Следующее окно"), QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { StepDocWindow(true); });
+    win->addAction(QStringLiteral("&Предыдущее"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this, [this] { StepDocWindow(false); });
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+    help->addAction(QStringLiteral("&О программе..."), this, &TfmZKLMain::dxAboutClick);
+
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
+        if (auto* w = qobject_cast<TfmEditor*>(sw); w && !w->property("zklClosed").toBool())
+            w->FormActivate();
+    });
+    connect(tcChildrenTabs, &QTabBar::currentChanged, this, &TfmZKLMain::tcChildrenTabsChange);
+    connect(lbFilesList, &QListWidget::itemClicked, this, [this] { lbFilesListClick(); });
+    connect(lbFilesList, &QListWidget::itemDoubleClicked, this, [this] { lbFilesListClick(); });
+    setAcceptDrops(true);
+}
+
+TfmZKLMain::~TfmZKLMain()
+{
+    // FormDestroy. Document windows still open go first, last created first;
+    // they are not asked again and write nothing.
+    disconnect(mdiArea, nullptr, this, nullptr);
+    disconnect(tcChildrenTabs, nullptr, this, nullptr);
+    QList<QMdiSubWindow*> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        delete *it;
+    if (CodeExplorerThread) {
+        // Only when shut-down never ran (the window was destroyed unclosed).
+        CodeExplorerThread->Stop = true;
+        CodeExplorerThread->StopThread();
+        CodeExplorerThread->wait();
+        delete CodeExplorerThread;
+        CodeExplorerThread = nullptr;
+    }
+    if (ColorPickWindow)
+        delete ColorPickWindow.data();
+    if (fmZKLMain == this)
+        fmZKLMain = nullptr;
+}
+
+// ------------------------------------------------------------- start-up
+
+void TfmZKLMain::HideSplash()
+{
+    if (splash_)
+        splash_->hide();
+}
+
+void TfmZKLMain::RunStep(const char* name, const std::function<void()>& step)
+{
+    // Each step ignores its own failure so that the later steps run.
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qWarning("start-up step %s failed: %s", name, e.what());
+    } catch (...) {
+        qWarning("start-up step %s failed", name);
+    }
+}
+
+bool TfmZKLMain::TestProgramFolderWritable(const QString& folder)
+{
+    // A file of our own with a unique name, never one someone may have
+    // planted under a fixed name.
+    QTemporaryFile f(QDir(folder).filePath(QStringLiteral("TempFile-XXXXXX.temp")));
+    if (!f.open())
+        return false;
+    f.close();
+    f.remove();
+    return true;
+}
+
+void TfmZKLMain::WarnIfFolderReadOnly()
+{
+    ProgramFolderWritable = TestProgramFolderWritable(ProgramFolder());
+    if (!ProgramFolderWritable) {
+        HideSplash();
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("Вы не сможете полноценно работать в программе\n\rпод пользователем с "
+                                   "ограниченными правами\n\rили при запуске программы с CD-носителя!"),
+                    MsgButtons::Ok, this);
+    }
+}
+
+void TfmZKLMain::FormCreate(QWidget* splash)
+{
+    splash_ = splash;
+    ClosingAllowed = false;
+    RunStep("WarnIfFolderReadOnly", [this] { WarnIfFolderReadOnly(); });
+    RunStep("EnsureDataDir", [this] { EnsureDataDir(ProgramFolderWritable); });
+    RunStep("Install", [this] {
+        const bool first = IsFirstRun();
+        bool newVersion = false;
+        if (!first) {
+            HideSplash();
+            newVersion = CheckNewVersion(this);
+        }
+        if (first || newVersion)
+            InstallSupportFiles(first, ProgramFolderWritable);
+    });
+    RunStep("StoreAppVersion", [] { StoreAppVersion(); });
+    bool initOk = false;
+    try {
+        InitMainForm();
+        initOk = true;
+    } catch (...) {
+    }
+    if (!initOk) {
+        HideSplash();
+        ShowMessage(MsgKind::Error, QStringLiteral("Не удалось подготовить главное окно программы."), MsgButtons::Ok, this);
+        InitFailed = true;
+        return;
+    }
+    RunStep("LoadReferenceTables", [] { LoadReferenceTables(); });
+}
+
+void TfmZKLMain::InitMainForm()
+{
+    ParamHintFunctions.clear();
+    ContextItems.clear();
+    ContextInserts.clear();
+    BaseItems.clear();
+    BaseInserts.clear();
+    PositionHistory.clear();
+    LoadSchemeNames();
+    WindowCounter = 1;
+    UnnamedCounter = 1;
+    GoToLineText = QStringLiteral("1");
+    GoToColumnText = QStringLiteral("1");
+    MacroCounter = 1;
+    GoToAbsPos = 0;
+    CommentStyle = 4;
+    gsMaskSearch = QStringLiteral("*.*");
+    PhpPreviewHintShown = IncludedPreviewHintShown = PinPreviewConfirmed = false;
+    // The clipboard: every copied text goes through the capture.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged,
+            Qt::UniqueConnection);
+    ConnectAppActive();
+    CodeSnippets = std::make_unique<TCodeSnippets>();
+    CodeSnippets->EndOfTokenChr = QStringLiteral("()[]>=\":;,. ");
+    DescriptionPanel->meHintDesc->setPlainText(DescriptionPanelHint());
+    LoadCodeSnippets(*CodeSnippets, DataDir());
+    FillNamedColors(ColorsNamed);
+    InitBracketPairs();
+    CodeExplorerThread = new TCodeExplorerThread(true, true);
+}
+
+void TfmZKLMain::LoadSchemeNames()
+{
+    SchemeNames.clear();
+    QStringList files;
+    FindFiles(SchemesDir(), files, QStringLiteral("*.hlr"), false);
+    for (const QString& f : files) {
+        const QString name = QFileInfo(f).fileName();
+        SchemeNames << name.left(name.indexOf(u'.')).toUpper();
+    }
+}
+
+void TfmZKLMain::InitBracketPairs()
+{
+    BracketPairs = DefaultBracketPairs();
+}
+
+void TfmZKLMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Shown again after a minimise: the start documents are opened once.
+    if (!shown_) {
+        shown_ = true;
+        QTimer::singleShot(0, this, &TfmZKLMain::FormShow);
+    }
+}
+
+void TfmZKLMain::FormShow()
+{
+    if (formShowDone_)
+        return;
+    formShowDone_ = true;
+    shown_ = true;
+    // The window may close after this, whatever happened in between.
+    auto allowClose = qScopeGuard([this] { ClosingAllowed = true; });
+    RunStep("OpenStartDocuments", [this] { OpenStartDocuments(); });
+}
+
+void TfmZKLMain::OpenStartDocuments()
+{
+    if (!commandLinePath_.isEmpty())
+        CreateDocWindow(false, commandLinePath_, 0, true);
+    if (DocWindows().isEmpty())
+        dxNewClick();
+}
+
+// ------------------------------------------------------------- shut-down
+
+bool TfmZKLMain::CloseQuery()
+{
+    // Every document is asked, front to back; one refusal keeps them all.
+    for (TfmEditor* w : DocWindows())
+        if (!w->FormCloseQuery())
+            return false;
+    return ClosingAllowed;
+}
+
+void TfmZKLMain::closeEvent(QCloseEvent* event)
+{
+    if (shutDown_) {
+        event->accept();
+        return;
+    }
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    ShutDown();
+    FreeReferenceTables();
+    event->accept();
+}
+
+void TfmZKLMain::ShutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    if (CodeExplorerThread) {
+        CodeExplorerThread->Stop = true;
+        CodeExplorerThread->CopyActiveDocument(QString(), QString());
+        CodeExplorerThread->RequestRefresh();
+        CodeExplorerThread->StopThread();
+        CodeExplorerThread->wait();
+        delete CodeExplorerThread;
+        CodeExplorerThread = nullptr;
+    }
+    disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged);
+    RunStep("ClipboardQuestion", [this] {
+        // Only a text this program put there; the capture goes by the
+        // second, so the text itself is compared too.
+        const QString text = QApplication::clipboard()->text();
+        if (text.size() > 500 && LastClipboard.Own && text == LastClipboard.Text) {
+            const MsgAnswer a = ShowMessage(
+                MsgKind::Confirmation,
+                QStringLiteral("Буфер обмена содержит большой фрагмент текста!\n\rОставить его для работы в других "
+                               "приложениях?"),
+                MsgButtons::YesNo, this);
+            if (a == MsgAnswer::No)
+                QApplication::clipboard()->clear();
+        }
+    });
+    if (ProgramFolderWritable)
+        RunStep("ClearClipStore", [] { ClearClipStore(); });
+}
+
+void TfmZKLMain::ClipboardChanged()
+{
+    CaptureClipboard(QApplication::clipboard()->text(), zkl::AppActive(), LastClipboard, LastClipboardTime);
+}
+
+// ------------------------------------------------------------- documents
+
+QList<TfmEditor*> TfmZKLMain::DocWindows() const
+{
+    QList<TfmEditor*> out;
+    const QList<QMdiSubWindow*> subs = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (auto* w = qobject_cast<TfmEditor*>(*it); w && !w->property("zklClosed").toBool())
+            out << w;
+    return out;
+}
+
+TfmEditor* TfmZKLMain::ActiveDocWindow() const
+{
+    auto* w = qobject_cast<TfmEditor*>(mdiArea->activeSubWindow());
+    if (w && !w->property("zklClosed").toBool())
+        return w;
+    // With the application inactive QMdiArea reports no active window: the
+    // one in front is still the active document.
+    const QList<TfmEditor*> docs = DocWindows();
+    return docs.isEmpty() ? nullptr : docs.first();
+}
+
+TfmEditor* TfmZKLMain::FindDocWindow(const QString& key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    const bool unnamed = IsUnnamedDoc(key);
+    for (TfmEditor* w : DocWindows()) {
+        if (unnamed) {
+            if (w->FileName.isEmpty() && w->windowTitle().compare(key, Qt::CaseInsensitive) == 0)
+                return w;
+        } else if (w->FileName == key) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+int TfmZKLMain::DocListIndex(const QString& key) const
+{
+    const bool unnamed = IsUnnamedDoc(key);
+    for (int i = 0; i < lbFilesList->count(); ++i) {
+        const QString t = lbFilesList->item(i)->text();
+        if (unnamed ? (IsUnnamedDoc(t) && t.compare(key, Qt::CaseInsensitive) == 0) : t == key)
+            return i;
+    }
+    return -1;
+}
+
+bool TfmZKLMain::IsDocOpen(const QString& key) const
+{
+    return DocListIndex(key) >= 0;
+}
+
+QString TfmZKLMain::ListOpenDocs(bool filesOnly) const
+{
+    QStringList keys;
+    for (TfmEditor* w : DocWindows())
+        if (!filesOnly || !w->FileName.isEmpty())
+            keys << DocKey(w);
+    return keys.join(u'\r');
+}
+
+void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
+{
+    TfmEditor* w = FindDocWindow(key);
+    if (!w)
+        return;
+    if (mdiArea->activeSubWindow() != w)
+        mdiArea->setActiveSubWindow(w);
+    w->raise();
+    if (focusEditor) {
+        w->SetPage(0);
+        FocusEditor(w->seEditor);
+    }
+}
+
+void TfmZKLMain::SetAppTitle(const QString& docName)
+{
+    setWindowTitle(docName.isEmpty() ? QStringLiteral("Zelkora") : QStringLiteral("Zelkora - [") + docName + u']');
+}
+
+void TfmZKLMain::ActivateDoc(const QString& key)
+{
+    const int idx = DocListIndex(key);
+    if (idx >= 0) {
+        lbFilesList->setCurrentRow(idx);
+        tcChildrenTabs->setCurrentIndex(idx); // runs tcChildrenTabsChange
+    } else {
+        lbFilesList->setCurrentRow(-1);
+    }
+    if (TfmEditor* w = FindDocWindow(key)) {
+        SetAppTitle(DocDisplayName(w, -1));
+        AttachEditorHelpers(key);
+        if (CodeExplorerThread)
+            CodeExplorerThread->RequestRefresh();
+    }
+}
+
+void TfmZKLMain::AddDocToList(const QString& key, bool modified)
+{
+    auto* item = new QListWidgetItem(DocIcon(modified), key);
+    lbFilesList->addItem(item);
+    lbFilesList->setCurrentItem(item);
+    const int tab = tcChildrenTabs->addTab(DocIcon(modified), DocTabCaption(key));
+    tcChildrenTabs->setTabToolTip(tab, key);
+    tcChildrenTabs->setCurrentIndex(tab);
+}
+
+void TfmZKLMain::SetDocModifiedMark(const QString& key, bool modified)
+{
+    TfmEditor* w = FindDocWindow(key);
+    const int idx = DocListIndex(key);
+    if (!w || idx < 0)
+        return;
+    if (w->seEditor->Modified() != modified)
+        w->seEditor->SetModified(modified);
+    w->setWindowIcon(DocIcon(modified));
+    lbFilesList->item(idx)->setIcon(DocIcon(modified));
+    tcChildrenTabs->setTabIcon(idx, DocIcon(modified));
+}
+
+void TfmZKLMain::RenameDoc(const QString& oldKey, const QString& newKey)
+{
+    TfmEditor* w = FindDocWindow(oldKey);
+    const int idx = DocListIndex(oldKey);
+    if (idx >= 0) {
+        lbFilesList->item(idx)->setText(newKey);
+        tcChildrenTabs->setTabText(idx, DocTabCaption(newKey));
+        tcChildrenTabs->setTabToolTip(idx, newKey);
+    }
+    if (w) {
+        w->FileName = newKey;
+        w->setWindowTitle(QFileInfo(newKey).fileName());
+    }
+}
+
+void TfmZKLMain::RemoveDocFromList(const QString& key)
+{
+    // The recent-files list arrives with its own work.
+    const int idx = DocListIndex(key);
+    if (idx < 0)
+        return;
+    delete lbFilesList->takeItem(idx);
+    tcChildrenTabs->removeTab(idx);
+}
+
+void TfmZKLMain::StepDocWindow(bool forward)
+{
+    const int n = lbFilesList->count();
+    if (n < 2)
+        return;
+    int i = lbFilesList->currentRow();
+    if (forward)
+        i = (i < 0 || i >= n - 1) ? 0 : i + 1;
+    else
+        i = (i <= 0) ? n - 1 : i - 1;
+    lbFilesList->setCurrentRow(i);
+    ShowDocWindow(lbFilesList->item(i)->text(), false);
+}
+
+void TfmZKLMain::tcChildrenTabsChange(int index)
+{
+    if (index >= 0 && index < lbFilesList->count())
+        ShowDocWindow(lbFilesList->item(index)->text(), false);
+    ClearDescription();
+}
+
+void TfmZKLMain::lbFilesListClick()
+{
+    if (QListWidgetItem* item = lbFilesList->currentItem())
+        ShowDocWindow(item->text(), false);
+}
+
+void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number, bool replaceBlank,
+                                 const QString& templ)
+{
+    int lang = 1;
+    int selStart = 0;
+    QString copyText;
+    bool wholeText = false;
+    if (duplicate) {
+        TfmEditor* a = ActiveDocWindow();
+        if (!a)
+            return;
+        lang = a->LangCode();
+        selStart = a->seEditor->SelStart();
+        const QString sel = a->seEditor->SelText();
+        wholeText = TrimText(sel).isEmpty();
+        copyText = wholeText ? a->seEditor->Text() : sel;
+    }
+
+    QString path;
+    QByteArray bytes;
+    TfmEditor* blank = nullptr;
+    if (!file.isEmpty()) {
+        // A document key is an absolute path; "\" is a legal character here.
+        path = QDir::cleanPath(QDir::current().absoluteFilePath(file));
+        if (QFileInfo(path).isSymLink()) {
+            path = ResolveShortcut(path);
+            if (path.isEmpty())
+                return;
+        }
+        if (!QFileInfo(path).isFile())
+            return;
+        if (FindDocWindow(path)) {
+            ShowDocWindow(path, false);
+            return;
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
+                        MsgButtons::Ok, this);
+            return;
+        }
+        bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
+                        MsgButtons::Ok, this);
+            return;
+        }
+        if (replaceBlank) {
+            const QList<TfmEditor*> docs = DocWindows();
+            if (docs.size() == 1 && docs.first()->FileName.isEmpty()
+                && docs.first()->windowTitle() == QStringLiteral("Документ 1") && !docs.first()->seEditor->Modified())
+                blank = docs.first();
+        }
+    } else if (!templ.isEmpty()) {
+        QFile f(templ);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {templ}),
+                        MsgButtons::Ok, this);
+            return;
+        }
+        bytes = f.readAll();
+    }
+
+    auto* w = new TfmEditor(this);
+    if (!path.isEmpty()) {
+        w->seEditor->LoadFromBytes(bytes);
+        lang = LangCodeByExt(path);
+        w->seEditor->SetReadOnly(IsReadOnlyFile(path));
+        dxReadOnly->setChecked(w->seEditor->ReadOnly());
+        w->FileName = path;
+        w->setWindowTitle(QFileInfo(path).fileName());
+        w->UpdateSizePanel();
+        w->RestoreCaretPos();
+    } else {
+        if (number != 0) {
+            w->setWindowTitle(QStringLiteral("Документ %1").arg(number));
+            if (UnnamedCounter < number + 1)
+                UnnamedCounter = number + 1;
+        } else {
+            w->setWindowTitle(QStringLiteral("Документ %1").arg(UnnamedCounter));
+            ++UnnamedCounter;
+        }
+        if (!templ.isEmpty()) {
+            QString text = DecodeCp1251(bytes);
+            text.replace(QStringLiteral("[DATE]"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                         Qt::CaseInsensitive);
+            w->seEditor->LoadFromBytes(EncodeCp1251(text));
+            lang = LangCodeByExt(templ);
+        }
+    }
+    w->setObjectName(QStringLiteral("fmEditor%1").arg(WindowCounter++));
+    if (duplicate) {
+        w->seEditor->SetText(copyText);
+        if (wholeText)
+            w->seEditor->SetSelStart(selStart);
+        else
+            w->seEditor->Select(0, w->seEditor->TextLength());
+        w->seEditor->SetModified(!TrimText(copyText).isEmpty());
+        if (!TrimText(copyText).isEmpty())
+            w->setWindowIcon(DocIcon(true));
+        else
+            w->seEditor->SetModified(false);
+    }
+    w->SetLanguage(lang);
+    const bool modified = w->seEditor->Modified();
+    w->setWindowIcon(DocIcon(modified));
+    const QString key = DocKey(w);
+    mdiArea->addSubWindow(w);
+    w->showMaximized();
+    ActivateDoc(key);
+    AddDocToList(key, modified);
+    mdiArea->setActiveSubWindow(w);
+    // The untouched blank goes only once the file has really opened.
+    if (blank)
+        blank->close();
+}
+
+// ------------------------------------------------------------- commands
+
+void TfmZKLMain::dxNewClick()
+{
+    CreateDocWindow(false, QString(), 0, true, QString());
+}
+
+void TfmZKLMain::dxOpenClick()
+{
+    const QStringList filters = FileDialogFilters();
+    QString selected = filters.value(1);
+    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")),
+                                                            &selected, QFileDialog::HideNameFilterDetails);
+    for (const QString& f : files)
+        CreateDocWindow(false, f, 0, true);
+}
+
+void TfmZKLMain::dxSaveClick()
+{
+    if (TfmEditor* w = ActiveDocWindow()) {
+        w->SetPage(0);
+        SaveDoc(w);
+    }
+}
+
+void TfmZKLMain::dxSaveAsClick()
+{
+    if (TfmEditor* w = ActiveDocWindow())
+        SaveDocAs(w);
+}
+
+void TfmZKLMain::dxCloseAllWindowsClick()
+{
+    QStringList keys;
+    for (TfmEditor* w : DocWindows())
+        keys << DocKey(w);
+    for (const QString& key : keys) {
+        if (TfmEditor* w = FindDocWindow(key))
+            w->close();
+        if (IsDocOpen(key))
+            break; // cancelled, or the save failed
+    }
+}
+
+void TfmZKLMain::dxCloseAllExceptCurClick()
+{
+    TfmEditor* cur = ActiveDocWindow();
+    const QString curKey = DocKey(cur);
+    QStringList keys;
+    for (TfmEditor* w : DocWindows())
+        if (DocKey(w) != curKey)
+            keys << DocKey(w);
+    for (const QString& key : keys) {
+        if (TfmEditor* w = FindDocWindow(key))
+            w->close();
+        if (IsDocOpen(key))
+            break;
+    }
+}
+
+void TfmZKLMain::dxAboutClick()
+{
+    TfmAbout::ShowModal(this);
+}
+
+// ------------------------------------------------------------- services
+
+void TfmZKLMain::ShowDockPanel(QDockWidget* panel, int mode)
+{
+    if (!panel)
+        return;
+    const bool visible = panel->isVisible();
+    const bool show = mode < 0 ? !visible : mode > 0;
+    panel->setVisible(show);
+    if (show)
+        panel->raise();
+}
+
+void TfmZKLMain::ShowProgressMessage(const QString& text)
+{
+    if (TrimText(text).isEmpty()) {
+        StatusPanels[1]->clear();
+        StatusPanels[1]->hide();
+        pbStatus->hide();
+        return;
+    }
+    StatusPanels[1]->setText(text);
+    StatusPanels[1]->show();
+    pbStatus->setValue(pbStatus->maximum());
+    pbStatus->show();
+}
+
+void TfmZKLMain::SetStatusPanel(int index, const QString& text)
+{
+    if (index >= 0 && index < StatusPanels.size())
+        StatusPanels[index]->setText(text);
+}
+
+QString TfmZKLMain::StatusPanelText(int index) const
+{
+    return index >= 0 && index < StatusPanels.size() ? StatusPanels[index]->text() : QString();
+}
+
+// ------------------------------------------------------------- drops
+
+void TfmZKLMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfmZKLMain::dropEvent(QDropEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        TfmEditor* active = ActiveDocWindow();
+        if (ctrl && active) {
+            const QString rel = active->FileName.isEmpty() ? path : MakeRelativePath(active->FileName, path);
+            InsertAtCaret(active, rel, false);
+        } else {
+            CreateDocWindow(false, path, 0, true);
+        }
+    }
+    event->acceptProposedAction();
+}
+
+} // namespace zkl

@@ -1,0 +1,206 @@
+#pragma once
+// The main window: the MDI frame, the owner of the application-wide state,
+// start-up and shut-down, the window list and the document tab strip.
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "assist/CodeSnippets.h"
+#include "tools/ClipboardHistory.h"
+#include "tools/NamedColors.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QListWidget;
+class QTabBar;
+class QDockWidget;
+class QLabel;
+class QProgressBar;
+class QTreeWidget;
+class QAction;
+
+namespace zkl {
+
+class TfmEditor;
+class TSynEdit;
+class TCodeExplorerThread;
+class TDescriptionPanel;
+
+// The last key pressed in any editor.
+struct TEditorKey {
+    int Key = 0;
+    Qt::KeyboardModifiers Shift;
+};
+
+class TfmZKLMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfmZKLMain(QWidget* parent = nullptr);
+    ~TfmZKLMain() override; // FormDestroy
+
+    // ---- start-up and shut-down --------------------------------------------
+    // The creation sequence, run once right after construction. `splash` is
+    // hidden before any message box so that no box hides behind it.
+    void FormCreate(QWidget* splash = nullptr);
+    // Set when the main window's initialisation failed: the program ends.
+    bool InitFailed = false;
+    // The first showing: start documents, then the window may close.
+    // Runs once; later shows (after a minimise) do nothing.
+    void FormShow();
+    // The command line as one path (already made absolute).
+    void SetCommandLine(const QString& path) { commandLinePath_ = path; }
+    // Asks every document window (front to back); true when all agree and
+    // the first showing has ended.
+    bool CloseQuery();
+    void ShutDown();
+    void WarnIfFolderReadOnly();
+    static bool TestProgramFolderWritable(const QString& folder);
+    void InitMainForm();
+    void LoadSchemeNames();
+    void InitBracketPairs();
+    void OpenStartDocuments();
+
+    // ---- documents ----------------------------------------------------------
+    void CreateDocWindow(bool duplicate, const QString& file, int number = 0,
+                         bool replaceBlank = false, const QString& templ = QString());
+    TfmEditor* ActiveDocWindow() const;
+    // Document windows front to back (the first is the active one).
+    QList<TfmEditor*> DocWindows() const;
+    TfmEditor* FindDocWindow(const QString& key) const;
+    bool IsDocOpen(const QString& key) const;
+    QString ListOpenDocs(bool filesOnly) const;
+    void ShowDocWindow(const QString& key, bool focusEditor);
+    void ActivateDoc(const QString& key);
+    void AddDocToList(const QString& key, bool modified);
+    void SetDocModifiedMark(const QString& key, bool modified);
+    void RenameDoc(const QString& oldKey, const QString& newKey);
+    void RemoveDocFromList(const QString& key);
+    void StepDocWindow(bool forward);
+    // Index of a key in the window list: paths compare exactly, unnamed keys
+    // (case ignored) only with unnamed entries. -1 when absent.
+    int DocListIndex(const QString& key) const;
+
+    // ---- commands -----------------------------------------------------------
+    void dxNewClick();
+    void dxOpenClick();
+    void dxSaveClick();
+    void dxSaveAsClick();
+    void dxCloseAllWindowsClick();
+    void dxCloseAllExceptCurClick();
+    void tcChildrenTabsChange(int index);
+    void lbFilesListClick();
+    void dxAboutClick();
+
+    // ---- services -----------------------------------------------------------
+    void ShowDockPanel(QDockWidget* panel, int mode);
+    void ShowProgressMessage(const QString& text);
+    void SetStatusPanel(int index, const QString& text);
+    QString StatusPanelText(int index) const;
+    void SetAppTitle(const QString& docName); // empty: "Zelkora"
+
+    // ---- state --------------------------------------------------------------
+    QStringList PositionHistory;
+    int PositionHistoryIndex = 0;
+    QString LastMacroName;
+    QString LastWorksetName;
+    int MacroCounter = 1;
+    bool ClosingAllowed = false;
+    int WindowCounter = 1;
+    int UnnamedCounter = 1;
+    QString RenamedFromPath;
+    QDateTime LastClipboardTime;
+    QStringList ParamHintFunctions, ContextItems, ContextInserts, BaseItems, BaseInserts;
+    QString GoToLineText = QStringLiteral("1");
+    QString GoToLineHistory;
+    QString GoToColumnText = QStringLiteral("1");
+    QString GoToColumnHistory;
+    int GoToAbsPos = 0;
+    TClipboardCheck LastClipboard;
+    int CommentStyle = 4;
+    bool SearchCollectsHits = false;
+    QString SearchFilePath;
+    bool SearchContinue = false, SearchBackwards = false, SearchMatchCase = false,
+         SearchFromCursor = false, SearchSelectedOnly = false, SearchWholeWords = false,
+         SearchRegExp = false, gbSearchInDir = false, gbSearchInSubDirs = false;
+    QString SearchText, SearchTextHistory, ReplaceText, ReplaceTextHistory,
+        gsMaskSearch = QStringLiteral("*.*"), gbDir;
+    bool PinPreviewConfirmed = false;
+    QPointer<QWidget> ColorPickWindow;
+    bool ColorPickActive = false;
+    bool SkipExplorerRefresh = false;
+    TCodeExplorerThread* CodeExplorerThread = nullptr;
+    QString LastCaseChoice;
+    bool CompareDone = false;
+    bool ProgramFolderWritable = false;
+    TEditorKey LastEditorKey;
+    QString BracketPairs;
+    std::unique_ptr<TCodeSnippets> CodeSnippets;
+    QWidget* PopupTree = nullptr;
+    bool PhpPreviewHintShown = false;
+    bool IncludedPreviewHintShown = false;
+    QList<TColorsNamed> ColorsNamed;
+    QStringList SchemeNames;
+
+    // Editor options until the options record is wired in.
+    struct {
+        bool Duplicate = true, FigureIndent = true, HTMLKeys = true, HLBrackets = true,
+             HLMarks = true, AfterEOL = true;
+        int Indent = 2;
+    } EditorOptions;
+
+    // ---- controls -----------------------------------------------------------
+    QMdiArea* mdiArea;
+    QListWidget* lbFilesList;
+    QTabBar* tcChildrenTabs;
+    QDockWidget* dpFilesList;
+    QDockWidget* dpDescriptionHint;
+    QDockWidget* dpManuals;
+    QDockWidget* dpCodeExplorer;
+    QTreeWidget* tlManuals;
+    QTreeWidget* tlCodeExplorer;
+    TDescriptionPanel* DescriptionPanel;
+    QProgressBar* pbStatus;
+    QList<QLabel*> StatusPanels; // index 2 holds pbStatus
+    QAction* dxReadOnly;
+    QAction* dxOverride;
+    QAction* dxSpecSymbols;
+    QAction* dxWordWrap;
+
+    // The Open and Save dialogs' filters (caption + " (" + masks + ")").
+    static QStringList FileDialogFilters();
+
+    // Program folder (the executable's, or the one ZKL_PROGRAM_DIR names).
+    static QString ProgramFolder();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildShell();
+    void HideSplash();
+    void RunStep(const char* name, const std::function<void()>& step);
+    void ClipboardChanged();
+    QPointer<QWidget> splash_;
+    QString commandLinePath_;
+    bool shown_ = false;
+    bool formShowDone_ = false;
+    bool shutDown_ = false;
+    bool updatingList_ = false;
+};
+
+// The one main window.
+extern TfmZKLMain* fmZKLMain;
+
+// All command-line arguments joined with single blanks: one path, made
+// absolute against `workingDir`; empty when there are no arguments.
+QString CommandLineDocument(const QStringList& args, const QString& workingDir);
+
+} // namespace zkl

@@ -1,0 +1,528 @@
+// The main window's start-up, document list, close prompts and editor
+// services, each run on a fresh settings store and program folder.
+#include <gtest/gtest.h>
+
+#include "app/editor/SynEdit.h"
+#include "app/uEditor.h"
+#include "app/uEditorServices.h"
+#include "app/uFuncs.h"
+#include "app/uZKLMain.h"
+#include "platform/CodePage.h"
+#include "platform/Registry.h"
+#include "tests/support/TestEnv.h"
+#include "tools/LineMarks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace zkl;
+using zkl::test::MessageRecorder;
+
+namespace {
+
+const QString kModifiedPrompt = QStringLiteral("Текст в файле \"%1\" был изменен!\n\rСохранить изменения?");
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prog_.isValid());
+        ASSERT_TRUE(docs_.isValid());
+        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+        TRegistry().DeleteKey(ZklKey());
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        qunsetenv("ZKL_PROGRAM_DIR");
+    }
+
+    QString WriteDoc(const QString& name, const QString& text)
+    {
+        const QString path = docs_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeCp1251(text));
+        return path;
+    }
+
+    TfmZKLMain* Start(const QString& commandLine = QString())
+    {
+        main_ = std::make_unique<TfmZKLMain>();
+        main_->SetCommandLine(commandLine);
+        main_->FormCreate();
+        main_->FormShow();
+        return main_.get();
+    }
+
+    QStringList ListKeys() const
+    {
+        QStringList out;
+        for (int i = 0; i < main_->lbFilesList->count(); ++i)
+            out << main_->lbFilesList->item(i)->text();
+        return out;
+    }
+    QStringList TabCaptions() const
+    {
+        QStringList out;
+        for (int i = 0; i < main_->tcChildrenTabs->count(); ++i)
+            out << main_->tcChildrenTabs->tabText(i);
+        return out;
+    }
+
+    QTemporaryDir prog_;
+    QTemporaryDir docs_;
+    std::unique_ptr<TfmZKLMain> main_;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartOpensBlankDocumentAndStoresVersion)
+{
+    MessageRecorder boxes; // none expected: a first start asks nothing
+    TfmZKLMain* m = Start();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(m->ProgramFolderWritable);
+    EXPECT_TRUE(m->ClosingAllowed);
+    EXPECT_TRUE(QDir(DataDir()).exists());
+    EXPECT_TRUE(QDir(SchemesDir()).exists());
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ZklKey()));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("AppVersion")).value_or(QString()), QStringLiteral(ZKL_VERSION_STRING));
+    EXPECT_EQ(ListKeys(), QStringList{QStringLiteral("Документ 1")});
+    EXPECT_EQ(TabCaptions(), QStringList{QStringLiteral("Документ 1")});
+    EXPECT_EQ(m->BracketPairs, QStringLiteral("''\"\"(){}[]<>"));
+    EXPECT_EQ(m->ColorsNamed.size(), 139);
+    EXPECT_EQ(m->windowTitle(), QStringLiteral("Zelkora - [Документ 1]"));
+    // No write-test file is left behind.
+    EXPECT_TRUE(QDir(prog_.path()).entryList({QStringLiteral("TempFile*")}, QDir::Files).isEmpty());
+}
+
+TEST_F(MainWindowTest, LaterStartWithSameVersionAsksNothingNewVersionInforms)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ZklKey(), true));
+        reg.WriteString(QStringLiteral("AppVersion"), QStringLiteral(ZKL_VERSION_STRING));
+        ASSERT_TRUE(reg.OpenKey(ZklSubKey(QStringLiteral("Layout")), true));
+        reg.WriteInteger(QStringLiteral("x"), 1);
+    }
+    {
+        MessageRecorder boxes;
+        Start();
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(TRegistry().KeyExists(ZklSubKey(QStringLiteral("Layout"))));
+        main_.reset();
+    }
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ZklKey(), true));
+        reg.WriteString(QStringLiteral("AppVersion"), QStringLiteral("0.9.0.0"));
+    }
+    MessageRecorder boxes;
+    Start();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Information);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Обнаружен запуск новой версии")));
+    EXPECT_FALSE(TRegistry().KeyExists(ZklSubKey(QStringLiteral("Layout"))));
+}
+
+TEST_F(MainWindowTest, ReadOnlyProgramFolderWarnsAndWritesNothing)
+{
+    // Root passes every access test: a folder that cannot exist stands in.
+    const QString blocker = WriteDoc(QStringLiteral("plain-file"), QStringLiteral("x"));
+    qputenv("ZKL_PROGRAM_DIR", (blocker + QStringLiteral("/sub")).toLocal8Bit());
+    MessageRecorder boxes;
+    TfmZKLMain* m = Start();
+    EXPECT_FALSE(m->ProgramFolderWritable);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Вы не сможете полноценно работать")));
+    EXPECT_FALSE(QDir(DataDir()).exists());
+    EXPECT_EQ(m->DocWindows().size(), 1); // the program otherwise runs
+}
+
+TEST_F(MainWindowTest, CommandLineOpensExistingIgnoresMissing)
+{
+    const QString page = WriteDoc(QStringLiteral("page.html"), QString::fromUtf8("<p>Привет</p>"));
+    {
+        TfmZKLMain* m = Start(page);
+        ASSERT_EQ(m->DocWindows().size(), 1); // the blank was never needed
+        TfmEditor* w = m->ActiveDocWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->FileName, page);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("page.html"));
+        EXPECT_EQ(w->seEditor->Text(), QString::fromUtf8("<p>Привет</p>"));
+        EXPECT_FALSE(w->seEditor->Modified());
+        EXPECT_EQ(ListKeys(), QStringList{page});
+        EXPECT_EQ(TabCaptions(), QStringList{QStringLiteral("page.html")});
+        main_.reset();
+    }
+    TfmZKLMain* m = Start(docs_.filePath(QStringLiteral("missing.html")));
+    EXPECT_EQ(ListKeys(), QStringList{QStringLiteral("Документ 1")});
+    EXPECT_EQ(m->DocWindows().size(), 1);
+}
+
+TEST_F(MainWindowTest, RelativePathWithoutSlashIsAFileOfTheWorkingFolder)
+{
+    const QString page = WriteDoc(QStringLiteral("page.html"), QStringLiteral("x"));
+    const QString keep = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(docs_.path()));
+    TfmZKLMain* m = Start(CommandLineDocument({QStringLiteral("page.html")}, QDir::currentPath()));
+    QDir::setCurrent(keep);
+    EXPECT_EQ(ListKeys(), QStringList{page});
+    // And CreateDocWindow itself resolves a bare name the same way.
+    ASSERT_TRUE(QDir::setCurrent(docs_.path()));
+    m->CreateDocWindow(false, QStringLiteral("page.html"));
+    QDir::setCurrent(keep);
+    EXPECT_EQ(m->DocWindows().size(), 1);
+}
+
+TEST_F(MainWindowTest, NamesDifferingInCaseAreTwoDocuments)
+{
+    const QString lower = WriteDoc(QStringLiteral("a.html"), QStringLiteral("lower"));
+    const QString upper = WriteDoc(QStringLiteral("A.html"), QStringLiteral("upper"));
+    TfmZKLMain* m = Start(lower);
+    m->CreateDocWindow(false, upper, 0, true);
+    ASSERT_EQ(m->DocWindows().size(), 2);
+    EXPECT_EQ(ListKeys(), (QStringList{lower, upper}));
+    EXPECT_EQ(m->FindDocWindow(lower)->seEditor->Text(), QStringLiteral("lower"));
+    EXPECT_EQ(m->FindDocWindow(upper)->seEditor->Text(), QStringLiteral("upper"));
+    // Opening the first again only brings it to the front.
+    m->CreateDocWindow(false, lower, 0, true);
+    EXPECT_EQ(m->DocWindows().size(), 2);
+    EXPECT_EQ(m->ActiveDocWindow()->FileName, lower);
+    EXPECT_EQ(m->tcChildrenTabs->currentIndex(), 0);
+    // Closing "A.html" removes its own entry and tab, not "a.html"'s.
+    m->FindDocWindow(upper)->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ListKeys(), QStringList{lower});
+    EXPECT_EQ(TabCaptions(), QStringList{QStringLiteral("a.html")});
+    EXPECT_EQ(m->ListOpenDocs(false), lower);
+}
+
+TEST_F(MainWindowTest, FileNamedLikeTheBlankIsNotTakenForIt)
+{
+    const QString odd = WriteDoc(QStringLiteral("Документ 1"), QStringLiteral("file"));
+    TfmZKLMain* m = Start();
+    m->CreateDocWindow(false, odd, 0, true); // replaces the untouched blank
+    ASSERT_EQ(m->DocWindows().size(), 1);
+    EXPECT_EQ(m->FindDocWindow(QStringLiteral("Документ 1")), nullptr);
+    EXPECT_FALSE(m->IsDocOpen(QStringLiteral("Документ 1")));
+    EXPECT_TRUE(m->IsDocOpen(odd));
+}
+
+TEST_F(MainWindowTest, BlankIsReplacedOnlyWhenUntouchedAndAlone)
+{
+    const QString a = WriteDoc(QStringLiteral("a.css"), QStringLiteral("a"));
+    const QString b = WriteDoc(QStringLiteral("b.css"), QStringLiteral("b"));
+    TfmZKLMain* m = Start();
+    m->ActiveDocWindow()->seEditor->SetText(QStringLiteral("typed"));
+    m->CreateDocWindow(false, a, 0, true);
+    EXPECT_EQ(ListKeys(), (QStringList{QStringLiteral("Документ 1"), a}));
+    m->dxNewClick();
+    EXPECT_EQ(ListKeys().last(), QStringLiteral("Документ 2"));
+    // Numbered documents raise the counter.
+    m->CreateDocWindow(false, QString(), 7);
+    m->dxNewClick();
+    EXPECT_EQ(ListKeys().last(), QStringLiteral("Документ 8"));
+    // An unreadable path opens nothing and leaves no window.
+    const int before = m->DocWindows().size();
+    m->CreateDocWindow(false, docs_.path(), 0, true); // a folder is no file
+    m->CreateDocWindow(false, QStringLiteral("/dev/null"), 0, true);
+    EXPECT_EQ(m->DocWindows().size(), before);
+    Q_UNUSED(b);
+}
+
+TEST_F(MainWindowTest, ClosingModifiedDocumentYesNoCancel)
+{
+    const QString path = WriteDoc(QStringLiteral("doc.html"), QStringLiteral("old"));
+    for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::No, MsgAnswer::Yes}) {
+        WriteDoc(QStringLiteral("doc.html"), QStringLiteral("old"));
+        TfmZKLMain* m = Start(path);
+        TfmEditor* w = m->ActiveDocWindow();
+        ASSERT_NE(w, nullptr);
+        w->seEditor->SetText(QString::fromUtf8("  новый текст\nвторая  \n\n"));
+        EXPECT_TRUE(w->seEditor->Modified());
+        EXPECT_EQ(m->StatusPanelText(5), QStringLiteral("Изменен"));
+        MessageRecorder boxes(answer);
+        const bool closed = m->close();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Confirmation);
+        EXPECT_EQ(boxes.shown()[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(boxes.shown()[0].text, kModifiedPrompt.arg(QStringLiteral("doc.html")));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = f.readAll();
+        if (answer == MsgAnswer::Cancel) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(m->DocWindows().size(), 1);
+            EXPECT_EQ(onDisk, QByteArray("old"));
+            EXPECT_TRUE(w->seEditor->Modified());
+        } else if (answer == MsgAnswer::No) {
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(onDisk, QByteArray("old"));
+        } else {
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(onDisk, EncodeCp1251(QString::fromUtf8("новый текст\r\nвторая\r\n")));
+        }
+        main_.reset();
+    }
+}
+
+TEST_F(MainWindowTest, YesSavesTheDocumentThatAsked)
+{
+    const QString a = WriteDoc(QStringLiteral("a.txt"), QStringLiteral("a"));
+    const QString b = WriteDoc(QStringLiteral("b.txt"), QStringLiteral("b"));
+    TfmZKLMain* m = Start(a);
+    m->CreateDocWindow(false, b);
+    TfmEditor* wa = m->FindDocWindow(a);
+    TfmEditor* wb = m->FindDocWindow(b);
+    wa->seEditor->SetText(QStringLiteral("a2"));
+    wb->seEditor->SetText(QStringLiteral("b2"));
+    m->ShowDocWindow(b, false);
+    MessageRecorder boxes(MsgAnswer::Yes);
+    EXPECT_TRUE(wa->FormCloseQuery());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, kModifiedPrompt.arg(QStringLiteral("a.txt")));
+    QFile fa(a), fb(b);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fa.readAll(), QByteArray("a2\r\n"));
+    EXPECT_EQ(fb.readAll(), QByteArray("b"));
+    EXPECT_FALSE(wa->seEditor->Modified());
+    EXPECT_TRUE(wb->seEditor->Modified());
+}
+
+TEST_F(MainWindowTest, CloseAllStopsAtTheFirstCancel)
+{
+    TfmZKLMain* m = Start();
+    m->dxNewClick();
+    m->dxNewClick();
+    for (TfmEditor* w : m->DocWindows())
+        w->seEditor->SetText(QStringLiteral("text"));
+    const QStringList order = [&] {
+        QStringList k;
+        for (TfmEditor* w : m->DocWindows())
+            k << DocKey(w);
+        return k;
+    }();
+    MessageRecorder boxes;
+    boxes.QueueAnswers({MsgAnswer::No, MsgAnswer::Cancel});
+    m->dxCloseAllWindowsClick();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_FALSE(m->IsDocOpen(order[0]));
+    EXPECT_TRUE(m->IsDocOpen(order[1]));
+    EXPECT_TRUE(m->IsDocOpen(order[2]));
+    EXPECT_EQ(m->DocWindows().size(), 2);
+}
+
+TEST_F(MainWindowTest, StartDocumentsOpenOnlyOnce)
+{
+    TfmZKLMain* m = Start();
+    m->FormShow(); // as after a minimise and restore
+    EXPECT_EQ(m->DocWindows().size(), 1);
+    EXPECT_EQ(m->UnnamedCounter, 2);
+}
+
+TEST_F(MainWindowTest, CaretPositionIsRememberedPerFileAndClamped)
+{
+    const QString path = WriteDoc(QStringLiteral("c.html"), QString::fromUtf8("Ёлки-палки"));
+    TfmZKLMain* m = Start(path);
+    m->ActiveDocWindow()->seEditor->SetSelStart(4);
+    m->ActiveDocWindow()->close();
+    QCoreApplication::processEvents();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(ZklSubKey(QStringLiteral("OpenedFiles"))));
+        EXPECT_EQ(reg.ReadInteger(path).value_or(-1), 4);
+    }
+    m->CreateDocWindow(false, path);
+    EXPECT_EQ(m->ActiveDocWindow()->seEditor->SelStart(), 4);
+    m->ActiveDocWindow()->close();
+    QCoreApplication::processEvents();
+    // The file shrank meanwhile: the stored place is clamped to its end.
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ZklSubKey(QStringLiteral("OpenedFiles")), true));
+        reg.WriteInteger(path, 500);
+    }
+    m->CreateDocWindow(false, path);
+    EXPECT_EQ(m->ActiveDocWindow()->seEditor->SelStart(), 10);
+}
+
+TEST_F(MainWindowTest, InsertAtCaretAndEditorCommands)
+{
+    TfmZKLMain* m = Start();
+    TfmEditor* w = m->ActiveDocWindow();
+    TSynEdit* e = w->seEditor;
+    e->SetText(QString::fromUtf8("Строка раз\r\nстрока два\r\n"));
+    e->SetSelStart(7);
+    InsertAtCaret(w, QStringLiteral("alert()"), false);
+    EXPECT_EQ(e->LineText(1), QString::fromUtf8("Строка alert()раз"));
+    EXPECT_EQ(e->SelStart(), 13); // between the parentheses
+    InsertAtCaret(w, QStringLiteral("()"), false);
+    EXPECT_EQ(e->SelStart(), 14);
+    InsertAtCaret(w, QStringLiteral("x"), false);
+    EXPECT_EQ(e->SelStart(), 15);
+    InsertAtCaret(w, QStringLiteral("sel"), true);
+    EXPECT_EQ(e->SelText(), QStringLiteral("sel"));
+    const QString before = e->Text();
+    InsertAtCaret(w, QString(), false);
+    EXPECT_EQ(e->Text(), before);
+    EXPECT_TRUE(m->SkipExplorerRefresh);
+
+    // A bookmark command sets a line mark of the current kind beside it.
+    SetCurrentMarkKind(mkBug);
+    e->SetCaretXY(1, 2);
+    ExecEditorCommand(355);
+    EXPECT_EQ(e->BookmarkLine(4), 2);
+    EXPECT_EQ(LineMarkKindAt(e, 1), mkBug);
+    ExecEditorCommand(355);
+    EXPECT_EQ(e->BookmarkLine(4), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 1), 0);
+    SetCurrentMarkKind(mkPointer);
+    // Case commands through the service.
+    e->Select(0, 6);
+    ExecEditorCommand(625);
+    EXPECT_TRUE(e->Text().startsWith(QString::fromUtf8("СТРОКА")));
+}
+
+TEST_F(MainWindowTest, TypingAids)
+{
+    TfmZKLMain* m = Start();
+    TfmEditor* w = m->ActiveDocWindow();
+    TSynEdit* e = w->seEditor;
+    auto reset = [&](const char* text, int caret) {
+        e->SetText(QString::fromUtf8(text));
+        e->SetSelStart(caret);
+    };
+    // Brace block: Enter at the end of "{" with nothing after.
+    reset("function f() {", 14);
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(e->Lines(), (QStringList{QStringLiteral("function f() {"), QStringLiteral("  "), QStringLiteral("}")}));
+    EXPECT_EQ(e->CaretY(), 2);
+    EXPECT_EQ(e->CaretX(), 3);
+    e->undo();
+    EXPECT_EQ(e->Text(), QStringLiteral("function f() {"));
+    // Not when the rest of the document starts with "}".
+    reset("if (a) {\r\n}", 8);
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(e->Lines().size(), 3);
+    EXPECT_EQ(e->Lines().last(), QStringLiteral("}"));
+    EXPECT_FALSE(e->Text().contains(QStringLiteral("}\r\n}")));
+
+    // Alt+D closes the last open tag.
+    reset("<p class=\"x\">text", 17);
+    QTest::keyClick(e, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(e->Text(), QStringLiteral("<p class=\"x\">text</p>"));
+    EXPECT_EQ(e->SelStart(), 17);
+    reset("<p>a</p> text", 13);
+    QTest::keyClick(e, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(e->Text(), QStringLiteral("<p>a</p> text"));
+    reset("<xsl:template match=\"/\">", 24);
+    QTest::keyClick(e, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(e->Text(), QStringLiteral("<xsl:template match=\"/\"></xsl:template>"));
+    // Under the Russian layout Alt+D arrives as "В".
+    reset("<b>x", 4);
+    QKeyEvent ve(QEvent::KeyPress, 0x0412, Qt::AltModifier, QString::fromUtf8("в"));
+    QCoreApplication::sendEvent(e, &ve);
+    EXPECT_EQ(e->Text(), QStringLiteral("<b>x</b>"));
+
+    // Alt+, and Alt+.
+    reset("", 0);
+    QTest::keyClick(e, Qt::Key_Comma, Qt::AltModifier);
+    EXPECT_EQ(e->Text(), QStringLiteral("<>"));
+    EXPECT_EQ(e->SelStart(), 1);
+
+    // Ctrl+B without a selection: caret between the tags; Ctrl+Enter.
+    reset("", 0);
+    QTest::keyClick(e, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(e->Text(), QStringLiteral("<b></b>"));
+    EXPECT_EQ(e->SelStart(), 3);
+    reset("", 0);
+    QTest::keyClick(e, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(e->Text(), QStringLiteral("<br>"));
+
+    // Pairs: a partner is added unless it already stands at the caret.
+    reset("", 0);
+    QTest::keyClick(e, '(');
+    EXPECT_EQ(e->Text(), QStringLiteral("()"));
+    EXPECT_EQ(e->SelStart(), 1);
+    reset(")", 0);
+    QTest::keyClick(e, '(');
+    EXPECT_EQ(e->Text(), QStringLiteral("()"));
+    reset("ab", 0);
+    e->Select(0, 2);
+    QTest::keyClick(e, '[');
+    EXPECT_EQ(e->Text(), QStringLiteral("["));
+    // In overwrite mode nothing is paired.
+    reset("xyz", 0);
+    e->SetInsertMode(false);
+    QTest::keyClick(e, '{');
+    EXPECT_EQ(e->Text(), QStringLiteral("{yz"));
+    e->SetInsertMode(true);
+
+    // User buffer: Ctrl+Alt+Shift+3 stores, Ctrl+Alt+3 inserts.
+    reset("буфер", 0);
+    e->Select(0, 5);
+    QKeyEvent store(QEvent::KeyPress, Qt::Key_NumberSign, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
+                    QStringLiteral("#"));
+    QCoreApplication::sendEvent(e, &store);
+    e->SetSelStart(5);
+    QTest::keyClick(e, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(e->Text(), QString::fromUtf8("буфербуфер"));
+    EXPECT_EQ(m->LastEditorKey.Key, int(Qt::Key_3));
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheActiveDocument)
+{
+    TfmZKLMain* m = Start();
+    TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    e->SetText(QString::fromUtf8("Ёж\r\nёлка"));
+    e->Select(4, 2);
+    e->ReportStatus();
+    EXPECT_EQ(m->StatusPanelText(3), QStringLiteral("X=3; Y=2; Abs=4; Sel=2"));
+    EXPECT_EQ(m->StatusPanelText(4), QStringLiteral("Вставка"));
+    e->SetReadOnly(true);
+    EXPECT_EQ(m->StatusPanelText(7), QStringLiteral("Только чтение"));
+    e->SetSelectionMode(TSelectionMode::Column);
+    EXPECT_EQ(m->StatusPanelText(6), QStringLiteral("Выделение столбцов"));
+}
+
+TEST_F(MainWindowTest, ShutDownAsksAboutALargeOwnClipboardText)
+{
+    TfmZKLMain* m = Start();
+    const QString big(501, u'x');
+    m->LastClipboard.Text = big;
+    m->LastClipboard.Own = true;
+    QApplication::clipboard()->setText(big);
+    m->LastClipboard.Text = big; // the capture may have run meanwhile
+    m->LastClipboard.Own = true;
+    MessageRecorder boxes(MsgAnswer::No);
+    EXPECT_TRUE(m->close());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(m->CodeExplorerThread, nullptr);
+}
+
+TEST_F(MainWindowTest, ExactlyFiveHundredCharactersAskNothing)
+{
+    TfmZKLMain* m = Start();
+    const QString text(500, u'y');
+    QApplication::clipboard()->setText(text);
+    m->LastClipboard.Text = text;
+    m->LastClipboard.Own = true;
+    MessageRecorder boxes;
+    EXPECT_TRUE(m->close());
+    EXPECT_TRUE(boxes.shown().empty());
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Bookmarks and line marks in the editor's gutter. Bookmark n is marker n
+// (0..9); a line mark is the marker of its kind (10..14).
+#include <functional>
+
+class QsciScintilla;
+
+namespace zkl {
+
+enum TLineMarkKind : int { mkPointer = 10, mkQuestion = 11, mkImportant = 12, mkBug = 13, mkError = 14 };
+
+constexpr unsigned kBookmarkMask = 0x3FFu;
+constexpr unsigned kLineMarkMask = 0x1Fu << 10;
+
+// The kind of the pressed mark button ("&Указатель" at start).
+int CurrentMarkKind();
+void SetCurrentMarkKind(int kind);
+
+// Defines the line-mark glyphs in an editor.
+void DefineLineMarkers(QsciScintilla* editor);
+
+// After a bookmark was set or cleared on the caret line: the line keeps a
+// line mark of the kind exactly when it holds a bookmark; line marks on
+// lines without a bookmark go.
+void AddImageMark(QsciScintilla* editor, int kind);
+
+// Line mark kind on a 0-based line, 0 for none.
+int LineMarkKindAt(QsciScintilla* editor, int line);
+
+// Gutter click on a line: with a bookmark the kind of its mark is set (-1:
+// the next kind); without one the first free bookmark is set on the caret
+// line through `runCommand` (the numbered set-bookmark command).
+void ToggleLineMark(QsciScintilla* editor, int line, int kind,
+                    const std::function<void(int command)>& runCommand);
+
+} // namespace zkl
