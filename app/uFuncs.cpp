@@ -205,8 +205,10 @@ bool IsUrlText(const QString& s)
     QString t = TrimText(s).toLower();
     if (t.isEmpty())
         return false;
-    static const char* const marks[] = {"www.",    "http://", "mailto:", "ftp://",   "file:///",
-                                        "telnet:", "news:",   "wais:",   "gopher://"};
+    // "https://" too: without it a secure link that lacks "www." would not
+    // count as an address.
+    static const char* const marks[] = {"www.",    "http://", "https://", "mailto:", "ftp://",
+                                        "file:///", "telnet:", "news:",    "wais:",   "gopher://"};
     for (const char* m : marks)
         if (t.contains(QLatin1String(m)))
             return true;

@@ -120,10 +120,16 @@ void SetUpReferenceTree(QTreeWidget* tree)
 
 bool AllWordsContained(const QString& query, const QString& text)
 {
-    const QStringList words = query.split(QLatin1Char(' '));
-    for (const QString& w : words) {
-        const QString word = w.trimmed();
-        if (word.isEmpty())
+    // Trimmed of blanks and control characters at both ends, then split at
+    // every single blank; a word is used as it stands unless it is blank.
+    int from = 0, to = query.size();
+    while (from < to && query[from].unicode() <= 32)
+        ++from;
+    while (to > from && query[to - 1].unicode() <= 32)
+        --to;
+    const QStringList words = query.mid(from, to - from).split(QLatin1Char(' '));
+    for (const QString& word : words) {
+        if (word.trimmed().isEmpty())
             continue;
         // Qt's case-insensitive search folds case by Unicode ("ТАБЛИЦА").
         if (!text.contains(word, Qt::CaseInsensitive))

@@ -117,7 +117,7 @@ TEST(TextRoutines, UnquoteAndUrlAndSingleDot)
     const UrlCase urls[] = {{"  WWW.site.ru", true}, {"see HTTP://x", true},
                             {"mailto:me", true},     {"file:///etc", true},
                             {"file://x", false},     {"   ", false},
-                            {"https://x", false},    {"gopher://g", true}};
+                            {"https://x", true},     {"gopher://g", true}};
     for (const UrlCase& c : urls)
         EXPECT_EQ(IsUrlText(S(c.text)), c.url) << c.text;
 

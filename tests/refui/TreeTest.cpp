@@ -227,6 +227,9 @@ TEST_F(RefTree, QueryIgnoresCaseByUnicode)
     EXPECT_TRUE(AllWordsContained(QStringLiteral("ТАБЛИЦА  border"), QStringLiteral("Таблица, BORDER")));
     EXPECT_TRUE(AllWordsContained(QStringLiteral("   "), QStringLiteral("x")));
     EXPECT_FALSE(AllWordsContained(QStringLiteral("table\tborder"), QStringLiteral("table border")));
+    // Split at single blanks only: a word keeps its inner tab.
+    EXPECT_FALSE(AllWordsContained(QStringLiteral("a\t b"), QStringLiteral("a b")));
+    EXPECT_TRUE(AllWordsContained(QStringLiteral("\ta\t b"), QStringLiteral("xa\tb")));
     EXPECT_FALSE(AllWordsContained(QStringLiteral("a b"), QStringLiteral("a")));
 }
 

@@ -1,0 +1,87 @@
+#pragma once
+// One running copy of the program. The running main window listens on a
+// per-user local socket in the user's runtime folder; a copy started while
+// it runs asks it to come to the front and hands its command line over
+// through the settings key FilesToOpen, which the running copy polls once
+// a second on its main thread.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class QLocalServer;
+
+namespace zkl {
+
+// The parameters joined with single blanks: one path. A relative path is
+// made absolute against `workingDir`, the folder of the process that was
+// given it. Empty when there are no parameters.
+QString CommandLineText(const QStringList& args, const QString& workingDir);
+
+// The queue key: each value's name and data are the handed-over text, so
+// equal hand-overs make one value.
+QString FilesToOpenKey();
+bool QueueFileToOpen(const QString& text);
+// Takes the first value out of the queue: read and deleted in one
+// transaction; empty when there is none or the delete did not commit.
+QString TakeQueuedFile();
+
+// The socket of the running main window: a full path in the user's runtime
+// folder; empty when there is no usable runtime folder (then each copy
+// runs on its own).
+QString SingleInstanceSocketPath();
+
+// The second copy's side: when a running copy answers at the socket, asks
+// it to come to the front (with this process's activation token, if any),
+// queues the command line and returns true; the caller then ends with exit
+// code 0. Never waits for an answer: the running copy may sit in a modal
+// dialog. False when no copy runs.
+bool HandOverToRunningInstance(const QStringList& args, const QString& workingDir);
+
+// The running copy's side: the listening socket and the once-a-second
+// poller. Created by the main window's initialisation, after the version
+// check, so that a second copy's queue key can never be taken for a
+// first start.
+class TFilesToOpen : public QObject {
+    Q_OBJECT
+public:
+    // `busy` tells when the main window is in the middle of opening or
+    // closing windows: the tick is skipped and the text stays queued.
+    // `open` gets each text taken from the queue.
+    TFilesToOpen(std::function<bool()> busy, std::function<void(const QString&)> open, QObject* parent = nullptr);
+    ~TFilesToOpen() override;
+
+    // Starts listening at `socketPath` (SingleInstanceSocketPath() when
+    // empty). A socket file left by a crashed copy is removed only after a
+    // connection to it failed. False when another copy listens there or
+    // listening is impossible; the poller runs in any case.
+    bool Listen(const QString& socketPath = QString());
+    bool Listening() const;
+    QString SocketPath() const { return path_; }
+
+    // One poll step (the timer's tick).
+    void FilesToOpenPoll();
+    static constexpr int kPollIntervalMs = 1000;
+
+signals:
+    // A second copy asked for the front; `token` is its activation token
+    // (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID), possibly empty.
+    void activateRequested(const QString& token);
+
+private:
+    void OnNewConnection();
+
+    std::function<bool()> busy_;
+    std::function<void(const QString&)> open_;
+    QTimer timer_;
+    QLocalServer* server_ = nullptr;
+    QString path_;
+};
+
+// Brings a main window to the front: restores it when minimised and passes
+// the activation token on to the window system. A refusal by the window
+// manager is not an error.
+void BringWindowToFront(class QWidget* window, const QString& token);
+
+} // namespace zkl

@@ -1,0 +1,349 @@
+#include "assist/CodeExplorerScan.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "assist/CodeExplorerParse.h"
+#include "platform/CodePage.h"
+
+namespace zkl {
+
+namespace {
+
+const QString kDollar = QStringLiteral("$");
+const QString kVar = QStringLiteral("var");
+const QString kFunction = QStringLiteral("function");
+const QString kSub = QStringLiteral("sub");
+const QString kClass = QStringLiteral("class");
+
+bool IsLinkKeyword(const QString& k)
+{
+    return k == u"href" || k == u"src" || k == u"action" || k == u"background" || k == u"include"
+           || k == u"require" || k == u"require_once";
+}
+
+// Position of the lower-case ASCII keyword in the line, letters compared
+// without regard to case, from index `from`; -1 when absent.
+qsizetype FindKeyword(QStringView line, QStringView kw, qsizetype from)
+{
+    const qsizetype n = kw.size();
+    const char16_t first = kw[0].unicode();
+    for (qsizetype i = from; i + n <= line.size(); ++i) {
+        char16_t c = line[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += 32;
+        if (c != first)
+            continue;
+        qsizetype j = 1;
+        for (; j < n; ++j) {
+            char16_t d = line[i + j].unicode();
+            if (d >= u'A' && d <= u'Z')
+                d += 32;
+            if (d != kw[j].unicode())
+                break;
+        }
+        if (j == n)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ReadIncludedFile(const QString& path, QString& text, qint64 maxSize)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO put in the file's place cannot hang the
+    // worker on open; the type and size are then checked on what was opened.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxSize;
+    QByteArray bytes;
+    if (ok) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            done += got;
+        }
+        bytes.truncate(done);
+    }
+    ::close(fd);
+    if (ok)
+        text = DecodeCp1251(bytes);
+    return ok;
+}
+
+TCodeExplorerScan::TCodeExplorerScan(CancelFn cancel)
+    : cancel_(std::move(cancel))
+{
+}
+
+QString TCodeExplorerScan::HashKey(const QString& name, const QString& cls, int line, int column)
+{
+    return name.toLower() + QChar(0x1F) + cls.toLower() + QChar(0x1F) + QString::number(line)
+           + QChar(0x1F) + QString::number(column);
+}
+
+int TCodeExplorerScan::FindRecord(const QString& name, const QString& cls, int line,
+                                  int column) const
+{
+    return index_.value(HashKey(name, cls, line, column), -1);
+}
+
+void TCodeExplorerScan::SetText(const QString& text, const QString& key)
+{
+    scanFile = key;
+    joined_.clear();
+    joined_.reserve(text.size() + text.size() / 20 + 2);
+    lineStarts_.clear();
+    lineLengths_.clear();
+    if (text.isEmpty())
+        return;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        qsizetype j = i;
+        while (j < n && text[j] != u'\r' && text[j] != u'\n')
+            ++j;
+        if (!lineStarts_.isEmpty())
+            joined_ += QStringLiteral("\r\n");
+        lineStarts_ << int(joined_.size());
+        lineLengths_ << int(j - i);
+        joined_ += QStringView(text).mid(i, j - i);
+        if (j >= n)
+            break;
+        if (text[j] == u'\r' && j + 1 < n && text[j + 1] == u'\n')
+            ++j;
+        i = j + 1;
+        if (i >= n)
+            break; // a final line end starts no new line
+    }
+}
+
+bool TCodeExplorerScan::ScanKeyword(const QString& keyword, bool wholeWord)
+{
+    if (abandoned_)
+        return false;
+    qsizetype first = 0, last = lineStarts_.size() - 1;
+    if (!className.isEmpty()) {
+        // Only the lines that touch the class body can hold its members.
+        auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), rangeStart);
+        first = qMax<qsizetype>(0, (it - lineStarts_.begin()) - 1);
+        auto jt = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), rangeEnd);
+        last = qMin<qsizetype>(last, (jt - lineStarts_.begin()) - 1);
+    }
+    const QStringView all(joined_);
+    for (qsizetype li = first; li <= last; ++li) {
+        if (Cancelled()) {
+            abandoned_ = true;
+            return false;
+        }
+        const int start = lineStarts_[li];
+        const QStringView line = all.mid(start, lineLengths_[li]);
+        for (qsizetype i = FindKeyword(line, keyword, 0); i >= 0;
+             i = FindKeyword(line, keyword, i + 1)) {
+            if (wholeWord) {
+                const qsizetype end = i + keyword.size();
+                if ((i > 0 && IsCodePageWordChar(line[i - 1]))
+                    || (end < line.size() && IsCodePageWordChar(line[end])))
+                    continue;
+            }
+            if (!CollectHit(keyword, int(li + 1), int(i + 1), int(start + i)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TCodeExplorerScan::CollectHit(const QString& k, int line, int column, int offset)
+{
+    // In $var, $class or $name the word is part of a variable.
+    if (k != kDollar && offset > 0 && joined_[offset - 1] == u'$')
+        return true;
+    if (!className.isEmpty() && (offset < rangeStart || offset > rangeEnd))
+        return true;
+    if (Cancelled()) {
+        abandoned_ = true;
+        return false;
+    }
+    const QStringView all(joined_);
+    const QStringView after = all.mid(offset + k.size());
+
+    TCodeExplRec r;
+    QString bare;
+    QString parent;
+    bool isAddress = false;
+    if (k == kDollar) {
+        bare = IndexedIdentifier(after);
+        r.Name = bare.isEmpty() ? QString() : kDollar + bare;
+    } else if (k == kVar) {
+        bare = IdentifierAfterPrefix(after, {}, false);
+        r.Name = bare;
+    } else if (k == kFunction || k == kSub) {
+        const QStringView lineText = all.mid(lineStarts_[line - 1], lineLengths_[line - 1]);
+        bare = CheckFunctionName(after, k, lineText);
+        r.Name = bare.isEmpty() ? QString() : bare + QStringLiteral("()");
+    } else if (k == kClass) {
+        ClassNameAndParent(after, bare, parent);
+        r.Name = bare;
+    } else if (IsLinkKeyword(k)) {
+        bare = ExtractLinkFromAttr(after, isAddress);
+        bare.replace(u'\\', u'/');
+        r.Name = bare.isEmpty() ? QString() : u'"' + bare + u'"';
+    } else {
+        bare = AttrValueAfterEq(after);
+        r.Name = bare;
+    }
+    if (bare.isEmpty())
+        return true;
+    const QString lowerBare = bare.toLower();
+    const bool ownWord = (k == kVar && lowerBare == kVar)
+                         || ((k == kFunction || k == kSub) && (lowerBare == kFunction || lowerBare == kSub))
+                         || (k == kClass && lowerBare == kClass)
+                         || (IsLinkKeyword(k) && IsLinkKeyword(lowerBare))
+                         || ((k == u"id" || k == u"name") && (lowerBare == u"id" || lowerBare == u"name"));
+    if (ownWord)
+        return true;
+    const QString key = HashKey(r.Name, className, line, column);
+    if (index_.contains(key))
+        return true;
+
+    if (k == kDollar || k == kVar) {
+        r.Category = ExplorerCat::Variables;
+        r.Extra = QString::number(offset);
+        r.Keyword = k;
+    } else if (k == kFunction || k == kSub) {
+        r.Category = ExplorerCat::Functions;
+        r.Extra = FunctionSignature(all.mid(offset));
+        if (r.Extra.isEmpty())
+            r.Extra = k + u' ' + r.Name;
+        r.Keyword = k;
+    } else if (k == kClass) {
+        r.Category = ExplorerCat::Classes;
+        r.Keyword = parent;
+    } else if (IsLinkKeyword(k)) {
+        r.Category = isAddress ? ExplorerCat::Addresses : ExplorerCat::Files;
+        if (!isAddress)
+            r.Extra = ResolveRelativePath(scanFile, bare, true);
+        r.Keyword = k;
+    } else {
+        r.Category = ExplorerCat::Identifiers;
+        r.Extra = k;
+        r.Keyword = k;
+    }
+    r.OwnerClass = className;
+    r.FileName = scanFile;
+    r.Line = line;
+    r.Column = column;
+    if (k == kClass) {
+        int p = 0;
+        const QString block = ExtractBraceBlock(after, p);
+        if (block.size() >= 3) {
+            const int bodyStart = offset + 5 + p;
+            const int bodyEnd = bodyStart + int(block.size()) - 2;
+            r.Extra = QString::number(bodyStart) + u'|' + QString::number(bodyEnd);
+        }
+    }
+    index_.insert(key, int(records.size()));
+    records << r;
+    return true;
+}
+
+bool TCodeExplorerScan::RescanClass(const TCodeExplRec& cls)
+{
+    const qsizetype bar = cls.Extra.indexOf(u'|');
+    if (bar < 0)
+        return true;
+    className = cls.Name;
+    rangeStart = cls.Extra.left(bar).toInt();
+    rangeEnd = cls.Extra.mid(bar + 1).toInt();
+    const bool ok = ScanKeyword(kDollar, false) && ScanKeyword(kVar, true)
+                    && ScanKeyword(kFunction, true) && ScanKeyword(kSub, true);
+    className.clear();
+    return ok;
+}
+
+bool TCodeExplorerScan::Run(const QString& text, const QString& docKey)
+{
+    records.clear();
+    index_.clear();
+    className.clear();
+    abandoned_ = false;
+    docFile = docKey;
+    SetText(text, docKey);
+
+    static const char16_t* const keywords[] = {
+        u"var",        u"function", u"sub",     u"class",        u"href", u"src", u"action",
+        u"background", u"include",  u"require", u"require_once", u"id",   u"name"};
+    if (!ScanKeyword(kDollar, false))
+        return false;
+    for (const char16_t* k : keywords)
+        if (!ScanKeyword(QString::fromUtf16(k), true))
+            return false;
+
+    const qsizetype found = records.size();
+    for (qsizetype i = 0; i < found; ++i) {
+        if (records[i].Category == ExplorerCat::Classes && !records[i].Extra.isEmpty()) {
+            const TCodeExplRec cls = records[i];
+            if (!RescanClass(cls))
+                return false;
+        }
+    }
+
+    // Included files, one level deep, each once. The document itself is
+    // skipped: its file on disk may be older than the text just scanned.
+    const QString self = docKey.isEmpty() ? QString() : QFileInfo(docKey).canonicalFilePath();
+    QSet<QString> seen;
+    const qsizetype withMembers = records.size();
+    for (qsizetype i = 0; i < withMembers; ++i) {
+        const TCodeExplRec inc = records[i];
+        if (inc.Category != ExplorerCat::Files || inc.Extra.isEmpty())
+            continue;
+        if (!IsKnownDocExt(QFileInfo(inc.Extra).suffix()))
+            continue;
+        if (Cancelled()) {
+            abandoned_ = true;
+            return false;
+        }
+        const QString canonical = QFileInfo(inc.Extra).canonicalFilePath();
+        if (canonical.isEmpty() || canonical == self || seen.contains(canonical))
+            continue;
+        seen.insert(canonical);
+        QString fileText;
+        if (!ReadIncludedFile(inc.Extra, fileText))
+            continue;
+        SetText(fileText, inc.Extra);
+        if (!ScanKeyword(kDollar, false) || !ScanKeyword(kVar, true)
+            || !ScanKeyword(kFunction, true) || !ScanKeyword(kSub, true)
+            || !ScanKeyword(kClass, true))
+            return false;
+        const qsizetype now = records.size();
+        for (qsizetype j = 0; j < now; ++j) {
+            if (records[j].Category == ExplorerCat::Classes && records[j].FileName == scanFile
+                && !records[j].Extra.isEmpty()) {
+                const TCodeExplRec cls = records[j];
+                if (!RescanClass(cls))
+                    return false;
+            }
+        }
+    }
+    if (Cancelled()) {
+        abandoned_ = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zkl

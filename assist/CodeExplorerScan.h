@@ -1,0 +1,92 @@
+#pragma once
+// One pass of the code explorer over a text: keyword hits turned into
+// records, class bodies rescanned for their members, included files read and
+// scanned one level deep. Plain code without threads; the worker thread runs
+// it on its own copy of the document.
+//
+// Coordinates: Line counts from 1; Column is the 1-based character index in
+// its line (a TAB counts as one); offsets count from 0 in the lines joined
+// with CR LF, whatever the file's own line ends. A class body range in an
+// included file is relative to that file.
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zkl {
+
+struct TCodeExplRec {
+    QString Category;
+    QString Name;
+    QString Extra;
+    QString Keyword;
+    QString OwnerClass;
+    QString FileName;
+    int Line = 0;
+    int Column = 0;
+    bool operator==(const TCodeExplRec&) const = default;
+};
+
+// The group captions.
+namespace ExplorerCat {
+inline const QString Variables = QStringLiteral("Переменные");
+inline const QString Functions = QStringLiteral("Функции");
+inline const QString Classes = QStringLiteral("Классы");
+inline const QString Addresses = QStringLiteral("Адреса");
+inline const QString Files = QStringLiteral("Файлы");
+inline const QString Identifiers = QStringLiteral("Идентификаторы");
+} // namespace ExplorerCat
+
+// Included files larger than this are not read.
+inline constexpr qint64 kMaxIncludedFileSize = 4 * 1024 * 1024;
+
+// Reads an included file for scanning: only a regular file (never a FIFO or
+// a device, even one put in its place after a check) of at most `maxSize`
+// bytes, as Windows-1251 text. False when it is none of that.
+bool ReadIncludedFile(const QString& path, QString& text, qint64 maxSize = kMaxIncludedFileSize);
+
+class TCodeExplorerScan {
+public:
+    // Polled per line, per hit and between included files; true abandons the
+    // pass.
+    using CancelFn = std::function<bool()>;
+    explicit TCodeExplorerScan(CancelFn cancel = {});
+
+    // The whole pass over a document text and its key (file path, or the
+    // caption of an unnamed document). False when it was abandoned; the
+    // records are then incomplete and must not be shown.
+    bool Run(const QString& text, const QString& docKey);
+    const QList<TCodeExplRec>& Records() const { return records; }
+    QList<TCodeExplRec> TakeRecords() { return std::move(records); }
+
+    // The parts of a pass, for tests: scan the current text for one keyword,
+    // with or without the whole-word rule.
+    void SetText(const QString& text, const QString& key);
+    bool ScanKeyword(const QString& keyword, bool wholeWord);
+    int FindRecord(const QString& name, const QString& cls, int line, int column) const;
+
+    // The text being scanned, as its lines joined with CR LF.
+    const QString& ScanText() const { return joined_; }
+
+private:
+    bool CollectHit(const QString& keyword, int line, int column, int offset);
+    bool RescanClass(const TCodeExplRec& cls);
+    bool Cancelled() const { return cancel_ && cancel_(); }
+    static QString HashKey(const QString& name, const QString& cls, int line, int column);
+
+    CancelFn cancel_;
+    QList<TCodeExplRec> records;
+    QHash<QString, int> index_; // FindRecord's hash: first record of each key
+    QString className;
+    int rangeStart = 0, rangeEnd = 0;
+    QString scanFile;
+    QString docFile;
+    QString joined_;
+    QList<int> lineStarts_; // offset of each line in joined_
+    QList<int> lineLengths_;
+    bool abandoned_ = false;
+};
+
+} // namespace zkl

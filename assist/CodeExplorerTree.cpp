@@ -1,0 +1,236 @@
+#include "assist/CodeExplorerTree.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+
+#include "app/uFuncs.h"
+
+namespace zkl {
+
+int TExplorerNode::IndexInParent() const
+{
+    if (!Parent)
+        return -1;
+    for (size_t i = 0; i < Parent->Children.size(); ++i)
+        if (Parent->Children[i].get() == this)
+            return int(i);
+    return -1;
+}
+
+QString ReferencedFileExt(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return QString();
+    QString ext = name.mid(dot + 1);
+    if (ext.endsWith(u'"'))
+        ext.chop(1);
+    return ext;
+}
+
+int ExplorerImageIndex(const QString& category, const QString& name, const QString& extra)
+{
+    using namespace ExplorerImage;
+    if (category == ExplorerCat::Variables)
+        return name.contains(u'$') ? Variable : VarKeyword;
+    if (category == ExplorerCat::Functions)
+        return extra.toLower().startsWith(u"sub") ? SubFunction : Function;
+    if (category == ExplorerCat::Classes)
+        return Class;
+    if (category == ExplorerCat::Identifiers)
+        return extra == u"id" ? Id : NameAttr;
+    if (category != ExplorerCat::Files)
+        return name.contains(u'@') ? MailAddress : Address;
+    const QString ext = ReferencedFileExt(name);
+    if (IsImageExt(ext))
+        return ImageFile;
+    if (IsArchiveExt(ext))
+        return ArchiveFile;
+    return File;
+}
+
+QString OccurrenceCaption(const TCodeExplRec& r, const QString& docFile)
+{
+    QString caption = QStringLiteral("Строка %1").arg(r.Line);
+    if (r.FileName != docFile) {
+        const qsizetype slash = r.FileName.lastIndexOf(u'/');
+        caption += QStringLiteral(" - (") + r.FileName.mid(slash + 1) + u')';
+    }
+    return caption;
+}
+
+int CompareCaptions(const QString& a, const QString& b)
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    return collator.compare(a, b);
+}
+
+void TExplorerTree::Clear()
+{
+    top_.clear();
+    docFile_.clear();
+}
+
+TExplorerNode* TExplorerTree::ChildAt(TExplorerNode* parent, int row) const
+{
+    const auto& list = parent ? parent->Children : top_;
+    if (row < 0 || size_t(row) >= list.size())
+        return nullptr;
+    return list[size_t(row)].get();
+}
+
+int TExplorerTree::RowCount(const TExplorerNode* parent) const
+{
+    return int(parent ? parent->Children.size() : top_.size());
+}
+
+void TExplorerTree::SaveExpandedState(const TExplorerNode* n, QList<TExpandedCats>& out)
+{
+    out << TExpandedCats{n->Caption, n->Expanded};
+    for (const auto& c : n->Children)
+        SaveExpandedState(c.get(), out);
+}
+
+QList<TExpandedCats> TExplorerTree::SaveAllExpandedStates() const
+{
+    QList<TExpandedCats> out;
+    for (const auto& n : top_)
+        SaveExpandedState(n.get(), out);
+    return out;
+}
+
+bool TExplorerTree::ExpandedStateOf(const QString& caption) const
+{
+    for (const TExpandedCats& e : saved_)
+        if (e.Caption == caption)
+            return e.Expanded;
+    return !collapseCats_;
+}
+
+TExplorerNode* TExplorerTree::AddTop(std::unique_ptr<TExplorerNode> n)
+{
+    TExplorerNode* raw = n.get();
+    top_.push_back(std::move(n));
+    if (!topIndex_.contains(raw->Caption))
+        topIndex_.insert(raw->Caption, raw);
+    return raw;
+}
+
+TExplorerNode* TExplorerTree::AddChild(TExplorerNode* parent, std::unique_ptr<TExplorerNode> n)
+{
+    TExplorerNode* raw = n.get();
+    raw->Parent = parent;
+    parent->Children.push_back(std::move(n));
+    auto& lower = lowerIndex_[parent];
+    const QString key = raw->Caption.toLower();
+    if (!lower.contains(key))
+        lower.insert(key, raw);
+    if (parent == topIndex_.value(ExplorerCat::Classes) && !exactClassIndex_.contains(raw->Caption))
+        exactClassIndex_.insert(raw->Caption, raw);
+    return raw;
+}
+
+TExplorerNode* TExplorerTree::FindClassMemberNode(const QString& category, const QString& owner,
+                                                  const QString& name, TExplorerNode*& item)
+{
+    item = nullptr;
+    if (top_.empty())
+        return nullptr;
+    TExplorerNode* q = nullptr;
+    if (!owner.isEmpty())
+        q = exactClassIndex_.value(owner); // members by the exact class caption
+    else
+        q = topIndex_.value(category);
+    if (q && !q->Children.empty())
+        item = lowerIndex_.value(q).value(name.toLower());
+    return q;
+}
+
+void TExplorerTree::AddExplorerNode(const TCodeExplRec& r)
+{
+    TExplorerNode* item = nullptr;
+    TExplorerNode* q = FindClassMemberNode(r.Category, r.OwnerClass, r.Name, item);
+    if (!q) {
+        auto g = std::make_unique<TExplorerNode>();
+        g->Caption = r.Category;
+        g->StateIndex = ExplorerImage::Group;
+        q = AddTop(std::move(g));
+    }
+    TExplorerNode* n = item;
+    if (!n) {
+        auto c = std::make_unique<TExplorerNode>();
+        c->Caption = r.Name;
+        c->Line = r.Line;
+        c->Col = r.Column;
+        c->Additional = r.Extra;
+        c->PathOrCaption = r.FileName;
+        c->Memo = r.Keyword;
+        c->StateIndex = ExplorerImageIndex(r.Category, r.Name, r.Extra);
+        n = AddChild(q, std::move(c));
+        if (!r.OwnerClass.isEmpty())
+            q->Expanded = ExpandedStateOf(q->Caption);
+    }
+    if (r.Category != ExplorerCat::Classes) {
+        auto o = std::make_unique<TExplorerNode>();
+        o->Caption = OccurrenceCaption(r, docFile_);
+        o->Line = r.Line;
+        o->Col = r.Column;
+        o->PathOrCaption = r.FileName;
+        o->StateIndex = ExplorerImage::Occurrence;
+        AddChild(n, std::move(o));
+    }
+    if (!item)
+        q->Expanded = ExpandedStateOf(q->Caption);
+}
+
+namespace {
+void SortLevel(std::vector<std::unique_ptr<TExplorerNode>>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return CompareCaptions(a->Caption, b->Caption) < 0;
+    });
+    for (auto& n : list)
+        SortLevel(n->Children);
+}
+} // namespace
+
+void TExplorerTree::SortAll()
+{
+    SortLevel(top_);
+}
+
+void TExplorerTree::Fill(const QList<TCodeExplRec>& records, const QString& docFile,
+                         bool collapseCats, const std::atomic<bool>* stop)
+{
+    saved_ = SaveAllExpandedStates();
+    collapseCats_ = collapseCats;
+    top_.clear();
+    topIndex_.clear();
+    lowerIndex_.clear();
+    exactClassIndex_.clear();
+    docFile_ = docFile;
+    for (const TCodeExplRec& r : records) {
+        if (stop && stop->load())
+            break;
+        AddExplorerNode(r);
+    }
+    SortAll();
+    saved_.clear();
+    topIndex_.clear();
+    lowerIndex_.clear();
+    exactClassIndex_.clear();
+}
+
+TExplorerTree& CodeExplorerTree()
+{
+    static TExplorerTree tree;
+    return tree;
+}
+
+} // namespace zkl

@@ -1,0 +1,221 @@
+// One running copy: the hand-over queue, the socket of the running copy and
+// a real second process that hands a relative path over and ends.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/uSingleInstance.h"
+#include "platform/Registry.h"
+
+using namespace zkl;
+
+namespace {
+
+// Each test gets a runtime folder of its own, as XDG_RUNTIME_DIR.
+class RuntimeFolder {
+public:
+    RuntimeFolder()
+        : old_(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit());
+    }
+    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", old_); }
+    QString Path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+template <typename Pred>
+bool WaitFor(Pred pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void EmptyQueue()
+{
+    TRegistry reg;
+    reg.DeleteKey(FilesToOpenKey());
+}
+
+TEST(HandOver, CommandLineIsOnePathMadeAbsoluteWhereItWasGiven)
+{
+    struct Case {
+        QStringList args;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, QString()},
+        {{QStringLiteral("page.html")}, QStringLiteral("/work/site/page.html")},
+        {{QStringLiteral("../img/a.png")}, QStringLiteral("/work/img/a.png")},
+        {{QStringLiteral("/x/My"), QStringLiteral("File.html")}, QStringLiteral("/x/My File.html")},
+        // Two files name one path that does not exist; the running copy ignores it.
+        {{QStringLiteral("/x/a.html"), QStringLiteral("/x/b.html")}, QStringLiteral("/x/a.html /x/b.html")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLineText(c.args, QStringLiteral("/work/site")), c.expected) << c.args.join(u'|').toStdString();
+}
+
+TEST(HandOver, QueueKeepsOneValueForEqualTextsAndHandsThemOutInOrder)
+{
+    EmptyQueue();
+    EXPECT_TRUE(TakeQueuedFile().isEmpty());
+    EXPECT_FALSE(QueueFileToOpen(QString()));
+    EXPECT_TRUE(QueueFileToOpen(QStringLiteral("/a/My File.html")));
+    EXPECT_TRUE(QueueFileToOpen(QStringLiteral("/a/My File.html")));
+    EXPECT_TRUE(QueueFileToOpen(QStringLiteral("/a/B.html")));
+    EXPECT_EQ(TakeQueuedFile(), QStringLiteral("/a/My File.html"));
+    EXPECT_EQ(TakeQueuedFile(), QStringLiteral("/a/B.html"));
+    EXPECT_TRUE(TakeQueuedFile().isEmpty());
+    // The key stays, empty.
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists(FilesToOpenKey()));
+}
+
+TEST(HandOver, PollerLeavesTheTextQueuedWhileWindowsOpenOrClose)
+{
+    EmptyQueue();
+    bool busy = true;
+    QStringList opened;
+    TFilesToOpen poller([&] { return busy; }, [&](const QString& t) { opened << t; });
+    QueueFileToOpen(QStringLiteral("/a/x.html"));
+    poller.FilesToOpenPoll();
+    EXPECT_TRUE(opened.isEmpty());
+    busy = false;
+    poller.FilesToOpenPoll();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/a/x.html")});
+    poller.FilesToOpenPoll();
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(RunningCopy, SocketLivesInTheUsersRuntimeFolder)
+{
+    RuntimeFolder rt;
+    EXPECT_EQ(SingleInstanceSocketPath(), rt.Path() + QStringLiteral("/zelkora-main.sock"));
+}
+
+// A socket file left by a crashed copy: nobody answers, so it is replaced.
+TEST(RunningCopy, TakesOverTheSocketOfACrashedCopy)
+{
+    RuntimeFolder rt;
+    const QByteArray path = SingleInstanceSocketPath().toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    qstrncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd); // the file stays, as after a crash
+
+    TFilesToOpen copy({}, {});
+    EXPECT_TRUE(copy.Listen());
+    EXPECT_TRUE(copy.Listening());
+}
+
+// Another copy answers: the socket is never removed from under it.
+TEST(RunningCopy, NeverTakesTheSocketOfALiveCopy)
+{
+    RuntimeFolder rt;
+    TFilesToOpen first({}, {});
+    ASSERT_TRUE(first.Listen());
+    TFilesToOpen second({}, {});
+    EXPECT_FALSE(second.Listen());
+    EXPECT_TRUE(first.Listening());
+
+    QString token = QStringLiteral("none");
+    QObject::connect(&first, &TFilesToOpen::activateRequested, [&](const QString& t) { token = t; });
+    QLocalSocket s;
+    s.connectToServer(SingleInstanceSocketPath());
+    ASSERT_TRUE(s.waitForConnected(1000));
+    s.write("activate\n");
+    s.flush();
+    EXPECT_TRUE(WaitFor([&] { return token != QLatin1String("none"); }));
+    EXPECT_TRUE(token.isEmpty());
+}
+
+TEST(RunningCopy, AnswersOnlyTheActivateCommand)
+{
+    RuntimeFolder rt;
+    TFilesToOpen copy({}, {});
+    ASSERT_TRUE(copy.Listen());
+    QStringList tokens;
+    QObject::connect(&copy, &TFilesToOpen::activateRequested, [&](const QString& t) { tokens << t; });
+    for (const QByteArray& command : {QByteArray("open /etc/passwd\n"), QByteArray("activatex\n"), QByteArray(2000, 'a'),
+                                      QByteArray("activate tok\x01en\n"), QByteArray("activate wl:123_abc\n")}) {
+        QLocalSocket s;
+        s.connectToServer(SingleInstanceSocketPath());
+        ASSERT_TRUE(s.waitForConnected(1000));
+        s.write(command);
+        s.flush();
+        s.waitForDisconnected(100);
+    }
+    EXPECT_TRUE(WaitFor([&] { return tokens.size() >= 2; }));
+    QCoreApplication::processEvents();
+    // The token with a control character is dropped, the command kept.
+    EXPECT_EQ(tokens, (QStringList{QString(), QStringLiteral("wl:123_abc")}));
+}
+
+// Runs as the second copy when the test below starts this program again.
+TEST(SecondCopy, Run)
+{
+    if (!qEnvironmentVariableIsSet("ZKL_SECOND_COPY_ARGS"))
+        GTEST_SKIP() << "only as the second process of HandsItsFileToTheRunningCopy";
+    const QStringList args = qEnvironmentVariable("ZKL_SECOND_COPY_ARGS").split(u'\x1f');
+    const bool handed = HandOverToRunningInstance(args, QDir::currentPath());
+    fflush(nullptr);
+    _exit(handed ? 0 : 3);
+}
+
+TEST(SecondCopy, HandsItsFileToTheRunningCopyAndEnds)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QStringList opened, tokens;
+    TFilesToOpen first({}, [&](const QString& t) { opened << t; });
+    ASSERT_TRUE(first.Listen());
+    QObject::connect(&first, &TFilesToOpen::activateRequested, [&](const QString& t) { tokens << t; });
+
+    QTemporaryDir work;
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZKL_SECOND_COPY_ARGS"), QStringLiteral("sub dir/page.html"));
+    env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token-42"));
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(work.path());
+    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondCopy.Run")});
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !tokens.isEmpty(); }));
+    EXPECT_EQ(tokens, QStringList{QStringLiteral("token-42")});
+    // The first copy's next tick opens the path, absolute against the
+    // second copy's working folder.
+    first.FilesToOpenPoll();
+    EXPECT_EQ(opened, QStringList{work.path() + QStringLiteral("/sub dir/page.html")});
+}
+
+TEST(SecondCopy, RunsOnItsOwnWhenNoCopyAnswers)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    EXPECT_FALSE(HandOverToRunningInstance({QStringLiteral("/a/b.html")}, QStringLiteral("/")));
+    EXPECT_TRUE(TakeQueuedFile().isEmpty());
+}
+
+} // namespace
