@@ -86,6 +86,12 @@ bool FindCodeExplorerSymbol(const TExplorerTree& tree, const QString& word, QStr
     return found;
 }
 
+bool FindCodeExplorerSymbol(const QString& word, QString& category, QString& file,
+                            QString& extra, int& line, int& column)
+{
+    return FindCodeExplorerSymbol(CodeExplorerTree(), word, category, file, extra, line, column);
+}
+
 QString UserFunctionDeclaration(const TExplorerTree& tree, const QString& name)
 {
     if (name.isEmpty() || tree.IsEmpty())

@@ -17,6 +17,8 @@ namespace zkl {
 // a miss leaves no stale target.
 bool FindCodeExplorerSymbol(const TExplorerTree& tree, const QString& word, QString& category,
                             QString& file, QString& extra, int& line, int& column);
+bool FindCodeExplorerSymbol(const QString& word, QString& category, QString& file,
+                            QString& extra, int& line, int& column);
 
 // The declaration of the first user function captioned `name` (lower-case,
 // with "()") in the first "Функции" group; empty when none.

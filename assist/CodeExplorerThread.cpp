@@ -1,13 +1,18 @@
 #include "assist/CodeExplorerThread.h"
 
+#include <QMetaObject>
+
 namespace zkl {
 
-TCodeExplorerThread::TCodeExplorerThread(bool collapseCats, bool failPaths, QObject* parent)
+TCodeExplorerThread::TCodeExplorerThread(QObject* parent)
     : QThread(parent)
 {
-    CollapseCats = collapseCats;
-    FailPaths = failPaths;
     start(QThread::LowPriority);
+}
+
+TCodeExplorerThread::TCodeExplorerThread(bool /*collapseCats*/, bool /*failPaths*/, QObject* parent)
+    : TCodeExplorerThread(parent)
+{
 }
 
 TCodeExplorerThread::~TCodeExplorerThread()
@@ -16,58 +21,118 @@ TCodeExplorerThread::~TCodeExplorerThread()
     wait();
 }
 
+void TCodeExplorerThread::SetSnapshotProvider(SnapshotFn provider)
+{
+    provider_ = std::move(provider);
+}
+
 void TCodeExplorerThread::CopyActiveDocument(const QString& text, const QString& key)
 {
-    QMutexLocker lock(&mutex_);
-    if (Stop) {
-        text_.clear();
-        key_.clear();
-    } else {
-        text_ = text;
-        key_ = key;
-    }
-    bufferModified_ = false;
+    if (Stop.load())
+        pushed_ = {};
+    else
+        pushed_ = {text, key};
 }
 
 void TCodeExplorerThread::RequestRefresh()
 {
+    // The new generation makes any pass under way stale at once.
+    generation_.fetch_add(1);
     QMutexLocker lock(&mutex_);
-    bufferModified_ = true;
-    requested_ = true;
-    wake_.wakeOne();
+    signaled_ = true;
+    wake_.wakeAll();
 }
 
 void TCodeExplorerThread::StopThread()
 {
-    QMutexLocker lock(&mutex_);
     terminate_ = true;
-    wake_.wakeOne();
+    QMutexLocker lock(&mutex_);
+    wake_.wakeAll();
+}
+
+bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        snapshotReady_ = false;
+    }
+    // The copy is taken on the main thread, where the documents live; the
+    // call is queued, so a main thread busy shutting down is never waited for.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            TExplorerSnapshot s;
+            if (!Stop.load())
+                s = provider_ ? provider_() : pushed_;
+            const quint64 g = generation_.load();
+            QMutexLocker lock(&mutex_);
+            snapshot_ = std::move(s);
+            snapshotGen_ = g;
+            snapshotReady_ = true;
+            wake_.wakeAll();
+        },
+        Qt::QueuedConnection);
+    QMutexLocker lock(&mutex_);
+    while (!snapshotReady_ && !Ending())
+        wake_.wait(&mutex_);
+    if (!snapshotReady_)
+        return false;
+    snap = std::move(snapshot_);
+    snapshot_ = {};
+    gen = snapshotGen_;
+    return true;
+}
+
+void TCodeExplorerThread::Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, gen, records = std::move(records), docFile] {
+            // A request that came after the copy was taken makes this result
+            // stale even when the pass had already ended.
+            if (Stop.load() || gen != generation_.load())
+                return;
+            ++completed_;
+            emit PassCompleted(records, docFile);
+        },
+        Qt::QueuedConnection);
 }
 
 void TCodeExplorerThread::run()
 {
     for (;;) {
-        QMutexLocker lock(&mutex_);
-        while (!requested_ && !terminate_)
-            wake_.wait(&mutex_);
-        if (terminate_)
-            return;
-        requested_ = false;
-        // The parser arrives with the code explorer work; a pass does
-        // nothing yet and never calls back into the main thread.
-        ++passes_;
+        {
+            QMutexLocker lock(&mutex_);
+            while (!signaled_ && !Ending())
+                wake_.wait(&mutex_);
+            if (Ending())
+                return;
+        }
+        for (;;) {
+            {
+                // Reset the event: the requests this pass answers are merged.
+                QMutexLocker lock(&mutex_);
+                signaled_ = false;
+            }
+            if (Ending())
+                return;
+            TExplorerSnapshot snap;
+            quint64 gen = 0;
+            if (!TakeSnapshot(snap, gen))
+                return;
+            ++passes_;
+            TCodeExplorerScan scan([this, gen] { return Ending() || generation_.load() != gen; });
+            const bool complete = scan.Run(snap.Text, snap.DocKey);
+            if (Ending())
+                return;
+            if (!complete || generation_.load() != gen) {
+                ++abandoned_;
+                continue; // a fresh copy at once
+            }
+            Deliver(gen, scan.TakeRecords(), snap.DocKey);
+            break;
+        }
     }
-}
-
-bool FindCodeExplorerSymbol(const QString& /*word*/, QString& category, QString& file,
-                            QString& extra, int& line, int& column)
-{
-    category.clear();
-    file.clear();
-    extra.clear();
-    line = 0;
-    column = 0;
-    return false;
 }
 
 } // namespace zkl

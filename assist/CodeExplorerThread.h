@@ -1,51 +1,94 @@
 #pragma once
-// The code explorer's background parser of the active document.
+// The code explorer's background worker: one per main window. The main
+// thread asks for a pass (RequestRefresh); the worker takes a copy of the
+// active document's text and key through a queued call run on the main
+// thread, scans its own copy, and hands the records back queued. Every
+// request raises a generation number: a pass whose generation is no longer
+// the newest is abandoned at its next line or hit and its result is never
+// shown. Neither side ever blocks on the other, so shut-down (StopThread,
+// then wait) returns promptly even in the middle of a pass.
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <functional>
+
+#include "assist/CodeExplorerQueries.h"
+#include "assist/CodeExplorerScan.h"
 
 namespace zkl {
+
+// The text of the active document and its key (DocKey), taken together on
+// the main thread; both empty when no document is active.
+struct TExplorerSnapshot {
+    QString Text;
+    QString DocKey;
+};
 
 class TCodeExplorerThread : public QThread {
     Q_OBJECT
 public:
-    // Copies the two switches and starts the thread.
+    explicit TCodeExplorerThread(QObject* parent = nullptr);
+    // Options are read on the main thread when they are used (fill, draw);
+    // the worker keeps no copies, so these two switches are not kept.
     TCodeExplorerThread(bool collapseCats, bool failPaths, QObject* parent = nullptr);
+    // Stops the worker and waits for it.
     ~TCodeExplorerThread() override;
 
+    // Raised at shut-down: a pass under way ends at its next line or hit.
     std::atomic<bool> Stop{false};
-    std::atomic<bool> CollapseCats{true};
-    std::atomic<bool> FailPaths{true};
 
-    // Main thread: hands the active document's text and key to the thread
-    // (a plain copy: the thread never touches a widget). Empty text and key
-    // when there is no active document or the stop flag is raised.
+    // Main thread: where a pass takes its copy of the active document.
+    using SnapshotFn = std::function<TExplorerSnapshot()>;
+    void SetSnapshotProvider(SnapshotFn provider);
+    // Main thread: the text and key to scan while no provider is set (both
+    // dropped once Stop is raised).
     void CopyActiveDocument(const QString& text, const QString& key);
-    // Asks for a re-parse; never blocks.
+
+    // Main thread: asks for a pass; returns at once and never blocks.
     void RequestRefresh();
-    // Tells the thread to end and wakes it. Callers then wait().
+    // Main thread: tells the worker to end and wakes it; returns at once.
+    // The caller then waits (wait()).
     void StopThread();
 
+    // The number of the newest request.
+    quint64 Generation() const { return generation_.load(); }
+    // Passes started, completed and abandoned so far (for tests and the
+    // benchmark).
     int PassesRun() const { return passes_.load(); }
+    int PassesCompleted() const { return completed_.load(); }
+    int PassesAbandoned() const { return abandoned_.load(); }
+
+signals:
+    // Main thread, after a complete pass that no newer request has made
+    // stale: the records and the key of the document scanned.
+    void PassCompleted(const QList<zkl::TCodeExplRec>& records, const QString& docFile);
 
 protected:
     void run() override;
 
 private:
+    bool TakeSnapshot(TExplorerSnapshot& snap, quint64& gen);
+    void Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile);
+    bool Ending() const { return Stop.load() || terminate_.load(); }
+
+    SnapshotFn provider_;
+    TExplorerSnapshot pushed_;
+
     QMutex mutex_;
     QWaitCondition wake_;
-    bool requested_ = false;
-    bool terminate_ = false;
-    QString text_, key_;
-    bool bufferModified_ = false;
-    std::atomic<int> passes_{0};
+    bool signaled_ = false;   // the auto-reset event
+    bool snapshotReady_ = false;
+    TExplorerSnapshot snapshot_;
+    quint64 snapshotGen_ = 0;
+
+    std::atomic<bool> terminate_{false};
+    std::atomic<quint64> generation_{0};
+    std::atomic<int> passes_{0}, completed_{0}, abandoned_{0};
 };
 
-// The explorer entry of a word (the word under the mouse): category, file,
-// extra text, line and column. False while the explorer holds nothing.
-bool FindCodeExplorerSymbol(const QString& word, QString& category, QString& file,
-                            QString& extra, int& line, int& column);
-
 } // namespace zkl
+
+Q_DECLARE_METATYPE(QList<zkl::TCodeExplRec>)

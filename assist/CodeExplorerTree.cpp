@@ -60,7 +60,8 @@ QString OccurrenceCaption(const TCodeExplRec& r, const QString& docFile)
     return caption;
 }
 
-int CompareCaptions(const QString& a, const QString& b)
+namespace {
+const QCollator& Collator()
 {
     static const QCollator collator = [] {
         QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
@@ -68,7 +69,13 @@ int CompareCaptions(const QString& a, const QString& b)
         c.setNumericMode(false);
         return c;
     }();
-    return collator.compare(a, b);
+    return collator;
+}
+} // namespace
+
+int CompareCaptions(const QString& a, const QString& b)
+{
+    return Collator().compare(a, b);
 }
 
 void TExplorerTree::Clear()
@@ -107,10 +114,9 @@ QList<TExpandedCats> TExplorerTree::SaveAllExpandedStates() const
 
 bool TExplorerTree::ExpandedStateOf(const QString& caption) const
 {
-    for (const TExpandedCats& e : saved_)
-        if (e.Caption == caption)
-            return e.Expanded;
-    return !collapseCats_;
+    // The first saved entry of the caption.
+    const auto it = savedIndex_.constFind(caption);
+    return it != savedIndex_.constEnd() ? it.value() : !collapseCats_;
 }
 
 TExplorerNode* TExplorerTree::AddTop(std::unique_ptr<TExplorerNode> n)
@@ -192,9 +198,18 @@ void TExplorerTree::AddExplorerNode(const TCodeExplRec& r)
 namespace {
 void SortLevel(std::vector<std::unique_ptr<TExplorerNode>>& list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        return CompareCaptions(a->Caption, b->Caption) < 0;
-    });
+    if (list.size() > 1) {
+        // Sort keys once per node rather than a collation per comparison.
+        std::vector<std::pair<QCollatorSortKey, std::unique_ptr<TExplorerNode>>> keyed;
+        keyed.reserve(list.size());
+        for (auto& n : list)
+            keyed.emplace_back(Collator().sortKey(n->Caption), std::move(n));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.first.compare(b.first) < 0;
+        });
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = std::move(keyed[i].second);
+    }
     for (auto& n : list)
         SortLevel(n->Children);
 }
@@ -208,7 +223,10 @@ void TExplorerTree::SortAll()
 void TExplorerTree::Fill(const QList<TCodeExplRec>& records, const QString& docFile,
                          bool collapseCats, const std::atomic<bool>* stop)
 {
-    saved_ = SaveAllExpandedStates();
+    savedIndex_.clear();
+    for (const TExpandedCats& e : SaveAllExpandedStates())
+        if (!savedIndex_.contains(e.Caption))
+            savedIndex_.insert(e.Caption, e.Expanded);
     collapseCats_ = collapseCats;
     top_.clear();
     topIndex_.clear();
@@ -221,7 +239,7 @@ void TExplorerTree::Fill(const QList<TCodeExplRec>& records, const QString& docF
         AddExplorerNode(r);
     }
     SortAll();
-    saved_.clear();
+    savedIndex_.clear();
     topIndex_.clear();
     lowerIndex_.clear();
     exactClassIndex_.clear();

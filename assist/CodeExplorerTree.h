@@ -99,7 +99,7 @@ private:
     std::vector<std::unique_ptr<TExplorerNode>> top_;
     QString docFile_;
     // Only during a fill.
-    QList<TExpandedCats> saved_;
+    QHash<QString, bool> savedIndex_;
     bool collapseCats_ = true;
     QHash<const TExplorerNode*, QHash<QString, TExplorerNode*>> lowerIndex_;
     QHash<QString, TExplorerNode*> topIndex_;

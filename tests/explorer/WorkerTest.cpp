@@ -1,0 +1,130 @@
+// The explorer worker: passes on its own copy, stale passes dropped, prompt
+// shut-down.
+#include <gtest/gtest.h>
+
+#include "QtPrint.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "assist/CodeExplorerThread.h"
+
+using namespace zkl;
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+QString BigText(int lines)
+{
+    QString t;
+    t.reserve(lines * 12);
+    for (int i = 0; i < lines; ++i)
+        t += QStringLiteral("$v = $w;\r\n");
+    return t;
+}
+
+// Runs the event loop until the predicate holds or the bound passes.
+template <class Pred>
+bool WaitFor(Pred pred, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+} // namespace
+
+TEST(ExplorerWorker, APassScansTheCopyAndHandsTheRecordsBack)
+{
+    TCodeExplorerThread t;
+    QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
+    t.SetSnapshotProvider([] { return TExplorerSnapshot{S("var x;\nfunction f() {}\n"), S("/w/a.js")}; });
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return spy.count() == 1; }));
+    const auto recs = spy.at(0).at(0).value<QList<TCodeExplRec>>();
+    ASSERT_EQ(recs.size(), 2);
+    EXPECT_EQ(recs[0].Name, S("x"));
+    EXPECT_EQ(recs[1].Name, S("f()"));
+    EXPECT_EQ(spy.at(0).at(1).toString(), S("/w/a.js"));
+
+    // No active document: an empty pass empties the tree.
+    t.SetSnapshotProvider([] { return TExplorerSnapshot{}; });
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return spy.count() == 2; }));
+    EXPECT_TRUE(spy.at(1).at(0).value<QList<TCodeExplRec>>().isEmpty());
+    EXPECT_TRUE(spy.at(1).at(1).toString().isEmpty());
+}
+
+TEST(ExplorerWorker, ARequestDuringAPassDropsItsResult)
+{
+    TCodeExplorerThread t;
+    QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
+    int copies = 0;
+    t.SetSnapshotProvider([&] {
+        ++copies;
+        if (copies == 1) {
+            // The user types on while the first copy is being scanned.
+            QTimer::singleShot(0, &t, [&t] { t.RequestRefresh(); });
+            return TExplorerSnapshot{BigText(50000), S("first")};
+        }
+        return TExplorerSnapshot{S("$late = 1;"), S("second")};
+    });
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return spy.count() >= 1 && t.PassesRun() >= 2; }));
+    // Let any late hand-over arrive.
+    WaitFor([] { return false; }, 100);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(1).toString(), S("second"));
+    const auto recs = spy.at(0).at(0).value<QList<TCodeExplRec>>();
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].Name, S("$late"));
+    EXPECT_EQ(copies, 2);
+}
+
+TEST(ExplorerWorker, ShutDownDuringAPassReturnsPromptly)
+{
+    auto* t = new TCodeExplorerThread;
+    QSignalSpy spy(t, &TCodeExplorerThread::PassCompleted);
+    t->SetSnapshotProvider([] { return TExplorerSnapshot{BigText(400000), S("big")}; });
+    t->RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return t->PassesRun() == 1; }));
+    t->Stop = true;
+    t->StopThread();
+    // A bound that only a hang can exceed: the pass ends at its next line.
+    EXPECT_TRUE(t->wait(QDeadlineTimer(5000)));
+    EXPECT_EQ(t->PassesCompleted(), 0);
+    delete t;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST(ExplorerWorker, ShutDownWhileTheCopyIsAwaitedNeedsNoMainThread)
+{
+    // The main thread never returns to its event loop here: the worker's
+    // queued request for a copy is never served, and the stop must still end
+    // it.
+    TCodeExplorerThread t;
+    t.CopyActiveDocument(S("$a;"), S("doc"));
+    t.RequestRefresh();
+    QThread::msleep(20);
+    t.Stop = true;
+    t.CopyActiveDocument(S("$a;"), S("doc"));
+    t.RequestRefresh();
+    t.StopThread();
+    EXPECT_TRUE(t.wait(QDeadlineTimer(5000)));
+    EXPECT_EQ(t.PassesRun(), 0);
+}
+
+TEST(ExplorerWorker, PushedCopyIsScannedWithoutAProvider)
+{
+    TCodeExplorerThread t;
+    QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
+    t.CopyActiveDocument(S("<a href='x.html'>"), S("Документ 1"));
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return spy.count() == 1; }));
+    const auto recs = spy.at(0).at(0).value<QList<TCodeExplRec>>();
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].Category, S("Файлы"));
+}
