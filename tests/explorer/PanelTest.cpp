@@ -1,0 +1,159 @@
+// The explorer panel over a tree widget, with the main window's services
+// replaced by recorders.
+#include <gtest/gtest.h>
+
+#include "QtPrint.h"
+
+#include <QTreeWidget>
+
+#include "assist/CodeExplorerPanel.h"
+#include "tests/support/TestEnv.h"
+
+using namespace zkl;
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+TCodeExplRec Rec(const char* cat, const char* name, int line, const char* extra,
+                 const char* file = "/w/doc.php")
+{
+    TCodeExplRec r;
+    r.Category = S(cat);
+    r.Name = S(name);
+    r.Line = line;
+    r.Column = 2;
+    r.Extra = S(extra);
+    r.FileName = S(file);
+    return r;
+}
+
+struct Recorder {
+    QString activeKey = QStringLiteral("/w/doc.php");
+    bool skip = false;
+    QStringList calls;
+    TCodeExplorerHost Host()
+    {
+        TCodeExplorerHost h;
+        h.ActiveDocKey = [this] { return activeKey; };
+        h.ActiveDocUnnamed = [] { return false; };
+        h.PushPositionHistory = [this](const QString& p, int l, int c) {
+            calls << QStringLiteral("push %1 %2 %3").arg(p).arg(l).arg(c);
+        };
+        h.JumpToPosition = [this](int l, const QString& p, int c, int, bool) {
+            calls << QStringLiteral("jump %1 %2 %3").arg(p).arg(l).arg(c);
+        };
+        h.OpenDocument = [this](const QString& p) { calls << QStringLiteral("open ") + p; };
+        h.CollapseCats = [] { return false; };
+        h.FailPaths = [] { return true; };
+        h.TakeSkipRefresh = [this] {
+            const bool was = skip;
+            skip = false;
+            return was;
+        };
+        return h;
+    }
+};
+} // namespace
+
+TEST(ExplorerPanel, FillShowsTheTreeAndTheSkipFlagNeverSticks)
+{
+    QTreeWidget w;
+    Recorder rec;
+    TCodeExplorerPanel panel(&w, rec.Host());
+    panel.FillExplorerTree({Rec("Функции", "f()", 3, "function f()")}, S("/w/doc.php"));
+    ASSERT_EQ(w.topLevelItemCount(), 1);
+    EXPECT_EQ(w.topLevelItem(0)->text(0), S("Функции"));
+    EXPECT_EQ(w.topLevelItem(0)->text(1), S("1"));
+    EXPECT_EQ(w.topLevelItem(0)->child(0)->child(0)->text(0), S("Строка 3"));
+
+    // Raised flag, same document: this refill is skipped, the flag lowered.
+    rec.skip = true;
+    panel.FillExplorerTree({Rec("Функции", "g()", 4, "function g()")}, S("/w/doc.php"));
+    EXPECT_EQ(w.topLevelItem(0)->child(0)->text(0), S("f()"));
+    EXPECT_FALSE(rec.skip);
+    panel.FillExplorerTree({Rec("Функции", "g()", 4, "function g()")}, S("/w/doc.php"));
+    EXPECT_EQ(w.topLevelItem(0)->child(0)->text(0), S("g()"));
+
+    // Raised flag but another document: refilled, flag lowered.
+    rec.skip = true;
+    panel.FillExplorerTree({Rec("Переменные", "$a", 1, "0", "/w/other.php")}, S("/w/other.php"));
+    EXPECT_EQ(w.topLevelItem(0)->text(0), S("Переменные"));
+    EXPECT_FALSE(rec.skip);
+}
+
+TEST(ExplorerPanel, GoToOccurrenceAndOpenFile)
+{
+    QTreeWidget w;
+    Recorder rec;
+    TCodeExplorerPanel panel(&w, rec.Host());
+    TCodeExplRec missing = Rec("Файлы", "\"gone.php\"", 5, "");
+    panel.FillExplorerTree({Rec("Функции", "f()", 3, "function f()", "/w/lib.php"),
+                            Rec("Файлы", "\"lib.php\"", 1, "/w/lib.php"), missing},
+                           S("/w/doc.php"));
+    // Groups: "Файлы" then "Функции".
+    QTreeWidgetItem* fn = w.topLevelItem(1)->child(0);
+    w.setCurrentItem(fn->child(0));
+    panel.tlCodeExplorerDblClick();
+    EXPECT_EQ(rec.calls, (QStringList{S("push /w/lib.php 3 2"), S("jump /w/lib.php 3 2")}));
+    // Included file's entry drawn apart from the document's own.
+    EXPECT_EQ(panel.RowColor(TCodeExplorerPanel::NodeOf(fn)), QColor(0xAB, 0xAB, 0xAB));
+
+    rec.calls.clear();
+    w.setCurrentItem(w.topLevelItem(1));
+    panel.tlCodeExplorerDblClick(); // a group node goes nowhere
+    EXPECT_TRUE(rec.calls.isEmpty());
+
+    w.setCurrentItem(w.topLevelItem(0)->child(1)); // "lib.php"
+    panel.dxOpenFileClick();
+    EXPECT_EQ(rec.calls, (QStringList{S("push /w/lib.php 1 1"), S("open /w/lib.php")}));
+
+    rec.calls.clear();
+    QTreeWidgetItem* gone = w.topLevelItem(0)->child(0);
+    EXPECT_EQ(panel.RowColor(TCodeExplorerPanel::NodeOf(gone)), QColor(Qt::red));
+    w.setCurrentItem(gone);
+    test::MessageRecorder boxes;
+    panel.dxOpenFileClick();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, S("Файл не найден!"));
+    EXPECT_TRUE(rec.calls.isEmpty());
+}
+
+TEST(ExplorerPanel, AddressesOpenOnlyForWebAndMailSchemes)
+{
+    struct Case {
+        const char* caption;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"\"http://x.ru/a.html\"", "http://x.ru/a.html"},
+        {"\"https://x.ru\"", "https://x.ru"},
+        {"\"www.x.com\"", "http://www.x.com"},
+        {"\"mailto:me@x.ru\"", "mailto:me@x.ru"},
+        {"\"ftp://files.x.ru/a.zip\"", "ftp://files.x.ru/a.zip"},
+        {"\"file:///etc/passwd\"", ""},
+        {"\"telnet://x.ru\"", ""},
+        {"\"news:comp.lang\"", ""},
+        {"\"\"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExplorerAddressUrl(S(c.caption)).toString(), S(c.url)) << c.caption;
+
+    QTreeWidget w;
+    Recorder rec;
+    TCodeExplorerPanel panel(&w, rec.Host());
+    QList<QUrl> opened;
+    SetUrlOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    panel.FillExplorerTree({Rec("Адреса", "\"file:///etc/passwd\"", 1, ""),
+                            Rec("Адреса", "\"www.x.com\"", 2, "")},
+                           S("/w/doc.php"));
+    w.setCurrentItem(w.topLevelItem(0)->child(0));
+    panel.dxGoToAddrClick();
+    w.setCurrentItem(w.topLevelItem(0)->child(1));
+    panel.dxGoToAddrClick();
+    SetUrlOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), S("http://www.x.com"));
+}
