@@ -196,6 +196,7 @@ TEST(SecondCopy, HandsItsFileToTheRunningCopyAndEnds)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZKL_SECOND_COPY_ARGS"), QStringLiteral("sub dir/page.html"));
     env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token-42"));
+    env.insert(QStringLiteral("ZKL_TEST_KEEP_RUNTIME"), QStringLiteral("1"));
     second.setProcessEnvironment(env);
     second.setWorkingDirectory(work.path());
     second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondCopy.Run")});

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -18,6 +19,15 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("ZKL_REGISTRY"))
         qputenv("ZKL_REGISTRY", scratch.filePath(QStringLiteral("registry.db")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", scratch.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
+    // The single-instance socket lives in the runtime folder: a private one,
+    // so a test's main window never answers a copy started by the user. A
+    // test that starts a second process passes its own folder on.
+    if (!qEnvironmentVariableIsSet("ZKL_TEST_KEEP_RUNTIME")) {
+        const QString runtime = scratch.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
     // The program folder (and the data folder in it) of the tests is private too.
     if (!qEnvironmentVariableIsSet("ZKL_PROGRAM_DIR")) {
         QDir().mkpath(scratch.filePath(QStringLiteral("program")));
