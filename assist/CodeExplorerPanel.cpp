@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "app/uFuncs.h"
+#include "assist/CodeExplorerThread.h"
 #include "platform/MessageBox.h"
 #include "reference/RefTree.h"
 #include "reference/RefTreePanel.h"
@@ -308,6 +309,18 @@ bool TCodeExplorerPanel::eventFilter(QObject* watched, QEvent* event)
         tlCodeExplorerMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
     }
     return QObject::eventFilter(watched, event);
+}
+
+TCodeExplorerPanel* ConnectCodeExplorer(TCodeExplorerThread* thread, QTreeWidget* tree,
+                                        TCodeExplorerHost host, QMenu* pmManual,
+                                        QList<QAction*>* codeExplorerItems)
+{
+    auto* panel = new TCodeExplorerPanel(tree, std::move(host), tree);
+    panel->AttachPopupMenu(pmManual, codeExplorerItems);
+    if (thread)
+        QObject::connect(thread, &TCodeExplorerThread::PassCompleted, panel,
+                         &TCodeExplorerPanel::FillExplorerTree);
+    return panel;
 }
 
 } // namespace zkl

@@ -96,4 +96,13 @@ private:
     QPointer<QMenu> menu_;
 };
 
+class TCodeExplorerThread;
+
+// The main window's hook-in: a panel over `tree` that the worker's complete
+// passes refill (FillExplorerTree), with the explorer items added to the
+// shared pop-up menu. The panel is owned by the tree.
+TCodeExplorerPanel* ConnectCodeExplorer(TCodeExplorerThread* thread, QTreeWidget* tree,
+                                        TCodeExplorerHost host, QMenu* pmManual = nullptr,
+                                        QList<QAction*>* codeExplorerItems = nullptr);
+
 } // namespace zkl

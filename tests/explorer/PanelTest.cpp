@@ -7,6 +7,11 @@
 #include <QTreeWidget>
 
 #include "assist/CodeExplorerPanel.h"
+#include "assist/CodeExplorerThread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
 #include "tests/support/TestEnv.h"
 
 using namespace zkl;
@@ -156,4 +161,27 @@ TEST(ExplorerPanel, AddressesOpenOnlyForWebAndMailSchemes)
     SetUrlOpener({});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), S("http://www.x.com"));
+}
+
+TEST(ExplorerPanel, AWorkerPassRefillsThePanelAndTheQueries)
+{
+    QTreeWidget w;
+    Recorder rec;
+    QMenu menu;
+    QList<QAction*> explorerItems;
+    TCodeExplorerThread thread;
+    TCodeExplorerPanel* panel = ConnectCodeExplorer(&thread, &w, rec.Host(), &menu, &explorerItems);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(explorerItems.size(), 3);
+    thread.SetSnapshotProvider(
+        [] { return TExplorerSnapshot{S("function draw($x) {}\n"), S("/w/doc.php")}; });
+    thread.RequestRefresh();
+    QDeadlineTimer deadline(10000);
+    while (w.topLevelItemCount() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(w.topLevelItemCount(), 2); // "Переменные" and "Функции"
+    EXPECT_EQ(UserFunctionDeclaration(S("draw()")), S("function draw($x)"));
+    QStringList names;
+    QueryCodeExplorer(5, &names, nullptr, QString(), nullptr);
+    EXPECT_EQ(names, QStringList{S("draw")});
 }
