@@ -6,7 +6,9 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/Settings.h"
 #include "app/uAbout.h"
+#include "app/uSingleInstance.h"
 #include "app/uZKLMain.h"
 
 int main(int argc, char** argv)
@@ -18,6 +20,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelkora"));
     QIcon::setThemeName(QStringLiteral("breeze"));
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    // Already running: the running copy opens the file and comes forward.
+    if (zkl::HandOverToRunningInstance(args, QDir::currentPath()))
+        return 0;
 
     // The splash: the About box, which cannot be closed until start-up ends.
     auto* splash = new zkl::TfmAbout;
@@ -28,10 +35,10 @@ int main(int argc, char** argv)
     QThread::yieldCurrentThread();
 
     auto main = std::make_unique<zkl::TfmZKLMain>();
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    main->SetCommandLine(zkl::CommandLineDocument(args, QDir::currentPath()));
+    main->SetCommandLine(zkl::CommandLineText(args, QDir::currentPath()));
     main->FormCreate(splash);
+    if (main->FilesToOpenThread)
+        main->FilesToOpenThread->Listen();
 
     splash->CloseAllowed = true;
     splash->close();
@@ -40,6 +47,7 @@ int main(int argc, char** argv)
     if (main->InitFailed)
         return 1;
 
-    main->showMaximized();
+    zkl::LoadMainFormPlacement(main.get());
+    main->show();
     return app.exec();
 }

@@ -7,9 +7,8 @@
 #include "app/uSave.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerThread.h"
-#include "highlight/LangCodes.h"
-#include "highlight/SynUniHighlighter.h"
 #include "assist/DescriptionPanel.h"
+#include "platform/Colors.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "tools/LineMarks.h"
@@ -244,7 +243,7 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     setWidget(body);
     connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
 
-    SynUniSyn = new TSynUniSyn(this);
+    SynUniSyn = CreateHighlighter(this);
 
     // FormCreate.
     SetPage(0);
@@ -307,94 +306,68 @@ void TfmEditor::SetPage(int page)
 
 // ------------------------------------------------------------- language
 
-int TfmEditor::LangCode() const
-{
-    return SynUniSyn->Tag;
-}
-
-void TfmEditor::SetLanguage(int code)
-{
-    // The one place where a document's language and the scheme of that
-    // language are attached to its editor. A scheme that is missing, or
-    // that cannot be read, leaves the document without one (code 0).
-    const QString scheme = SchemeFileByCode(code, SchemesDir());
-    HighlighterEnabled = !scheme.isEmpty() && QFileInfo(scheme).isFile();
-    if (HighlighterEnabled) {
-        try {
-            SynUniSyn->LoadFromFile(scheme);
-        } catch (...) {
-            HighlighterEnabled = false;
-        }
-    }
-    SynUniSyn->Tag = HighlighterEnabled ? code : 0;
-    ReapplyHighlighter();
-}
-
-void TfmEditor::ReloadScheme()
-{
-    const QString scheme = SchemeFileByCode(SynUniSyn->Tag, SchemesDir());
-    HighlighterEnabled = !scheme.isEmpty() && QFileInfo(scheme).isFile();
-    if (HighlighterEnabled) {
-        try {
-            SynUniSyn->LoadFromFile(scheme);
-        } catch (...) {
-            HighlighterEnabled = false;
-        }
-    }
-    ReapplyHighlighter();
-}
-
-void TfmEditor::ReapplyHighlighter()
-{
-    // The editor's colouring from SynUniSyn is attached here (detach, attach,
-    // rebuild the folds) once the editor adapter of the highlighter exists.
-    seEditor->recolor();
-    seEditor->viewport()->update();
-}
-
 // ------------------------------------------------------------- options
 
 void TfmEditor::ApplyEditorOptions()
 {
     TSynEdit* e = seEditor;
-    QFont font(QStringLiteral("Courier New"), 10);
+    const TAppOptions o = main_ ? main_->AppOptions : TAppOptions{};
+    QFont font(o.FontName, o.FontSize > 0 ? o.FontSize : 10);
     font.setStyleHint(QFont::TypeWriter);
     e->setFont(font);
     e->SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT, font.family().toUtf8().constData());
-    e->SendScintilla(QsciScintillaBase::SCI_STYLESETSIZE, QsciScintillaBase::STYLE_DEFAULT, 10);
+    e->SendScintilla(QsciScintillaBase::SCI_STYLESETSIZE, QsciScintillaBase::STYLE_DEFAULT, font.pointSize());
     e->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    // Active line.
+    e->setCaretLineVisible(o.CurRow != clNone && o.CurRow != clDefault);
+    if (o.CurRow != clNone && o.CurRow != clDefault)
+        e->setCaretLineBackgroundColor(ColorToQColor(o.CurRow));
+    // Tabs and indents.
+    const int indent = o.Indent > 0 ? o.Indent : 2;
+    e->setTabWidth(indent);
+    e->setIndentationWidth(indent);
+    e->SetBlockIndent(indent);
+    e->setIndentationsUseTabs(!o.Tabs2Spaces);
+    e->setAutoIndent(true);
+    e->setTabIndents(true);
+    e->setBackspaceUnindents(true);
+    e->SendScintilla(QsciScintillaBase::SCI_SETEXTRADESCENT, qMax(0, o.ExtraLines));
+    // Smart Home goes to the first non-blank character first.
+    e->SendScintilla(QsciScintillaBase::SCI_ASSIGNCMDKEY, QsciScintillaBase::SCK_HOME,
+                     o.SmartHome ? QsciScintillaBase::SCI_VCHOME : QsciScintillaBase::SCI_HOME);
+    e->SetCaretPastEol(o.AfterEOL);
+    // Folding and guides.
+    e->setFolding(o.FoldEnabled ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, 2);
+    if (o.FoldBarColor != clDefault && o.FoldBarLines != clDefault)
+        e->setFoldMarginColors(ColorToQColor(o.FoldBarColor), ColorToQColor(o.FoldBarLines));
+    e->setIndentationGuides(o.IndentLines);
+    // Selection.
+    e->setSelectionBackgroundColor(ColorToQColor(o.SelBG));
+    e->setSelectionForegroundColor(ColorToQColor(o.SelFG));
     // Gutter: line numbers in "Terminal" 8 pt, then bookmarks and line marks.
     e->setMarginType(0, QsciScintilla::NumberMargin);
-    e->setMarginLineNumbers(0, true);
+    e->setMarginLineNumbers(0, o.GutterNumbers);
     QFont gutterFont(QStringLiteral("Terminal"), 8);
     gutterFont.setStyleHint(QFont::Monospace);
     e->setMarginsFont(gutterFont);
     e->setMarginsForegroundColor(QColor(0x80, 0x80, 0x80)); // clAppWorkSpace
-    e->setMarginsBackgroundColor(e->palette().color(QPalette::Button));
-    auto fitNumbers = [e] { e->setMarginWidth(0, QString(qMax(2, int(QString::number(e->lines()).size())) + 1, u'0')); };
+    e->setMarginsBackgroundColor(ColorToQColor(o.GutterGradStart));
+    const bool numbers = o.GutterShow && o.GutterNumbers;
+    auto fitNumbers = [e, numbers] {
+        e->setMarginWidth(0, numbers ? QString(qMax(2, int(QString::number(e->lines()).size())) + 1, u'0') : QString());
+    };
     fitNumbers();
+    disconnect(e, &QsciScintilla::linesChanged, nullptr, nullptr);
     connect(e, &QsciScintilla::linesChanged, e, fitNumbers);
     e->setMarginType(1, QsciScintilla::SymbolMargin);
-    e->setMarginWidth(1, 16);
+    e->setMarginWidth(1, o.GutterShow ? 16 : 0);
     e->setMarginMarkerMask(1, int(kBookmarkMask | kLineMarkMask));
     e->setMarginMarkerMask(0, 0);
     e->setMarginSensitivity(0, true);
     e->setMarginSensitivity(1, true);
-    // Editing behaviour.
-    e->setAutoIndent(true);
-    e->setTabWidth(2);
-    e->setIndentationWidth(2);
-    e->setIndentationsUseTabs(false);
-    e->setTabIndents(true);
-    e->setBackspaceUnindents(true);
-    e->SetBlockIndent(2);
-    e->SetCaretPastEol(main_ ? main_->EditorOptions.AfterEOL : true);
-    e->setCaretLineVisible(false);
-    e->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
     e->setMatchedBraceForegroundColor(Qt::red);
     e->setMatchedBraceBackgroundColor(Qt::yellow);
-    e->setBraceMatching(main_ && !main_->EditorOptions.HLBrackets ? QsciScintilla::NoBraceMatch
-                                                                 : QsciScintilla::SloppyBraceMatch);
+    e->setBraceMatching(o.HLBrackets ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
 }
 
 // ------------------------------------------------------------- caret memory
@@ -453,7 +426,7 @@ void TfmEditor::RefreshSpecialLines()
             const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
             const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
             e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
-        } else if (!main_ || main_->EditorOptions.HLMarks) {
+        } else if (!main_ || main_->AppOptions.HLMarks) {
             const int kind = LineMarkKindAt(e, line - 1);
             if (kind)
                 e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kMarkBgMarker0 + kind - mkPointer);
@@ -582,7 +555,7 @@ void TfmEditor::seEditorChange()
 
 bool TfmEditor::AutoCloseBlock()
 {
-    if (!main_ || !main_->EditorOptions.FigureIndent || seEditor->ReadOnly())
+    if (!main_ || !main_->AppOptions.FigureIndent || seEditor->ReadOnly())
         return false;
     TSynEdit* e = seEditor;
     const int lineNo = e->CaretY();
@@ -604,7 +577,7 @@ bool TfmEditor::AutoCloseBlock()
     }
     // One edit, one undo step: the inner line with real blanks and the
     // closing brace below it; the caret ends on the inner line.
-    const QString inner = indent + QString(main_->EditorOptions.Indent, u' ');
+    const QString inner = indent + QString(main_->AppOptions.Indent, u' ');
     const int lineEnd = e->IndexOfLineStart(lineNo) + int(line.size());
     e->SetSelStart(lineEnd);
     e->SetSelText(QStringLiteral("\r\n") + inner + QStringLiteral("\r\n") + indent + u'}');
@@ -644,7 +617,7 @@ bool TfmEditor::CloseLastTag()
 
 bool TfmEditor::HtmlHotKeys(int latinKey)
 {
-    if (!main_ || !main_->EditorOptions.HTMLKeys || seEditor->ReadOnly())
+    if (!main_ || !main_->AppOptions.HTMLKeys || seEditor->ReadOnly())
         return false;
     if (latinKey == Qt::Key_Return || latinKey == Qt::Key_Enter) {
         static const QStringList xmlExts = {QStringLiteral("xml"), QStringLiteral("xsd"), QStringLiteral("xsl"),
@@ -717,7 +690,7 @@ bool TfmEditor::seEditorKeyDown(QKeyEvent* e)
 
 bool TfmEditor::seEditorKeyPress(QChar typed)
 {
-    if (!main_ || !main_->EditorOptions.Duplicate || seEditor->ReadOnly())
+    if (!main_ || !main_->AppOptions.Duplicate || seEditor->ReadOnly())
         return false;
     // In overwrite mode the typed character would replace its own partner.
     if (!seEditor->InsertMode() || seEditor->SelLength() != 0)

@@ -126,6 +126,9 @@ private:
     TfmZKLMain* main_;
 };
 
+// The window's highlighter object.
+TSynUniSyn* CreateHighlighter(QObject* parent);
+
 // Document keys.
 QString DocKey(const TfmEditor* window);
 bool IsUnnamedDoc(const QString& key);

@@ -6,7 +6,8 @@
 #include "app/uEditorServices.h"
 #include "app/uFuncs.h"
 #include "app/uSave.h"
-#include "app/uStartup.h"
+#include "app/support/uInstall.h"
+#include "app/uSingleInstance.h"
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
 #include "assist/EditorHelpers.h"
@@ -54,15 +55,6 @@ QIcon DocIcon(bool modified)
     return QIcon::fromTheme(modified ? QStringLiteral("document-save") : QStringLiteral("text-x-generic"));
 }
 } // namespace
-
-QString CommandLineDocument(const QStringList& args, const QString& workingDir)
-{
-    const QString text = args.join(u' ');
-    if (text.isEmpty())
-        return {};
-    // Made absolute here, where the working folder is the one the user meant.
-    return QDir::cleanPath(QDir(workingDir).absoluteFilePath(text));
-}
 
 QString TfmZKLMain::ProgramFolder()
 {
@@ -247,6 +239,8 @@ TfmZKLMain::~TfmZKLMain()
 {
     // FormDestroy. Document windows still open go first, last created first;
     // they are not asked again and write nothing.
+    delete FilesToOpenThread;
+    FilesToOpenThread = nullptr;
     disconnect(mdiArea, nullptr, this, nullptr);
     disconnect(tcChildrenTabs, nullptr, this, nullptr);
     QList<QMdiSubWindow*> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
@@ -315,18 +309,13 @@ void TfmZKLMain::FormCreate(QWidget* splash)
     splash_ = splash;
     ClosingAllowed = false;
     RunStep("WarnIfFolderReadOnly", [this] { WarnIfFolderReadOnly(); });
-    RunStep("EnsureDataDir", [this] { EnsureDataDir(ProgramFolderWritable); });
+    RunStep("EnsureDataDir", [this] { install::EnsureDataDir(ProgramFolderWritable); });
     RunStep("Install", [this] {
-        const bool first = IsFirstRun();
-        bool newVersion = false;
-        if (!first) {
-            HideSplash();
-            newVersion = CheckNewVersion(this);
-        }
-        if (first || newVersion)
-            InstallSupportFiles(first, ProgramFolderWritable);
+        if (install::IsNewVersion())
+            HideSplash(); // its box must not stand behind the splash
+        install::CheckVersionAndInstall(this, ProgramFolderWritable);
     });
-    RunStep("StoreAppVersion", [] { StoreAppVersion(); });
+    RunStep("StoreAppVersion", [] { install::StoreAppVersion(); });
     bool initOk = false;
     try {
         InitMainForm();
@@ -358,19 +347,29 @@ void TfmZKLMain::InitMainForm()
     MacroCounter = 1;
     GoToAbsPos = 0;
     CommentStyle = 4;
-    gsMaskSearch = QStringLiteral("*.*");
+    Search.gsMaskSearch = QStringLiteral("*.*");
     PhpPreviewHintShown = IncludedPreviewHintShown = PinPreviewConfirmed = false;
     // The clipboard: every copied text goes through the capture.
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged,
             Qt::UniqueConnection);
     ConnectAppActive();
+    FilesToOpenThread = new TFilesToOpen([this] { return openingDoc_ || shutDown_; },
+                                         [this](const QString& text) {
+                                             // Never into a window that is going away.
+                                             if (!shutDown_)
+                                                 CreateDocWindow(false, text, 0, true);
+                                         },
+                                         this);
     CodeSnippets = std::make_unique<TCodeSnippets>();
     CodeSnippets->EndOfTokenChr = QStringLiteral("()[]>=\":;,. ");
     DescriptionPanel->meHintDesc->setPlainText(DescriptionPanelHint());
     LoadCodeSnippets(*CodeSnippets, DataDir());
     FillNamedColors(ColorsNamed);
     InitBracketPairs();
-    CodeExplorerThread = new TCodeExplorerThread(true, true);
+    ReplaceAddrsList = DefaultReplaceAddrs();
+    TSettingsHost host = SettingsHost();
+    LoadSettings(host);
+    CodeExplorerThread = new TCodeExplorerThread(AppOptions.CollapseCats, AppOptions.FailPaths);
 }
 
 void TfmZKLMain::LoadSchemeNames()
@@ -475,6 +474,25 @@ void TfmZKLMain::ShutDown()
     });
     if (ProgramFolderWritable)
         RunStep("ClearClipStore", [] { ClearClipStore(); });
+    RunStep("SaveSettings", [this] {
+        TSettingsHost host = SettingsHost();
+        SaveSettings(host);
+    });
+}
+
+TSettingsHost TfmZKLMain::SettingsHost()
+{
+    TSettingsHost host;
+    host.AppOptions = &AppOptions;
+    host.ReplaceAddrsList = &ReplaceAddrsList;
+    host.Search = &Search;
+    host.DockTimings = &DockTimings;
+    host.MainForm = this;
+    host.ApplyOption = [this](TAppliedOption o) {
+        if (o == TAppliedOption::FilesTabsTopPos)
+            tcChildrenTabs->setShape(AppOptions.FilesTabsTopPos ? QTabBar::RoundedNorth : QTabBar::RoundedSouth);
+    };
+    return host;
 }
 
 void TfmZKLMain::ClipboardChanged()
@@ -660,6 +678,8 @@ void TfmZKLMain::lbFilesListClick()
 void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number, bool replaceBlank,
                                  const QString& templ)
 {
+    openingDoc_ = true;
+    auto done = qScopeGuard([this] { openingDoc_ = false; });
     int lang = 1;
     int selStart = 0;
     QString copyText;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/Settings.h"
 #include "assist/CodeSnippets.h"
 #include "tools/ClipboardHistory.h"
 #include "tools/NamedColors.h"
@@ -30,6 +31,7 @@ class TfmEditor;
 class TSynEdit;
 class TCodeExplorerThread;
 class TDescriptionPanel;
+class TFilesToOpen;
 
 // The last key pressed in any editor.
 struct TEditorKey {
@@ -126,14 +128,17 @@ public:
     QString SearchFilePath;
     bool SearchContinue = false, SearchBackwards = false, SearchMatchCase = false,
          SearchFromCursor = false, SearchSelectedOnly = false, SearchWholeWords = false,
-         SearchRegExp = false, gbSearchInDir = false, gbSearchInSubDirs = false;
-    QString SearchText, SearchTextHistory, ReplaceText, ReplaceTextHistory,
-        gsMaskSearch = QStringLiteral("*.*"), gbDir;
+         SearchRegExp = false;
+    QString SearchText, ReplaceText;
+    // The stored search state (histories, find-in-files folder and mask).
+    TSearchState Search;
     bool PinPreviewConfirmed = false;
     QPointer<QWidget> ColorPickWindow;
     bool ColorPickActive = false;
     bool SkipExplorerRefresh = false;
     TCodeExplorerThread* CodeExplorerThread = nullptr;
+    // The poller of files handed over by a second started copy.
+    TFilesToOpen* FilesToOpenThread = nullptr;
     QString LastCaseChoice;
     bool CompareDone = false;
     bool ProgramFolderWritable = false;
@@ -146,12 +151,11 @@ public:
     QList<TColorsNamed> ColorsNamed;
     QStringList SchemeNames;
 
-    // Editor options until the options record is wired in.
-    struct {
-        bool Duplicate = true, FigureIndent = true, HTMLKeys = true, HLBrackets = true,
-             HLMarks = true, AfterEOL = true;
-        int Indent = 2;
-    } EditorOptions;
+    TAppOptions AppOptions;
+    QList<TReplaceAddrsList> ReplaceAddrsList;
+    TDockTimings DockTimings;
+    // What the settings load and save reach of this window.
+    TSettingsHost SettingsHost();
 
     // ---- controls -----------------------------------------------------------
     QMdiArea* mdiArea;
@@ -194,13 +198,10 @@ private:
     bool formShowDone_ = false;
     bool shutDown_ = false;
     bool updatingList_ = false;
+    bool openingDoc_ = false;
 };
 
 // The one main window.
 extern TfmZKLMain* fmZKLMain;
-
-// All command-line arguments joined with single blanks: one path, made
-// absolute against `workingDir`; empty when there are no arguments.
-QString CommandLineDocument(const QStringList& args, const QString& workingDir);
 
 } // namespace zkl

@@ -92,17 +92,6 @@ TEST(EditorRoutines, DocumentKeys)
     EXPECT_EQ(DocTabCaption(QStringLiteral("Документ 3")), QStringLiteral("Документ 3"));
 }
 
-TEST(EditorRoutines, CommandLineBecomesOneAbsolutePath)
-{
-    EXPECT_EQ(CommandLineDocument({}, QStringLiteral("/work")), QString());
-    EXPECT_EQ(CommandLineDocument({QStringLiteral("page.html")}, QStringLiteral("/work/site")),
-              QStringLiteral("/work/site/page.html"));
-    EXPECT_EQ(CommandLineDocument({QStringLiteral("my"), QStringLiteral("page.html")}, QStringLiteral("/w")),
-              QStringLiteral("/w/my page.html"));
-    EXPECT_EQ(CommandLineDocument({QStringLiteral("../a.html")}, QStringLiteral("/w/x")), QStringLiteral("/w/a.html"));
-    EXPECT_EQ(CommandLineDocument({QStringLiteral("/abs/b.css")}, QStringLiteral("/w")), QStringLiteral("/abs/b.css"));
-}
-
 TEST(EditorRoutines, SavedTextIsTrimmedCrLfCp1251)
 {
     EXPECT_EQ(TextForSaving(QString::fromUtf8("  \r\n\tПривет\nмир  \r\n\r\n ")),

@@ -6,6 +6,7 @@
 #include "app/uEditor.h"
 #include "app/uEditorServices.h"
 #include "app/uFuncs.h"
+#include "app/uSingleInstance.h"
 #include "app/uZKLMain.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
@@ -134,6 +135,32 @@ TEST_F(MainWindowTest, LaterStartWithSameVersionAsksNothingNewVersionInforms)
     EXPECT_FALSE(TRegistry().KeyExists(ZklSubKey(QStringLiteral("Layout"))));
 }
 
+TEST_F(MainWindowTest, StartWithSettingsAppliesThemAndShutDownWritesThem)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ZklKey(), true));
+        reg.WriteString(QStringLiteral("AppVersion"), QStringLiteral(ZKL_VERSION_STRING));
+        ASSERT_TRUE(reg.OpenKey(ZklSubKey(QStringLiteral("Application")), true));
+        reg.WriteInteger(QStringLiteral("FontSize"), 14);
+        reg.WriteInteger(QStringLiteral("Indent"), 4);
+        reg.WriteInteger(QStringLiteral("Duplicate"), 1);
+    }
+    MessageRecorder boxes;
+    TfmZKLMain* m = Start();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(m->AppOptions.FontSize, 14);
+    EXPECT_TRUE(m->AppOptions.Duplicate);
+    TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    EXPECT_EQ(e->tabWidth(), 4);
+    EXPECT_EQ(e->font().pointSize(), 14);
+    m->AppOptions.FontSize = 12;
+    EXPECT_TRUE(m->close());
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(ZklSubKey(QStringLiteral("Application"))));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("FontSize")).value_or(0), 12);
+}
+
 TEST_F(MainWindowTest, ReadOnlyProgramFolderWarnsAndWritesNothing)
 {
     // Root passes every access test: a folder that cannot exist stands in.
@@ -175,7 +202,7 @@ TEST_F(MainWindowTest, RelativePathWithoutSlashIsAFileOfTheWorkingFolder)
     const QString page = WriteDoc(QStringLiteral("page.html"), QStringLiteral("x"));
     const QString keep = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(docs_.path()));
-    TfmZKLMain* m = Start(CommandLineDocument({QStringLiteral("page.html")}, QDir::currentPath()));
+    TfmZKLMain* m = Start(CommandLineText({QStringLiteral("page.html")}, QDir::currentPath()));
     QDir::setCurrent(keep);
     EXPECT_EQ(ListKeys(), QStringList{page});
     // And CreateDocWindow itself resolves a bare name the same way.
@@ -399,6 +426,7 @@ TEST_F(MainWindowTest, InsertAtCaretAndEditorCommands)
 TEST_F(MainWindowTest, TypingAids)
 {
     TfmZKLMain* m = Start();
+    m->AppOptions.Duplicate = true;
     TfmEditor* w = m->ActiveDocWindow();
     TSynEdit* e = w->seEditor;
     auto reset = [&](const char* text, int caret) {
