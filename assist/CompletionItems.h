@@ -1,0 +1,71 @@
+#pragma once
+// Completion items: the two-part display texts in the pretty-text markup,
+// the static list built from the reference tables, and the list of functions
+// that have parameter hints.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "app/Settings.h"
+
+namespace zkl {
+
+// One run of a display text, as the pop-up draws it.
+struct TPrettySegment {
+    QString Text;
+    QColor Color;       // invalid: the default text colour
+    bool Bold = false;
+    int Column = 0;     // 0 the category column, 1 the name column
+    bool operator==(const TPrettySegment&) const = default;
+};
+
+// Splits a display text into runs. Only the five complete commands
+// "\color{..}", "\column{}", "\style{+B}", "\style{-B}" and "\style{~B}"
+// count; anything else (a lone backslash, an unterminated command) is text,
+// so any document text can pass through without harm.
+QList<TPrettySegment> ParsePrettyText(const QString& text);
+// The visible characters only.
+QString PrettyPlainText(const QString& text);
+// A colour of the markup: "$00BBGGRR" (blue, green, red) or a name such as
+// "clBlack"; invalid for anything else.
+QColor PrettyColor(const QString& text);
+
+// The prefix of the prefix rule: colour, category word, then the bold black
+// second column.
+QString PrettyPrefix(const QString& colour, const QString& word);
+// The syntax rule: the part before the first blank in the first column, the
+// name bold, the parameter list plain.
+QString FormatSyntaxItem(const QString& syntax, const QString& colour);
+
+// Parallel display and insert lists; entry i of one belongs to entry i of
+// the other. Duplicates are kept.
+struct TCompletionList {
+    QStringList Items;
+    QStringList Inserts;
+    void Add(const QString& item, const QString& insert)
+    {
+        Items.append(item);
+        Inserts.append(insert);
+    }
+    void Clear()
+    {
+        Items.clear();
+        Inserts.clear();
+    }
+    int Count() const { return int(Items.size()); }
+};
+
+// The static list from the reference tables, each source only while its
+// switch is on.
+TCompletionList BuildStaticCompletionList(const TAppOptions& options);
+
+// The names of the functions that have parameter hints.
+QStringList BuildParamHintFunctionList(const TAppOptions& options);
+
+// Characters that end the typed word and characters that start the timer.
+QString CompletionEndOfTokenChars();   // ()[]{}>='":;,. and the blank
+QString CompletionTriggerChars();      // {<>$=':. " and the blank
+QString ParamHintTriggerChars();       // "("
+
+} // namespace zkl

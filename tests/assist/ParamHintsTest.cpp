@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "AssistTables.h"
+#include "assist/CompletionItems.h"
+#include "assist/ParamHints.h"
+
+using namespace zkl;
+
+namespace {
+
+class Hints : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::EnsureReferenceTables(); }
+};
+
+} // namespace
+
+TEST(CallContext, WalksTheCaretLine)
+{
+    const QStringList listed = {"strlen", "substr", "foo", "функция"};
+    auto isListed = [&](const QString& n) { return listed.contains(n); };
+    struct Case {
+        const char* line;
+        bool found;
+        const char* name;
+        int index;
+    } cases[] = {
+        {"strlen(", true, "strlen", 0},
+        {"strlen($a, ", true, "strlen", 1},
+        {"substr(strlen($s), ", true, "substr", 1},
+        {"foo(a, other(b, ", true, "foo", 2},
+        {"x = strlen (", true, "strlen", 0},
+        {"STRLEN(", true, "strlen", 0},
+        {"Функция(а, ", true, "функция", 1},
+        {"a, b", false, "", 1},
+        {"other(", false, "other", 0},
+        {"strlen($a, \",\", ", true, "strlen", 3}, // commas in strings count
+    };
+    for (const Case& c : cases) {
+        const TCallContext r = DetectCallContext(QString::fromUtf8(c.line), isListed);
+        EXPECT_EQ(r.Found, c.found) << c.line;
+        EXPECT_EQ(r.Name, QString::fromUtf8(c.name)) << c.line;
+        EXPECT_EQ(r.Index, c.index) << c.line;
+    }
+    EXPECT_FALSE(IsCallIdentChar(QChar(0x0401))); // Ё
+    EXPECT_TRUE(IsCallIdentChar(QChar(0x044F)));  // я
+}
+
+TEST(CallContext, QuoteParams)
+{
+    EXPECT_EQ(QuoteParams(""), "");
+    EXPECT_EQ(QuoteParams("mixed number"), "\"mixed number\"");
+    EXPECT_EQ(QuoteParams("string str, int len"), "\"string str,\" \" int len\"");
+    EXPECT_EQ(QuoteParams("a \"q\""), "\"a q\"");
+}
+
+TEST_F(Hints, TableLookupsAndTheNoParametersText)
+{
+    const TAppOptions o;
+    const auto strlen = FindParamText("strlen", o, {});
+    ASSERT_TRUE(strlen.has_value());
+    EXPECT_TRUE(strlen->startsWith('"'));
+    const auto flush = FindParamText("flush", o, {});
+    ASSERT_TRUE(flush.has_value());
+    EXPECT_EQ(*flush, NoParamsHint());
+    EXPECT_EQ(NoParamsHint(), QString::fromUtf8("\"* параметры отсутствуют *\""));
+    // Mixed-case C interface names are found by their lower-case call name.
+    const auto newxs = FindParamText("newxs", o, {});
+    ASSERT_TRUE(newxs.has_value());
+    EXPECT_NE(*newxs, NoParamsHint());
+    EXPECT_FALSE(FindParamText("nosuchfunction", o, {}).has_value());
+    const TParamHintNames names(BuildParamHintFunctionList(o), {"MyFunc"});
+    EXPECT_TRUE(names.Contains("newxsproto"));
+    EXPECT_TRUE(names.Contains("myfunc"));
+}
+
+TEST_F(Hints, UserFunctionsNeedTheirSwitch)
+{
+    TExplorerQueries ex;
+    ex.UserFunctionDeclaration = [](const QString& c) {
+        return c == "f()" ? QString("function f($a, $b)") : QString();
+    };
+    TAppOptions o;
+    EXPECT_EQ(FindParamText("f", o, ex).value_or(""), "\"$a,\" \" $b\"");
+    o.UserFuncsVars = false;
+    EXPECT_FALSE(FindParamText("f", o, ex).has_value());
+    ex.UserFunctionDeclaration = [](const QString&) { return QString("function f()"); };
+    o.UserFuncsVars = true;
+    EXPECT_EQ(FindParamText("f", o, ex).value_or(""), NoParamsHint());
+}
+
+TEST(HintText, SecondParameterBoldInCharactersAndBytes)
+{
+    const THintDisplay h = HintDisplay(QString::fromUtf8("\"строка str,\" \" int len\""), 1);
+    EXPECT_EQ(h.Text, QString::fromUtf8("строка str,  int len"));
+    EXPECT_EQ(h.Text.mid(h.BoldStart, h.BoldEnd - h.BoldStart), " int len");
+    int s = 0, e = 0;
+    HintUtf8Range(h, &s, &e);
+    EXPECT_EQ(s, int(QString::fromUtf8("строка str, ").toUtf8().size()));
+    EXPECT_EQ(e - s, 8);
+    const THintDisplay past = HintDisplay("\"a\"", 3);
+    EXPECT_EQ(past.BoldStart, past.BoldEnd);
+}
