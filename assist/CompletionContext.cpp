@@ -4,16 +4,6 @@
 
 namespace zkl {
 
-bool IsIdentChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
-}
-
-bool IsNameChar(QChar c) { return IsIdentChar(c) || c == u'!' || c == u'-'; }
-
-bool IsBlankChar(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 bool IsBlank(const QString& text)
 {
     for (QChar c : text)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "assist/CodeExplorerParse.h"
+
 namespace zkl {
 
 // The two views of the text in front of the caret.
@@ -30,10 +32,7 @@ TCaretText CaretTextOf(const QString& docText, int caretLine, int caretColumn,
                        int selStartLine, int selStartColumn);
 TCaretText CaretTextOf(const QString& docText, int caretLine, int caretColumn);
 
-// Character sets.
-bool IsNameChar(QChar c);       // "!", "-", digits, ASCII letters, "_"
-bool IsIdentChar(QChar c);      // digits, ASCII letters, "_"
-bool IsBlankChar(QChar c);      // blank, TAB, CR, LF
+// Character sets (IsNameChar, IsIdentChar, IsBlankChar) are the explorer's.
 
 // Text tests.
 bool IsBlank(const QString& text);
