@@ -1,5 +1,6 @@
 #include "app/uSave.h"
 
+#include "app/Settings.h"
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
 #include "app/uFuncs.h"
@@ -8,12 +9,70 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace zkl {
+
+namespace {
+
+const TAppOptions* savingOptions = nullptr;
+SaveFileChooser saveFileChooser;
+
+QString AskSavePath(TfmEditor* window, const QString& proposed)
+{
+    if (saveFileChooser)
+        return saveFileChooser(window, proposed);
+    QString selected = TfmZKLMain::FileDialogFilters().value(1);
+    QFileDialog dialog(window, QString(), QString(), TfmZKLMain::FileDialogFilters().join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.selectNameFilter(selected);
+    if (!window->FileName.isEmpty())
+        dialog.setDirectory(QFileInfo(window->FileName).absolutePath());
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+// Tells the user why the text cannot be saved; true when it can.
+bool CheckSavable(TfmEditor* window, const QString& text)
+{
+    const std::optional<TUnsavableChar> bad = FindUnsavableChar(text);
+    if (!bad)
+        return true;
+    ShowMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, window);
+    return false;
+}
+
+// Another open document with this file: exact paths, and the same file
+// reached through a link.
+TfmEditor* OtherDocWithFile(TfmEditor* window, const QString& path)
+{
+    if (!fmZKLMain)
+        return nullptr;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (TfmEditor* w : fmZKLMain->DocWindows()) {
+        if (w == window || w->FileName.isEmpty())
+            continue;
+        if (w->FileName == path)
+            return w;
+        if (!canonical.isEmpty() && QFileInfo(w->FileName).canonicalFilePath() == canonical)
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 QByteArray TextForSaving(const QString& text)
 {
@@ -22,6 +81,31 @@ QByteArray TextForSaving(const QString& text)
         return {};
     const QStringList lines = trimmed.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     return EncodeCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+std::optional<TUnsavableChar> FindUnsavableChar(const QString& text)
+{
+    qsizetype bad = -1;
+    EncodeCp1251(text, &bad);
+    if (bad < 0 || bad >= text.size())
+        return std::nullopt;
+    TUnsavableChar found;
+    const bool pair = text.at(bad).isHighSurrogate() && bad + 1 < text.size() && text.at(bad + 1).isLowSurrogate();
+    found.Char = text.mid(bad, pair ? 2 : 1);
+    found.Line = 1;
+    for (qsizetype i = 0; i < bad; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= bad || text.at(i + 1) != QLatin1Char('\n'))))
+            ++found.Line;
+    }
+    return found;
+}
+
+QString UnsavableCharText(const TUnsavableChar& found)
+{
+    return FormatText(QStringLiteral("Символ \"%s\" в строке %s нельзя записать в кодировке Windows-1251!\n\r"
+                                     "Замените или удалите его, затем сохраните файл снова."),
+                      {found.Char, QString::number(found.Line)});
 }
 
 QString CannotSaveText(const QString& path)
@@ -33,12 +117,23 @@ QString CannotSaveText(const QString& path)
         {path});
 }
 
-bool WriteDocFile(TfmEditor* window, const QString& path)
+QString BackupNameOf(const QString& path)
 {
+    return path + QStringLiteral(".bkp");
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const IFileSystemProbe& probe = FileSystemProbe();
+    if (!QFileInfo(folder).isDir() || probe.IsReadOnlyMount(folder) || !probe.HasWriteBit(folder))
+        return false;
+    if (info.exists() && (info.isDir() || IsReadOnlyFile(path)))
+        return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = TextForSaving(window->seEditor->Text());
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
@@ -46,54 +141,111 @@ bool WriteDocFile(TfmEditor* window, const QString& path)
     return f.commit();
 }
 
+bool MakeBackup(const QString& path)
+{
+    QFile source(path);
+    if (!source.exists())
+        return true;
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    // Written through QSaveFile too, so a failed copy keeps the older backup.
+    return WriteFileBytes(BackupNameOf(path), source.readAll());
+}
+
+void SetSavingOptions(const TAppOptions* options)
+{
+    savingOptions = options;
+}
+
+void SetSaveFileChooser(SaveFileChooser chooser)
+{
+    saveFileChooser = std::move(chooser);
+}
+
 bool SaveDoc(TfmEditor* window)
 {
     if (!window)
         return false;
     if (window->FileName.isEmpty())
-        return SaveDocAs(window);
-    window->SaveSucceeded = WriteDocFile(window, window->FileName);
-    if (!window->SaveSucceeded) {
+        return SaveDocAs(window, false);
+    window->SaveSucceeded = false;
+    const QString text = window->seEditor->Text();
+    if (!CheckSavable(window, text))
+        return false;
+    if (savingOptions && savingOptions->SaveBKP)
+        MakeBackup(window->FileName); // a backup that cannot be made is skipped
+    const bool written = WriteFileBytes(window->FileName, TextForSaving(text));
+    window->UpdateSizePanel();
+    if (!written) {
         ShowMessage(MsgKind::Error, CannotSaveText(window->FileName), MsgButtons::Ok, window);
         return false;
     }
+    window->SaveSucceeded = true;
+    window->seEditor->SetModified(false);
     if (fmZKLMain)
         fmZKLMain->SetDocModifiedMark(DocKey(window), false);
-    else
-        window->seEditor->SetModified(false);
-    window->UpdateSizePanel();
     return true;
 }
 
-bool SaveDocAs(TfmEditor* window)
+bool SaveDocAs(TfmEditor* window, bool copy)
 {
     if (!window)
         return false;
     window->SaveSucceeded = false;
-    const QString start = window->FileName.isEmpty() ? window->windowTitle() : window->FileName;
-    QString selected = TfmZKLMain::FileDialogFilters().value(1);
-    const QString path = QFileDialog::getSaveFileName(window, QString(), start,
-                                                      TfmZKLMain::FileDialogFilters().join(QStringLiteral(";;")),
-                                                      &selected, QFileDialog::HideNameFilterDetails);
+    const QString text = window->seEditor->Text();
+    const QString oldKey = DocKey(window);
+    QString proposed = window->FileName.isEmpty() ? oldKey : QFileInfo(window->FileName).fileName();
+    if (copy)
+        proposed = InsertBeforeExt(proposed, QStringLiteral(" copy"));
+    const QString path = AskSavePath(window, proposed);
     if (path.isEmpty())
         return false;
-    const QString oldKey = DocKey(window);
-    if (!WriteDocFile(window, path)) {
+    if (path != window->FileName) {
+        if (TfmEditor* other = OtherDocWithFile(window, path)) {
+            ShowMessage(MsgKind::Information, QStringLiteral("Нельзя заменить файл, который активен в другом окне!"),
+                        MsgButtons::Ok, window);
+            if (fmZKLMain)
+                fmZKLMain->ShowDocWindow(DocKey(other), false);
+            return false;
+        }
+    }
+    if (!CheckSavable(window, text))
+        return false;
+    if (!WriteFileBytes(path, TextForSaving(text))) {
         ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, window);
         return false;
     }
     window->SaveSucceeded = true;
+    if (copy)
+        return true;
+    window->SetLanguage(LangCodeByExt(path));
+    window->seEditor->SetModified(false);
     if (fmZKLMain) {
         fmZKLMain->RenameDoc(oldKey, path);
         fmZKLMain->SetDocModifiedMark(path, false);
     } else {
         window->FileName = path;
         window->setWindowTitle(QFileInfo(path).fileName());
-        window->seEditor->SetModified(false);
     }
-    window->SetLanguage(LangCodeByExt(path));
     window->UpdateSizePanel();
     return true;
+}
+
+void SaveAllDocs(TfmZKLMain* main)
+{
+    if (!main)
+        return;
+    QList<TfmEditor*> windows;
+    for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* w = qobject_cast<TfmEditor*>(sub); w && !w->property("zklClosed").toBool())
+            windows << w;
+    for (const QPointer<TfmEditor> w : windows) {
+        if (!w)
+            continue;
+        SaveDoc(w);
+        if (w && w->seEditor->Modified())
+            break;
+    }
 }
 
 } // namespace zkl

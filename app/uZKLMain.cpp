@@ -179,6 +179,8 @@ void TfmZKLMain::BuildShell()
     file->addAction(QStringLiteral("&Открыть..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &TfmZKLMain::dxOpenClick);
     file->addAction(QStringLiteral("&Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &TfmZKLMain::dxSaveClick);
     file->addAction(QStringLiteral("Сохранить &как..."), this, &TfmZKLMain::dxSaveAsClick);
+    file->addAction(QStringLiteral("Сохранить ко&пию..."), this, &TfmZKLMain::dxSaveCopyClick);
+    file->addAction(QStringLiteral("Со&хранить все"), this, &TfmZKLMain::dxSaveAllClick);
     file->addSeparator();
     file->addAction(QStringLiteral("&Выход"), QKeySequence(Qt::ALT | Qt::Key_X), this, &QWidget::close);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
@@ -822,7 +824,18 @@ void TfmZKLMain::dxSaveClick()
 void TfmZKLMain::dxSaveAsClick()
 {
     if (TfmEditor* w = ActiveDocWindow())
-        SaveDocAs(w);
+        SaveDocAs(w, false);
+}
+
+void TfmZKLMain::dxSaveCopyClick()
+{
+    if (TfmEditor* w = ActiveDocWindow())
+        SaveDocAs(w, true);
+}
+
+void TfmZKLMain::dxSaveAllClick()
+{
+    SaveAllDocs(this);
 }
 
 void TfmZKLMain::dxCloseAllWindowsClick()

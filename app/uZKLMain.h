@@ -92,6 +92,8 @@ public:
     void dxOpenClick();
     void dxSaveClick();
     void dxSaveAsClick();
+    void dxSaveCopyClick();
+    void dxSaveAllClick();
     void dxCloseAllWindowsClick();
     void dxCloseAllExceptCurClick();
     void tcChildrenTabsChange(int index);

@@ -1,0 +1,328 @@
+// Saving documents: the bytes written, the backup, Save As and Save Copy,
+// Save All, the Windows-1251 refusal and failed writes that keep the old file.
+#include <gtest/gtest.h>
+
+#include "app/Settings.h"
+#include "app/editor/SynEdit.h"
+#include "app/uEditor.h"
+#include "app/uFuncs.h"
+#include "app/uSave.h"
+#include "app/uZKLMain.h"
+#include "platform/CodePage.h"
+#include "platform/Registry.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace zkl;
+using zkl::test::MessageRecorder;
+
+namespace {
+
+const QString kCannotSavePrefix = QStringLiteral("Не удается сохранить файл:\n\r");
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Reports one folder as read-only, the way the permission bits would for a
+// user other than root; everything else is writable and fixed.
+class ReadOnlyFolderProbe : public IFileSystemProbe {
+public:
+    explicit ReadOnlyFolderProbe(QString folder) : folder_(std::move(folder)) {}
+    DriveKind KindOf(const QString&) const override { return DriveKind::Fixed; }
+    bool IsReadOnlyMount(const QString&) const override { return false; }
+    bool HasWriteBit(const QString& path) const override
+    {
+        return QFileInfo(path).absoluteFilePath() != folder_ && QFileInfo(path).absolutePath() != folder_;
+    }
+
+private:
+    QString folder_;
+};
+
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prog_.isValid());
+        ASSERT_TRUE(docs_.isValid());
+        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+        TRegistry().DeleteKey(ZklKey());
+        SetSavingOptions(&options_);
+        SetSaveFileChooser([this](QWidget*, const QString& proposed) {
+            proposedNames_ << proposed;
+            return answers_.isEmpty() ? QString() : answers_.takeFirst();
+        });
+    }
+    void TearDown() override
+    {
+        if (main_) {
+            // Nothing left to ask about at close.
+            for (TfmEditor* w : main_->DocWindows())
+                w->seEditor->SetModified(false);
+        }
+        main_.reset();
+        SetSaveFileChooser({});
+        SetSavingOptions(nullptr);
+        SetFileSystemProbe(nullptr);
+        qunsetenv("ZKL_PROGRAM_DIR");
+    }
+
+    QString WriteDoc(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = docs_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    TfmZKLMain* Start()
+    {
+        main_ = std::make_unique<TfmZKLMain>();
+        main_->FormCreate();
+        main_->FormShow();
+        return main_.get();
+    }
+
+    TfmEditor* Open(const QString& path)
+    {
+        main_->CreateDocWindow(false, path, 0, true);
+        TfmEditor* w = main_->FindDocWindow(path);
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    QTemporaryDir prog_;
+    QTemporaryDir docs_;
+    TAppOptions options_;
+    QStringList answers_;       // paths the save dialog gives, in order
+    QStringList proposedNames_; // names it was opened with
+    std::unique_ptr<TfmZKLMain> main_;
+};
+
+} // namespace
+
+TEST(SaveText, TrimsAndEndsEveryLineWithCrLf)
+{
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("\r\n\r\n  <p>a</p>  \n\tb\t\n  \r\n "), QByteArray("<p>a</p>  \r\n\tb\r\n")},
+        {QStringLiteral("one"), QByteArray("one\r\n")},
+        {QStringLiteral("a\rb\nc\r\nd"), QByteArray("a\r\nb\r\nc\r\nd\r\n")},
+        {QStringLiteral(" \t\r\n\x01 "), QByteArray()},
+        {QStringLiteral("x\r\n\r\n\r\ny"), QByteArray("x\r\n\r\n\r\ny\r\n")},
+        {QString::fromUtf8("Цена: 5 €"), QByteArray("\xD6\xE5\xED\xE0: 5 \x88\r\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextForSaving(c.text), c.bytes) << c.text.toStdString();
+}
+
+TEST(SaveText, FindsTheFirstCharacterOutsideTheCodePageWithItsLine)
+{
+    EXPECT_FALSE(FindUnsavableChar(QString::fromUtf8("Привет € “x”\r\nмир")));
+    auto found = FindUnsavableChar(QString::fromUtf8("a\r\nb\nc\rd ✓ e ✗"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Char, QString::fromUtf8("✓"));
+    EXPECT_EQ(found->Line, 4);
+    found = FindUnsavableChar(QString::fromUtf8("x\r\n😀"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Char, QString::fromUtf8("😀")); // the whole pair, not half of it
+    EXPECT_EQ(found->Line, 2);
+    EXPECT_TRUE(UnsavableCharText(*found).contains(QString::fromUtf8("\"😀\" в строке 2")));
+}
+
+TEST_F(SaveTest, SaveWritesTheDocumentByteForByteAndClearsModified)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("page.html"), "old\r\n");
+    TfmEditor* w = Open(path);
+    w->seEditor->SetText(QString::fromUtf8("\n\n  <h1>Заголовок €</h1>\n<p>текст</p>   \n\n"));
+    w->seEditor->SetModified(true);
+    main_->SetDocModifiedMark(path, true);
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_TRUE(w->SaveSucceeded);
+    EXPECT_FALSE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(path), EncodeCp1251(QString::fromUtf8("<h1>Заголовок €</h1>\r\n<p>текст</p>\r\n")));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(QFile::exists(BackupNameOf(path))); // backups are off by default
+
+    // Read back: the same text comes up again and saves to the same bytes.
+    const QByteArray first = ReadBytes(path);
+    main_->CreateDocWindow(false, path, 0, true);
+    EXPECT_EQ(TextForSaving(DecodeCp1251(first)), first);
+}
+
+TEST_F(SaveTest, BackupHoldsTheTextOfThePreviousSave)
+{
+    MessageRecorder boxes;
+    options_.SaveBKP = true;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("site.v2.css"), "body{}\r\n");
+    TfmEditor* w = Open(path);
+    w->seEditor->SetText(QStringLiteral("first"));
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bkp")), QByteArray("body{}\r\n"));
+    w->seEditor->SetText(QStringLiteral("second"));
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_EQ(ReadBytes(path), QByteArray("second\r\n"));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bkp")), QByteArray("first\r\n"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(SaveTest, SaveIntoReadOnlyFolderKeepsTheOldFileAndShowsTheError)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("keep.html"), "original\r\n");
+    TfmEditor* w = Open(path);
+    w->SaveSucceeded = true; // an earlier save went well
+    w->seEditor->SetText(QStringLiteral("new text"));
+    w->seEditor->SetModified(true);
+    ReadOnlyFolderProbe probe(QDir(docs_.path()).absolutePath());
+    SetFileSystemProbe(&probe);
+    EXPECT_FALSE(SaveDoc(w));
+    EXPECT_FALSE(w->SaveSucceeded);
+    EXPECT_TRUE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(path), QByteArray("original\r\n"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(kCannotSavePrefix + path + QStringLiteral("\n\r")));
+    EXPECT_EQ(QDir(docs_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.html")});
+}
+
+TEST_F(SaveTest, CharacterOutsideTheCodePageIsRefusedAndTheDocumentStaysModified)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("mark.html"), "before\r\n");
+    TfmEditor* w = Open(path);
+    w->seEditor->SetText(QString::fromUtf8("done\n✓ ok"));
+    w->seEditor->SetModified(true);
+    EXPECT_FALSE(SaveDoc(w));
+    EXPECT_FALSE(w->SaveSucceeded);
+    EXPECT_TRUE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(path), QByteArray("before\r\n"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromUtf8("\"✓\" в строке 2")));
+
+    // Save As and Save Copy refuse the same way, before writing anything.
+    answers_ = {docs_.filePath(QStringLiteral("other.html")), docs_.filePath(QStringLiteral("copy.html"))};
+    EXPECT_FALSE(SaveDocAs(w, false));
+    EXPECT_FALSE(SaveDocAs(w, true));
+    EXPECT_FALSE(QFile::exists(docs_.filePath(QStringLiteral("other.html"))));
+    EXPECT_FALSE(QFile::exists(docs_.filePath(QStringLiteral("copy.html"))));
+    EXPECT_EQ(w->FileName, path);
+}
+
+TEST_F(SaveTest, SaveAsRenamesAndSaveCopyKeepsTheWindowAsItWas)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("index.html"), "x\r\n");
+    TfmEditor* w = Open(path);
+    w->seEditor->SetText(QStringLiteral("copied"));
+    w->seEditor->SetModified(true);
+    const QString copyPath = docs_.filePath(QStringLiteral("index copy.html"));
+    answers_ = {copyPath};
+    ASSERT_TRUE(SaveDocAs(w, true));
+    EXPECT_EQ(proposedNames_.last(), QStringLiteral("index copy.html"));
+    EXPECT_EQ(ReadBytes(copyPath), QByteArray("copied\r\n"));
+    EXPECT_EQ(w->FileName, path);
+    EXPECT_TRUE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(path), QByteArray("x\r\n"));
+
+    const QString newPath = docs_.filePath(QStringLiteral("style.css"));
+    answers_ = {newPath};
+    ASSERT_TRUE(SaveDocAs(w, false));
+    EXPECT_EQ(proposedNames_.last(), QStringLiteral("index.html"));
+    EXPECT_EQ(w->FileName, newPath);
+    EXPECT_FALSE(w->seEditor->Modified());
+    EXPECT_EQ(main_->FindDocWindow(newPath), w);
+    EXPECT_EQ(main_->FindDocWindow(path), nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // A cancelled dialog changes nothing.
+    answers_.clear();
+    w->SaveSucceeded = true;
+    EXPECT_FALSE(SaveDocAs(w, false));
+    EXPECT_FALSE(w->SaveSucceeded);
+    EXPECT_EQ(w->FileName, newPath);
+}
+
+TEST_F(SaveTest, SaveAsOntoAnotherOpenDocumentIsRefusedComparedExactly)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString lower = WriteDoc(QStringLiteral("a.html"), "lower\r\n");
+    const QString link = docs_.filePath(QStringLiteral("link.html"));
+    ASSERT_TRUE(QFile::link(lower, link));
+    Open(lower);
+    main_->CreateDocWindow(false, QString());
+    TfmEditor* blank = main_->ActiveDocWindow();
+    ASSERT_TRUE(blank->FileName.isEmpty());
+    const QString blankKey = DocKey(blank);
+    blank->seEditor->SetText(QStringLiteral("typed"));
+    blank->seEditor->SetModified(true);
+
+    for (const QString& target : {lower, link}) {
+        answers_ = {target};
+        EXPECT_FALSE(SaveDocAs(blank, false)) << target.toStdString();
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().text, QStringLiteral("Нельзя заменить файл, который активен в другом окне!"));
+        EXPECT_TRUE(blank->FileName.isEmpty());
+        EXPECT_TRUE(blank->seEditor->Modified());
+        EXPECT_EQ(ReadBytes(lower), QByteArray("lower\r\n"));
+    }
+    EXPECT_EQ(proposedNames_.first(), blankKey);
+
+    // Only the case differs: another file on this system, so it is allowed.
+    const size_t before = boxes.shown().size();
+    const QString upper = docs_.filePath(QStringLiteral("A.html"));
+    answers_ = {upper};
+    EXPECT_TRUE(SaveDocAs(blank, false));
+    EXPECT_EQ(boxes.shown().size(), before);
+    EXPECT_EQ(ReadBytes(upper), QByteArray("typed\r\n"));
+    EXPECT_EQ(ReadBytes(lower), QByteArray("lower\r\n"));
+}
+
+TEST_F(SaveTest, SaveAllWritesEveryDocumentAndStopsAtTheFirstStillModified)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString p1 = WriteDoc(QStringLiteral("one.html"), "1\r\n");
+    const QString p3 = WriteDoc(QStringLiteral("three.html"), "3\r\n");
+    TfmEditor* w1 = Open(p1);
+    w1->seEditor->SetText(QStringLiteral("  unmodified but written  "));
+    w1->seEditor->SetModified(false);
+    main_->CreateDocWindow(false, QString());
+    TfmEditor* blank = main_->ActiveDocWindow();
+    blank->seEditor->SetText(QStringLiteral("unnamed"));
+    blank->seEditor->SetModified(true);
+    TfmEditor* w3 = Open(p3);
+    w3->seEditor->SetText(QStringLiteral("three"));
+    w3->seEditor->SetModified(true);
+
+    answers_.clear(); // the unnamed document's Save As is cancelled
+    SaveAllDocs(main_.get());
+    EXPECT_EQ(ReadBytes(p1), QByteArray("unmodified but written\r\n"));
+    EXPECT_TRUE(blank->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(p3), QByteArray("3\r\n")); // after the stop
+    EXPECT_TRUE(w3->seEditor->Modified());
+
+    answers_ = {docs_.filePath(QStringLiteral("two.html"))};
+    SaveAllDocs(main_.get());
+    EXPECT_EQ(ReadBytes(docs_.filePath(QStringLiteral("two.html"))), QByteArray("unnamed\r\n"));
+    EXPECT_EQ(ReadBytes(p3), QByteArray("three\r\n"));
+    EXPECT_FALSE(w3->seEditor->Modified());
+    EXPECT_TRUE(boxes.shown().empty());
+}
