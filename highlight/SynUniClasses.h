@@ -47,13 +47,20 @@ struct TSynAttributes {
     int32_t OwnBackground = clNone;
     bool ParentForeground = false;
     bool ParentBackground = false;
+    // The editor style this look was interned as; kept by the editor
+    // adapter, -1 until then. Not part of the scheme.
+    mutable int StyleNo = -1;
 
     // What the tokenizer and the editor see: colours and style.
     bool SameLook(const TSynAttributes& o) const
     {
         return Foreground == o.Foreground && Background == o.Background && Style == o.Style;
     }
-    bool operator==(const TSynAttributes& o) const = default;
+    bool operator==(const TSynAttributes& o) const
+    {
+        return Name == o.Name && SameLook(o) && OwnForeground == o.OwnForeground && OwnBackground == o.OwnBackground
+            && ParentForeground == o.ParentForeground && ParentBackground == o.ParentBackground;
+    }
 };
 using TSynAttributesPtr = std::shared_ptr<TSynAttributes>;
 

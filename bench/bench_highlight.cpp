@@ -1,0 +1,169 @@
+// Styling speed of our scheme-driven lexer against QScintilla's own HTML
+// lexer, on one generated mixed HTML/CSS/JavaScript/PHP file of about 5 MB:
+// the whole file, and the restyle after one typed character in its middle
+// (what the screen needs: the edited line down to a screenful below).
+// Also a 1 MB single line. Run by hand: prints both times and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "highlight/HighlightScheme.h"
+#include "highlight/SynUniLexer.h"
+
+using namespace zkl;
+using B = QsciScintillaBase;
+
+namespace {
+
+// Until the real schemes land, the representative scheme of the tests.
+QString SchemePath()
+{
+    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    return QString::fromStdString((root / "tests/data/highlight/html.hlr").string());
+}
+
+std::shared_ptr<THighlightScheme> Scheme()
+{
+    static std::shared_ptr<THighlightScheme> s = [] {
+        auto syn = std::make_shared<TSynUniSyn>();
+        syn->LoadFromFile(SchemePath());
+        return std::make_shared<THighlightScheme>(syn);
+    }();
+    return s;
+}
+
+QString MixedDocument(int approxBytes)
+{
+    const QString block = QStringLiteral(
+        "<!DOCTYPE html>\n<html>\n<head>\n<title>Каталог товаров</title>\n<style>\n/* оформление */\n"
+        "body { margin: 0; padding: 0; font: 12px Arial }\n.item { color: #333; border: 1px solid #ccc }\n</style>\n"
+        "</head>\n<body class=\"page\">\n<!-- шапка страницы -->\n<div id=\"head\"><h1>Товары &amp; услуги</h1></div>\n"
+        "<table><tr><td class='c'>1</td><td>Цена: 100 руб.</td></tr></table>\n"
+        "<?php\n$items = array(1, 2, 3); // список\nforeach ($items as $i) {\n  if ($i > 1) {\n"
+        "    echo \"<p>Номер $i</p>\";\n  } else {\n    /* пропуск */\n  }\n}\n?>\n"
+        "<script type=\"text/javascript\">\nfunction show(id) {\n  var e = document.getElementById(id);\n"
+        "  if (e) { e.style.display = 'block'; } // показать\n  return false;\n}\n</script>\n</body>\n</html>\n");
+    QString t;
+    t.reserve(approxBytes + block.size());
+    while (t.size() < approxBytes)
+        t += block;
+    return t;
+}
+
+const QString& Document5MB()
+{
+    static const QString d = MixedDocument(5 << 20);
+    return d;
+}
+
+const QString& SingleLine1MB()
+{
+    static const QString d = [] {
+        QString s = MixedDocument(1 << 20);
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return s;
+    }();
+    return d;
+}
+
+std::map<std::string, double> g_ms; // last measured time of each case
+
+std::unique_ptr<QsciScintilla> Editor(const QString& text, bool ours)
+{
+    auto ed = std::make_unique<QsciScintilla>();
+    ed->setUtf8(true);
+    ed->resize(800, 600);
+    ed->setFolding(QsciScintilla::BoxedTreeFoldStyle);
+    ed->setText(text);
+    if (ours) {
+        AttachHighlighter(ed.get(), Scheme());
+    } else {
+        auto* lexer = new QsciLexerHTML(ed.get());
+        lexer->setFoldCompact(false);
+        ed->setLexer(lexer);
+    }
+    return ed;
+}
+
+void StyleWhole(benchmark::State& state, const QString& text, bool ours, const char* name)
+{
+    for (auto _ : state) {
+        auto ed = Editor(text, ours);
+        ed->SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
+        QElapsedTimer t;
+        t.start();
+        ed->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+        const qint64 ns = t.nsecsElapsed();
+        g_ms[name] = double(ns) / 1e6;
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+}
+
+void Keystroke(benchmark::State& state, bool ours, const char* name)
+{
+    auto ed = Editor(Document5MB(), ours);
+    ed->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+    const long mid = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(ed->lines() / 2));
+    const long screen = 60; // lines shown below the caret
+    for (auto _ : state) {
+        ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(mid + 3), "x");
+        const long line = ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(mid));
+        const long upTo = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + screen));
+        QElapsedTimer t;
+        t.start();
+        const long from = ed->SendScintilla(B::SCI_GETENDSTYLED);
+        ed->SendScintilla(B::SCI_COLOURISE, static_cast<unsigned long>(from), upTo);
+        const qint64 ns = t.nsecsElapsed();
+        g_ms[name] = double(ns) / 1e6;
+        state.SetIterationTime(double(ns) / 1e9);
+        ed->SendScintilla(B::SCI_UNDO);
+        ed->SendScintilla(B::SCI_COLOURISE, static_cast<unsigned long>(ed->SendScintilla(B::SCI_GETENDSTYLED)), -1L);
+    }
+}
+
+void BM_Whole5MB_Ours(benchmark::State& s) { StyleWhole(s, Document5MB(), true, "whole 5 MB, ours"); }
+void BM_Whole5MB_QsciHtml(benchmark::State& s) { StyleWhole(s, Document5MB(), false, "whole 5 MB, QsciLexerHTML"); }
+void BM_Keystroke_Ours(benchmark::State& s) { Keystroke(s, true, "keystroke, ours"); }
+void BM_Keystroke_QsciHtml(benchmark::State& s) { Keystroke(s, false, "keystroke, QsciLexerHTML"); }
+void BM_Line1MB_Ours(benchmark::State& s) { StyleWhole(s, SingleLine1MB(), true, "1 MB line, ours"); }
+void BM_Line1MB_QsciHtml(benchmark::State& s) { StyleWhole(s, SingleLine1MB(), false, "1 MB line, QsciLexerHTML"); }
+
+BENCHMARK(BM_Whole5MB_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Whole5MB_QsciHtml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Keystroke_Ours)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseManualTime();
+BENCHMARK(BM_Keystroke_QsciHtml)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseManualTime();
+BENCHMARK(BM_Line1MB_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Line1MB_QsciHtml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void PrintRatio(const char* what, const std::string& ours, const std::string& theirs)
+{
+    if (!g_ms.count(ours) || !g_ms.count(theirs))
+        return;
+    std::printf("%-12s ours %9.3f ms   QsciLexerHTML %9.3f ms   ratio ours/theirs %.2f\n", what, g_ms[ours],
+                g_ms[theirs], g_ms[ours] / g_ms[theirs]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nDocument: %lld characters (%lld UTF-8 bytes)\n", static_cast<long long>(Document5MB().size()),
+                static_cast<long long>(Document5MB().toUtf8().size()));
+    PrintRatio("whole 5 MB", "whole 5 MB, ours", "whole 5 MB, QsciLexerHTML");
+    PrintRatio("keystroke", "keystroke, ours", "keystroke, QsciLexerHTML");
+    PrintRatio("1 MB line", "1 MB line, ours", "1 MB line, QsciLexerHTML");
+    return 0;
+}

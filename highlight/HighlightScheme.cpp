@@ -1,0 +1,160 @@
+#include "highlight/HighlightScheme.h"
+
+#include <QFileInfo>
+#include <map>
+
+#include "highlight/LangCodes.h"
+
+namespace zkl {
+
+namespace {
+constexpr int kFoldBase = 0x400;   // SC_FOLDLEVELBASE
+constexpr int kFoldHeader = 0x2000; // SC_FOLDLEVELHEADERFLAG
+constexpr int kMaxFoldLevel = 0xBFF;
+
+int ColourDistance(int32_t a, int32_t b)
+{
+    if (a == b)
+        return 0;
+    if (a < 0 || b < 0 || a > 0xFFFFFF || b > 0xFFFFFF)
+        return 3 * 255;
+    return std::abs((a & 0xFF) - (b & 0xFF)) + std::abs(((a >> 8) & 0xFF) - ((b >> 8) & 0xFF))
+        + std::abs(((a >> 16) & 0xFF) - ((b >> 16) & 0xFF));
+}
+} // namespace
+
+THighlightScheme::THighlightScheme(std::shared_ptr<TSynUniSyn> syn, QObject* parent)
+    : QObject(parent), syn_(std::move(syn))
+{
+    connect(syn_.get(), &TSynUniSyn::changed, this, [this] {
+        Recompile();
+        emit reloaded();
+    });
+    Recompile();
+}
+
+THighlightScheme::~THighlightScheme() = default;
+
+int THighlightScheme::InternLook(const TSynAttributes& a)
+{
+    for (size_t i = 0; i < looks_.size(); ++i)
+        if (looks_[i].SameLook(a))
+            return int(i);
+    if (int(looks_.size()) < kMaxStyles) {
+        looks_.push_back(a);
+        return int(looks_.size()) - 1;
+    }
+    // Out of editor styles: the nearest look we have.
+    int best = 0, bestCost = INT_MAX;
+    for (size_t i = 0; i < looks_.size(); ++i) {
+        const auto& l = looks_[i];
+        const int cost = ColourDistance(l.Foreground, a.Foreground) + ColourDistance(l.Background, a.Background)
+            + (l.Style == a.Style ? 0 : 64);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+void THighlightScheme::Recompile()
+{
+    ++generation_;
+    looks_.clear();
+    states_.clear();
+    stateIds_.clear();
+    fold_.reset();
+    TSynUniSyn& h = *syn_;
+    if (!h.Prepared())
+        h.PrepareAll();
+    // Every look a token can carry: the attributes of every rule.
+    std::vector<const TSynRange*> todo{h.RootRange.get()};
+    while (!todo.empty()) {
+        const TSynRange* r = todo.back();
+        todo.pop_back();
+        r->Attributes->StyleNo = StyleNumber(InternLook(*r->Attributes));
+        for (const auto& k : r->KeyLists)
+            k->Attributes->StyleNo = StyleNumber(InternLook(*k->Attributes));
+        for (const auto& s : r->Sets)
+            s->Attributes->StyleNo = StyleNumber(InternLook(*s->Attributes));
+        for (auto it = r->Ranges.rbegin(); it != r->Ranges.rend(); ++it)
+            todo.push_back(it->get());
+    }
+    fold_ = std::make_unique<TFoldScanner>(h.FoldRegions, h.SkipRegions, h.RootRange->Delimiters);
+    states_.push_back(Key{});
+    stateIds_[Key{}] = 0;
+}
+
+THighlightScheme::LineResult THighlightScheme::StyleLine(const unsigned char* data, int len, int inState,
+                                                          unsigned char* styles)
+{
+    TSynUniSyn& h = *syn_;
+    if (!h.Prepared())
+        Recompile();
+    const Key in = (inState > 0 && size_t(inState) < states_.size()) ? states_[size_t(inState)] : Key{};
+    h.SetRangeId(in.Range);
+    h.SetLine(reinterpret_cast<const char*>(data), len);
+    while (!h.GetEol()) {
+        const int st = h.GetTokenAttribute().StyleNo;
+        const int from = h.GetTokenPos();
+        const int to = from + h.GetTokenLen();
+        std::fill(styles + from, styles + to, static_cast<unsigned char>(st < 0 ? 0 : st));
+        h.Next();
+    }
+    Key out;
+    out.Range = h.GetRangeId();
+    TFoldLine f;
+    if (!fold_->Empty())
+        f = fold_->ScanLine(data, len, in.Fold);
+    out.Fold = f.End;
+    LineResult r;
+    auto [it, added] = stateIds_.try_emplace(out, int(states_.size()));
+    if (added)
+        states_.push_back(out);
+    r.State = it->second;
+    r.FoldLevel = kFoldBase + std::min(f.Level, kMaxFoldLevel) + (f.Header ? kFoldHeader : 0);
+    return r;
+}
+
+void THighlightScheme::Reload(const QString& schemeFile)
+{
+    syn_->LoadFromFile(schemeFile); // emits changed(): recompiled there
+}
+
+namespace {
+std::map<std::pair<int, QString>, std::weak_ptr<THighlightScheme>>& Shared()
+{
+    static std::map<std::pair<int, QString>, std::weak_ptr<THighlightScheme>> m;
+    return m;
+}
+} // namespace
+
+std::shared_ptr<THighlightScheme> SharedSchemeFor(int langCode, const QString& schemesDir, QString* error)
+{
+    const QString file = SchemeFileByCode(langCode, schemesDir);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return nullptr;
+    auto& slot = Shared()[{langCode, schemesDir}];
+    if (auto s = slot.lock())
+        return s;
+    auto syn = std::make_shared<TSynUniSyn>();
+    syn->Tag = langCode;
+    try {
+        syn->LoadFromFile(file);
+    } catch (const ESynUniError& e) {
+        if (error)
+            *error = e.message();
+        return nullptr;
+    }
+    auto s = std::make_shared<THighlightScheme>(syn);
+    slot = s;
+    return s;
+}
+
+void ClearSharedSchemes()
+{
+    Shared().clear();
+}
+
+} // namespace zkl

@@ -1,0 +1,64 @@
+#pragma once
+// The editor side of the highlighter: a QScintilla lexer that styles a
+// document from a shared compiled scheme. Scintilla holds UTF-8; the
+// scheme works on Windows-1251 bytes, so each line is mapped to its bytes
+// and the styles are spread back over the UTF-8 bytes of each character.
+#include <Qsci/qscilexercustom.h>
+
+#include <QFont>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "highlight/HighlightScheme.h"
+
+class QsciScintilla;
+
+namespace zkl {
+
+class TSynUniLexer : public QsciLexerCustom {
+    Q_OBJECT
+public:
+    explicit TSynUniLexer(std::shared_ptr<THighlightScheme> scheme, QObject* parent = nullptr);
+    ~TSynUniLexer() override;
+
+    const std::shared_ptr<THighlightScheme>& Scheme() const { return scheme_; }
+
+    const char* language() const override { return "UniLanguage"; }
+    QString description(int style) const override;
+    const char* wordCharacters() const override { return wordChars_.c_str(); }
+    QColor defaultColor(int style) const override;
+    QColor defaultPaper(int style) const override;
+    QFont defaultFont(int style) const override;
+    void styleText(int start, int end) override;
+
+    // The font the styles are built on (bold, italic and underline are
+    // applied per style).
+    void SetBaseFont(const QFont& font);
+
+    // Restyles the whole document from line 0 with the current scheme.
+    void Restyle();
+
+private:
+    void ApplyStyles();
+    int LookIndex(int style) const;
+
+    std::shared_ptr<THighlightScheme> scheme_;
+    std::string wordChars_;
+    QFont base_;
+    int appliedGeneration_ = -1;
+    std::vector<unsigned char> cp_;     // the line as Windows-1251 bytes
+    std::vector<unsigned char> widths_; // UTF-8 length of each of them
+    std::vector<unsigned char> styles_; // style of each byte of cp_
+    std::vector<char> out_;             // styles per UTF-8 byte
+};
+
+// Styles `editor` from `scheme` (a new lexer owned by the editor), with
+// fold levels for its fold margin; none removes the highlighter.
+TSynUniLexer* AttachHighlighter(QsciScintilla* editor, std::shared_ptr<THighlightScheme> scheme);
+
+// Colour of a scheme colour value ($00BBGGRR; system colours and the
+// default map to palette roles), as text (`foreground`) or background.
+QColor SchemeColour(int32_t value, bool foreground);
+
+} // namespace zkl

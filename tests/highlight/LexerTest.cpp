@@ -1,0 +1,252 @@
+// The editor adapter: styles and fold levels in a real QScintilla editor,
+// and the differential test — a document styled whole must look exactly
+// like the same document reached through a series of edits.
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "highlight/HighlightScheme.h"
+#include "highlight/SynUniLexer.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <set>
+
+using namespace zkl;
+using B = QsciScintillaBase;
+
+namespace {
+
+std::shared_ptr<THighlightScheme> HtmlScheme()
+{
+    auto syn = std::make_shared<TSynUniSyn>();
+    syn->LoadFromFile(zkl::test::DataPath(QStringLiteral("highlight/html.hlr")));
+    return std::make_shared<THighlightScheme>(syn);
+}
+
+QString SampleDocument(int blocks)
+{
+    QString t;
+    for (int i = 0; i < blocks; ++i) {
+        t += QStringLiteral("<html>\n<head><title>Страница %1</title>\n<style>\n/* стиль */\np { color: #ff0000; margin: 1px }\n"
+                            "</style>\n</head>\n<body class=\"main\">\n<!-- комментарий\n  на двух строках -->\n"
+                            "<div id='a%1'>Текст &amp; ещё «кавычки»\n<table><tr><td>1</td></tr></table>\n</div>\n"
+                            "<?php\n$x = %1; // число\nif ($x > 0) {\n  echo \"Привет, $x\";\n} else {\n  /* нет */\n}\n?>\n"
+                            "<script>\nfunction f(a) {\n  return 'x' + a; /* c */\n}\n</script>\n</body>\n</html>\n")
+                 .arg(i);
+    }
+    return t;
+}
+
+struct Snapshot {
+    std::vector<int> styles;
+    std::vector<int> folds;
+};
+
+// Styles what is not styled yet, as painting does. (SCI_COLOURISE from 0
+// would restyle the whole document and hide the bugs of incremental work.)
+void StyleUpTo(QsciScintilla& ed, long upTo)
+{
+    const long from = ed.SendScintilla(B::SCI_GETENDSTYLED);
+    ed.SendScintilla(B::SCI_COLOURISE, static_cast<unsigned long>(from), upTo);
+}
+
+Snapshot Take(QsciScintilla& ed)
+{
+    StyleUpTo(ed, -1);
+    Snapshot s;
+    const long len = ed.SendScintilla(B::SCI_GETLENGTH);
+    s.styles.reserve(size_t(len));
+    for (long p = 0; p < len; ++p)
+        s.styles.push_back(int(ed.SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(p))));
+    for (int l = 0; l < ed.lines(); ++l)
+        s.folds.push_back(int(ed.SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l))));
+    return s;
+}
+
+// Compares line by line, so a failure names the first line that differs.
+void ExpectSame(QsciScintilla& ed, const Snapshot& whole, const Snapshot& edited)
+{
+    ASSERT_EQ(whole.styles.size(), edited.styles.size());
+    ASSERT_EQ(whole.folds.size(), edited.folds.size());
+    for (int l = 0; l < ed.lines(); ++l) {
+        const long a = ed.SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(l));
+        const long b = ed.SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(l + 1));
+        const long e = b < a ? long(whole.styles.size()) : b;
+        std::vector<int> x(whole.styles.begin() + a, whole.styles.begin() + e);
+        std::vector<int> y(edited.styles.begin() + a, edited.styles.begin() + e);
+        ASSERT_EQ(x, y) << "styles differ on line " << l << ": " << ed.text(l).toStdString();
+        ASSERT_EQ(whole.folds[size_t(l)], edited.folds[size_t(l)]) << "fold level differs on line " << l;
+    }
+}
+
+std::unique_ptr<QsciScintilla> NewEditor(const std::shared_ptr<THighlightScheme>& scheme, const QString& text)
+{
+    auto ed = std::make_unique<QsciScintilla>();
+    ed->setUtf8(true);
+    ed->resize(600, 400);
+    ed->setText(text);
+    AttachHighlighter(ed.get(), scheme);
+    return ed;
+}
+
+TEST(Lexer, StylesFollowTokensOverUtf8Text)
+{
+    auto scheme = HtmlScheme();
+    auto ed = NewEditor(scheme, QStringLiteral("Привет <b>жир</b> &amp; текст\n<!-- а\nб --> в"));
+    const Snapshot s = Take(*ed);
+    auto styleOfLook = [&](const char* name) {
+        for (int i = 0; i < scheme->StyleCount(); ++i)
+            if (scheme->StyleLook(i).Foreground
+                == (std::string(name) == "tag" ? 128 : std::string(name) == "comment" ? 8421504 : 32768))
+                return THighlightScheme::StyleNumber(i);
+        return -1;
+    };
+    const QByteArray utf = ed->text().toUtf8();
+    // "Привет " is 13 UTF-8 bytes; the tag begins right after them.
+    EXPECT_EQ(s.styles[13], styleOfLook("tag"));
+    EXPECT_EQ(s.styles[0], scheme->DefaultStyle());
+    EXPECT_EQ(s.styles[1], scheme->DefaultStyle()); // both bytes of "П"
+    const int amp = int(utf.indexOf("&amp;"));
+    EXPECT_EQ(s.styles[size_t(amp)], styleOfLook("entity"));
+    const int comment = int(utf.indexOf("<!--"));
+    const int after = int(utf.indexOf(" в"));
+    EXPECT_EQ(s.styles[size_t(comment)], styleOfLook("comment"));
+    EXPECT_EQ(s.styles[size_t(after - 2)], styleOfLook("comment")); // "б --" on the next line
+    EXPECT_EQ(s.styles[size_t(after + 1)], scheme->DefaultStyle());
+    EXPECT_EQ(ed->lexer()->wordCharacters(), scheme->Syn().WordCharacters());
+}
+
+TEST(Lexer, FoldLevelsComeFromTheBlock)
+{
+    auto scheme = HtmlScheme();
+    auto ed = NewEditor(scheme, QStringLiteral("<div>\n<script>\nif (a) {\nb();\n}\n</script>\n</div>\n"));
+    const Snapshot s = Take(*ed);
+    const int base = 0x400, header = 0x2000;
+    const std::vector<int> expected = {base | header, (base + 1) | header, (base + 2) | header, base + 3, base + 3,
+                                       base + 2, base + 1, base};
+    EXPECT_EQ(s.folds, expected);
+}
+
+class WholeVersusEdited : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(WholeVersusEdited, SameStylesAndFoldsAfterRandomEdits)
+{
+    auto scheme = HtmlScheme();
+    auto ed = NewEditor(scheme, SampleDocument(6));
+    StyleUpTo(*ed, 2000); // as if the top was painted
+
+    QRandomGenerator rnd(GetParam());
+    const QStringList pastes = {QStringLiteral("<!-- открыт\n"), QStringLiteral("/* "), QStringLiteral("<?php {\n"),
+                                QStringLiteral("\"строка\n"), QStringLiteral("<script>\n"), QStringLiteral("}\n"),
+                                QStringLiteral("-->"), QStringLiteral("?>"), QStringLiteral("</div>\n<div>")};
+    for (int step = 0; step < 150; ++step) {
+        const long len = ed->SendScintilla(B::SCI_GETLENGTH);
+        long pos = long(rnd.bounded(int(len + 1)));
+        // Never split a UTF-8 sequence.
+        pos = ed->SendScintilla(B::SCI_POSITIONBEFORE, static_cast<unsigned long>(pos + 1));
+        switch (rnd.bounded(4)) {
+        case 0: {
+            const QByteArray t = pastes[int(rnd.bounded(int(pastes.size())))].toUtf8();
+            ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), t.constData());
+            break;
+        }
+        case 1: {
+            const long end = ed->SendScintilla(B::SCI_POSITIONRELATIVE, static_cast<unsigned long>(pos),
+                                               long(rnd.bounded(1, 40)));
+            if (end > pos)
+                ed->SendScintilla(B::SCI_DELETERANGE, static_cast<unsigned long>(pos), end - pos);
+            break;
+        }
+        case 2:
+            ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), "x");
+            break;
+        default:
+            ed->SendScintilla(B::SCI_UNDO);
+            break;
+        }
+        // Paint a window around the edit, as the screen would.
+        const long upTo = std::min(ed->SendScintilla(B::SCI_GETLENGTH), pos + long(rnd.bounded(50, 3000)));
+        StyleUpTo(*ed, upTo);
+    }
+    const Snapshot edited = Take(*ed);
+    auto fresh = NewEditor(scheme, ed->text());
+    const Snapshot whole = Take(*fresh);
+    ExpectSame(*fresh, whole, edited);
+    // The document really is coloured, not all one style.
+    EXPECT_GT(std::set<int>(whole.styles.begin(), whole.styles.end()).size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lexer, WholeVersusEdited, ::testing::Values(20261216u, 7u, 1234567u, 99u));
+
+TEST(Lexer, ReloadRestylesFromTheFirstLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HTML.hlr"));
+    QFile::copy(zkl::test::DataPath(QStringLiteral("highlight/html.hlr")), path);
+    auto syn = std::make_shared<TSynUniSyn>();
+    syn->LoadFromFile(path);
+    auto scheme = std::make_shared<THighlightScheme>(syn);
+    auto a = NewEditor(scheme, QStringLiteral("<b>x</b>\n<!-- c\n-->\n"));
+    auto b = NewEditor(scheme, QStringLiteral("<i>y</i>\n"));
+    Take(*a);
+    Take(*b);
+
+    // A scheme where tags are plain text: both documents follow it.
+    TSynUniSyn plain;
+    plain.RootRange->Attributes->Foreground = 255;
+    plain.SaveToFile(path);
+    scheme->Reload(path);
+    const Snapshot sa = Take(*a);
+    const Snapshot sb = Take(*b);
+    for (int st : sa.styles)
+        EXPECT_EQ(st, scheme->DefaultStyle());
+    for (int st : sb.styles)
+        EXPECT_EQ(st, scheme->DefaultStyle());
+    EXPECT_EQ(a->lexer()->color(scheme->DefaultStyle()), QColor(255, 0, 0));
+
+    // A broken file keeps the scheme that is there.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<UniHighlighter version=\"1.8\"><Range");
+    f.close();
+    EXPECT_THROW(scheme->Reload(path), ESynUniError);
+    EXPECT_EQ(scheme->Syn().RootRange->Attributes->Foreground, 255);
+}
+
+TEST(Lexer, SharedSchemeIsOnePerLanguage)
+{
+    QTemporaryDir dir;
+    QFile::copy(zkl::test::DataPath(QStringLiteral("highlight/html.hlr")), dir.filePath(QStringLiteral("HTML.hlr")));
+    ClearSharedSchemes();
+    auto a = SharedSchemeFor(1, dir.path());
+    auto b = SharedSchemeFor(1, dir.path());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(SharedSchemeFor(0, dir.path()), nullptr);
+    QString error;
+    EXPECT_EQ(SharedSchemeFor(8, dir.path(), &error), nullptr); // no CSS.hlr
+    ClearSharedSchemes();
+}
+
+TEST(Lexer, ManyLooksShareTheUsableStyles)
+{
+    auto syn = std::make_shared<TSynUniSyn>();
+    for (int i = 0; i < 300; ++i)
+        syn->RootRange->AddNewKeyList(QStringLiteral("K%1").arg(i), i * 1000)->Words = {"w" + std::to_string(i)};
+    THighlightScheme scheme(syn);
+    EXPECT_EQ(scheme.StyleCount(), THighlightScheme::kMaxStyles);
+    std::set<int> used;
+    for (const auto& k : syn->RootRange->KeyLists) {
+        const int n = k->Attributes->StyleNo;
+        EXPECT_TRUE((n >= 0 && n < 32) || (n >= 40 && n < 256)) << n;
+        used.insert(n);
+    }
+    used.insert(syn->RootRange->Attributes->StyleNo);
+    EXPECT_EQ(used.size(), size_t(THighlightScheme::kMaxStyles));
+}
+
+} // namespace
