@@ -518,32 +518,29 @@ bool TRegistry::DeleteKey(const QString& key)
     return txn.Commit();
 }
 
-QStringList TRegistry::GetKeyNames() const
+// Names under the open key, in the order they were first written.
+static QStringList NamesUnderKey(Connection* c, qint64 id, const char* sql)
 {
     QStringList names;
-    Connection* c = Conn();
-    qint64 id = d->KeyId(c);
     if (!id)
         return names;
-    Query q(*c, "SELECT name FROM keys WHERE parent=?1 ORDER BY id");
+    Query q(*c, sql);
     q.Bind(1, id);
     while (q.Step() == SQLITE_ROW)
         names << q.Text(0);
     return names;
 }
 
+QStringList TRegistry::GetKeyNames() const
+{
+    Connection* c = Conn();
+    return NamesUnderKey(c, d->KeyId(c), "SELECT name FROM keys WHERE parent=?1 ORDER BY id");
+}
+
 QStringList TRegistry::GetValueNames() const
 {
-    QStringList names;
     Connection* c = Conn();
-    qint64 id = d->KeyId(c);
-    if (!id)
-        return names;
-    Query q(*c, "SELECT name FROM vals WHERE key_id=?1 ORDER BY id");
-    q.Bind(1, id);
-    while (q.Step() == SQLITE_ROW)
-        names << q.Text(0);
-    return names;
+    return NamesUnderKey(c, d->KeyId(c), "SELECT name FROM vals WHERE key_id=?1 ORDER BY id");
 }
 
 bool TRegistry::ValueExists(const QString& name) const
