@@ -38,6 +38,7 @@ public:
         const refdata::RawCell* cell = Cell(row, col);
         if (!cell || cell->count == 0)
             return {};
+        CountPlacedTexts(1);
         return QString::fromUtf8(t_->strings[cell->first]);
     }
 
@@ -62,6 +63,7 @@ public:
                     into.MarkFontNames();
             } else {
                 into.Add(QString::fromUtf8(s));
+                CountPlacedTexts(1);
             }
         }
     }

@@ -9,6 +9,10 @@ namespace zkl {
 // the release.
 void PumpReferenceEvents();
 
+// Counts the texts a builder places (text fields and list items, not the
+// copies of the shared value lists).
+void CountPlacedTexts(int n);
+
 const TRefStrings& SharedHTMLColors();
 const TRefStrings& SharedDigitValues();
 const TRefStrings& SharedFontNames();

@@ -42,6 +42,7 @@ TRefStrings DigitValues;
 TRefStrings FontNames;
 
 constexpr int kReferenceListCount = 3749;
+constexpr int kReferenceTextCount = 23067;
 
 enum class BuildState { Empty, Building, Built, Released };
 BuildState g_state = BuildState::Empty;
@@ -49,6 +50,7 @@ bool g_freeRequested = false;
 std::function<void(const char*)> g_builderHook;
 int g_pumps = 0;
 int g_lists = 0;
+int g_texts = 0;
 
 void EnterBuilder(const char* name)
 {
@@ -88,6 +90,8 @@ void TRefStrings::AddStrings(const QStringList& items)
     Q_ASSERT(exists_);
     items_.append(items);
 }
+
+void CountPlacedTexts(int n) { g_texts += n; }
 
 // ---- Event pumping ----
 
@@ -246,6 +250,7 @@ void LoadReferenceTables()
         }
     } endOfBuild;
     const int listsBefore = g_lists;
+    const int textsBefore = g_texts;
     for (const Step& step : kBuildSteps) {
         EnterBuilder(step.name);
         step.run();
@@ -256,6 +261,8 @@ void LoadReferenceTables()
     Q_ASSERT(VrmlNodeRowCount() == 100);
     Q_ASSERT(StaticCompletionItemCount() == 2656);
     Q_ASSERT(ReferenceTreeItemCount() == 2797);
+    // Every text of the data placed once ("datatainting" has no Syntax).
+    Q_ASSERT(g_texts - textsBefore == kReferenceTextCount);
 }
 
 void FreeReferenceTables()
@@ -279,6 +286,7 @@ namespace reftest {
 void SetBuilderHook(std::function<void(const char*)> hook) { g_builderHook = std::move(hook); }
 int PumpCount() { return g_pumps; }
 int CreatedListCount() { return g_lists; }
+int PlacedTextCount() { return g_texts; }
 
 void ResetAll()
 {
@@ -312,6 +320,7 @@ void ResetAll()
     g_freeRequested = false;
     g_pumps = 0;
     g_lists = 0;
+    g_texts = 0;
 }
 
 } // namespace reftest

@@ -338,6 +338,9 @@ void SetBuilderHook(std::function<void(const char* builder)> hook);
 int PumpCount();
 // Number of string lists created since the last reset.
 int CreatedListCount();
+// Number of texts placed by the builders since the last reset (23,067 for a
+// whole build).
+int PlacedTextCount();
 // Returns every table and shared list to the initial state (texts too).
 void ResetAll();
 } // namespace reftest

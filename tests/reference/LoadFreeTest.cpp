@@ -77,6 +77,7 @@ TEST_F(ReferenceBuild, BuildCreatesEveryListAndRaisesReadyAtTheEnd)
     EXPECT_TRUE(ReferenceReady());
     EXPECT_FALSE(ReferenceBuilding());
     EXPECT_EQ(reftest::CreatedListCount(), 3749);
+    EXPECT_EQ(reftest::PlacedTextCount(), 23067);
     EXPECT_EQ(reftest::PumpCount(), kRowsWithLists);
     EXPECT_TRUE(AllListsExist());
 
