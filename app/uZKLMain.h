@@ -2,6 +2,7 @@
 // The main window: the MDI frame, the owner of the application-wide state,
 // start-up and shut-down, the window list and the document tab strip.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -100,6 +101,17 @@ public:
     void lbFilesListClick();
     void dxAboutClick();
 
+    // ---- named commands -----------------------------------------------------
+    // Every command of the menus and toolbars is one QAction named as the
+    // design names it ("dxPrint", "dxSaveAll", ...). The shell places the
+    // actions in menus and bars and gives them captions, keys and images; the
+    // subsystem that owns a command connects it with SetCommand. A command
+    // nobody connected stays disabled, never silently doing nothing.
+    QAction* Command(const QString& name);
+    QAction* FindCommand(const QString& name) const;
+    QAction* SetCommand(const QString& name, std::function<void()> handler);
+    QStringList CommandNames() const;
+
     // ---- services -----------------------------------------------------------
     void ShowDockPanel(QDockWidget* panel, int mode);
     void ShowProgressMessage(const QString& text);
@@ -194,6 +206,7 @@ private:
     void HideSplash();
     void RunStep(const char* name, const std::function<void()>& step);
     void ClipboardChanged();
+    QHash<QString, QAction*> commands_;
     QPointer<QWidget> splash_;
     QString commandLinePath_;
     bool shown_ = false;

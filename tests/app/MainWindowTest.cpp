@@ -13,6 +13,7 @@
 #include "tests/support/TestEnv.h"
 #include "tools/LineMarks.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -553,4 +554,22 @@ TEST_F(MainWindowTest, ExactlyFiveHundredCharactersAskNothing)
     MessageRecorder boxes;
     EXPECT_TRUE(m->close());
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST(MainWindowCommands, UnconnectedCommandIsDisabledAndOwnerReplacesHandler)
+{
+    TfmZKLMain win;
+    QAction* print = win.Command(QStringLiteral("dxPrint"));
+    EXPECT_FALSE(print->isEnabled()); // placed by the shell before its owner arrives
+    EXPECT_EQ(win.Command(QStringLiteral("dxPrint")), print);
+    int first = 0, second = 0;
+    win.SetCommand(QStringLiteral("dxPrint"), [&] { ++first; });
+    win.SetCommand(QStringLiteral("dxPrint"), [&] { ++second; });
+    EXPECT_TRUE(print->isEnabled());
+    print->trigger();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    win.SetCommand(QStringLiteral("dxPrint"), nullptr);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_EQ(win.FindCommand(QStringLiteral("dxNothing")), nullptr);
 }
