@@ -4,6 +4,7 @@
 #include "app/uAbout.h"
 #include "app/uEditor.h"
 #include "app/uEditorServices.h"
+#include "app/uReferenceUi.h"
 #include "app/uFuncs.h"
 #include "app/uSave.h"
 #include "app/support/uInstall.h"
@@ -12,6 +13,7 @@
 #include "assist/DescriptionPanel.h"
 #include "assist/EditorHelpers.h"
 #include "highlight/LangCodes.h"
+#include "reference/RefDescribe.h"
 #include "reference/uBase.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
@@ -124,7 +126,7 @@ void TfmZKLMain::BuildShell()
     addDockWidget(Qt::LeftDockWidgetArea, dpFilesList);
     tlManuals = new QTreeWidget(this);
     tlManuals->setHeaderHidden(true);
-    dpManuals = new QDockWidget(QStringLiteral("Справочник"), this);
+    dpManuals = new QDockWidget(QStringLiteral("Справочники"), this);
     dpManuals->setObjectName(QStringLiteral("dpManuals"));
     dpManuals->setWidget(tlManuals);
     addDockWidget(Qt::LeftDockWidgetArea, dpManuals);
@@ -225,7 +227,11 @@ void TfmZKLMain::BuildShell()
     win->addAction(QStringLiteral("&Следующее окно"), QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { StepDocWindow(true); });
     win->addAction(QStringLiteral("&Предыдущее"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this, [this] { StepDocWindow(false); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+    dxWhatText = help->addAction(QStringLiteral("&Вывести подсказку"), QKeySequence(Qt::Key_F1), this,
+                                 &TfmZKLMain::dxWhatTextClick);
+    dxShowManuals = help->addAction(QStringLiteral("Справо&чники..."), this, &TfmZKLMain::dxShowManualsClick);
     help->addAction(QStringLiteral("&О программе..."), this, &TfmZKLMain::dxAboutClick);
+    AttachReferenceUi();
 
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
         if (auto* w = qobject_cast<TfmEditor*>(sw); w && !w->property("zklClosed").toBool())
@@ -330,7 +336,10 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         InitFailed = true;
         return;
     }
-    RunStep("LoadReferenceTables", [] { LoadReferenceTables(); });
+    RunStep("LoadReferenceTables", [this] {
+        LoadReferenceTables();
+        FillManualsTree(ManualsTree, pbStatus);
+    });
 }
 
 void TfmZKLMain::InitMainForm()
@@ -364,7 +373,7 @@ void TfmZKLMain::InitMainForm()
                                          this);
     CodeSnippets = std::make_unique<TCodeSnippets>();
     CodeSnippets->EndOfTokenChr = QStringLiteral("()[]>=\":;,. ");
-    DescriptionPanel->meHintDesc->setPlainText(DescriptionPanelHint());
+    DescriptionPanel->meHintDesc->setPlainText(RefDisplayText(DescriptionPanelHint()));
     LoadCodeSnippets(*CodeSnippets, DataDir());
     FillNamedColors(ColorsNamed);
     InitBracketPairs();

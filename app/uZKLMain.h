@@ -33,6 +33,8 @@ class TSynEdit;
 class TCodeExplorerThread;
 class TDescriptionPanel;
 class TFilesToOpen;
+class TManualsTree;
+class TTreeDropOnEditors;
 
 // The last key pressed in any editor.
 struct TEditorKey {
@@ -100,6 +102,10 @@ public:
     void tcChildrenTabsChange(int index);
     void lbFilesListClick();
     void dxAboutClick();
+    // The built-in reference (uReferenceUi.cpp): F1 describes the selection
+    // or the word at the caret; the References dialog.
+    void dxWhatTextClick();
+    void dxShowManualsClick();
 
     // ---- named commands -----------------------------------------------------
     // Every command of the menus and toolbars is one QAction named as the
@@ -182,6 +188,10 @@ public:
     QTreeWidget* tlManuals;
     QTreeWidget* tlCodeExplorer;
     TDescriptionPanel* DescriptionPanel;
+    TManualsTree* ManualsTree = nullptr; // handlers and pop-up menu of tlManuals
+    TTreeDropOnEditors* TreeDrops = nullptr;
+    QAction* dxWhatText = nullptr;
+    QAction* dxShowManuals = nullptr;
     QProgressBar* pbStatus;
     QList<QLabel*> StatusPanels; // index 2 holds pbStatus
     QAction* dxReadOnly;
@@ -203,6 +213,7 @@ protected:
 
 private:
     void BuildShell();
+    void AttachReferenceUi();
     void HideSplash();
     void RunStep(const char* name, const std::function<void()>& step);
     void ClipboardChanged();

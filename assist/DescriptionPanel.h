@@ -1,29 +1,19 @@
 #pragma once
-// The description panel ("Подсказка"): section, name, text and the count of
-// matching kinds.
-#include <QWidget>
-
-class QLabel;
-class QPlainTextEdit;
-class QToolButton;
+// The description panel of the main window ("Подсказка"): the panel of
+// assist/DescriptionHint.h under the name the main window knows it by.
+#include "assist/DescriptionHint.h"
 
 namespace zkl {
 
-class TDescriptionPanel : public QWidget {
+class TDescriptionPanel : public TDescriptionHint {
     Q_OBJECT
 public:
     explicit TDescriptionPanel(QWidget* parent = nullptr);
     ~TDescriptionPanel() override;
-
-    QLabel* lbSection;
-    QLabel* lbName;
-    QPlainTextEdit* meHintDesc;
-    QToolButton* btHits;
-
-    void Clear();
 };
 
-// Empties the panel of the main window (the one created last), if any.
+// Empties the panel of the main window (the one created last), if any; its
+// list of matches stays.
 void ClearDescription();
 
 // The text shown before anything was described.

@@ -1,0 +1,154 @@
+// The reference in the main window: the docked tree filled at start-up,
+// F1 with and without a document, and insertion of a node at the caret.
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+#include "RefUiEnv.h"
+#include "app/editor/SynEdit.h"
+#include "app/uEditor.h"
+#include "app/uZKLMain.h"
+#include "assist/DescriptionPanel.h"
+#include "platform/Registry.h"
+#include "reference/RefTree.h"
+#include "reference/RefTreePanel.h"
+
+using namespace zkl;
+
+namespace {
+
+class MainWindowReference : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prog_.isValid());
+        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+        TRegistry().DeleteKey(ZklKey());
+        // The main window builds the tables itself, as at a start.
+        reftest::ResetAll();
+        main_ = std::make_unique<TfmZKLMain>();
+        main_->FormCreate();
+        main_->FormShow();
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        qunsetenv("ZKL_PROGRAM_DIR");
+        if (!ReferenceReady()) {
+            reftest::ResetAll();
+            LoadReferenceTables();
+        }
+    }
+    TfmEditor* Document(const QString& text)
+    {
+        main_->CreateDocWindow(false, QString());
+        TfmEditor* doc = main_->ActiveDocWindow();
+        EXPECT_NE(doc, nullptr);
+        if (doc)
+            doc->seEditor->SetText(text);
+        return doc;
+    }
+    void SelectNode(const QString& text)
+    {
+        QTreeWidgetItem* node =
+            main_->tlManuals->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, ManualCol).value(0);
+        ASSERT_NE(node, nullptr) << text.toStdString();
+        main_->tlManuals->clearSelection();
+        node->setSelected(true);
+    }
+    void CloseAllDocuments()
+    {
+        for (TfmEditor* w : main_->DocWindows()) {
+            w->seEditor->setModified(false);
+            w->close();
+        }
+    }
+
+    QTemporaryDir prog_;
+    std::unique_ptr<TfmZKLMain> main_;
+};
+
+} // namespace
+
+TEST_F(MainWindowReference, TheDockedTreeHoldsTheWholeReference)
+{
+    EXPECT_EQ(main_->dpManuals->windowTitle(), QStringLiteral("Справочники"));
+    EXPECT_EQ(main_->tlManuals->topLevelItemCount(), 11);
+    EXPECT_EQ(main_->tlManuals->topLevelItem(0)->text(ManualCol), QStringLiteral("ASP"));
+    EXPECT_FALSE(main_->tlManuals->topLevelItem(0)->icon(ManualCol).isNull());
+}
+
+TEST_F(MainWindowReference, F1WithoutADocumentDoesNothing)
+{
+    CloseAllDocuments();
+    ASSERT_EQ(main_->ActiveDocWindow(), nullptr);
+    main_->dpDescriptionHint->hide();
+    const QString before = main_->DescriptionPanel->meHintDesc->toPlainText();
+    main_->dxWhatText->trigger();
+    EXPECT_TRUE(main_->dpDescriptionHint->isHidden());
+    EXPECT_EQ(main_->DescriptionPanel->meHintDesc->toPlainText(), before);
+}
+
+TEST_F(MainWindowReference, F1DescribesTheWordAtTheCaretOrTheSelectionAsItIs)
+{
+    TfmEditor* doc = Document(QStringLiteral("a table b"));
+    ASSERT_NE(doc, nullptr);
+    doc->seEditor->SetSelStart(4); // inside "table"
+    main_->dpDescriptionHint->hide();
+    main_->dxWhatText->trigger();
+    EXPECT_FALSE(main_->dpDescriptionHint->isHidden());
+    EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("<table>"));
+    EXPECT_GT(main_->DescriptionPanel->Count(), 1);
+    // A selection is taken untrimmed: " table " finds nothing.
+    doc->seEditor->SetSelStart(1);
+    doc->seEditor->SetSelLength(7);
+    EXPECT_EQ(doc->seEditor->SelText(), QStringLiteral(" table "));
+    main_->dxWhatText->trigger();
+    EXPECT_EQ(main_->DescriptionPanel->Count(), 0);
+    EXPECT_TRUE(main_->DescriptionPanel->lnHintName->text().isEmpty());
+}
+
+TEST_F(MainWindowReference, InsertingANodeWithBracketsLeavesTheCaretBetweenThem)
+{
+    TfmEditor* doc = Document(QString());
+    ASSERT_NE(doc, nullptr);
+    SelectNode(QStringLiteral("strlen()"));
+    tlManualsDblClick(main_->tlManuals);
+    EXPECT_EQ(doc->seEditor->Text(), QStringLiteral("strlen()"));
+    EXPECT_EQ(doc->seEditor->CaretIndex(), 7);
+    SelectNode(QStringLiteral("<table>"));
+    tlManualsDblClick(main_->tlManuals);
+    EXPECT_EQ(doc->seEditor->Text(), QStringLiteral("strlen(<table>)"));
+    EXPECT_EQ(doc->seEditor->CaretIndex(), 14);
+}
+
+TEST_F(MainWindowReference, InsertionWithoutADocumentDoesNothing)
+{
+    CloseAllDocuments();
+    SelectNode(QStringLiteral("strlen()"));
+    tlManualsDblClick(main_->tlManuals); // no crash, nothing to insert into
+    EXPECT_EQ(main_->ActiveDocWindow(), nullptr);
+}
+
+TEST_F(MainWindowReference, AClickInTheTreeDescribesAndSetsTheCountToOne)
+{
+    Document(QString());
+    main_->DescriptionPanel->DescribeWord(QStringLiteral("table"));
+    ASSERT_GT(main_->DescriptionPanel->Entries().size(), 1);
+    SelectNode(QStringLiteral("strlen()"));
+    tlManualsClick(main_->tlManuals);
+    EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("strlen()"));
+    EXPECT_EQ(main_->DescriptionPanel->Count(), 1);
+    EXPECT_TRUE(main_->DescriptionPanel->Entries().isEmpty());
+    // Closing a document clears the panel; its entries stay.
+    main_->DescriptionPanel->DescribeWord(QStringLiteral("table"));
+    const int entries = main_->DescriptionPanel->Entries().size();
+    CloseAllDocuments();
+    EXPECT_EQ(main_->DescriptionPanel->Count(), 0);
+    EXPECT_EQ(main_->DescriptionPanel->Entries().size(), entries);
+}
