@@ -227,9 +227,8 @@ void TfmZKLMain::BuildShell()
     win->addAction(QStringLiteral("&Следующее окно"), QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { StepDocWindow(true); });
     win->addAction(QStringLiteral("&Предыдущее"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this, [this] { StepDocWindow(false); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
-    dxWhatText = help->addAction(QStringLiteral("&Вывести подсказку"), QKeySequence(Qt::Key_F1), this,
-                                 &TfmZKLMain::dxWhatTextClick);
-    dxShowManuals = help->addAction(QStringLiteral("Справо&чники..."), this, &TfmZKLMain::dxShowManualsClick);
+    help->addAction(Command(QStringLiteral("dxWhatText")));
+    help->addAction(Command(QStringLiteral("dxShowManuals")));
     help->addAction(QStringLiteral("&О программе..."), this, &TfmZKLMain::dxAboutClick);
     AttachReferenceUi();
 

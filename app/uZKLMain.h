@@ -190,8 +190,6 @@ public:
     TDescriptionPanel* DescriptionPanel;
     TManualsTree* ManualsTree = nullptr; // handlers and pop-up menu of tlManuals
     TTreeDropOnEditors* TreeDrops = nullptr;
-    QAction* dxWhatText = nullptr;
-    QAction* dxShowManuals = nullptr;
     QProgressBar* pbStatus;
     QList<QLabel*> StatusPanels; // index 2 holds pbStatus
     QAction* dxReadOnly;

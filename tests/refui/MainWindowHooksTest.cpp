@@ -2,6 +2,7 @@
 // F1 with and without a document, and insertion of a node at the caret.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDockWidget>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -61,6 +62,13 @@ protected:
         main_->tlManuals->clearSelection();
         node->setSelected(true);
     }
+    void F1()
+    {
+        QAction* command = main_->FindCommand(QStringLiteral("dxWhatText"));
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+    }
     void CloseAllDocuments()
     {
         for (TfmEditor* w : main_->DocWindows()) {
@@ -89,7 +97,7 @@ TEST_F(MainWindowReference, F1WithoutADocumentDoesNothing)
     ASSERT_EQ(main_->ActiveDocWindow(), nullptr);
     main_->dpDescriptionHint->hide();
     const QString before = main_->DescriptionPanel->meHintDesc->toPlainText();
-    main_->dxWhatText->trigger();
+    F1();
     EXPECT_TRUE(main_->dpDescriptionHint->isHidden());
     EXPECT_EQ(main_->DescriptionPanel->meHintDesc->toPlainText(), before);
 }
@@ -100,7 +108,7 @@ TEST_F(MainWindowReference, F1DescribesTheWordAtTheCaretOrTheSelectionAsItIs)
     ASSERT_NE(doc, nullptr);
     doc->seEditor->SetSelStart(4); // inside "table"
     main_->dpDescriptionHint->hide();
-    main_->dxWhatText->trigger();
+    F1();
     EXPECT_FALSE(main_->dpDescriptionHint->isHidden());
     EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("<table>"));
     EXPECT_GT(main_->DescriptionPanel->Count(), 1);
@@ -108,7 +116,7 @@ TEST_F(MainWindowReference, F1DescribesTheWordAtTheCaretOrTheSelectionAsItIs)
     doc->seEditor->SetSelStart(1);
     doc->seEditor->SetSelLength(7);
     EXPECT_EQ(doc->seEditor->SelText(), QStringLiteral(" table "));
-    main_->dxWhatText->trigger();
+    F1();
     EXPECT_EQ(main_->DescriptionPanel->Count(), 0);
     EXPECT_TRUE(main_->DescriptionPanel->lnHintName->text().isEmpty());
 }
@@ -151,4 +159,45 @@ TEST_F(MainWindowReference, AClickInTheTreeDescribesAndSetsTheCountToOne)
     CloseAllDocuments();
     EXPECT_EQ(main_->DescriptionPanel->Count(), 0);
     EXPECT_EQ(main_->DescriptionPanel->Entries().size(), entries);
+}
+
+TEST_F(MainWindowReference, PanelTogglesFollowThePanels)
+{
+    struct Case {
+        const char* command;
+        QDockWidget* panel;
+    };
+    main_->show();
+    for (const Case& c : {Case{"dxManuals", main_->dpManuals}, Case{"dxDescriptionHint", main_->dpDescriptionHint}}) {
+        SCOPED_TRACE(c.command);
+        QAction* toggle = main_->FindCommand(QString::fromLatin1(c.command));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->isEnabled());
+        EXPECT_TRUE(toggle->isCheckable());
+        EXPECT_TRUE(toggle->isChecked());
+        c.panel->raise();
+        // Closed by the command, then by the panel's own close button, then
+        // opened by the command again: the check always tells the truth.
+        toggle->trigger();
+        EXPECT_TRUE(c.panel->isHidden());
+        EXPECT_FALSE(toggle->isChecked());
+        toggle->trigger();
+        EXPECT_FALSE(c.panel->isHidden());
+        EXPECT_TRUE(toggle->isChecked());
+        c.panel->close();
+        EXPECT_FALSE(toggle->isChecked());
+        toggle->trigger();
+        EXPECT_FALSE(c.panel->isHidden());
+        EXPECT_TRUE(toggle->isChecked());
+    }
+}
+
+TEST_F(MainWindowReference, TheReferenceCommandsAreConnected)
+{
+    for (const char* name : {"dxWhatText", "dxShowManuals"}) {
+        QAction* command = main_->FindCommand(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_TRUE(command->isEnabled()) << name;
+    }
+    EXPECT_EQ(main_->FindCommand(QStringLiteral("dxWhatText"))->shortcut(), QKeySequence(Qt::Key_F1));
 }
