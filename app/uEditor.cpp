@@ -748,7 +748,12 @@ void TfmEditor::seEditorKeyUp(QKeyEvent* e)
         return;
     if (main_->ActiveDocWindow() == this)
         main_->SetStatusPanel(3, CaretText());
-    if (!main_->SkipExplorerRefresh && main_->CodeExplorerThread)
+    // The flag skips the one key release that follows the program's own
+    // move into the editor; lowered here, it can never stop typing from
+    // refreshing the explorer.
+    if (main_->SkipExplorerRefresh)
+        main_->SkipExplorerRefresh = false;
+    else if (main_->CodeExplorerThread)
         main_->CodeExplorerThread->RequestRefresh();
 }
 

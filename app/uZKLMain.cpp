@@ -2,6 +2,7 @@
 
 #include "app/editor/SynEdit.h"
 #include "app/uAbout.h"
+#include "app/uCodeExplorerHooks.h"
 #include "app/uEditor.h"
 #include "app/uEditorServices.h"
 #include "app/uReferenceUi.h"
@@ -379,7 +380,7 @@ void TfmZKLMain::InitMainForm()
     ReplaceAddrsList = DefaultReplaceAddrs();
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
-    CodeExplorerThread = new TCodeExplorerThread(AppOptions.CollapseCats, AppOptions.FailPaths);
+    AttachCodeExplorer(this);
 }
 
 void TfmZKLMain::LoadSchemeNames()

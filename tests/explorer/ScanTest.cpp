@@ -276,3 +276,34 @@ TEST(ExplorerScan, CancelAbandonsThePass)
     EXPECT_FALSE(scan.Run(text, S("d")));
     EXPECT_LT(scan.Records().size(), 100);
 }
+
+// Records are told apart without their file, so a double include adds each
+// declaration once; the price, accepted: two different includes declaring
+// the same name at the same line and column keep only the first.
+TEST(ExplorerScan, TwoIncludesWithOneDeclarationAtOnePlaceKeepTheFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteFile(dir.filePath(QStringLiteral("a.php")), "<?php\nfunction util() {}\nfunction onlyA() {}\n");
+    WriteFile(dir.filePath(QStringLiteral("b.php")), "<?php\nfunction util() {}\nfunction onlyB() {}\n");
+    const QList<TCodeExplRec> recs =
+        Scan(S("<?php\ninclude 'a.php';\ninclude 'b.php';\n"), dir.filePath(QStringLiteral("main.php")));
+    const QStringList got = Dump(recs, true);
+    EXPECT_TRUE(got.contains(S("Функции|util()|function util()|function||2:1|a.php"))) << got.join(u'\n').toStdString();
+    EXPECT_FALSE(got.contains(S("Функции|util()|function util()|function||2:1|b.php")));
+    EXPECT_TRUE(got.contains(S("Функции|onlyA()|function onlyA()|function||3:1|a.php")));
+    EXPECT_TRUE(got.contains(S("Функции|onlyB()|function onlyB()|function||3:1|b.php")));
+}
+
+// A long text without a single hit still gives way: the stop is checked per
+// line, not only per hit.
+TEST(ExplorerScan, CancelIsCheckedPerLineEvenWithoutHits)
+{
+    int polls = 0;
+    TCodeExplorerScan scan([&] { return ++polls > 50; });
+    QString text;
+    for (int i = 0; i < 10000; ++i)
+        text += S("plain words only\n");
+    EXPECT_FALSE(scan.Run(text, S("d")));
+    EXPECT_EQ(polls, 51); // abandoned at the line that saw the stop
+}

@@ -1,0 +1,214 @@
+#include "app/uCodeExplorerHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+#include <Qsci/qsciscintillabase.h>
+
+#include "app/editor/SynEdit.h"
+#include "app/uEditor.h"
+#include "app/uEditorServices.h"
+#include "app/uZKLMain.h"
+#include "assist/CodeExplorerPanel.h"
+#include "assist/CodeExplorerThread.h"
+#include "reference/RefTreePanel.h"
+
+namespace zkl {
+
+namespace {
+
+// The shared pop-up menu of the trees and the list of items the reference
+// tree hides, when the reference tree's handlers are in place.
+struct SharedMenu {
+    QMenu* menu = nullptr;
+    QList<QAction*>* explorerItems = nullptr;
+};
+
+SharedMenu FindSharedMenu(TfmZKLMain* main)
+{
+    if (auto* manuals = main->findChild<TManualsTree*>())
+        return {manuals->pmManual, &manuals->CodeExplorerItems};
+    return {};
+}
+
+// Without the reference tree's menu the explorer still gets the tree
+// commands of the shared menu, acting on the tree it was opened over.
+QMenu* CreateOwnMenu(QTreeWidget* tree)
+{
+    auto* menu = new QMenu(tree);
+    menu->addAction(QStringLiteral("Развернуть все"), menu, [] { ExpandAllNodes(PopupTree()); });
+    menu->addAction(QStringLiteral("Свернуть все"), menu, [] { CollapseAllNodes(PopupTree()); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Вставить в редактор"), menu, [] { tlManualsDblClick(PopupTree()); });
+    return menu;
+}
+
+void AcceptDropsFromTree(TfmZKLMain* main, QTreeWidget* tree)
+{
+    if (auto* drops = main->findChild<TTreeDropOnEditors*>()) {
+        if (!drops->IsSourceTree(tree))
+            drops->AddSourceTree(tree);
+        return;
+    }
+    auto* drops = new TTreeDropOnEditors(main);
+    drops->setObjectName(QStringLiteral("CodeExplorerDrops"));
+    drops->AddSourceTree(tree);
+    qApp->installEventFilter(drops);
+}
+
+TCodeExplorerHost MakeHost(TfmZKLMain* main)
+{
+    TCodeExplorerHost host;
+    host.ActiveDocKey = [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        return w ? DocKey(w) : QString();
+    };
+    host.ActiveDocUnnamed = [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        return !w || w->FileName.isEmpty();
+    };
+    host.PushPositionHistory = [main](const QString& path, int line, int column) {
+        ExplorerPushPositionHistory(main, path, line, column);
+    };
+    host.JumpToPosition = [main](int line, const QString& path, int column, int absPos, bool activate) {
+        ExplorerJumpToPosition(main, line, path, column, absPos, activate);
+    };
+    // The ordinary open path, with its regular-file and read checks; an open
+    // file is only brought to the front.
+    host.OpenDocument = [main](const QString& path) { main->CreateDocWindow(false, path); };
+    host.ShowDeclaration = [main](const QString& text) { main->SetStatusPanel(9, text); };
+    host.CollapseCats = [main] { return main->AppOptions.CollapseCats; };
+    host.FailPaths = [main] { return main->AppOptions.FailPaths; };
+    host.TakeSkipRefresh = [main] {
+        const bool was = main->SkipExplorerRefresh;
+        main->SkipExplorerRefresh = false;
+        return was;
+    };
+    return host;
+}
+
+void ConnectPanelToggle(TfmZKLMain* main)
+{
+    QAction* toggle = main->SetCommand(QStringLiteral("dxCodeExplorer"), [main] {
+        main->ShowDockPanel(main->dpCodeExplorer, -1);
+        if (QAction* a = main->FindCommand(QStringLiteral("dxCodeExplorer")))
+            a->setChecked(!main->dpCodeExplorer->isHidden());
+    });
+    toggle->setCheckable(true);
+    toggle->setChecked(!main->dpCodeExplorer->isHidden());
+    QObject::connect(main->dpCodeExplorer, &QDockWidget::visibilityChanged, toggle,
+                     [main, toggle] { toggle->setChecked(!main->dpCodeExplorer->isHidden()); });
+}
+
+} // namespace
+
+void AttachCodeExplorer(TfmZKLMain* main)
+{
+    if (!main || main->CodeExplorerThread)
+        return;
+    auto* thread = new TCodeExplorerThread();
+    // Runs on the main thread, where the documents live; text and key are
+    // taken in one step so that the key names the text scanned.
+    thread->SetSnapshotProvider([main] {
+        TExplorerSnapshot snap;
+        if (TfmEditor* w = main->ActiveDocWindow()) {
+            snap.Text = w->seEditor->Text();
+            snap.DocKey = DocKey(w);
+        }
+        return snap;
+    });
+    main->CodeExplorerThread = thread;
+
+    // The declaration under the mouse comes from the document: never rich text.
+    if (main->StatusPanels.size() > 9)
+        main->StatusPanels[9]->setTextFormat(Qt::PlainText);
+
+    QTreeWidget* tree = main->tlCodeExplorer;
+    if (TCodeExplorerPanel* panel = MainCodeExplorerPanel(main)) {
+        // A second start-up of the same window: the panel is kept.
+        QObject::connect(thread, &TCodeExplorerThread::PassCompleted, panel,
+                         &TCodeExplorerPanel::FillExplorerTree);
+        return;
+    }
+    SharedMenu shared = FindSharedMenu(main);
+    if (!shared.menu) {
+        shared.menu = CreateOwnMenu(tree);
+        // Inserting a node needs the insert handler the reference tree
+        // would otherwise have set.
+        SetTreeInsertHandler([](const QString& text) {
+            if (fmZKLMain)
+                InsertAtCaret(fmZKLMain->ActiveDocWindow(), text, false);
+        });
+    }
+    ConnectCodeExplorer(thread, tree, MakeHost(main), shared.menu, shared.explorerItems);
+    AcceptDropsFromTree(main, tree);
+    ConnectPanelToggle(main);
+}
+
+TCodeExplorerPanel* MainCodeExplorerPanel(const TfmZKLMain* main)
+{
+    return main && main->tlCodeExplorer ? main->tlCodeExplorer->findChild<TCodeExplorerPanel*>() : nullptr;
+}
+
+void ExplorerPushPositionHistory(TfmZKLMain* main, const QString& key, int line, int column)
+{
+    if (!main)
+        return;
+    auto add = [main](const QString& k, int l, int c) {
+        const QString entry = k + QStringLiteral(" <%1-%2>").arg(l).arg(c);
+        for (int i = 0; i < main->PositionHistory.size(); ++i) {
+            if (main->PositionHistory[i].compare(entry, Qt::CaseInsensitive) == 0) {
+                main->PositionHistoryIndex = i;
+                return;
+            }
+        }
+        main->PositionHistory << entry;
+        main->PositionHistoryIndex = int(main->PositionHistory.size()) - 1;
+    };
+    if (TfmEditor* w = main->ActiveDocWindow())
+        add(DocKey(w), w->seEditor->CaretY(), w->seEditor->CaretX());
+    add(key, line, column);
+}
+
+void ExplorerJumpToPosition(TfmZKLMain* main, int line, const QString& key, int column, int absPos,
+                            bool bringUp)
+{
+    if (!main || line < 1)
+        return;
+    TfmEditor* w = main->ActiveDocWindow();
+    if (!key.isEmpty()) {
+        if (!main->IsDocOpen(key) && QFileInfo(key).isFile())
+            main->CreateDocWindow(false, key);
+        w = main->FindDocWindow(key);
+    }
+    if (!w)
+        return;
+    if (bringUp)
+        main->ShowDocWindow(DocKey(w), true);
+    w->SetPage(0);
+    TSynEdit* e = w->seEditor;
+    if (absPos != 0) {
+        e->SetSelStart(absPos);
+        return;
+    }
+    // Lines count in the full text; the editor keeps its folds, so a line
+    // inside a collapsed fold leads to the fold's first shown line.
+    int target = qBound(1, line, qMax(1, int(e->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT))));
+    int col = column;
+    int sciLine = target - 1;
+    while (sciLine > 0 && !e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, sciLine)) {
+        const long parent = e->SendScintilla(QsciScintillaBase::SCI_GETFOLDPARENT, sciLine);
+        sciLine = parent >= 0 && parent < sciLine ? int(parent) : sciLine - 1;
+        col = 1;
+    }
+    e->SetCaretXY(qMax(1, col), sciLine + 1);
+    const long shown = e->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, sciLine);
+    const long onScreen = e->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    e->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, qMax(0L, shown - onScreen / 2));
+}
+
+} // namespace zkl

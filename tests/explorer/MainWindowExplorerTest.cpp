@@ -1,0 +1,245 @@
+// The code explorer in the running main window: the worker started at
+// start-up, the panel filled from the active document, refreshed by typing
+// and by document switches, jumps, insertion, files and addresses from the
+// panel, emptied when the documents close, and a shut-down that never hangs.
+#include <gtest/gtest.h>
+
+#include "QtPrint.h"
+
+#include "app/editor/SynEdit.h"
+#include "app/uCodeExplorerHooks.h"
+#include "app/uEditor.h"
+#include "app/uFuncs.h"
+#include "app/uZKLMain.h"
+#include "assist/CodeExplorerPanel.h"
+#include "assist/CodeExplorerThread.h"
+#include "platform/CodePage.h"
+#include "platform/Registry.h"
+#include "reference/RefTreePanel.h"
+#include "tests/support/TestEnv.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace zkl;
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// Bounded wait for the worker's queued hand-back.
+bool WaitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 10000);
+}
+
+QTreeWidgetItem* Item(QTreeWidget* tree, const QString& group, const QString& name)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* g = tree->topLevelItem(i);
+        if (g->text(0) != group)
+            continue;
+        for (int j = 0; j < g->childCount(); ++j)
+            if (g->child(j)->text(0) == name)
+                return g->child(j);
+    }
+    return nullptr;
+}
+
+class MainWindowExplorer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prog_.isValid());
+        ASSERT_TRUE(docs_.isValid());
+        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+        TRegistry().DeleteKey(ZklKey());
+    }
+    void TearDown() override
+    {
+        SetUrlOpener({});
+        main_.reset();
+        qunsetenv("ZKL_PROGRAM_DIR");
+    }
+
+    QString WriteDoc(const QString& name, const QString& text)
+    {
+        const QString path = docs_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeCp1251(text));
+        return path;
+    }
+
+    TfmZKLMain* Start()
+    {
+        main_ = std::make_unique<TfmZKLMain>();
+        main_->FormCreate();
+        main_->FormShow();
+        return main_.get();
+    }
+
+    QTemporaryDir prog_, docs_;
+    std::unique_ptr<TfmZKLMain> main_;
+};
+
+const char* kPage = "<?php\n"
+                    "include 'lib.php';\n"
+                    "function draw($a) {\n"
+                    "  return $a;\n"
+                    "}\n"
+                    "$count = 1;\n"
+                    "?>\n"
+                    "<a href=\"http://example.com/\">x</a>\n";
+const char* kLib = "<?php\n"
+                   "function helper($x) {\n"
+                   "}\n";
+
+} // namespace
+
+TEST_F(MainWindowExplorer, ThePanelFollowsTheActiveDocumentFromOpenToShutDown)
+{
+    TfmZKLMain* m = Start();
+    ASSERT_NE(m->CodeExplorerThread, nullptr);
+    TCodeExplorerPanel* panel = MainCodeExplorerPanel(m);
+    ASSERT_NE(panel, nullptr);
+    QTreeWidget* tree = m->tlCodeExplorer;
+    const QString lib = WriteDoc(S("lib.php"), S(kLib));
+    const QString page = WriteDoc(S("page.php"), S(kPage));
+
+    m->CreateDocWindow(false, page, 0, true);
+    TfmEditor* doc = m->FindDocWindow(page);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        return Item(tree, S("Функции"), S("draw()")) && Item(tree, S("Переменные"), S("$count"))
+               && Item(tree, S("Функции"), S("helper()"));
+    }));
+    EXPECT_NE(Item(tree, S("Файлы"), S("\"lib.php\"")), nullptr);
+    EXPECT_NE(Item(tree, S("Адреса"), S("\"http://example.com/\"")), nullptr);
+
+    // Going to a declaration: caret on its line, both places in the history.
+    tree->clearSelection();
+    Item(tree, S("Функции"), S("draw()"))->setSelected(true);
+    panel->tlCodeExplorerDblClick();
+    EXPECT_EQ(m->ActiveDocWindow(), doc);
+    EXPECT_EQ(doc->seEditor->CaretY(), 3);
+    ASSERT_FALSE(m->PositionHistory.isEmpty());
+    EXPECT_EQ(m->PositionHistory.last(), page + S(" <3-1>"));
+
+    // Ctrl+Enter on a name inserts it at the caret.
+    doc->seEditor->SetCaretXY(1, 6);
+    tree->clearSelection();
+    Item(tree, S("Переменные"), S("$count"))->setSelected(true);
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(doc->seEditor->LineText(6), S("$count$count = 1;"));
+    // The program moved the focus into the editor: one key release is
+    // skipped, and typing refreshes again after it.
+    EXPECT_TRUE(m->SkipExplorerRefresh);
+
+    // An edit shows up after the next key releases.
+    doc->seEditor->SetCaretXY(1, 8);
+    doc->seEditor->SetSelText(S("function paint() {}\n"));
+    QTest::keyClick(doc->seEditor, Qt::Key_Home);
+    EXPECT_FALSE(m->SkipExplorerRefresh);
+    QTest::keyClick(doc->seEditor, Qt::Key_Home);
+    ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("paint()")) != nullptr; }));
+
+    // The address opens in the system, the included file as a document.
+    QList<QUrl> opened;
+    SetUrlOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    tree->clearSelection();
+    Item(tree, S("Адреса"), S("\"http://example.com/\""))->setSelected(true);
+    panel->dxGoToAddrClick();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(S("http://example.com/")));
+
+    tree->clearSelection();
+    Item(tree, S("Файлы"), S("\"lib.php\""))->setSelected(true);
+    panel->dxOpenFileClick();
+    ASSERT_NE(m->FindDocWindow(lib), nullptr);
+    EXPECT_EQ(m->ActiveDocWindow(), m->FindDocWindow(lib));
+    // The switch to the other document refills the tree with its entries.
+    ASSERT_TRUE(WaitFor([&] {
+        return Item(tree, S("Функции"), S("helper()")) && !Item(tree, S("Функции"), S("draw()"));
+    }));
+
+    // Closing every document empties the tree (the edited one not saved).
+    test::MessageRecorder boxes(MsgAnswer::No);
+    m->dxCloseAllWindowsClick();
+    EXPECT_TRUE(m->DocWindows().isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return tree->topLevelItemCount() == 0; }));
+
+    // A request under way at shut-down: the window closes, the worker is gone.
+    m->CreateDocWindow(false, page, 0, true);
+    m->CodeExplorerThread->RequestRefresh();
+    EXPECT_TRUE(m->close());
+    EXPECT_EQ(m->CodeExplorerThread, nullptr);
+}
+
+TEST_F(MainWindowExplorer, JumpIntoAnotherFileOpensItAndTheToggleShowsAndHidesThePanel)
+{
+    TfmZKLMain* m = Start();
+    m->show();
+    const QString lib = WriteDoc(S("lib.php"), S(kLib));
+    const QString page = WriteDoc(S("page.php"), S(kPage));
+    m->CreateDocWindow(false, page, 0, true);
+    QTreeWidget* tree = m->tlCodeExplorer;
+    ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("helper()")) != nullptr; }));
+
+    // The entry from the included file: its occurrence names the file and
+    // leads into it, opened for the jump.
+    QTreeWidgetItem* helper = Item(tree, S("Функции"), S("helper()"));
+    ASSERT_EQ(helper->childCount(), 1);
+    EXPECT_EQ(helper->child(0)->text(0), S("Строка 2 - (lib.php)"));
+    tree->clearSelection();
+    helper->child(0)->setSelected(true);
+    MainCodeExplorerPanel(m)->dxGoToEnteredClick();
+    TfmEditor* libDoc = m->FindDocWindow(lib);
+    ASSERT_NE(libDoc, nullptr);
+    EXPECT_EQ(m->ActiveDocWindow(), libDoc);
+    EXPECT_EQ(libDoc->seEditor->CaretY(), 2);
+
+    // The declaration under the mouse is shown as plain text.
+    EXPECT_EQ(m->StatusPanels[9]->textFormat(), Qt::PlainText);
+
+    // The panel toggle: a command of its own, checkable, in step with the panel.
+    QAction* toggle = m->FindCommand(S("dxCodeExplorer"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isCheckable());
+    ASSERT_TRUE(m->dpCodeExplorer->isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(m->dpCodeExplorer->isHidden());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(m->dpCodeExplorer->isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+
+    // Nodes of the explorer tree may be dropped on the editors.
+    bool registered = false;
+    for (TTreeDropOnEditors* d : m->findChildren<TTreeDropOnEditors*>())
+        registered = registered || d->IsSourceTree(tree);
+    EXPECT_TRUE(registered);
+
+    // The explorer items sit in the tree's pop-up menu.
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : tree->findChildren<QMenu*>())
+        if (candidate->actions().contains(MainCodeExplorerPanel(m)->dxGoToEntered))
+            menu = candidate;
+    if (!menu)
+        for (QMenu* candidate : m->findChildren<QMenu*>())
+            if (candidate->actions().contains(MainCodeExplorerPanel(m)->dxGoToEntered))
+                menu = candidate;
+    EXPECT_NE(menu, nullptr);
+}
