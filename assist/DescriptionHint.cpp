@@ -81,25 +81,30 @@ void THintMemo::dragMoveEvent(QDragMoveEvent* event)
 
 void THintMemo::dropEvent(QDropEvent* event)
 {
-    QObject* source = event->source();
-    if (!Accepts(source)) {
+    if (Drop(event->source()))
+        event->acceptProposedAction();
+    else
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+}
+
+bool THintMemo::Drop(QObject* source)
+{
+    if (!Accepts(source))
+        return false;
     if (ReferenceTree && source == ReferenceTree.data()) {
         if (OnTreeDrop)
             OnTreeDrop();
-        return;
+        return true;
     }
     for (QObject* o = source; o; o = o->parent()) {
         if (auto* editor = qobject_cast<QsciScintilla*>(o)) {
             // The source editor's selection: it need not be the active one.
             if (OnEditorDrop)
                 OnEditorDrop(editor->selectedText().left(100));
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 // ---- panel ----

@@ -40,6 +40,9 @@ public:
     std::function<void(const QString& selection)> OnEditorDrop;
 
     bool Accepts(const QObject* source) const;
+    // Handles a drop whose drag started at source (null: another program);
+    // false when refused.
+    bool Drop(QObject* source);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -100,14 +100,20 @@ bool TTreeDropOnEditors::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
-    if (!IsSourceTree(drop->source()))
+    return HandleDrag(watched, drop, drop->source());
+}
+
+bool TTreeDropOnEditors::HandleDrag(QObject* watched, QDropEvent* drop, QObject* source)
+{
+    const QEvent::Type type = drop->type();
+    if (!IsSourceTree(source))
         return false;
     // The editor's text area (its viewport) or the editor itself.
     const bool onEditor = qobject_cast<QsciScintillaBase*>(watched) ||
                           (watched->parent() && qobject_cast<QsciScintillaBase*>(watched->parent()));
     if (!onEditor)
         return false;
-    auto* tree = static_cast<QTreeWidget*>(drop->source());
+    auto* tree = static_cast<QTreeWidget*>(source);
     if (ReferenceTreeFilling(tree)) {
         drop->ignore();
         return true;
@@ -141,6 +147,9 @@ TManualsTree::TManualsTree(QTreeWidget* tree, QObject* parent)
     pmManual->addSeparator();
     dxInsFromManual = pmManual->addAction(QStringLiteral("&Вставить в редактор"));
     dxInsFromManual->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
+    dxExpandManual->setObjectName(QStringLiteral("dxExpandManual"));
+    dxCollapseManual->setObjectName(QStringLiteral("dxCollapseManual"));
+    dxInsFromManual->setObjectName(QStringLiteral("dxInsFromManual"));
     connect(dxExpandManual, &QAction::triggered, this, &TManualsTree::dxExpandManualClick);
     connect(dxCollapseManual, &QAction::triggered, this, &TManualsTree::dxCollapseManualClick);
     connect(dxInsFromManual, &QAction::triggered, this, &TManualsTree::dxInsFromManualClick);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QDropEvent;
 class QMenu;
 class QProgressBar;
 class QTreeWidget;
@@ -52,6 +53,9 @@ public:
     void AddSourceTree(QTreeWidget* tree);
     // Whether a drag from this source may be dropped on an editor.
     bool IsSourceTree(const QObject* source) const;
+    // A drag event reaching `watched` from `source` (null: another program);
+    // true when it was taken here (a tree node over an editor).
+    bool HandleDrag(QObject* watched, QDropEvent* event, QObject* source);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -200,4 +203,54 @@ TEST_F(MainWindowReference, TheReferenceCommandsAreConnected)
         EXPECT_TRUE(command->isEnabled()) << name;
     }
     EXPECT_EQ(main_->FindCommand(QStringLiteral("dxWhatText"))->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST_F(MainWindowReference, TheMemoTakesDropsOfTheTreeAndOfAnyEditor)
+{
+    TfmEditor* first = Document(QStringLiteral("alpha table"));
+    ASSERT_NE(first, nullptr);
+    first->seEditor->SetSelStart(6);
+    first->seEditor->SetSelLength(5);
+    TfmEditor* second = Document(QStringLiteral("strlen"));
+    ASSERT_EQ(main_->ActiveDocWindow(), second);
+    THintMemo* memo = main_->DescriptionPanel->meHintDesc;
+    // The selection of the editor the drag came from, not the active one's.
+    EXPECT_TRUE(memo->Drop(first->seEditor->viewport()));
+    EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("<table>"));
+    EXPECT_GT(main_->DescriptionPanel->Count(), 1);
+    // A node of the reference tree: the tree's selected node is described.
+    SelectNode(QStringLiteral("strlen()"));
+    EXPECT_TRUE(memo->Drop(main_->tlManuals));
+    EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("strlen()"));
+    EXPECT_EQ(main_->DescriptionPanel->Count(), 1);
+    // Anything else, another program's drags included, is refused.
+    QTreeWidget otherTree;
+    EXPECT_FALSE(memo->Drop(&otherTree));
+    EXPECT_FALSE(memo->Drop(main_->lbFilesList));
+    EXPECT_FALSE(memo->Drop(nullptr));
+    EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("strlen()"));
+}
+
+TEST_F(MainWindowReference, ATreeNodeDroppedOnAnEditorGoesInAtTheCaret)
+{
+    TfmEditor* doc = Document(QStringLiteral("ab"));
+    ASSERT_NE(doc, nullptr);
+    doc->seEditor->SetSelStart(1);
+    SelectNode(QStringLiteral("<table>"));
+    QMimeData mime;
+    auto drop = [&mime] {
+        return QDropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier, QEvent::Drop);
+    };
+    QWidget* area = doc->seEditor->viewport();
+    QDropEvent fromTree = drop();
+    EXPECT_TRUE(main_->TreeDrops->HandleDrag(area, &fromTree, main_->tlManuals));
+    EXPECT_TRUE(fromTree.isAccepted());
+    EXPECT_EQ(doc->seEditor->Text(), QStringLiteral("a<table>b"));
+    // Other trees, other programs and targets that are no editor are left alone.
+    QTreeWidget otherTree;
+    QDropEvent fromOther = drop(), fromOutside = drop(), onList = drop();
+    EXPECT_FALSE(main_->TreeDrops->HandleDrag(area, &fromOther, &otherTree));
+    EXPECT_FALSE(main_->TreeDrops->HandleDrag(area, &fromOutside, nullptr));
+    EXPECT_FALSE(main_->TreeDrops->HandleDrag(main_->lbFilesList, &onList, main_->tlManuals));
+    EXPECT_EQ(doc->seEditor->Text(), QStringLiteral("a<table>b"));
 }
