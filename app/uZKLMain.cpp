@@ -103,146 +103,6 @@ TfmZKLMain::TfmZKLMain(QWidget* parent)
     BuildShell();
 }
 
-void TfmZKLMain::BuildShell()
-{
-    mdiArea = new QMdiArea(this);
-    mdiArea->setActivationOrder(QMdiArea::StackingOrder);
-    auto* central = new QWidget(this);
-    auto* lay = new QVBoxLayout(central);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(mdiArea, 1);
-    tcChildrenTabs = new QTabBar(central);
-    tcChildrenTabs->setShape(QTabBar::RoundedSouth);
-    tcChildrenTabs->setFocusPolicy(Qt::NoFocus);
-    tcChildrenTabs->setExpanding(false);
-    tcChildrenTabs->setDocumentMode(true);
-    lay->addWidget(tcChildrenTabs);
-    setCentralWidget(central);
-
-    lbFilesList = new QListWidget(this);
-    dpFilesList = new QDockWidget(QStringLiteral("Список окон"), this);
-    dpFilesList->setObjectName(QStringLiteral("dpFilesList"));
-    dpFilesList->setWidget(lbFilesList);
-    addDockWidget(Qt::LeftDockWidgetArea, dpFilesList);
-    tlManuals = new QTreeWidget(this);
-    tlManuals->setHeaderHidden(true);
-    dpManuals = new QDockWidget(QStringLiteral("Справочники"), this);
-    dpManuals->setObjectName(QStringLiteral("dpManuals"));
-    dpManuals->setWidget(tlManuals);
-    addDockWidget(Qt::LeftDockWidgetArea, dpManuals);
-    tlCodeExplorer = new QTreeWidget(this);
-    tlCodeExplorer->setHeaderHidden(true);
-    dpCodeExplorer = new QDockWidget(QStringLiteral("Исследование кода"), this);
-    dpCodeExplorer->setObjectName(QStringLiteral("dpCodeExplorer"));
-    dpCodeExplorer->setWidget(tlCodeExplorer);
-    addDockWidget(Qt::LeftDockWidgetArea, dpCodeExplorer);
-    tabifyDockWidget(dpFilesList, dpManuals);
-    tabifyDockWidget(dpManuals, dpCodeExplorer);
-    dpFilesList->raise();
-    DescriptionPanel = new TDescriptionPanel(this);
-    dpDescriptionHint = new QDockWidget(QStringLiteral("Подсказка"), this);
-    dpDescriptionHint->setObjectName(QStringLiteral("dpDescriptionHint"));
-    dpDescriptionHint->setWidget(DescriptionPanel);
-    addDockWidget(Qt::BottomDockWidgetArea, dpDescriptionHint);
-
-    // Status bar panels 0..9; panel 2 holds the progress bar.
-    auto* sb = statusBar();
-    static const int widths[] = {105, 0, 0, 160, 60, 60, 110, 100, 80, 0};
-    for (int i = 0; i < 10; ++i) {
-        auto* l = new QLabel(sb);
-        l->setAlignment(i == 1 ? (Qt::AlignRight | Qt::AlignVCenter) : i == 9 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        if (widths[i])
-            l->setMinimumWidth(widths[i]);
-        if (i == 8) {
-            QFont f = l->font();
-            f.setBold(true);
-            l->setFont(f);
-        }
-        StatusPanels << l;
-        if (i == 2) {
-            pbStatus = new QProgressBar(sb);
-            pbStatus->setRange(0, 100);
-            pbStatus->setMaximumWidth(150);
-            pbStatus->hide();
-            sb->addWidget(pbStatus);
-            l->hide();
-            continue;
-        }
-        if (i == 9)
-            sb->addWidget(l, 1);
-        else
-            sb->addWidget(l);
-    }
-    StatusPanels[1]->hide();
-
-    // Menus of the commands this window has so far.
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    file->addAction(QStringLiteral("&Новый"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &TfmZKLMain::dxNewClick);
-    file->addAction(QStringLiteral("&Открыть..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &TfmZKLMain::dxOpenClick);
-    file->addAction(QStringLiteral("&Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &TfmZKLMain::dxSaveClick);
-    file->addAction(QStringLiteral("Сохранить &как..."), this, &TfmZKLMain::dxSaveAsClick);
-    file->addAction(QStringLiteral("Сохранить ко&пию..."), this, &TfmZKLMain::dxSaveCopyClick);
-    file->addAction(QStringLiteral("Со&хранить все"), this, &TfmZKLMain::dxSaveAllClick);
-    file->addSeparator();
-    file->addAction(QStringLiteral("&Выход"), QKeySequence(Qt::ALT | Qt::Key_X), this, &QWidget::close);
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
-    auto onEditor = [this](const std::function<void(TSynEdit*)>& f, bool toEditorPage = true) {
-        return [this, f, toEditorPage] {
-            TfmEditor* w = ActiveDocWindow();
-            if (!w)
-                return;
-            if (toEditorPage)
-                w->SetPage(0);
-            f(w->seEditor);
-            w->seEditorStatusChange(scAll);
-        };
-    };
-    edit->addAction(QStringLiteral("&Отменить действие"), QKeySequence::Undo, this, onEditor([](TSynEdit* e) { e->undo(); }));
-    edit->addAction(QStringLiteral("&Вернуть"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, onEditor([](TSynEdit* e) { e->redo(); }));
-    edit->addSeparator();
-    edit->addAction(QStringLiteral("Выр&езать в буфер"), this, onEditor([](TSynEdit* e) { e->cut(); }));
-    edit->addAction(QStringLiteral("&Копировать"), this, onEditor([](TSynEdit* e) { e->copy(); }));
-    edit->addAction(QStringLiteral("Вст&авить из буфера"), this, onEditor([](TSynEdit* e) { e->paste(); }));
-    edit->addAction(QStringLiteral("Выделить в&се"), this, onEditor([](TSynEdit* e) { e->selectAll(); }));
-    edit->addSeparator();
-    QMenu* modes = edit->addMenu(QStringLiteral("Режимы"));
-    dxReadOnly = modes->addAction(QStringLiteral("Только &чтение"), this, onEditor([](TSynEdit* e) { e->SetReadOnly(!e->ReadOnly()); }));
-    dxOverride = modes->addAction(QStringLiteral("Режим &замены"), this, onEditor([](TSynEdit* e) { e->SetInsertMode(!e->InsertMode()); }));
-    dxSpecSymbols = modes->addAction(QStringLiteral("Специальные символы"), this, onEditor([](TSynEdit* e) { e->SetSpecialChars(!e->SpecialChars()); }));
-    dxWordWrap = modes->addAction(QStringLiteral("Перенос слов"), this, onEditor([](TSynEdit* e) { e->SetWordWrap(!e->WordWrap()); }));
-    for (QAction* a : {dxReadOnly, dxOverride, dxSpecSymbols, dxWordWrap})
-        a->setCheckable(true);
-    QMenu* sel = edit->addMenu(QStringLiteral("Режим выделения"));
-    sel->addAction(QStringLiteral("Обычное выделение"), this, onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Normal); }));
-    sel->addAction(QStringLiteral("Выделение строк"), this, onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Line); }));
-    sel->addAction(QStringLiteral("Выделение столбцов"), this, onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Column); }));
-    edit->addAction(QStringLiteral("Свернуть все узлы"), this, onEditor([](TSynEdit* e) { e->foldAll(false); }, false));
-    edit->addAction(QStringLiteral("Развернуть все"), this, onEditor([](TSynEdit* e) {
-        for (int l = 0; l < e->lines(); ++l)
-            e->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, l, 1 /* SC_FOLDACTION_EXPAND */);
-    }, false));
-    QMenu* win = menuBar()->addMenu(QStringLiteral("&Окна"));
-    win->addAction(QStringLiteral("&Закрыть все окна"), this, &TfmZKLMain::dxCloseAllWindowsClick);
-    win->addAction(QStringLiteral("Оставить текущее"), this, &TfmZKLMain::dxCloseAllExceptCurClick);
-    win->addAction(QStringLiteral("&Следующее окно"), QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { StepDocWindow(true); });
-    win->addAction(QStringLiteral("&Предыдущее"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this, [this] { StepDocWindow(false); });
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
-    help->addAction(Command(QStringLiteral("dxWhatText")));
-    help->addAction(Command(QStringLiteral("dxShowManuals")));
-    help->addAction(QStringLiteral("&О программе..."), this, &TfmZKLMain::dxAboutClick);
-    AttachReferenceUi();
-
-    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
-        if (auto* w = qobject_cast<TfmEditor*>(sw); w && !w->property("zklClosed").toBool())
-            w->FormActivate();
-    });
-    connect(tcChildrenTabs, &QTabBar::currentChanged, this, &TfmZKLMain::tcChildrenTabsChange);
-    connect(lbFilesList, &QListWidget::itemClicked, this, [this] { lbFilesListClick(); });
-    connect(lbFilesList, &QListWidget::itemDoubleClicked, this, [this] { lbFilesListClick(); });
-    setAcceptDrops(true);
-}
-
 TfmZKLMain::~TfmZKLMain()
 {
     // FormDestroy. Document windows still open go first, last created first;
@@ -351,6 +211,7 @@ void TfmZKLMain::InitMainForm()
     BaseInserts.clear();
     PositionHistory.clear();
     LoadSchemeNames();
+    UpdateHighlighterMenu();
     WindowCounter = 1;
     UnnamedCounter = 1;
     GoToLineText = QStringLiteral("1");
@@ -501,7 +362,7 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.MainForm = this;
     host.ApplyOption = [this](TAppliedOption o) {
         if (o == TAppliedOption::FilesTabsTopPos)
-            tcChildrenTabs->setShape(AppOptions.FilesTabsTopPos ? QTabBar::RoundedNorth : QTabBar::RoundedSouth);
+            SetTabsPosition(AppOptions.FilesTabsTopPos);
     };
     return host;
 }
@@ -882,42 +743,6 @@ void TfmZKLMain::dxAboutClick()
 }
 
 // ------------------------------------------------------------- services
-
-void TfmZKLMain::ShowDockPanel(QDockWidget* panel, int mode)
-{
-    if (!panel)
-        return;
-    const bool visible = panel->isVisible();
-    const bool show = mode < 0 ? !visible : mode > 0;
-    panel->setVisible(show);
-    if (show)
-        panel->raise();
-}
-
-void TfmZKLMain::ShowProgressMessage(const QString& text)
-{
-    if (TrimText(text).isEmpty()) {
-        StatusPanels[1]->clear();
-        StatusPanels[1]->hide();
-        pbStatus->hide();
-        return;
-    }
-    StatusPanels[1]->setText(text);
-    StatusPanels[1]->show();
-    pbStatus->setValue(pbStatus->maximum());
-    pbStatus->show();
-}
-
-void TfmZKLMain::SetStatusPanel(int index, const QString& text)
-{
-    if (index >= 0 && index < StatusPanels.size())
-        StatusPanels[index]->setText(text);
-}
-
-QString TfmZKLMain::StatusPanelText(int index) const
-{
-    return index >= 0 && index < StatusPanels.size() ? StatusPanels[index]->text() : QString();
-}
 
 // ------------------------------------------------------------- drops
 

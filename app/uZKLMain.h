@@ -2,6 +2,7 @@
 // The main window: the MDI frame, the owner of the application-wide state,
 // start-up and shut-down, the window list and the document tab strip.
 #include <QDateTime>
+#include <QTime>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "app/Settings.h"
+#include "app/uMenus.h"
 #include "assist/CodeSnippets.h"
 #include "tools/ClipboardHistory.h"
 #include "tools/NamedColors.h"
@@ -106,6 +108,14 @@ public:
     // or the word at the caret; the References dialog.
     void dxWhatTextClick();
     void dxShowManualsClick();
+    void dxExitClick();
+    void dxCloseClick();
+    void dxFastOpenClick();
+    void dxCascadeClick();
+    void dxHTileClick();
+    void dxVTileClick();
+    void dxArrangeIconsClick();
+    void dxHelpClick();
 
     // ---- named commands -----------------------------------------------------
     // Every command of the menus and toolbars is one QAction named as the
@@ -119,8 +129,23 @@ public:
     QStringList CommandNames() const;
 
     // ---- services -----------------------------------------------------------
+    // Mode -1 toggles the panel, 0 hides it, 1 shows it, others change nothing.
     void ShowDockPanel(QDockWidget* panel, int mode);
     void ShowProgressMessage(const QString& text);
+    void RealignBottomArea();
+    void RefreshTabContainers();
+    // Keys one a line: those documents side by side, all others minimised.
+    void ShowDocsSideBySide(const QString& keys);
+    void SetTabsPosition(bool top);
+    // Shows the highlighter buttons of the scheme files present.
+    void UpdateHighlighterMenu();
+    // Esc stops a recording only while one runs; otherwise it stays with
+    // completion lists, dialogs and the preview.
+    void SetMacroRecording(bool recording);
+    // The seven dock panels, in the design's order.
+    QList<QDockWidget*> DockPanels() const;
+    // The menus, toolbars and pop-up menus (object names as designed).
+    TMainMenus Menus;
     void SetStatusPanel(int index, const QString& text);
     QString StatusPanelText(int index) const;
     void SetAppTitle(const QString& docName); // empty: "Zelkora"
@@ -185,6 +210,10 @@ public:
     QDockWidget* dpDescriptionHint;
     QDockWidget* dpManuals;
     QDockWidget* dpCodeExplorer;
+    // Panels whose owners replace the placeholder content with setWidget.
+    QDockWidget* dpFilesManager;
+    QDockWidget* dpFindInFiles;
+    QDockWidget* dpClipboards;
     QTreeWidget* tlManuals;
     QTreeWidget* tlCodeExplorer;
     TDescriptionPanel* DescriptionPanel;
@@ -196,6 +225,16 @@ public:
     QAction* dxOverride;
     QAction* dxSpecSymbols;
     QAction* dxWordWrap;
+    // The last press on the tab strip, for the strip's own double click.
+    QTime LastTabClickTime{0, 0};
+    int LastTabClickX = 0;
+    int LastTabClickY = 0;
+    int LastTabClickIndex = 0;
+    // A press on the strip (index -1 beside the tabs): a double click beside
+    // the tabs runs "dxNew", on a tab "dxClose".
+    void tcChildrenTabsMouseDown(int index, const QPoint& pos, const QTime& now);
+    // Exchanges two tabs and the window-list entries at the same places.
+    void tcChildrenTabsSwap(int source, int target);
 
     // The Open and Save dialogs' filters (caption + " (" + masks + ")").
     static QStringList FileDialogFilters();
@@ -212,6 +251,12 @@ protected:
 private:
     void BuildShell();
     void AttachReferenceUi();
+    void BuildDockPanels();
+    void BuildStatusBar();
+    void ConnectShellCommands();
+    void FillWindowList();
+    void TileDocWindows(bool horizontal);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void HideSplash();
     void RunStep(const char* name, const std::function<void()>& step);
     void ClipboardChanged();

@@ -1,0 +1,473 @@
+// The main window's frame: menus and commands, the tab strip and the window
+// list in one order, the strip's own double click, the highlighter menu, the
+// dock-panel and progress services, and keys that the menus own.
+#include <gtest/gtest.h>
+
+#include "app/editor/SynEdit.h"
+#include "app/uEditor.h"
+#include "app/uEditorServices.h"
+#include "app/uMenus.h"
+#include "app/uShell.h"
+#include "app/uZKLMain.h"
+#include "platform/CodePage.h"
+#include "platform/Registry.h"
+#include "tests/support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+#include <memory>
+
+using namespace zkl;
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prog_.isValid());
+        ASSERT_TRUE(docs_.isValid());
+        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+        TRegistry().DeleteKey(ZklKey());
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        qunsetenv("ZKL_PROGRAM_DIR");
+    }
+
+    QString WriteDoc(const QString& name, const QString& text)
+    {
+        const QString path = docs_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeCp1251(text));
+        return path;
+    }
+
+    TfmZKLMain* Start()
+    {
+        main_ = std::make_unique<TfmZKLMain>();
+        main_->FormCreate();
+        main_->FormShow();
+        return main_.get();
+    }
+
+    // Opens a.html, b.html, ... in place of the blank start document.
+    QStringList OpenDocs(int n)
+    {
+        QStringList paths;
+        for (int i = 0; i < n; ++i) {
+            paths << WriteDoc(QString(QChar(u'a' + i)) + QStringLiteral(".html"), QStringLiteral("<p>%1</p>").arg(i));
+            main_->CreateDocWindow(false, paths.last(), 0, true);
+        }
+        return paths;
+    }
+
+    QStringList ListNames() const
+    {
+        QStringList out;
+        for (int i = 0; i < main_->lbFilesList->count(); ++i)
+            out << QFileInfo(main_->lbFilesList->item(i)->text()).fileName();
+        return out;
+    }
+    QStringList TabNames() const
+    {
+        QStringList out;
+        for (int i = 0; i < main_->tcChildrenTabs->count(); ++i)
+            out << main_->tcChildrenTabs->tabText(i);
+        return out;
+    }
+    TChildrenTabs* Tabs() const { return static_cast<TChildrenTabs*>(main_->tcChildrenTabs); }
+    QString ActiveName() const
+    {
+        TfmEditor* w = main_->ActiveDocWindow();
+        return w ? QFileInfo(w->FileName).fileName() : QString();
+    }
+    QPoint TabCentre(int i) const { return main_->tcChildrenTabs->tabRect(i).center(); }
+
+    QTemporaryDir prog_;
+    QTemporaryDir docs_;
+    std::unique_ptr<TfmZKLMain> main_;
+};
+
+QStringList MenuTexts(const QMenu* m)
+{
+    QStringList out;
+    for (QAction* a : m->actions())
+        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
+}
+
+} // namespace
+
+TEST_F(ShellTest, MenuBarHasEveryTopMenuWithItsCaptionInOrder)
+{
+    TfmZKLMain* m = Start();
+    QStringList captions;
+    for (QAction* a : m->menuBar()->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"&Файл", "&Правка", "По&иск", "&Вид", "С&ервис", "&Окно", "&Справка"}));
+
+    // A few items checked whole: order, separators, captions and keys.
+    EXPECT_EQ(MenuTexts(m->Menus.miWindow),
+              (QStringList{"&Открытые формы", "&Дублировать окно", "|", "Окна &каскадом", "&Горизонтальная черепица",
+                           "&Вертикальная черепица", "|", "&Предыдущее", "&Следующее окно", "|",
+                           "&Упорядочить значки", "Св&ернуть все окна", "|", "Оставить текущее",
+                           "&Закрыть все окна", "&Закрыть окно"}));
+    EXPECT_EQ(MenuTexts(m->Menus.miHelp),
+              (QStringList{"Справо&чники...", "|", "&Вывести подсказку", "|", "Новое в версии...",
+                           "Полезные советы...", "|", "&Благодарности...", "|", "Перейти на &сайт проекта",
+                           "Написать &письмо автору", "|", "&Вызов справки", "&О программе..."}));
+    const struct { const char* name; const char* caption; const char* keys; } items[] = {
+        {"dxExit", "В&ыход", "Alt+F4"},
+        {"dxSaveAs", "Сохранить &как...", "Ctrl+Shift+S"},
+        {"dxRevert", "&Вернуть ", ""},
+        {"dxCloseWG", "Закрыть проект", "Ctrl+W"},
+        {"dxColorsCodes", "&HTML-Код цвета...", "Ctrl+Shift+C"},
+        {"dxFindPrior", "Пр&едыдущее", "Ctrl+F3"},
+        {"dxGo", "Перей&ти на строку...", "Alt+G"},
+        {"dxPreviewInBrowser", "Вне&шний просмотр", "Ctrl+F9"},
+        {"dxPriorWindow", "&Предыдущее", "Ctrl+Shift+Tab"},
+        {"dxClose", "&Закрыть окно", "Ctrl+F4"},
+        {"dxWhatText", "&Вывести подсказку", "F1"},
+    };
+    for (const auto& it : items) {
+        QAction* a = m->FindCommand(QString::fromLatin1(it.name));
+        ASSERT_NE(a, nullptr) << it.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(it.caption)) << it.name;
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(it.keys)) << it.name;
+    }
+    // Every command of the table stands in some menu or pop-up.
+    QSet<QAction*> placed;
+    const QList<QMenu*> menus = m->findChildren<QMenu*>();
+    for (QMenu* mn : menus)
+        for (QAction* a : mn->actions())
+            placed.insert(a);
+    for (const TCommandText& c : CommandTable())
+        EXPECT_TRUE(placed.contains(m->FindCommand(QString::fromLatin1(c.name)))) << c.name;
+    // The two placeholders, never a guessed real address.
+    EXPECT_EQ(m->FindCommand(QStringLiteral("dxGoToSite"))->statusTip(), QStringLiteral("https://example.org/"));
+    EXPECT_EQ(m->FindCommand(QStringLiteral("dxSendEmail"))->statusTip(),
+              QStringLiteral("mailto:author@example.org"));
+    // The toolbars are the designed two, made of the same actions.
+    auto* standard = m->findChild<QToolBar*>(QStringLiteral("Файл"));
+    auto* editing = m->findChild<QToolBar*>(QStringLiteral("Правка"));
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(standard->windowTitle(), QStringLiteral("Стандартная"));
+    EXPECT_EQ(editing->windowTitle(), QStringLiteral("Редактирование"));
+    EXPECT_EQ(standard->actions().first(), m->FindCommand(QStringLiteral("dxNew")));
+    EXPECT_EQ(editing->actions().last(), m->FindCommand(QStringLiteral("dxParams")));
+}
+
+TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
+{
+    TfmZKLMain* m = Start();
+    for (const char* name : {"dxPrint", "dxThanks", "dxFind", "dxRecord", "dxInterface"}) {
+        QAction* a = m->FindCommand(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->isEnabled()) << name;
+    }
+    for (const char* name : {"dxNew", "dxOpen", "dxSave", "dxUndo", "dxClose", "dxNextWindow", "dxAbout", "dxExit"})
+        EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
+    int runs = 0;
+    m->SetCommand(QStringLiteral("dxPrint"), [&] { ++runs; });
+    m->FindCommand(QStringLiteral("dxPrint"))->trigger();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ShellTest, SevenDockPanelsWithDesignedNamesAndCaptions)
+{
+    TfmZKLMain* m = Start();
+    const struct { const char* name; const char* caption; } panels[] = {
+        {"dpCodeExplorer", "Исследование кода"}, {"dpFilesManager", "Проводник"}, {"dpManuals", "Справочники"},
+        {"dpFilesList", "Активные окна"},       {"dpFindInFiles", "Поиск в файлах"}, {"dpClipboards", "Буфер обмена"},
+        {"dpDescriptionHint", "Подсказка"},
+    };
+    ASSERT_EQ(m->DockPanels().size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        auto* d = m->findChild<QDockWidget*>(QString::fromLatin1(panels[i].name));
+        ASSERT_NE(d, nullptr) << panels[i].name;
+        EXPECT_EQ(d, m->DockPanels()[i]);
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8(panels[i].caption));
+        EXPECT_NE(d->widget(), nullptr);
+    }
+    EXPECT_EQ(m->dpFilesList->widget(), m->lbFilesList);
+}
+
+TEST_F(ShellTest, ShowDockPanelModesAndViewItems)
+{
+    TfmZKLMain* m = Start();
+    QDockWidget* d = m->dpClipboards;
+    m->ShowDockPanel(d, 1);
+    EXPECT_FALSE(d->isHidden());
+    m->ShowDockPanel(d, 5); // changes nothing
+    EXPECT_FALSE(d->isHidden());
+    m->ShowDockPanel(d, -1);
+    EXPECT_TRUE(d->isHidden());
+    m->ShowDockPanel(d, 5);
+    EXPECT_TRUE(d->isHidden());
+    m->ShowDockPanel(d, 0);
+    EXPECT_TRUE(d->isHidden());
+    m->ShowDockPanel(nullptr, 1); // a missing panel does nothing
+    // The View item toggles, and shows the state when the menu opens.
+    QAction* item = m->FindCommand(QStringLiteral("dxUserClipboard"));
+    item->trigger();
+    EXPECT_FALSE(d->isHidden());
+    m->ShowDockPanel(d, 0);
+    emit m->Menus.miView->aboutToShow();
+    EXPECT_FALSE(item->isChecked());
+    m->ShowDockPanel(d, 1);
+    emit m->Menus.miView->aboutToShow();
+    EXPECT_TRUE(item->isChecked());
+}
+
+TEST_F(ShellTest, ProgressMessageShowsAndBlankTextHidesPanels)
+{
+    TfmZKLMain* m = Start();
+    m->ShowProgressMessage(QStringLiteral("Запись макроса..."));
+    EXPECT_EQ(m->StatusPanelText(1), QStringLiteral("Запись макроса..."));
+    EXPECT_FALSE(m->StatusPanels[1]->isHidden());
+    EXPECT_FALSE(m->pbStatus->isHidden());
+    EXPECT_EQ(m->pbStatus->value(), 100);
+    m->ShowProgressMessage(QStringLiteral("   "));
+    EXPECT_TRUE(m->StatusPanelText(1).isEmpty());
+    EXPECT_TRUE(m->StatusPanels[1]->isHidden());
+    EXPECT_TRUE(m->pbStatus->isHidden());
+}
+
+TEST_F(ShellTest, TabStripAndWindowListKeepOneOrderThroughOpenSwapAndClose)
+{
+    TfmZKLMain* m = Start();
+    OpenDocs(4); // the untouched blank goes with the first file
+    const QStringList opened{"a.html", "b.html", "c.html", "d.html"};
+    EXPECT_EQ(TabNames(), opened);
+    EXPECT_EQ(ListNames(), opened);
+
+    // Onto itself and beside the tabs: nothing changes.
+    Tabs()->DropAt(1, TabCentre(1));
+    Tabs()->DropAt(1, QPoint(m->tcChildrenTabs->width() - 2, 2));
+    EXPECT_EQ(TabNames(), opened);
+
+    // First onto last: an exchange; the middle two keep their places.
+    m->tcChildrenTabs->setCurrentIndex(0);
+    Tabs()->DropAt(0, TabCentre(3));
+    const QStringList swapped{"d.html", "b.html", "c.html", "a.html"};
+    EXPECT_EQ(TabNames(), swapped);
+    EXPECT_EQ(ListNames(), swapped);
+    EXPECT_EQ(m->tcChildrenTabs->currentIndex(), 3);
+    EXPECT_EQ(m->lbFilesList->currentRow(), 3);
+    EXPECT_EQ(ActiveName(), QStringLiteral("a.html"));
+    // Each entry still leads to its own document.
+    m->tcChildrenTabs->setCurrentIndex(0);
+    EXPECT_EQ(ActiveName(), QStringLiteral("d.html"));
+
+    // Closing one keeps both in the same order.
+    m->ShowDocWindow(m->lbFilesList->item(1)->text(), false);
+    m->FindCommand(QStringLiteral("dxClose"))->trigger();
+    EXPECT_EQ(TabNames(), (QStringList{"d.html", "c.html", "a.html"}));
+    EXPECT_EQ(ListNames(), TabNames());
+
+    // A foreign drop (files from another program) swaps nothing.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(docs_.filePath(QStringLiteral("a.html")))});
+    files.setData(QStringLiteral("application/x-zelkora-tab"), "0");
+    QDropEvent drop(QPointF(TabCentre(2)), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m->tcChildrenTabs, &drop);
+    EXPECT_EQ(TabNames(), (QStringList{"d.html", "c.html", "a.html"}));
+}
+
+TEST(TabDoubleClickRule, SameIndexSecondAndPixel)
+{
+    const QTime t(10, 0, 0, 100);
+    const QPoint p(30, 5);
+    const struct { int index; QTime now; QPoint pos; bool dbl; } cases[] = {
+        {2, QTime(10, 0, 0, 900), p, true},            // same second
+        {2, QTime(10, 0, 1, 5), p, false},             // next second
+        {2, QTime(10, 0, 0, 900), QPoint(31, 5), false}, // one pixel off
+        {1, QTime(10, 0, 0, 900), p, false},           // another tab
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTabDoubleClick(2, t, p, c.index, c.now, c.pos), c.dbl) << c.now.toString().toStdString();
+    // Presses 10 ms apart across a second boundary are no double click.
+    EXPECT_FALSE(IsTabDoubleClick(-1, QTime(9, 59, 59, 995), p, -1, QTime(10, 0, 0, 5), p));
+}
+
+TEST_F(ShellTest, DoubleClickBesideTabsOpensOnTabCloses)
+{
+    TfmZKLMain* m = Start();
+    OpenDocs(2);
+    ASSERT_EQ(m->DocWindows().size(), 2);
+    const QTime t(12, 0, 0, 100);
+    const QPoint beside(500, 3);
+    m->tcChildrenTabsMouseDown(-1, beside, t);
+    m->tcChildrenTabsMouseDown(-1, beside, t.addMSecs(200));
+    EXPECT_EQ(m->DocWindows().size(), 3); // a new unnamed document
+    EXPECT_EQ(m->LastTabClickX, 0);
+    EXPECT_EQ(m->LastTabClickY, 0);
+    // A third press at the same place is no further double click.
+    m->tcChildrenTabsMouseDown(-1, beside, t.addMSecs(300));
+    EXPECT_EQ(m->DocWindows().size(), 3);
+    // Two presses at different pixels do nothing.
+    m->tcChildrenTabsMouseDown(-1, QPoint(400, 3), t.addMSecs(400));
+    m->tcChildrenTabsMouseDown(-1, QPoint(401, 3), t.addMSecs(500));
+    EXPECT_EQ(m->DocWindows().size(), 3);
+    // On a tab: the first press selected it, the second closes it.
+    m->tcChildrenTabs->setCurrentIndex(0);
+    const QString first = m->lbFilesList->item(0)->text();
+    m->tcChildrenTabsMouseDown(0, QPoint(10, 4), t.addMSecs(600));
+    m->tcChildrenTabsMouseDown(0, QPoint(10, 4), t.addMSecs(700));
+    EXPECT_EQ(m->DocWindows().size(), 2);
+    EXPECT_FALSE(m->IsDocOpen(first));
+    EXPECT_EQ(ListNames().size(), m->tcChildrenTabs->count());
+}
+
+TEST_F(ShellTest, WindowListItemsCarryTheirWindow)
+{
+    TfmZKLMain* m = Start();
+    OpenDocs(3);
+    emit m->Menus.dxChildren->aboutToShow();
+    const QList<QAction*> items = m->Menus.dxChildren->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("a.html"));
+    // Close "a.html" while the list is open: the other items still lead to
+    // their own windows, and the closed one's item does nothing.
+    m->ShowDocWindow(m->lbFilesList->item(0)->text(), false);
+    m->FindCommand(QStringLiteral("dxClose"))->trigger();
+    items[2]->trigger();
+    EXPECT_EQ(ActiveName(), QStringLiteral("c.html"));
+    items[1]->trigger();
+    EXPECT_EQ(ActiveName(), QStringLiteral("b.html"));
+    items[0]->trigger();
+    EXPECT_EQ(ActiveName(), QStringLiteral("b.html"));
+    // With no document the list is not offered.
+    m->FindCommand(QStringLiteral("dxCloseAllWindows"))->trigger();
+    emit m->Menus.miWindow->aboutToShow();
+    EXPECT_FALSE(m->Menus.dxChildren->menuAction()->isVisible());
+}
+
+TEST_F(ShellTest, HighlighterMenuWithoutSchemesShowsOnlyCancel)
+{
+    // Not started: no scheme names were collected.
+    main_ = std::make_unique<TfmZKLMain>();
+    QStringList shown;
+    for (QAction* a : main_->Menus.mpHighlighters->actions())
+        if (!a->isSeparator() && a->isVisible())
+            shown << a->text();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("&Отменить")});
+}
+
+TEST_F(ShellTest, SwitchingTheHighlighterRestylesTheDocument)
+{
+    TfmZKLMain* m = Start();
+    ASSERT_TRUE(m->SchemeNames.contains(QStringLiteral("HTML")));
+    ASSERT_TRUE(m->FindCommand(QStringLiteral("dxHLHTML"))->isVisible());
+    const QString page = WriteDoc(QStringLiteral("page.html"), QStringLiteral("<b class=\"x\">text</b>\n"));
+    m->CreateDocWindow(false, page, 0, true);
+    TfmEditor* w = m->ActiveDocWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LangCode(), 1);
+    auto styles = [w] {
+        w->seEditor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        QList<int> out;
+        for (int i = 0; i < 10; ++i)
+            out << int(w->seEditor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, i));
+        return out;
+    };
+    const QList<int> html = styles();
+    emit m->Menus.mpHighlighters->aboutToShow();
+    EXPECT_TRUE(m->FindCommand(QStringLiteral("dxHLHTML"))->isChecked());
+
+    // The editor is styled from the scheme once its lexer is attached.
+    const bool styled = w->seEditor->lexer() != nullptr;
+    if (styled)
+        EXPECT_NE(html, QList<int>(10, 0));
+    m->FindCommand(QStringLiteral("dxHLNone"))->trigger();
+    EXPECT_EQ(w->LangCode(), 0);
+    EXPECT_FALSE(w->HighlighterEnabled);
+    if (styled)
+        EXPECT_NE(styles(), html);
+    emit m->Menus.mpHighlighters->aboutToShow();
+    EXPECT_TRUE(m->FindCommand(QStringLiteral("dxHLNone"))->isChecked());
+    EXPECT_FALSE(m->FindCommand(QStringLiteral("dxHLHTML"))->isChecked());
+
+    m->FindCommand(QStringLiteral("dxHLCSS"))->trigger();
+    EXPECT_EQ(w->LangCode(), 8);
+    EXPECT_TRUE(w->HighlighterEnabled);
+    m->FindCommand(QStringLiteral("dxHLHTML"))->trigger();
+    EXPECT_EQ(w->LangCode(), 1);
+    EXPECT_EQ(styles(), html);
+}
+
+TEST_F(ShellTest, MenuKeysWinOverEditorAndFrameDefaults)
+{
+    TfmZKLMain* m = Start();
+    OpenDocs(2);
+    m->show();
+    m->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+    TfmEditor* w = m->ActiveDocWindow();
+    ASSERT_NE(w, nullptr);
+    w->seEditor->setFocus();
+    QApplication::processEvents();
+    const QString before = w->seEditor->Text();
+    // Keys that QScintilla (duplicate, upper case, line cut), the MDI area
+    // (Ctrl+Tab) or the window's own menu (Ctrl+W, Ctrl+F4) also know.
+    const struct { const char* command; int key; Qt::KeyboardModifiers mods; } keys[] = {
+        {"dxDuplicateWindow", Qt::Key_D, Qt::ControlModifier},
+        {"dxUnIndent", Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier},
+        {"dxComment", Qt::Key_K, Qt::ControlModifier},
+        {"dxCloseWG", Qt::Key_W, Qt::ControlModifier},
+        {"dxClose", Qt::Key_F4, Qt::ControlModifier},
+        {"dxNextWindow", Qt::Key_Tab, Qt::ControlModifier},
+        {"dxPriorWindow", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {"dxGotoPrior", Qt::Key_Left, Qt::AltModifier},
+        {"dxFindNext", Qt::Key_F3, Qt::NoModifier},
+        {"dxSelectAll", Qt::Key_A, Qt::ControlModifier},
+    };
+    for (const auto& k : keys) {
+        int runs = 0;
+        m->SetCommand(QString::fromLatin1(k.command), [&runs] { ++runs; });
+        QTest::keyClick(w->seEditor, Qt::Key(k.key), k.mods);
+        EXPECT_EQ(runs, 1) << k.command;
+        m->SetCommand(QString::fromLatin1(k.command), nullptr);
+    }
+    EXPECT_EQ(w->seEditor->Text(), before);
+    EXPECT_EQ(m->DocWindows().size(), 2);
+
+    // Esc stops a recording only while one runs.
+    int stops = 0;
+    m->SetCommand(QStringLiteral("dxStopRecord"), [&stops] { ++stops; });
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    EXPECT_EQ(stops, 0);
+    m->SetMacroRecording(true);
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    EXPECT_EQ(stops, 1);
+    m->SetMacroRecording(false);
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    EXPECT_EQ(stops, 1);
+}
+
+TEST(FastOpenRule, AbsolutePathAsTypedOthersInTheShownFolder)
+{
+    EXPECT_EQ(FastOpenPath(QStringLiteral("/site/"), QStringLiteral("/abs/x.html")), QStringLiteral("/abs/x.html"));
+    EXPECT_EQ(FastOpenPath(QStringLiteral("/site/"), QStringLiteral("a:b.html")), QStringLiteral("/site/a:b.html"));
+    EXPECT_EQ(FastOpenPath(QStringLiteral("/site"), QStringLiteral("x.html")), QStringLiteral("/site/x.html"));
+    EXPECT_EQ(FastOpenPath(QStringLiteral("/site/"), QString()), QString());
+}
