@@ -245,7 +245,7 @@ TEST_F(ShellTest, ProgressMessageShowsAndBlankTextHidesPanels)
     EXPECT_EQ(m->StatusPanelText(1), QStringLiteral("Запись макроса..."));
     EXPECT_FALSE(m->StatusPanels[1]->isHidden());
     EXPECT_FALSE(m->pbStatus->isHidden());
-    EXPECT_EQ(m->pbStatus->value(), 100);
+    EXPECT_EQ(m->pbStatus->value(), m->pbStatus->maximum());
     m->ShowProgressMessage(QStringLiteral("   "));
     EXPECT_TRUE(m->StatusPanelText(1).isEmpty());
     EXPECT_TRUE(m->StatusPanels[1]->isHidden());
