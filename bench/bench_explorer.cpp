@@ -1,11 +1,15 @@
 // One code explorer pass over a 20,000-line PHP document that includes ten
-// files, and the tree fill from its records.
+// files, the tree fill from its records and the panel's refill of the tree
+// widget (run with QT_QPA_PLATFORM=offscreen where no display is at hand).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerScan.h"
 #include "assist/CodeExplorerTree.h"
 
@@ -97,6 +101,29 @@ void BM_ExplorerTreeFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExplorerTreeFill)->Unit(benchmark::kMillisecond);
+
+// What the main thread does after a pass: the model fill and the widget.
+void BM_ExplorerPanelRefill(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "bench_explorer";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    Fixture& f = TheFixture();
+    TCodeExplorerScan scan;
+    scan.Run(f.text, f.doc);
+    const QList<TCodeExplRec> recs = scan.Records();
+    QTreeWidget widget;
+    TCodeExplorerHost host;
+    host.CollapseCats = [] { return true; };
+    TCodeExplorerPanel panel(&widget, host);
+    for (auto _ : state) {
+        panel.FillExplorerTree(recs, f.doc);
+        benchmark::DoNotOptimize(widget.topLevelItemCount());
+    }
+}
+BENCHMARK(BM_ExplorerPanelRefill)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

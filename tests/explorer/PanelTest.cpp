@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QTest>
+
+#include "reference/RefTreePanel.h"
 #include "tests/support/TestEnv.h"
 
 using namespace zkl;
@@ -184,4 +187,84 @@ TEST(ExplorerPanel, AWorkerPassRefillsThePanelAndTheQueries)
     QStringList names;
     QueryCodeExplorer(5, &names, nullptr, QString(), nullptr);
     EXPECT_EQ(names, QStringList{S("draw")});
+}
+
+// The pop-up menu: the explorer's three items by the selected node, the
+// menu remembered for this tree; the declaration under the mouse.
+TEST(ExplorerPanel, PopupItemsFollowTheSelectedNode)
+{
+    QTreeWidget w;
+    w.resize(300, 400);
+    w.show();
+    Recorder rec;
+    QStringList declarations;
+    TCodeExplorerHost host = rec.Host();
+    host.ShowDeclaration = [&](const QString& t) { declarations << t; };
+    QMenu menu;
+    QList<QAction*> explorerItems;
+    TCodeExplorerPanel* panel = ConnectCodeExplorer(nullptr, &w, host, &menu, &explorerItems);
+    panel->FillExplorerTree({Rec("Файлы", "\"lib.php\"", 1, "/w/lib.php"),
+                             Rec("Файлы", "\"gone.php\"", 2, ""),
+                             Rec("Адреса", "\"mailto:me@x.ru\"", 3, ""),
+                             Rec("Функции", "f()", 4, "function f(<b>x</b>)")},
+                            S("/w/doc.php"));
+    // Groups in order: "Адреса", "Файлы", "Функции".
+    QTreeWidgetItem* mail = w.topLevelItem(0)->child(0);
+    QTreeWidgetItem* gone = w.topLevelItem(1)->child(0);
+    QTreeWidgetItem* lib = w.topLevelItem(1)->child(1);
+    QTreeWidgetItem* fn = w.topLevelItem(2)->child(0);
+    ASSERT_EQ(lib->text(0), S("\"lib.php\""));
+    struct Case {
+        std::vector<QTreeWidgetItem*> selected;
+        bool openFile, goToAddr;
+    };
+    const Case cases[] = {
+        {{lib}, true, false},  {{gone}, false, false}, {{mail}, false, true},
+        {{fn}, false, false},  {{lib, mail}, false, false}, {{}, false, false},
+    };
+    for (const Case& c : cases) {
+        w.clearSelection();
+        for (QTreeWidgetItem* i : c.selected)
+            i->setSelected(true);
+        SetPopupTree(nullptr);
+        panel->tlCodeExplorerMouseDown(QPoint(5, 5));
+        EXPECT_EQ(PopupTree(), &w);
+        EXPECT_TRUE(panel->dxGoToEntered->isVisible());
+        EXPECT_EQ(panel->dxOpenFile->isVisible(), c.openFile) << c.selected.size();
+        EXPECT_EQ(panel->dxGoToAddr->isVisible(), c.goToAddr) << c.selected.size();
+        menu.close();
+    }
+
+    // Only a function's declaration is shown, cleared over anything else.
+    w.expandAll();
+    declarations.clear();
+    panel->tlCodeExplorerMouseMove(w.visualItemRect(fn).center());
+    EXPECT_EQ(declarations, (QStringList{QString(), S("function f(<b>x</b>)")}));
+    declarations.clear();
+    panel->tlCodeExplorerMouseMove(w.visualItemRect(lib).center());
+    EXPECT_EQ(declarations, QStringList{QString()});
+}
+
+// Ctrl+Enter inserts a name, never a group or an occurrence caption; Enter
+// goes to the place.
+TEST(ExplorerPanel, CtrlEnterInsertsNamesOnly)
+{
+    QTreeWidget w;
+    Recorder rec;
+    TCodeExplorerPanel panel(&w, rec.Host());
+    panel.FillExplorerTree({Rec("Переменные", "$count", 4, "10")}, S("/w/doc.php"));
+    QStringList inserted;
+    SetTreeInsertHandler([&](const QString& t) { inserted << t; });
+    QTreeWidgetItem* group = w.topLevelItem(0);
+    QTreeWidgetItem* item = group->child(0);
+    for (QTreeWidgetItem* i : {group, item->child(0), item}) {
+        w.clearSelection();
+        i->setSelected(true);
+        QTest::keyClick(&w, Qt::Key_Return, Qt::ControlModifier);
+    }
+    EXPECT_EQ(inserted, QStringList{S("$count")});
+    EXPECT_TRUE(rec.calls.isEmpty());
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_EQ(rec.calls, (QStringList{S("push /w/doc.php 4 2"), S("jump /w/doc.php 4 2")}));
+    SetTreeInsertHandler({});
 }
