@@ -54,6 +54,39 @@ private:
     TCodeExplorerPanel* panel_;
 };
 
+// A row of the tree widget that shows its explorer node as it is: nothing
+// is copied into the item, so a refill of many thousand rows stays quick.
+class TExplorerItem : public QTreeWidgetItem {
+public:
+    explicit TExplorerItem(TExplorerNode* node)
+        : QTreeWidgetItem(UserType), node_(node)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+                return node_->Caption;
+            case Qt::DecorationRole:
+                return RefKindIcon(node_->StateIndex);
+            case ExplorerKindRole:
+                return node_->StateIndex;
+            case ExplorerNodeRole:
+                return QVariant::fromValue<void*>(node_);
+            default:
+                break;
+            }
+        } else if (column == 1 && role == Qt::DisplayRole) {
+            return node_->IncCnt();
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    TExplorerNode* node_;
+};
+
 } // namespace
 
 void SetUrlOpener(UrlOpener opener)
@@ -157,28 +190,30 @@ void TCodeExplorerPanel::SaveExpandedToModel()
 void TCodeExplorerPanel::Rebuild()
 {
     tlCodeExplorer->clear();
-    std::function<void(TExplorerNode*, QTreeWidgetItem*)> add = [&](TExplorerNode* n,
-                                                                  QTreeWidgetItem* parent) {
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tlCodeExplorer);
+    // Items are built outside the widget and handed over in one insertion:
+    // an item already in the widget reports every change to the view.
+    QList<QTreeWidgetItem*> expanded;
+    std::function<QTreeWidgetItem*(TExplorerNode*)> make = [&](TExplorerNode* n) {
         // Shown as plain text: the captions come from the document.
-        item->setText(0, n->Caption);
-        item->setText(1, n->IncCnt());
-        item->setData(0, ExplorerKindRole, n->StateIndex);
-        item->setData(0, ExplorerNodeRole, QVariant::fromValue<void*>(n));
-        item->setIcon(0, RefKindIcon(n->StateIndex));
-        for (const auto& c : n->Children)
-            add(c.get(), item);
+        auto* item = new TExplorerItem(n);
+        if (n->Expanded)
+            expanded << item;
+        if (!n->Children.empty()) {
+            QList<QTreeWidgetItem*> children;
+            children.reserve(qsizetype(n->Children.size()));
+            for (const auto& c : n->Children)
+                children << make(c.get());
+            item->addChildren(children);
+        }
+        return item;
     };
+    QList<QTreeWidgetItem*> tops;
     for (int i = 0; i < tree_.TopCount(); ++i)
-        add(tree_.Top(i), nullptr);
-    std::function<void(QTreeWidgetItem*)> expand = [&](QTreeWidgetItem* item) {
-        if (TExplorerNode* n = NodeOf(item))
-            item->setExpanded(n->Expanded);
-        for (int i = 0; i < item->childCount(); ++i)
-            expand(item->child(i));
-    };
-    for (int i = 0; i < tlCodeExplorer->topLevelItemCount(); ++i)
-        expand(tlCodeExplorer->topLevelItem(i));
+        tops << make(tree_.Top(i));
+    tlCodeExplorer->addTopLevelItems(tops);
+    // New items are collapsed: only the expanded ones need telling.
+    for (QTreeWidgetItem* item : std::as_const(expanded))
+        item->setExpanded(true);
 }
 
 void TCodeExplorerPanel::FillExplorerTree(const QList<TCodeExplRec>& records, const QString& docFile)

@@ -268,3 +268,27 @@ TEST(ExplorerPanel, CtrlEnterInsertsNamesOnly)
     EXPECT_EQ(rec.calls, (QStringList{S("push /w/doc.php 4 2"), S("jump /w/doc.php 4 2")}));
     SetTreeInsertHandler({});
 }
+
+// The user's expanded and collapsed groups survive a refill of the widget.
+TEST(ExplorerPanel, ARefillKeepsExpandedGroupsInTheWidget)
+{
+    QTreeWidget w;
+    Recorder rec; // CollapseCats off: new groups start expanded
+    TCodeExplorerPanel panel(&w, rec.Host());
+    const QList<TCodeExplRec> recs = {Rec("Функции", "f()", 3, "function f()"),
+                                      Rec("Переменные", "$a", 1, "0"),
+                                      Rec("Классы", "Car", 5, "10|20")};
+    panel.FillExplorerTree(recs, S("/w/doc.php"));
+    ASSERT_EQ(w.topLevelItemCount(), 3); // "Классы", "Переменные", "Функции"
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(w.topLevelItem(i)->isExpanded()) << i;
+    w.topLevelItem(2)->setExpanded(false);                 // the user folds "Функции"
+    w.topLevelItem(1)->child(0)->setExpanded(true);        // and opens "$a"
+    panel.FillExplorerTree(recs, S("/w/doc.php"));
+    EXPECT_TRUE(w.topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(w.topLevelItem(1)->isExpanded());
+    EXPECT_FALSE(w.topLevelItem(2)->isExpanded());
+    EXPECT_EQ(w.topLevelItem(2)->child(0)->text(0), S("f()"));
+    EXPECT_EQ(w.topLevelItem(2)->text(1), S("1"));
+    EXPECT_EQ(w.topLevelItem(2)->child(0)->child(0)->text(1), QString());
+}
