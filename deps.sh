@@ -7,7 +7,7 @@ ZKL_PACKAGES=(
   libsqlite3-dev libjpeg62-turbo-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tidy php-cli perl
-  xvfb xauth breeze-icon-theme fonts-liberation fonts-dejavu-core
+  xvfb xauth breeze-icon-theme libqt6svg6 fonts-liberation fonts-dejavu-core
 )
 
 zkl_install_deps() {

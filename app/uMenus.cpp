@@ -377,7 +377,13 @@ void BuildMainMenus(TfmZKLMain* m, TMainMenus& mm)
         mm.mpHighlighters->addAction(a);
     }
     b.cmd("dxHLHTML")->setChecked(true);
-    b.dropDown("dxHighlighters", mm.mpHighlighters);
+    // The language buttons must work while the scheme designer behind
+    // "Подсветка &синтаксиса..." is not there, so the drop-down is a menu of
+    // its own that ends with the designer's command.
+    mm.mpHighlighters->setTitle(QString::fromUtf8(FindCommandText(QStringLiteral("dxHighlighters"))->caption));
+    mm.mpHighlighters->setIcon(QIcon::fromTheme(QStringLiteral("format-text-code")));
+    mm.mpHighlighters->addSeparator();
+    mm.mpHighlighters->addAction(b.cmd("dxHighlighters"));
 
     mm.selModeGroup = new QActionGroup(m);
     for (const char* n : {"dxSelNormal", "dxSelLine", "dxSelColumn"})
@@ -470,7 +476,9 @@ void BuildMainMenus(TfmZKLMain* m, TMainMenus& mm)
     b.add(mm.miService, {"dxPreviewOrEdit", "dxPreviewInBrowser", "dxCheckCode", "|", "dxAutoComplete",
                          "dxAutoCorrect", "dxUserBuffer", "|", "dxTemplates", "dxExtAssociate", "dxCompareFiles", "|"});
     mm.miService->addMenu(macros);
-    b.add(mm.miService, {"|", "dxHighlighters", "dxParams"});
+    mm.miService->addSeparator();
+    mm.miService->addMenu(mm.mpHighlighters);
+    b.add(mm.miService, {"dxParams"});
 
     // ---- "&Окно"
     mm.miWindow = b.menu(bar, "miWindow", QStringLiteral("&Окно"));
@@ -524,7 +532,9 @@ void BuildMainMenus(TfmZKLMain* m, TMainMenus& mm)
     mm.pmEditor->addMenu(folding);
     mm.pmEditor->addSeparator();
     mm.pmEditor->addMenu(macros);
-    b.add(mm.pmEditor, {"|", "dxHighlighters", "dxParams"});
+    mm.pmEditor->addSeparator();
+    mm.pmEditor->addMenu(mm.mpHighlighters);
+    b.add(mm.pmEditor, {"dxParams"});
 
     // ---- toolbars
     mm.tbStandard = MakeToolBar(m, QStringLiteral("Стандартная"), QStringLiteral("Файл"),
@@ -538,9 +548,17 @@ void BuildMainMenus(TfmZKLMain* m, TMainMenus& mm)
                              "dxFindInFiles", "|", "dxFindPrior", "dxFindNext", "|", "dxReplace", "dxGo", "|",
                              "dxGotoPrior", "dxGotoNext", "|", "dxSetMark", "|", "dxAutoComplete", "dxAutoCorrect",
                              "dxTemplates", "|", "dxHighlighters", "|", "dxParams"});
+    // Each bar on a row of its own: side by side they need some 1500
+    // pixels, and the editing bar would hide half of its buttons.
+    // The highlighter button opens its drop-down.
+    QAction* designer = b.cmd("dxHighlighters");
+    QAction* hlButton = mm.mpHighlighters->menuAction();
+    mm.tbEdit->insertAction(designer, hlButton);
+    mm.tbEdit->removeAction(designer);
+    if (auto* tb = qobject_cast<QToolButton*>(mm.tbEdit->widgetForAction(hlButton)))
+        tb->setPopupMode(QToolButton::InstantPopup);
     m->addToolBar(Qt::TopToolBarArea, mm.tbStandard);
     m->addToolBarBreak(Qt::TopToolBarArea);
-    m->addToolBar(Qt::TopToolBarArea, mm.tbStandard);
     m->addToolBar(Qt::TopToolBarArea, mm.tbEdit);
     mm.dxToolbars->addAction(mm.tbStandard->toggleViewAction());
     mm.dxToolbars->addAction(mm.tbEdit->toggleViewAction());

@@ -246,6 +246,15 @@ void TfmZKLMain::BuildShell()
                     a->setShortcut(QKeySequence());
             // Nor may the editor claim them (it claims every key it binds).
             w->seEditor->installEventFilter(this);
+            // The editor's own menu is pmEditor, never QScintilla's English one.
+            if (w->seEditor->contextMenuPolicy() == Qt::DefaultContextMenu) {
+                w->seEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+                QPointer<TSynEdit> editor(w->seEditor);
+                connect(w->seEditor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& p) {
+                    if (editor)
+                        Menus.pmEditor->popup(editor->mapToGlobal(p));
+                });
+            }
             w->FormActivate();
         }
     });

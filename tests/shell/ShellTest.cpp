@@ -14,7 +14,9 @@
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFile>
@@ -367,8 +369,8 @@ TEST_F(ShellTest, HighlighterMenuWithoutSchemesShowsOnlyCancel)
     // Not started: no scheme names were collected.
     main_ = std::make_unique<TfmZKLMain>();
     QStringList shown;
-    for (QAction* a : main_->Menus.mpHighlighters->actions())
-        if (!a->isSeparator() && a->isVisible())
+    for (QAction* a : main_->Menus.hlGroup->actions())
+        if (a->isVisible())
             shown << a->text();
     EXPECT_EQ(shown, QStringList{QStringLiteral("&Отменить")});
 }
@@ -470,4 +472,58 @@ TEST(FastOpenRule, AbsolutePathAsTypedOthersInTheShownFolder)
     EXPECT_EQ(FastOpenPath(QStringLiteral("/site/"), QStringLiteral("a:b.html")), QStringLiteral("/site/a:b.html"));
     EXPECT_EQ(FastOpenPath(QStringLiteral("/site"), QStringLiteral("x.html")), QStringLiteral("/site/x.html"));
     EXPECT_EQ(FastOpenPath(QStringLiteral("/site/"), QString()), QString());
+}
+
+TEST_F(ShellTest, ExitAndTheWindowManagersCloseAskTheSameQuestion)
+{
+    TfmZKLMain* m = Start();
+    const QString page = WriteDoc(QStringLiteral("page.html"), QStringLiteral("<p>x</p>"));
+    m->CreateDocWindow(false, page, 0, true);
+    m->ActiveDocWindow()->seEditor->SetText(QStringLiteral("<p>changed</p>"));
+    m->SetDocModifiedMark(page, true);
+    {
+        test::MessageRecorder boxes(MsgAnswer::Cancel);
+        m->FindCommand(QStringLiteral("dxExit"))->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Текст в файле \"page.html\" был изменен!")));
+    }
+    EXPECT_TRUE(m->IsDocOpen(page));
+    EXPECT_TRUE(m->FindCommand(QStringLiteral("dxExit"))->isEnabled());
+    {
+        test::MessageRecorder boxes(MsgAnswer::Cancel);
+        QCloseEvent close; // Alt+F4 of the window manager
+        QApplication::sendEvent(m, &close);
+        EXPECT_FALSE(close.isAccepted());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Текст в файле \"page.html\"")));
+    }
+    EXPECT_TRUE(m->IsDocOpen(page));
+}
+
+TEST_F(ShellTest, SideBySideComparesKeysExactly)
+{
+    TfmZKLMain* m = Start();
+    const QString upper = WriteDoc(QStringLiteral("A.html"), QStringLiteral("<p>A</p>"));
+    const QString lower = WriteDoc(QStringLiteral("a.html"), QStringLiteral("<p>a</p>"));
+    m->CreateDocWindow(false, upper, 0, true);
+    m->CreateDocWindow(false, lower, 0, true);
+    ASSERT_EQ(m->DocWindows().size(), 2);
+    m->ShowDocsSideBySide(upper);
+    EXPECT_FALSE(m->FindDocWindow(upper)->isMinimized());
+    EXPECT_TRUE(m->FindDocWindow(lower)->isMinimized());
+    // No keys: every window is minimised.
+    m->ShowDocsSideBySide(QString());
+    EXPECT_TRUE(m->FindDocWindow(upper)->isMinimized());
+}
+
+TEST_F(ShellTest, EditorContextMenuIsTheProgramsOwn)
+{
+    TfmZKLMain* m = Start();
+    TfmEditor* w = m->ActiveDocWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->seEditor->contextMenuPolicy(), Qt::CustomContextMenu);
+    const QStringList items = MenuTexts(m->Menus.pmEditor);
+    EXPECT_EQ(items.first(), QStringLiteral("&Вывести подсказку"));
+    EXPECT_TRUE(items.contains(QStringLiteral("По&иск")));
+    EXPECT_EQ(items.last(), QStringLiteral("&Параметры..."));
 }
