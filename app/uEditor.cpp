@@ -368,6 +368,8 @@ void TfmEditor::ApplyEditorOptions()
     e->setMatchedBraceForegroundColor(Qt::red);
     e->setMatchedBraceBackgroundColor(Qt::yellow);
     e->setBraceMatching(o.HLBrackets ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    // STYLECLEARALL above reset the scheme's styles: build them again on the font.
+    ReapplyHighlighter();
 }
 
 // ------------------------------------------------------------- caret memory

@@ -80,6 +80,8 @@ public:
     void SetLanguage(int code);
     void ReloadScheme();
     void ReapplyHighlighter();
+    // Collapses every fold, styling the whole text first.
+    void CollapseAllFolds();
 
     void ApplyEditorOptions();
     void SaveCaretPos();
@@ -128,6 +130,9 @@ private:
 
 // The window's highlighter object.
 TSynUniSyn* CreateHighlighter(QObject* parent);
+// "Свернуть все узлы": styles the whole text (fold levels come with the
+// styling), then collapses every fold.
+void CollapseAllFolds(TSynEdit* editor);
 
 // Document keys.
 QString DocKey(const TfmEditor* window);

@@ -1,11 +1,13 @@
-// The document window's language and scheme. Kept apart from the rest of
-// the window: the highlighter's headers and the settings' colour names
-// cannot meet in one file.
+// The document window's language and scheme, and how the editor is coloured
+// from it. Kept apart from the rest of the window: everything that knows the
+// highlighter's classes stays in this file.
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
 #include "app/uFuncs.h"
+#include "highlight/HighlightScheme.h"
 #include "highlight/LangCodes.h"
 #include "highlight/SynUniHighlighter.h"
+#include "highlight/SynUniLexer.h"
 
 #include <QFileInfo>
 
@@ -21,33 +23,65 @@ int TfmEditor::LangCode() const
     return SynUniSyn->Tag;
 }
 
+namespace {
+
+// Loads the scheme of `code` into the window's own highlighter; false when
+// there is none or it cannot be read (the old rules then stay).
+bool LoadWindowScheme(TSynUniSyn* syn, int code)
+{
+    const QString scheme = SchemeFileByCode(code, SchemesDir());
+    if (scheme.isEmpty() || !QFileInfo(scheme).isFile())
+        return false;
+    try {
+        syn->LoadFromFile(scheme);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// The font the user chose for the editor: the options put it into the
+// editor's default style (a lexer's styles are built on it).
+QFont EditorBaseFont(TSynEdit* e)
+{
+    using B = QsciScintillaBase;
+    char family[256] = {};
+    e->SendScintilla(B::SCI_STYLEGETFONT, B::STYLE_DEFAULT, family);
+    QFont font = e->font();
+    if (family[0])
+        font.setFamily(QString::fromUtf8(family));
+    const long size = e->SendScintilla(B::SCI_STYLEGETSIZE, B::STYLE_DEFAULT);
+    if (size > 0)
+        font.setPointSize(int(size));
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+} // namespace
+
 void TfmEditor::SetLanguage(int code)
 {
     // The one place where a document's language and the scheme of that
     // language are attached to its editor. A scheme that is missing, or
     // that cannot be read, leaves the document without one (code 0).
-    const QString scheme = SchemeFileByCode(code, SchemesDir());
-    HighlighterEnabled = !scheme.isEmpty() && QFileInfo(scheme).isFile();
-    if (HighlighterEnabled) {
-        try {
-            SynUniSyn->LoadFromFile(scheme);
-        } catch (...) {
-            HighlighterEnabled = false;
-        }
-    }
+    HighlighterEnabled = LoadWindowScheme(SynUniSyn, code);
     SynUniSyn->Tag = HighlighterEnabled ? code : 0;
     ReapplyHighlighter();
 }
 
 void TfmEditor::ReloadScheme()
 {
-    const QString scheme = SchemeFileByCode(SynUniSyn->Tag, SchemesDir());
-    HighlighterEnabled = !scheme.isEmpty() && QFileInfo(scheme).isFile();
+    // The scheme file changed (the designer saved it): every document of the
+    // language shares one compiled scheme, which reloads and restyles them
+    // all from line 0. A file that cannot be read keeps the old scheme.
+    const int code = SynUniSyn->Tag;
+    HighlighterEnabled = LoadWindowScheme(SynUniSyn, code);
     if (HighlighterEnabled) {
-        try {
-            SynUniSyn->LoadFromFile(scheme);
-        } catch (...) {
-            HighlighterEnabled = false;
+        if (auto* lexer = qobject_cast<TSynUniLexer*>(seEditor->lexer())) {
+            try {
+                lexer->Scheme()->Reload(SchemeFileByCode(code, SchemesDir()));
+            } catch (...) {
+            }
         }
     }
     ReapplyHighlighter();
@@ -55,10 +89,53 @@ void TfmEditor::ReloadScheme()
 
 void TfmEditor::ReapplyHighlighter()
 {
-    // The editor's colouring from SynUniSyn is attached here (detach, attach,
-    // rebuild the folds) once the editor adapter of the highlighter exists.
-    seEditor->recolor();
+    std::shared_ptr<THighlightScheme> scheme;
+    if (HighlighterEnabled && SynUniSyn->Tag > 0)
+        scheme = SharedSchemeFor(SynUniSyn->Tag, SchemesDir());
+    const QFont font = EditorBaseFont(seEditor);
+    auto* current = qobject_cast<TSynUniLexer*>(seEditor->lexer());
+    if (scheme && current && current->Scheme() == scheme) {
+        // The same scheme: only the user's font may have changed, and the
+        // options' STYLECLEARALL has put every style back to the default.
+        current->SetBaseFont(font);
+        seEditor->recolor();
+    } else {
+        TSynUniLexer* lexer = AttachHighlighter(seEditor, scheme);
+        if (lexer) {
+            lexer->SetBaseFont(font);
+        } else {
+            // Plain text: the user's font in every style, nothing coloured.
+            seEditor->setFont(font);
+            using B = QsciScintillaBase;
+            seEditor->SendScintilla(B::SCI_STYLESETFONT, B::STYLE_DEFAULT, font.family().toUtf8().constData());
+            seEditor->SendScintilla(B::SCI_STYLESETSIZE, B::STYLE_DEFAULT, font.pointSize());
+            seEditor->SendScintilla(B::SCI_STYLECLEARALL);
+            seEditor->SendScintilla(B::SCI_CLEARDOCUMENTSTYLE);
+        }
+    }
     seEditor->viewport()->update();
+}
+
+void TfmEditor::CollapseAllFolds()
+{
+    zkl::CollapseAllFolds(seEditor);
+}
+
+void CollapseAllFolds(TSynEdit* e)
+{
+    // Fold levels are set as lines are styled, and lines are styled when they
+    // are shown: style the whole text first, so that folds below the screen
+    // exist before they are collapsed.
+    using B = QsciScintillaBase;
+    e->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+    // Every node, nested ones too: expanding an outer fold shows its inner
+    // folds collapsed.
+    const int lines = e->lines();
+    for (int line = 0; line < lines; ++line) {
+        const long level = e->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+        if (level & B::SC_FOLDLEVELHEADERFLAG)
+            e->SendScintilla(B::SCI_FOLDLINE, static_cast<unsigned long>(line), 0L /* SC_FOLDACTION_CONTRACT */);
+    }
 }
 
 } // namespace zkl

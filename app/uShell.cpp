@@ -418,7 +418,7 @@ void TfmZKLMain::ConnectShellCommands()
     SetCommand(QStringLiteral("dxSelLine"), onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Line); }));
     SetCommand(QStringLiteral("dxSelColumn"),
                onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Column); }));
-    SetCommand(QStringLiteral("dxFoldingCollapse"), onEditor([](TSynEdit* e) { e->foldAll(false); }, false));
+    SetCommand(QStringLiteral("dxFoldingCollapse"), onEditor([](TSynEdit* e) { CollapseAllFolds(e); }, false));
     SetCommand(QStringLiteral("dxFoldingExpand"), onEditor(
                                                       [](TSynEdit* e) {
                                                           for (int l = 0; l < e->lines(); ++l)

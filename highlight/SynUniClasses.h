@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/Colors.h"
+
 namespace zkl {
 
 // A set of the 256 byte values.
 using TCharSet = std::bitset<256>;
 
-// Platform colour values as stored in scheme files: $00BBGGRR, with the
-// system colours negative and two special values.
-constexpr int32_t clNone = 0x1FFFFFFF;
-constexpr int32_t clDefault = 0x20000000;
-constexpr int32_t clBlack = 0x000000;
-constexpr int32_t clWhite = 0xFFFFFF;
+// Colour values in scheme files are the program's own ($00BBGGRR, system
+// colours negative, clNone and clDefault): see platform/Colors.h.
 
 enum TFontStyleBit : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;

@@ -1,0 +1,241 @@
+// A document window's editor coloured from the scheme of its language: every
+// language colours its words, a change of language restyles, the user's
+// font survives the options, and "collapse all" folds what was never shown.
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "app/editor/SynEdit.h"
+#include "app/uEditor.h"
+#include "app/uFuncs.h"
+#include "highlight/HighlightScheme.h"
+#include "highlight/SynUniLexer.h"
+#include "platform/CodePage.h"
+
+using namespace zkl;
+using B = QsciScintillaBase;
+
+namespace {
+
+struct Look {
+    long fore = 0, back = 0;
+    bool bold = false, italic = false;
+    bool operator==(const Look&) const = default;
+};
+
+class EditorHighlightTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prog_.isValid());
+        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+        ASSERT_TRUE(QDir().mkpath(SchemesDir()));
+        const QDir src(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes"));
+        for (const QString& f : src.entryList({QStringLiteral("*.hlr")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(src.filePath(f), SchemesDir() + QLatin1Char('/') + f));
+    }
+    void TearDown() override
+    {
+        windows_.clear();
+        ClearSharedSchemes();
+        qunsetenv("ZKL_PROGRAM_DIR");
+    }
+
+    TfmEditor* Window(const QString& text, int lang)
+    {
+        windows_.push_back(std::make_unique<TfmEditor>(nullptr));
+        TfmEditor* w = windows_.back().get();
+        w->seEditor->LoadFromBytes(EncodeCp1251(text));
+        w->SetLanguage(lang);
+        return w;
+    }
+
+    static void StyleAll(TSynEdit* e) { e->SendScintilla(B::SCI_COLOURISE, 0UL, -1L); }
+
+    // The look drawn at the first character of `word` in the text.
+    static Look LookOf(TSynEdit* e, const QString& word)
+    {
+        const int index = e->Text().indexOf(word);
+        EXPECT_GE(index, 0) << word.toStdString();
+        const long pos = e->CharIndexToPos(index);
+        const int style = int(e->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+        Look l;
+        l.fore = e->SendScintilla(B::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+        l.back = e->SendScintilla(B::SCI_STYLEGETBACK, static_cast<unsigned long>(style));
+        l.bold = e->SendScintilla(B::SCI_STYLEGETBOLD, static_cast<unsigned long>(style)) != 0;
+        l.italic = e->SendScintilla(B::SCI_STYLEGETITALIC, static_cast<unsigned long>(style)) != 0;
+        return l;
+    }
+
+    static QString StyleFont(TSynEdit* e, int style)
+    {
+        char family[256] = {};
+        e->SendScintilla(B::SCI_STYLEGETFONT, static_cast<unsigned long>(style), family);
+        return QString::fromUtf8(family);
+    }
+
+    QTemporaryDir prog_;
+    std::vector<std::unique_ptr<TfmEditor>> windows_;
+};
+
+// A line of each language: a word the scheme colours and a word it leaves
+// plain (or colours otherwise).
+struct LanguageCase {
+    int lang;
+    const char* text;
+    const char* coloured;
+    const char* plain;
+};
+
+const LanguageCase kLanguages[] = {
+    {1, "<html>\n<body class=\"main\">\nПривет, мир\n</body>\n</html>\n", "<body", "Привет"},
+    {2, "<?xml version=\"1.0\"?>\n<root>\n  <!-- заметка -->\n  текст\n</root>\n", "<!--", "текст"},
+    {3, "#VRML V2.0 utf8\nTransform {\n  children [ Shape { } ]\n}\n# заметка\n", "# заметка", "[ Shape"},
+    {4, "#!/usr/bin/perl\nmy $count = 0;\nwhile ($count < 3) { print \"x\"; }\n", "while", "3"},
+    {5, "public class Main {\n  int counter = 0; // заметка\n}\n", "public", "Main"},
+    {6, "function add(a, b) {\n  return a + b; // сумма\n}\n", "function", "add"},
+    {7, "Dim total\ntotal = 1 ' заметка\n", "Dim", "total"},
+    {8, "/* заметка */\nbody { color: red; }\n", "/* заметка", "{ color"},
+    {9, "<?php\n$name = 'мир';\necho \"Привет\";\n?>\n", "echo", " = "},
+};
+
+TEST_F(EditorHighlightTest, EveryLanguageColoursItsWords)
+{
+    for (const LanguageCase& c : kLanguages) {
+        SCOPED_TRACE(c.lang);
+        TfmEditor* w = Window(QString::fromUtf8(c.text), c.lang);
+        ASSERT_TRUE(w->HighlighterEnabled);
+        ASSERT_EQ(w->LangCode(), c.lang);
+        auto* lexer = qobject_cast<TSynUniLexer*>(w->seEditor->lexer());
+        ASSERT_NE(lexer, nullptr);
+        StyleAll(w->seEditor);
+        EXPECT_NE(LookOf(w->seEditor, QString::fromUtf8(c.coloured)), LookOf(w->seEditor, QString::fromUtf8(c.plain)));
+    }
+}
+
+TEST_F(EditorHighlightTest, DocumentsOfOneLanguageShareOneScheme)
+{
+    TfmEditor* a = Window(QStringLiteral("var a = 1;\n"), 6);
+    TfmEditor* b = Window(QStringLiteral("var b = 2;\n"), 6);
+    TfmEditor* css = Window(QStringLiteral("p { }\n"), 8);
+    auto* la = qobject_cast<TSynUniLexer*>(a->seEditor->lexer());
+    auto* lb = qobject_cast<TSynUniLexer*>(b->seEditor->lexer());
+    auto* lc = qobject_cast<TSynUniLexer*>(css->seEditor->lexer());
+    ASSERT_TRUE(la && lb && lc);
+    EXPECT_NE(la, lb);
+    EXPECT_EQ(la->Scheme(), lb->Scheme());
+    EXPECT_NE(la->Scheme(), lc->Scheme());
+}
+
+TEST_F(EditorHighlightTest, SwitchingLanguageRestyles)
+{
+    const QString text = QStringLiteral("<p>function x() { return 1; }</p>\n");
+    TfmEditor* w = Window(text, 1);
+    StyleAll(w->seEditor);
+    const Look tagAsHtml = LookOf(w->seEditor, QStringLiteral("<p>"));
+    ASSERT_NE(tagAsHtml, LookOf(w->seEditor, QStringLiteral("x()")));
+
+    // Plain text: nothing is coloured any more.
+    w->SetLanguage(0);
+    EXPECT_EQ(w->seEditor->lexer(), nullptr);
+    StyleAll(w->seEditor);
+    EXPECT_EQ(LookOf(w->seEditor, QStringLiteral("<p>")), LookOf(w->seEditor, QStringLiteral("x()")));
+    EXPECT_EQ(LookOf(w->seEditor, QStringLiteral("function")), LookOf(w->seEditor, QStringLiteral("x()")));
+
+    // JavaScript colours its keyword, not the tag.
+    w->SetLanguage(6);
+    StyleAll(w->seEditor);
+    EXPECT_NE(LookOf(w->seEditor, QStringLiteral("function")), LookOf(w->seEditor, QStringLiteral("x()")));
+
+    w->SetLanguage(1);
+    StyleAll(w->seEditor);
+    EXPECT_EQ(LookOf(w->seEditor, QStringLiteral("<p>")), tagAsHtml);
+}
+
+TEST_F(EditorHighlightTest, UserFontSurvivesOptionsAndScheme)
+{
+    TfmEditor* w = Window(QStringLiteral("<html>\n<b>жирный</b>\n</html>\n"), 1);
+    StyleAll(w->seEditor);
+    const QString userFont = StyleFont(w->seEditor, B::STYLE_DEFAULT);
+    ASSERT_FALSE(userFont.isEmpty());
+    const long userSize = w->seEditor->SendScintilla(B::SCI_STYLEGETSIZE, B::STYLE_DEFAULT);
+    const Look tag = LookOf(w->seEditor, QStringLiteral("<b>"));
+    const int tagStyle = int(w->seEditor->SendScintilla(
+        B::SCI_GETSTYLEAT, static_cast<unsigned long>(w->seEditor->CharIndexToPos(w->seEditor->Text().indexOf(u"<b>")))));
+    EXPECT_EQ(StyleFont(w->seEditor, tagStyle), userFont);
+    EXPECT_EQ(w->seEditor->SendScintilla(B::SCI_STYLEGETSIZE, static_cast<unsigned long>(tagStyle)), userSize);
+
+    // The options clear every style; the scheme's colours come back on the
+    // user's font.
+    w->ApplyEditorOptions();
+    StyleAll(w->seEditor);
+    EXPECT_EQ(LookOf(w->seEditor, QStringLiteral("<b>")), tag);
+    EXPECT_EQ(StyleFont(w->seEditor, tagStyle), userFont);
+    EXPECT_EQ(w->seEditor->SendScintilla(B::SCI_STYLEGETSIZE, static_cast<unsigned long>(tagStyle)), userSize);
+}
+
+TEST_F(EditorHighlightTest, CollapseAllFoldsLinesNeverShown)
+{
+    // A long page whose last blocks lie far below anything ever painted.
+    QString text = QStringLiteral("<html>\n<body>\n");
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("<div class=\"b%1\">\n  <p>строка %1</p>\n</div>\n").arg(i);
+    text += QStringLiteral("</body>\n</html>\n");
+    TfmEditor* w = Window(text, 1);
+    TSynEdit* e = w->seEditor;
+    const int lastDiv = e->lines() - 6; // "<div ...>" of the last block
+    ASSERT_TRUE(e->LineText(lastDiv + 1).startsWith(QStringLiteral("<div")));
+
+    w->CollapseAllFolds();
+    const unsigned long line = static_cast<unsigned long>(lastDiv);
+    EXPECT_TRUE(e->SendScintilla(B::SCI_GETFOLDLEVEL, line) & B::SC_FOLDLEVELHEADERFLAG);
+    EXPECT_FALSE(e->SendScintilla(B::SCI_GETFOLDEXPANDED, line));
+    EXPECT_FALSE(e->SendScintilla(B::SCI_GETLINEVISIBLE, line + 1));
+    // The outermost fold is collapsed too: the page shows its first line.
+    EXPECT_FALSE(e->SendScintilla(B::SCI_GETLINEVISIBLE, 2UL));
+}
+
+TEST_F(EditorHighlightTest, ReloadedSchemeRestylesEveryDocumentOfTheLanguage)
+{
+    const QString text = QStringLiteral("function f() { return 1; }\n");
+    TfmEditor* a = Window(text, 6);
+    TfmEditor* b = Window(text, 6);
+    StyleAll(a->seEditor);
+    StyleAll(b->seEditor);
+    const Look before = LookOf(a->seEditor, QStringLiteral("function"));
+
+    // The designer saves the scheme with the keywords in another colour.
+    const QString file = SchemesDir() + QStringLiteral("/JS.hlr");
+    TSynUniSyn syn;
+    syn.LoadFromFile(file);
+    int changed = 0;
+    std::vector<TSynRange*> todo{syn.RootRange.get()};
+    while (!todo.empty()) {
+        TSynRange* r = todo.back();
+        todo.pop_back();
+        for (auto& k : r->KeyLists)
+            if (std::find(k->Words.begin(), k->Words.end(), "function") != k->Words.end()) {
+                k->Attributes->Foreground = 0x0080FF;
+                ++changed;
+            }
+        for (auto& s : r->Ranges)
+            todo.push_back(s.get());
+    }
+    ASSERT_GT(changed, 0);
+    syn.SaveToFile(file);
+
+    a->ReloadScheme();
+    for (TfmEditor* w : {a, b}) {
+        StyleAll(w->seEditor);
+        const Look after = LookOf(w->seEditor, QStringLiteral("function"));
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after.fore, 0x0080FF);
+    }
+}
+
+} // namespace
