@@ -5,6 +5,7 @@
 // the new state. It never knows who draws the tokens.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     TFoldRegions FoldRegions;
     TSkipRegions SkipRegions;
     int Tag = 0; // the language code of the document
+    // The colour variants of a scheme read from the older form, and the
+    // one that was applied.
+    QStringList Schemes;
+    int SchemeIndex = 0;
 
     // Empties rules, Info and the fold block.
     void Clear();

@@ -269,6 +269,10 @@ struct TSchemeContent {
     std::shared_ptr<TSynUniStyles> Styles;
     TFoldRegions FoldRegions;
     TSkipRegions SkipRegions;
+    // The older form's colour variants.
+    QStringList Schemes;
+    int SchemeIndex = 0;
+    bool Older = false;
 };
 
 // Reads until the end of the element whose start tag was just read; `f` is
@@ -577,6 +581,281 @@ QString StylesFileName(const QString& ref)
     return name;
 }
 
+// ---- the older form (".hgl"): read, never written ----------------------
+// Every value is the text of an element, and every rule may carry several
+// colour variants ("Attri" or "Def"), of which SchemeIndex chooses one.
+
+// The text of the element whose start tag was just read (the empty text
+// when it has none); the rest of the element is passed over.
+QString OldText(TSchemeXml& x)
+{
+    return ElementText(x);
+}
+
+bool OldBool(TSchemeXml& x)
+{
+    return OldText(x).toLower() == QLatin1String("true");
+}
+
+// One colour variant into `a`.
+void ReadOldAttributes(TSchemeXml& x, TSynAttributes& a)
+{
+    a.ParentForeground = false;
+    a.ParentBackground = false;
+    ForChildren(x, [&] {
+        bool ok = false;
+        if (x.IsStart(u"Back")) {
+            const int v = SchemeInt(OldText(x), &ok);
+            a.Background = a.OwnBackground = ok ? v : clWhite;
+        } else if (x.IsStart(u"Fore")) {
+            const int v = SchemeInt(OldText(x), &ok);
+            a.Foreground = a.OwnForeground = ok ? v : clBlack;
+        } else if (x.IsStart(u"Style")) {
+            a.Style = StrToFontStyle(OldText(x));
+        } else if (x.IsStart(u"ParentForeground")) {
+            a.ParentForeground = OldBool(x);
+        } else if (x.IsStart(u"ParentBackground")) {
+            a.ParentBackground = OldBool(x);
+        } else {
+            x.SkipElement();
+        }
+    });
+}
+
+// The variants 0..k are applied in order, each over the one before: the
+// variant k wins, or the last one when there are fewer; none below 0.
+struct TOldVariants {
+    int Left;
+    bool Take(TSchemeXml& x, TSynRule& rule)
+    {
+        if (!x.IsStart(u"Attri") && !x.IsStart(u"Def"))
+            return false;
+        if (Left >= 0)
+            ReadOldAttributes(x, *rule.Attributes);
+        else
+            x.SkipElement();
+        --Left;
+        return true;
+    }
+};
+
+void ReadOldSymbolValue(TSchemeXml& x, const QString& what, TSynSymbol& s)
+{
+    if (what.endsWith(QLatin1String("finishoneol"))) {
+        if (OldText(x).toLower() == QLatin1String("true"))
+            s.Text.push_back('\0');
+    } else if (what.endsWith(QLatin1String("startline"))) {
+        const QString v = OldText(x).toLower();
+        s.StartLine = v == QLatin1String("true") ? 1 : v == QLatin1String("nonspace") ? 2 : 0;
+    } else if (what.endsWith(QLatin1String("partofterm"))) {
+        const QString v = OldText(x).toLower();
+        if (v == QLatin1String("true"))
+            s.LeftTermMode = 1, s.RightTermMode = 1;
+        else if (v == QLatin1String("left"))
+            s.LeftTermMode = 1, s.RightTermMode = 2;
+        else if (v == QLatin1String("right"))
+            s.LeftTermMode = 2, s.RightTermMode = 1;
+        else
+            s.LeftTermMode = 2, s.RightTermMode = 2;
+    } else {
+        s.Text = SchemeTextToBytes(OldText(x));
+    }
+}
+
+void ReadOldKeyList(TSchemeXml& x, TSynKeyList& k, int schemeIndex)
+{
+    k.Name = x.Attr(u"name");
+    k.Words.clear();
+    TOldVariants variants{schemeIndex};
+    ForChildren(x, [&] {
+        if (variants.Take(x, k))
+            return;
+        if (x.IsStart(u"Enabled"))
+            k.Enabled = OldBool(x);
+        else if (x.IsStart(u"W"))
+            k.Words.push_back(SchemeTextToBytes(OldText(x)));
+        else
+            x.SkipElement();
+    });
+    k.SchemeIndex = schemeIndex;
+}
+
+void ReadOldSet(TSchemeXml& x, TSynSet& set, int schemeIndex)
+{
+    set.Name = x.Attr(u"name");
+    TOldVariants variants{schemeIndex};
+    ForChildren(x, [&] {
+        if (variants.Take(x, set))
+            return;
+        if (x.IsStart(u"Enabled"))
+            set.Enabled = OldBool(x);
+        else if (x.IsStart(u"S"))
+            set.Symbols = StrToCharSet(SchemeTextToBytes(OldText(x)));
+        else
+            x.SkipElement();
+    });
+    set.SchemeIndex = schemeIndex;
+}
+
+void ReadOldRange(TSchemeXml& x, TSynRange& r, int schemeIndex)
+{
+    const QString name = x.Attr(u"name");
+    if (!name.isEmpty())
+        r.Name = name;
+    r.Rule.OpenSymbol.RightTermMode = 1;
+    TOldVariants variants{schemeIndex};
+    ForChildren(x, [&] {
+        if (variants.Take(x, r))
+            return;
+        const QString what = x.Name().toString().toLower();
+        if (what == QLatin1String("enabled")) {
+            r.Enabled = OldBool(x);
+        } else if (what == QLatin1String("casesensitive")) {
+            r.SetCaseSensitive(OldBool(x));
+        } else if (what == QLatin1String("closeonterm")) {
+            r.Rule.CloseOnTerm = OldBool(x);
+        } else if (what == QLatin1String("closeoneol")) {
+            r.Rule.CloseOnEol = OldBool(x);
+        } else if (what == QLatin1String("allowpredclose")) {
+            r.Rule.AllowPredClose = OldBool(x);
+        } else if (what.startsWith(QLatin1String("opensymbol"))) {
+            ReadOldSymbolValue(x, what, r.Rule.OpenSymbol);
+        } else if (what.startsWith(QLatin1String("closesymbol"))) {
+            ReadOldSymbolValue(x, what, r.Rule.CloseSymbol);
+        } else if (what == QLatin1String("anyterm")) {
+            r.Rule.OpenSymbol.RightTermMode = OldText(x).toLower() == QLatin1String("true") ? 1 : 2;
+        } else if (what == QLatin1String("delimiterchars")) {
+            const QString text = OldText(x);
+            if (!text.isEmpty())
+                r.Delimiters = StrToCharSet(SchemeTextToBytes(text));
+        } else if (what == QLatin1String("range")) {
+            auto sub = std::make_unique<TSynRange>();
+            ReadOldRange(x, *sub, schemeIndex);
+            r.AddRange(std::move(sub));
+        } else if (what == QLatin1String("kw")) {
+            auto k = std::make_unique<TSynKeyList>();
+            ReadOldKeyList(x, *k, schemeIndex);
+            r.AddKeyList(std::move(k));
+        } else if (what == QLatin1String("set")) {
+            auto set = std::make_unique<TSynSet>();
+            ReadOldSet(x, *set, schemeIndex);
+            r.AddSet(std::move(set));
+        } else {
+            x.SkipElement();
+        }
+    });
+    r.SchemeIndex = schemeIndex;
+}
+
+int OldInt(TSchemeXml& x, bool strict)
+{
+    const QString text = OldText(x);
+    bool ok = false;
+    const int v = SchemeInt(text, &ok);
+    if (!ok && strict)
+        x.Fail(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+void ReadOldInfo(TSchemeXml& x, TSynInfo& info)
+{
+    ForChildren(x, [&] {
+        if (x.IsStart(u"General")) {
+            ForChildren(x, [&] {
+                if (x.IsStart(u"Name"))
+                    info.Name = OldText(x);
+                else if (x.IsStart(u"FileTypeName"))
+                    info.Extensions = OldText(x);
+                else
+                    x.SkipElement();
+            });
+        } else if (x.IsStart(u"Author")) {
+            ForChildren(x, [&] {
+                if (x.IsStart(u"Name"))
+                    info.AuthorName = OldText(x);
+                else if (x.IsStart(u"Email"))
+                    info.Email = OldText(x);
+                else if (x.IsStart(u"Web"))
+                    info.Web = OldText(x);
+                else if (x.IsStart(u"Copyright"))
+                    info.Copyright = OldText(x);
+                else if (x.IsStart(u"Company"))
+                    info.Company = OldText(x);
+                else if (x.IsStart(u"Remark"))
+                    info.Remark = OldText(x);
+                else
+                    x.SkipElement();
+            });
+        } else if (x.IsStart(u"Version")) {
+            ForChildren(x, [&] {
+                if (x.IsStart(u"Version")) {
+                    info.Version = OldInt(x, false);
+                } else if (x.IsStart(u"Revision")) {
+                    info.Revision = OldInt(x, false);
+                } else if (x.IsStart(u"Date")) {
+                    const QString d = OldText(x);
+                    bool ok = false;
+                    double v = QLocale().toDouble(d, &ok);
+                    if (!ok)
+                        v = d.toDouble(&ok);
+                    if (ok)
+                        info.Date = v;
+                } else if (x.IsStart(u"Type")) {
+                    const QString t = OldText(x);
+                    info.VersionType = t == QLatin1String("Beta") ? 1 : t == QLatin1String("Release") ? 2 : 0;
+                } else {
+                    x.SkipElement();
+                }
+            });
+        } else if (x.IsStart(u"History") || x.IsStart(u"Sample")) {
+            const bool history = x.IsStart(u"History");
+            QStringList& lines = history ? info.History : info.Sample;
+            lines.clear();
+            ForChildren(x, [&] {
+                if (x.IsStart(history ? u"H" : u"S"))
+                    lines.append(OldText(x));
+                else
+                    x.SkipElement();
+            });
+        } else {
+            x.SkipElement();
+        }
+    });
+}
+
+// The root start tag (without attributes) was just read.
+void ReadOldScheme(TSchemeXml& x, TSchemeContent& c)
+{
+    c.Older = true;
+    c.SchemeIndex = 0;
+    c.Root->Name = QStringLiteral("Root");
+    for (;;) {
+        const auto t = x.Next();
+        if (t == QXmlStreamReader::EndDocument)
+            return;
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        if (x.IsStart(u"Info")) {
+            ReadOldInfo(x, c.Info);
+        } else if (x.IsStart(u"SchemeIndex")) {
+            c.SchemeIndex = OldInt(x, true);
+        } else if (x.IsStart(u"Schemes")) {
+            c.Schemes.clear();
+            ForChildren(x, [&] {
+                if (x.IsStart(u"S"))
+                    c.Schemes.append(OldText(x));
+                else
+                    x.SkipElement();
+            });
+        } else if (x.IsStart(u"CodeFolding")) {
+            ReadFoldLevel(x, c.FoldRegions, nullptr, c.SkipRegions);
+        } else if (x.IsStart(u"Range")) {
+            ReadOldRange(x, *c.Root, c.SchemeIndex);
+            return; // nothing after the root range is read
+        }
+    }
+}
+
 void ReadScheme(TSchemeXml& x, TSchemeContent& c, const QString& folder)
 {
     bool sawRoot = false;
@@ -589,8 +868,10 @@ void ReadScheme(TSchemeXml& x, TSchemeContent& c, const QString& folder)
         if (!sawRoot) {
             if (!x.IsStart(u"UniHighlighter"))
                 x.Fail(QStringLiteral("the root element is not UniHighlighter"));
-            if (x.Attributes().isEmpty())
-                x.Fail(QStringLiteral("the older scheme form is not supported"));
+            if (x.Attributes().isEmpty()) {
+                ReadOldScheme(x, c);
+                return;
+            }
             sawRoot = true;
         } else if (x.IsStart(u"Info")) {
             ReadInfo(x, c.Info);
@@ -727,6 +1008,10 @@ void TSynUniSyn::LoadFromBytes(const QByteArray& bytes, const QString& schemeFol
     Styles = c.Styles;
     FoldRegions = std::move(c.FoldRegions);
     SkipRegions = std::move(c.SkipRegions);
+    if (c.Older) {
+        Schemes = c.Schemes;
+        SchemeIndex = c.SchemeIndex;
+    }
     byId_.clear();
     current_ = RootRange.get();
     NotifyChanged();
