@@ -22,11 +22,11 @@ using B = QsciScintillaBase;
 
 namespace {
 
-// Until the real schemes land, the representative scheme of the tests.
+// The carried HTML scheme, the one every web page is coloured with.
 QString SchemePath()
 {
     const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
-    return QString::fromStdString((root / "tests/data/highlight/html.hlr").string());
+    return QString::fromStdString((root / "data/schemes/HTML.hlr").string());
 }
 
 std::shared_ptr<THighlightScheme> Scheme()

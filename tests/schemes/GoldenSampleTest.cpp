@@ -1,0 +1,156 @@
+// Golden samples: a small real file of each language under tests/data/<lang>/
+// and, beside it, what the carried scheme makes of it: every token as
+// <Attribute>text</Attribute> and every line's fold level. A change to the
+// engine or to a scheme shows up as a readable diff of that text.
+//
+// After a deliberate change, ZKL_WRITE_GOLDEN=1 test_schemes rewrites the
+// expected files; read their diff before committing them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <map>
+
+#include "highlight/HighlightScheme.h"
+#include "platform/CodePage.h"
+
+using namespace zkl;
+
+namespace {
+
+struct Sample {
+    const char* dir;
+    const char* file;
+    const char* scheme;
+};
+
+const Sample kSamples[] = {
+    {"html", "sample.html", "HTML"}, {"xml", "sample.xml", "XML"},    {"vrml", "sample.wrl", "VRML"},
+    {"perl", "sample.pl", "PERL"},   {"java", "sample.java", "JAVA"}, {"js", "sample.js", "JS"},
+    {"vbs", "sample.vbs", "VBS"},    {"css", "sample.css", "CSS"},    {"php", "sample.php", "PHP"},
+};
+
+QString DataDirOf(const Sample& s)
+{
+    return QStringLiteral(ZKL_SOURCE_DIR "/tests/data/") + QLatin1String(s.dir);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Escape(QString t)
+{
+    t.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    t.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    t.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return t;
+}
+
+// Tokens carry their rule's attributes; the dump names them after the rule.
+void NameRules(const TSynRange& r, std::map<const TSynAttributes*, QString>& names)
+{
+    names.try_emplace(r.Attributes.get(), r.Name);
+    for (const auto& k : r.KeyLists)
+        names.try_emplace(k->Attributes.get(), k->Name);
+    for (const auto& s : r.Sets)
+        names.try_emplace(s->Attributes.get(), s->Name);
+    for (const auto& sub : r.Ranges)
+        NameRules(*sub, names);
+}
+
+// The dump of a document given as Windows-1251 lines: one line of output
+// per line of text, "fold level[H] | tokens"; neighbouring tokens of one
+// attribute are written as one.
+QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
+{
+    auto syn = std::make_shared<TSynUniSyn>();
+    syn->LoadFromFile(schemeFile);
+    THighlightScheme scheme(syn);
+    std::map<const TSynAttributes*, QString> names;
+    NameRules(*syn->RootRange, names);
+    QString out;
+    int state = 0;
+    int range = 0;
+    std::vector<unsigned char> styles;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QByteArray& line = lines[n];
+        QString tokens;
+        QString open;
+        QByteArray run;
+        auto flush = [&] {
+            if (!open.isNull())
+                tokens += QLatin1Char('<') + open + QLatin1Char('>') + Escape(DecodeCp1251(run)) + QStringLiteral("</")
+                    + open + QLatin1Char('>');
+            run.clear();
+        };
+        TSynUniSyn& h = scheme.Syn();
+        h.SetRangeId(range);
+        h.SetLine(line.constData(), int(line.size()));
+        while (!h.GetEol()) {
+            const auto found = names.find(&h.GetTokenAttribute());
+            const QString name = found != names.end() ? found->second : QStringLiteral("?");
+            if (name != open) {
+                flush();
+                open = name;
+            }
+            run += line.mid(h.GetTokenPos(), h.GetTokenLen());
+            h.Next();
+        }
+        flush();
+        range = h.GetRangeId();
+
+        styles.resize(size_t(line.size()) + 1);
+        const auto r = scheme.StyleLine(reinterpret_cast<const unsigned char*>(line.constData()), int(line.size()),
+                                        state, styles.data());
+        state = r.State;
+        const int level = (r.FoldLevel & 0xFFF) - 0x400;
+        const bool header = r.FoldLevel & 0x2000;
+        out += QStringLiteral("%1%2 | %3\n").arg(level).arg(header ? QStringLiteral("H") : QString()).arg(tokens);
+    }
+    return out;
+}
+
+void PrintTo(const Sample& s, std::ostream* os) { *os << s.dir << '/' << s.file; }
+
+class GoldenSample : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(GoldenSample, TokensAndFoldsAreAsRecorded)
+{
+    const Sample s = GetParam();
+    // Samples are kept in UTF-8 for reading; the editor sees their
+    // Windows-1251 bytes.
+    const QByteArray utf8 = ReadAll(DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file));
+    ASSERT_FALSE(utf8.isEmpty());
+    QList<QByteArray> lines = EncodeCp1251(QString::fromUtf8(utf8)).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray& l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    const QString dump = Dump(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
+
+    const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".tokens");
+    if (qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN")) {
+        QSaveFile f(expectedPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dump.toUtf8());
+        ASSERT_TRUE(f.commit());
+    }
+    const QStringList expected = QString::fromUtf8(ReadAll(expectedPath)).split(QLatin1Char('\n'));
+    const QStringList actual = dump.split(QLatin1Char('\n'));
+    ASSERT_FALSE(expected.size() <= 1) << expectedPath.toStdString() << " is missing; run with ZKL_WRITE_GOLDEN=1";
+    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        const QString e = i < expected.size() ? expected[i] : QStringLiteral("<none>");
+        const QString a = i < actual.size() ? actual[i] : QStringLiteral("<none>");
+        ASSERT_EQ(a.toStdString(), e.toStdString()) << s.file << " line " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, GoldenSample, ::testing::ValuesIn(kSamples),
+                         [](const auto& info) { return std::string(info.param.dir); });
+
+} // namespace
