@@ -5,8 +5,10 @@
 #include "app/uCodeExplorerHooks.h"
 #include "app/uEditor.h"
 #include "app/uEditorServices.h"
+#include "app/uFileExplorer.h"
 #include "app/uReferenceUi.h"
 #include "app/uFuncs.h"
+#include "app/uLayouts.h"
 #include "app/uSave.h"
 #include "app/support/uInstall.h"
 #include "app/uSingleInstance.h"
@@ -239,6 +241,8 @@ void TfmZKLMain::InitMainForm()
     FillNamedColors(ColorsNamed);
     InitBracketPairs();
     ReplaceAddrsList = DefaultReplaceAddrs();
+    InstallFileExplorer(this);
+    InstallLookAndLayouts(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     AttachCodeExplorer(this);
@@ -287,6 +291,8 @@ void TfmZKLMain::OpenStartDocuments()
         CreateDocWindow(false, commandLinePath_, 0, true);
     if (DocWindows().isEmpty())
         dxNewClick();
+    SaveFirstLayout(this);
+    ShowStoredExplorerPlace(this);
 }
 
 // ------------------------------------------------------------- shut-down
@@ -320,6 +326,7 @@ void TfmZKLMain::ShutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    RunStep("ShutDownFileExplorer", [this] { ShutDownFileExplorer(this); });
     if (CodeExplorerThread) {
         CodeExplorerThread->Stop = true;
         CodeExplorerThread->CopyActiveDocument(QString(), QString());
@@ -364,6 +371,7 @@ TSettingsHost TfmZKLMain::SettingsHost()
         if (o == TAppliedOption::FilesTabsTopPos)
             SetTabsPosition(AppOptions.FilesTabsTopPos);
     };
+    ConnectLayoutHooks(this, host);
     return host;
 }
 
@@ -761,8 +769,7 @@ void TfmZKLMain::dropEvent(QDropEvent* event)
         const QString path = url.toLocalFile();
         TfmEditor* active = ActiveDocWindow();
         if (ctrl && active) {
-            const QString rel = active->FileName.isEmpty() ? path : MakeRelativePath(active->FileName, path);
-            InsertAtCaret(active, rel, false);
+            InsertRelativePath(path);
         } else {
             CreateDocWindow(false, path, 0, true);
         }
