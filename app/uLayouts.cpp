@@ -38,6 +38,18 @@ QString PanelNames(const QMainWindow* window)
     return names.join(u';');
 }
 
+// Before the window is first shown a panel gets no hide or show event, so
+// its view action (and whatever follows it) would keep telling the old state.
+void SyncPanelToggles(QMainWindow* window)
+{
+    // Flipped and set, so that every follower hears the state once more.
+    for (QDockWidget* d : window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const bool open = !d->isHidden();
+        d->toggleViewAction()->setChecked(!open);
+        d->toggleViewAction()->setChecked(open);
+    }
+}
+
 } // namespace
 
 bool SaveWindowState(const QMainWindow* window, const QString& keyPath)
@@ -60,11 +72,12 @@ bool RestoreWindowState(QMainWindow* window, const QString& keyPath)
     if (!state || state->isEmpty() || !panels || *panels != PanelNames(window))
         return false;
     const QByteArray before = window->saveState(kStateVersion);
-    if (window->restoreState(*state, kStateVersion))
-        return true;
+    const bool ok = window->restoreState(*state, kStateVersion);
     // Whatever the refused bytes touched goes back.
-    window->restoreState(before, kStateVersion);
-    return false;
+    if (!ok)
+        window->restoreState(before, kStateVersion);
+    SyncPanelToggles(window);
+    return ok;
 }
 
 void BringFloatingPanelsInside(QMainWindow* window)
@@ -105,14 +118,17 @@ void RestoreLayout(TfmZKLMain* main)
     if (restored) {
         RestoreWindowState(main, ZklSubKey(kToolbarsKey));
         restored = RestoreWindowState(main, ZklSubKey(kLayoutKey));
-        if (!restored)
+        if (!restored) {
             main->restoreState(factory, kStateVersion);
+            SyncPanelToggles(main);
+        }
     }
     if (!restored) {
         // No usable layout: the factory one with the seldom used panels
         // hidden, and the factory look (a stored "Style" is not read).
         TSettingsHost host = main->SettingsHost();
         HideDefaultPanels(host);
+        SyncPanelToggles(main);
         return;
     }
     TLookHost* look = LookHostOf(main);
@@ -141,6 +157,7 @@ void dxLayoutRestoreClick(TfmZKLMain* main)
     if (!RestoreWindowState(main, ZklSubKey(kLayoutFirstKey))) {
         // A refused factory layout leaves the window as it is.
         main->restoreState(before, kStateVersion);
+        SyncPanelToggles(main);
         return;
     }
     TLookHost* look = LookHostOf(main);

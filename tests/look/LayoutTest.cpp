@@ -50,6 +50,9 @@ TEST_F(Layouts, FirstStartHidesTheSeldomUsedPanelsAndWritesFactoryKeysOnce)
 {
     Start();
     EXPECT_EQ(Hidden(), FactoryHidden());
+    // Their view actions tell the truth although the window was never shown.
+    for (QDockWidget* d : main_->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_EQ(d->toggleViewAction()->isChecked(), !d->isHidden()) << d->objectName().toStdString();
     TRegistry r;
     for (const QString& k : {kStyleFirstKey, kToolbarsFirstKey, kLayoutFirstKey})
         EXPECT_TRUE(r.KeyExists(ZklSubKey(k))) << k.toStdString();

@@ -177,6 +177,10 @@ TEST_F(MainWindowReference, PanelTogglesFollowThePanels)
         ASSERT_NE(toggle, nullptr);
         EXPECT_TRUE(toggle->isEnabled());
         EXPECT_TRUE(toggle->isCheckable());
+        // A first start (no stored layout) hides the reference panel.
+        EXPECT_EQ(toggle->isChecked(), !c.panel->isHidden());
+        if (c.panel->isHidden())
+            main_->ShowDockPanel(c.panel, 1);
         EXPECT_TRUE(toggle->isChecked());
         c.panel->raise();
         // Closed by the command, then by the panel's own close button, then
