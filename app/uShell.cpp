@@ -2,6 +2,8 @@
 // dock panels, the status bar and the commands of the frame itself.
 #include "app/uShell.h"
 
+#include "app/uAutoHide.h"
+
 #include "app/editor/SynEdit.h"
 #include "app/support/uInstall.h"
 #include "app/uEditor.h"
@@ -605,8 +607,10 @@ void TfmZKLMain::ShowDockPanel(QDockWidget* panel, int mode)
     const bool show = mode < 0 ? !visible : mode > 0;
     if (show != visible)
         panel->setVisible(show);
-    if (show)
+    if (show) {
+        SetDockAutoHide(panel, false);
         panel->raise(); // the selected tab of its tab container
+    }
     if (show != visible)
         RealignBottomArea();
 }

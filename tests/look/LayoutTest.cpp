@@ -207,8 +207,12 @@ TEST_F(Layouts, AutoHideStateKeptAndLayoutSavedWithPanelsOpen)
     EXPECT_TRUE(AutoHideOf(main_.get())->AutoHide(Dock("dpCodeExplorer")));
     EXPECT_FALSE(AutoHideOf(main_.get())->AutoHide(Dock("dpFilesList")));
     EXPECT_TRUE(Dock("dpCodeExplorer")->widget()->isHidden());
-    SetDockAutoHide(Dock("dpCodeExplorer"), false);
+    // Showing a panel through the window's service switches its auto-hide off.
+    main_->ShowDockPanel(Dock("dpCodeExplorer"), 1);
     EXPECT_FALSE(DockAutoHide(Dock("dpCodeExplorer")));
+    SetDockAutoHide(Dock("dpFilesList"), true);
+    EXPECT_TRUE(DockAutoHide(Dock("dpFilesList")));
+    SetDockAutoHide(Dock("dpFilesList"), false);
     EXPECT_FALSE(Dock("dpCodeExplorer")->widget()->isHidden());
 }
 

@@ -181,7 +181,7 @@ TEST_F(ShellTest, MenuBarHasEveryTopMenuWithItsCaptionInOrder)
 TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
 {
     TfmZKLMain* m = Start();
-    for (const char* name : {"dxPrint", "dxThanks", "dxFind", "dxRecord", "dxInterface"}) {
+    for (const char* name : {"dxPrint", "dxThanks", "dxFind", "dxRecord", "dxReplace"}) {
         QAction* a = m->FindCommand(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
