@@ -1,6 +1,5 @@
 // The main window's hooks of the built-in reference: the docked tree's
-// handlers, the description panel's wiring, F1, the References dialog and
-// the two panel toggles.
+// handlers, the description panel's wiring, F1 and the References dialog.
 #include "app/uReferenceUi.h"
 
 #include <QAction>
@@ -24,38 +23,6 @@ void FillManualsTree(TManualsTree* tree, QProgressBar* progress)
         tree->Fill(progress);
 }
 
-namespace {
-
-// A check command that shows or hides a dock panel and reads checked
-// exactly while the panel is open (closed by its own button included).
-void ConnectPanelToggle(TfmZKLMain* main, const QString& name, QDockWidget* panel)
-{
-    QAction* action = main->SetCommand(name, [main, name, panel] {
-        main->ShowDockPanel(panel, -1);
-        // Triggering flipped the check already; the panel has the last word.
-        if (QAction* a = main->FindCommand(name))
-            a->setChecked(!panel->isHidden());
-    });
-    action->setCheckable(true);
-    action->setChecked(!panel->isHidden());
-    QObject::connect(panel->toggleViewAction(), &QAction::toggled, action,
-                     [action](bool open) { action->setChecked(open); });
-}
-
-// Caption and key until the shell gives the command its own; the command is
-// also the window's, so its key works wherever the focus is in the window.
-void Provide(TfmZKLMain* main, const QString& name, const QString& caption, const QKeySequence& key = {})
-{
-    QAction* a = main->Command(name);
-    if (a->text().isEmpty())
-        a->setText(caption);
-    if (a->shortcut().isEmpty() && !key.isEmpty())
-        a->setShortcut(key);
-    main->addAction(a);
-}
-
-} // namespace
-
 void TfmZKLMain::AttachReferenceUi()
 {
     ManualsTree = new TManualsTree(tlManuals, this);
@@ -75,14 +42,9 @@ void TfmZKLMain::AttachReferenceUi()
     TreeDrops->AddSourceTree(tlCodeExplorer);
     qApp->installEventFilter(TreeDrops);
 
+    // Placed in the menus, with their captions and keys, by the shell.
     SetCommand(QStringLiteral("dxWhatText"), [this] { dxWhatTextClick(); });
     SetCommand(QStringLiteral("dxShowManuals"), [this] { dxShowManualsClick(); });
-    Provide(this, QStringLiteral("dxWhatText"), QStringLiteral("&Вывести подсказку"), QKeySequence(Qt::Key_F1));
-    Provide(this, QStringLiteral("dxShowManuals"), QStringLiteral("Справо&чники..."));
-    ConnectPanelToggle(this, QStringLiteral("dxManuals"), dpManuals);
-    ConnectPanelToggle(this, QStringLiteral("dxDescriptionHint"), dpDescriptionHint);
-    Provide(this, QStringLiteral("dxManuals"), QStringLiteral("&Справочники"));
-    Provide(this, QStringLiteral("dxDescriptionHint"), QStringLiteral("&Подсказка"));
 }
 
 void TfmZKLMain::dxWhatTextClick()

@@ -122,6 +122,10 @@ TEST_F(MainWindowReference, F1DescribesTheWordAtTheCaretOrTheSelectionAsItIs)
     F1();
     EXPECT_EQ(main_->DescriptionPanel->Count(), 0);
     EXPECT_TRUE(main_->DescriptionPanel->lnHintName->text().isEmpty());
+    // The panel's own button does what F1 does.
+    doc->seEditor->SetSelStart(4);
+    main_->DescriptionPanel->sbShowDesc->click();
+    EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("<table>"));
 }
 
 TEST_F(MainWindowReference, InsertingANodeWithBracketsLeavesTheCaretBetweenThem)
