@@ -202,6 +202,7 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         LoadReferenceTables();
         FillManualsTree(ManualsTree, pbStatus);
     });
+    RunStep("BuildCompletionList", [] { BuildCompletionList(); });
 }
 
 void TfmZKLMain::InitMainForm()
@@ -370,6 +371,8 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.ApplyOption = [this](TAppliedOption o) {
         if (o == TAppliedOption::FilesTabsTopPos)
             SetTabsPosition(AppOptions.FilesTabsTopPos);
+        if (o == TAppliedOption::CodeDelay)
+            SetCompletionDelay(AppOptions.CodeDelay);
     };
     ConnectLayoutHooks(this, host);
     return host;

@@ -5,8 +5,22 @@
 
 namespace zkl {
 
+class TCompletionController;
+
 // Attaches the helpers to the editor of the document window with this key;
-// nothing when no window has it. (The helpers arrive with their own work.)
+// nothing when no window has it. The editor left behind loses its timer,
+// list and hint.
 void AttachEditorHelpers(const QString& docKey);
+
+// The main window's assistance (created on first use), or nullptr without a
+// main window.
+TCompletionController* EditorHelpersController();
+
+// Builds the static completion list and the names with parameter hints into
+// the main window's lists (at start-up and after the options change).
+void BuildCompletionList();
+
+// The completion delay from the stored CodeDelay option.
+void SetCompletionDelay(int ms);
 
 } // namespace zkl

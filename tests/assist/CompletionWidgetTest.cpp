@@ -1,0 +1,433 @@
+// The assistance in a real editor: the list opened by the delay and by
+// Ctrl+Space, typing that narrows it, insertion with its fix-ups, the
+// parameter hint, the snippets, and the hand-over between editors.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QListView>
+#include <QTest>
+#include <memory>
+
+#include "AssistTables.h"
+#include "app/editor/SynEdit.h"
+#include "assist/CompletionController.h"
+#include "assist/CompletionPopup.h"
+
+using namespace zkl;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 2000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+    return true;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+class CompletionWidget : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::EnsureReferenceTables(); }
+
+    void SetUp() override
+    {
+        base_ = BuildStaticCompletionList(options_);
+        hintNames_ = BuildParamHintFunctionList(options_);
+        snippets_.EndOfTokenChr = SnippetEndOfTokenChars();
+        snippets_.Items = BuiltInCodeSnippets();
+        TCompletionHost host;
+        host.Options = [this]() -> const TAppOptions* { return &options_; };
+        host.Base = [this] { return base_; };
+        host.HintFunctions = [this] { return hintNames_; };
+        host.Explorer = [this] { return explorer_; };
+        host.Snippets = [this]() -> const TCodeSnippets* { return &snippets_; };
+        host.Describe = [this](const QString& w) { described_ << w; };
+        controller_ = std::make_unique<TCompletionController>(std::move(host));
+        controller_->SetDelay(20);
+        controller_->SetHintDelay(20);
+        editor_ = NewEditor();
+        controller_->Attach(editor_.get());
+    }
+    void TearDown() override
+    {
+        controller_.reset();
+        editor_.reset();
+    }
+
+    std::unique_ptr<TSynEdit> NewEditor()
+    {
+        auto e = std::make_unique<TSynEdit>();
+        e->resize(500, 300);
+        e->show();
+        return e;
+    }
+
+    // Puts the text in and the caret at its end.
+    void SetDoc(const QString& text)
+    {
+        editor_->SetText(text);
+        editor_->SetSelStart(editor_->TextLength());
+    }
+    void Type(const QString& text)
+    {
+        QTest::keyClicks(editor_.get(), text);
+        Settle();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(editor_.get(), key, m);
+        Settle();
+    }
+    bool WaitForList()
+    {
+        return WaitFor([this] { return controller_->PopupVisible(); }, 1500);
+    }
+    // Runs out the delay without opening anything new afterwards.
+    void RunOutDelay()
+    {
+        WaitFor([this] { return !controller_->DelayActive(); }, 1500);
+        Settle();
+    }
+    QStringList Visible() const { return controller_->Popup()->VisibleInserts(); }
+    void ChooseInsert(const QString& insert)
+    {
+        const int row = int(Visible().indexOf(insert));
+        ASSERT_GE(row, 0) << insert.toStdString();
+        controller_->Popup()->SetCurrentRow(row);
+    }
+
+    TAppOptions options_;
+    TCompletionList base_;
+    QStringList hintNames_;
+    TCodeSnippets snippets_;
+    TExplorerQueries explorer_;
+    QStringList described_;
+    std::unique_ptr<TCompletionController> controller_;
+    std::unique_ptr<TSynEdit> editor_;
+};
+
+} // namespace
+
+TEST_F(CompletionWidget, DelayAfterTriggerOpensListAndTypingNarrowsIt)
+{
+    TCompletionController fresh{TCompletionHost()};
+    EXPECT_EQ(fresh.Delay(), 2000); // until CodeDelay is stored
+    controller_->SetDelay(150);
+
+    SetDoc(QString());
+    Type(QStringLiteral("<"));
+    EXPECT_TRUE(controller_->DelayActive());
+    EXPECT_EQ(controller_->PendingTrigger().Typed, u'<');
+    ASSERT_TRUE(WaitForList());
+    for (const QString& s : Visible())
+        EXPECT_TRUE(s.startsWith(u'<')) << s.toStdString();
+    Type(QStringLiteral("ta"));
+    ASSERT_TRUE(controller_->PopupVisible());
+    const QStringList ta = Visible();
+    ASSERT_FALSE(ta.isEmpty());
+    EXPECT_TRUE(ta.contains(QStringLiteral("<table></table>")));
+    for (const QString& s : ta)
+        EXPECT_TRUE(s.startsWith(QStringLiteral("<ta"), Qt::CaseInsensitive)) << s.toStdString();
+    // Nothing matches any more: the list goes.
+    Type(QStringLiteral("q"));
+    EXPECT_FALSE(controller_->PopupVisible());
+}
+
+TEST_F(CompletionWidget, CharacterThatIsNoTriggerStopsTheDelay)
+{
+    SetDoc(QString());
+    Type(QStringLiteral("<t"));
+    EXPECT_FALSE(controller_->DelayActive());
+    QTest::qWait(60);
+    EXPECT_FALSE(controller_->PopupVisible());
+}
+
+TEST_F(CompletionWidget, EnterInsertsAndTheFixupPlacesTheCaretBetweenTheTags)
+{
+    SetDoc(QStringLiteral("x "));
+    Type(QStringLiteral("<"));
+    ASSERT_TRUE(WaitForList());
+    Type(QStringLiteral("ta"));
+    ChooseInsert(QStringLiteral("<table></table>"));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(controller_->PopupVisible());
+    EXPECT_EQ(editor_->Text(), QStringLiteral("x <table></table>"));
+    EXPECT_EQ(editor_->CaretX(), 10); // after "x <table>"
+    EXPECT_TRUE(described_.isEmpty()); // InfoAftPaste is off
+}
+
+TEST_F(CompletionWidget, FunctionInFrontOfEmptyPairLeavesOnePairAndOpensTheHint)
+{
+    // "ab" typed in front of "()", then Ctrl+Space and Tab on "abs()".
+    SetDoc(QStringLiteral("$x = ab()"));
+    editor_->SetCaretXY(8, 1);
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    for (const QString& s : Visible())
+        EXPECT_TRUE(s.startsWith(QStringLiteral("ab"), Qt::CaseInsensitive)) << s.toStdString();
+    ChooseInsert(QStringLiteral("abs()"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("$x = abs()"));
+    EXPECT_EQ(editor_->CaretX(), 10); // between the brackets
+    EXPECT_TRUE(controller_->HintVisible());
+    EXPECT_EQ(controller_->HintText(), QStringLiteral("mixed number"));
+    // Insertion and fix-up are one undo step.
+    editor_->undo();
+    EXPECT_EQ(editor_->Text(), QStringLiteral("$x = ab()"));
+}
+
+TEST_F(CompletionWidget, TagWithoutCloseGetsBlankAndTheAttributeListFollows)
+{
+    SetDoc(QString());
+    Type(QStringLiteral("<"));
+    ASSERT_TRUE(WaitForList());
+    Type(QStringLiteral("br"));
+    ChooseInsert(QStringLiteral("<br>"));
+    Key(Qt::Key_Enter);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("<br >"));
+    EXPECT_EQ(editor_->CaretX(), 5);
+    // The blank is typed input: the delay runs with a plain blank.
+    EXPECT_TRUE(controller_->DelayActive());
+    EXPECT_EQ(controller_->PendingTrigger().Typed, u' ');
+    ASSERT_TRUE(WaitForList());
+    EXPECT_TRUE(controller_->LastList().Inserts.contains(QStringLiteral("clear=")));
+}
+
+TEST_F(CompletionWidget, EscapeClosesAndNavigationKeysMoveTheCurrentRow)
+{
+    SetDoc(QStringLiteral("x"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    EXPECT_EQ(controller_->Popup()->CurrentRow(), 0);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(controller_->Popup()->CurrentRow(), 2);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(controller_->Popup()->CurrentRow(), 1);
+    Key(Qt::Key_PageDown);
+    EXPECT_GT(controller_->Popup()->CurrentRow(), 2);
+    Key(Qt::Key_PageUp);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(controller_->Popup()->CurrentRow(), 0);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(controller_->PopupVisible());
+    EXPECT_EQ(editor_->Text(), QStringLiteral("x")); // nothing typed by the keys
+}
+
+TEST_F(CompletionWidget, DoubleClickInserts)
+{
+    SetDoc(QStringLiteral("p { colo"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    ChooseInsert(QStringLiteral("color"));
+    QListView* view = controller_->Popup()->View();
+    const QRect r = view->visualRect(view->currentIndex());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    Settle();
+    EXPECT_EQ(editor_->Text(), QStringLiteral("p { color"));
+    EXPECT_FALSE(controller_->PopupVisible());
+}
+
+TEST_F(CompletionWidget, CtrlSpaceInCssRuleOffersPropertiesFirst)
+{
+    SetDoc(QStringLiteral("p { "));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    const TCompletionList& l = controller_->LastList();
+    ASSERT_GT(l.Count(), base_.Count());
+    EXPECT_EQ(PrettyPlainText(l.Items[0]).left(4), QStringLiteral("css "));
+    EXPECT_TRUE(Visible().contains(QStringLiteral("color")));
+    EXPECT_EQ(l.Count() - base_.Count(), 146); // every property row, then the static list
+}
+
+TEST_F(CompletionWidget, ColonTypedOnRussianLayoutOpensTheValues)
+{
+    SetDoc(QStringLiteral("p { color"));
+    // Shift+6 gives ":" on the Russian layout: the key is "6", the text ":".
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_6, Qt::ShiftModifier, QStringLiteral(":"));
+    QApplication::sendEvent(editor_.get(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_6, Qt::ShiftModifier, QStringLiteral(":"));
+    QApplication::sendEvent(editor_.get(), &release);
+    Settle();
+    EXPECT_EQ(editor_->Text(), QStringLiteral("p { color:"));
+    EXPECT_EQ(controller_->PendingTrigger().Typed, u':');
+    ASSERT_TRUE(WaitForList());
+    EXPECT_TRUE(PrettyPlainText(controller_->LastList().Items[0]).startsWith(QStringLiteral("css value ")));
+}
+
+TEST_F(CompletionWidget, NothingOpensWhereTheRuleSaysNot)
+{
+    struct Case {
+        const char* text;
+        const char* typed;
+    } cases[] = {
+        {"<!-- a note", " "},   // a blank in a comment
+        {"// a note", " "},     // a blank in a script comment
+        {"<img src", "="},      // "=" after an attribute without values
+        {"x", "."},             // "." after no object
+    };
+    for (const Case& c : cases) {
+        SetDoc(QString::fromUtf8(c.text));
+        Type(QString::fromUtf8(c.typed));
+        RunOutDelay();
+        EXPECT_FALSE(controller_->PopupVisible()) << c.text;
+    }
+    // Shift+Space opens the list even there.
+    SetDoc(QStringLiteral("<!-- a note"));
+    QTest::keyClick(editor_.get(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_TRUE(controller_->PendingTrigger().Shift);
+    EXPECT_TRUE(WaitForList());
+}
+
+TEST_F(CompletionWidget, OpenBracketAfterKnownFunctionShowsItsHint)
+{
+    struct Case {
+        const char* before;
+        const char* hintPart;
+    } cases[] = {
+        {"$n = strlen", "string"}, // PHP
+        {"document.write", ""},    // JavaScript method
+    };
+    for (const Case& c : cases) {
+        SetDoc(QString::fromUtf8(c.before));
+        Type(QStringLiteral("("));
+        ASSERT_TRUE(WaitFor([this] { return controller_->HintVisible(); })) << c.before;
+        EXPECT_TRUE(controller_->HintText().contains(QString::fromUtf8(c.hintPart))) << c.before;
+        EXPECT_EQ(controller_->HintBoldStart(), 0);
+        EXPECT_GT(controller_->HintBoldEnd(), 0);
+        Key(Qt::Key_Escape);
+    }
+    // An unknown name shows nothing.
+    SetDoc(QStringLiteral("nosuchfunction"));
+    Type(QStringLiteral("("));
+    QTest::qWait(60);
+    EXPECT_FALSE(controller_->HintVisible());
+}
+
+TEST_F(CompletionWidget, HintFollowsTheCommasWithTheSecondParameterCurrent)
+{
+    SetDoc(QStringLiteral("substr($s"));
+    Key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(controller_->HintVisible());
+    const QString text = controller_->HintText();
+    EXPECT_EQ(text.mid(controller_->HintBoldStart(), controller_->HintBoldEnd() - controller_->HintBoldStart()),
+              QStringLiteral("string string,"));
+    Type(QStringLiteral(", "));
+    ASSERT_TRUE(controller_->HintVisible());
+    EXPECT_EQ(controller_->HintText().mid(controller_->HintBoldStart(),
+                                          controller_->HintBoldEnd() - controller_->HintBoldStart()),
+              QStringLiteral(" int start [,")); // the data's optional part stays as written
+    // Leaving the call closes the hint.
+    Type(QStringLiteral("1)"));
+    EXPECT_FALSE(controller_->HintVisible());
+}
+
+TEST_F(CompletionWidget, UserFunctionHintsComeFromTheExplorer)
+{
+    explorer_.Query = [](int mode, const QString&, QStringList* names, QStringList* extras, QStringList*) {
+        if (mode == 5)
+            *names << QStringLiteral("Ship");
+        if (extras)
+            extras->clear();
+    };
+    explorer_.UserFunctionDeclaration = [](const QString& caption) {
+        return caption == u"ship()" ? QStringLiteral("function Ship($order, $когда)") : QString();
+    };
+    SetDoc(QStringLiteral("Ship($a, "));
+    Key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(controller_->HintVisible());
+    EXPECT_EQ(controller_->HintText(), QStringLiteral("$order,  $когда"));
+    EXPECT_EQ(controller_->HintText().mid(controller_->HintBoldStart()), QStringLiteral(" $когда"));
+}
+
+TEST_F(CompletionWidget, CtrlJExpandsSnippetWithTheCaretAtTheMarker)
+{
+    SetDoc(QStringLiteral("  td"));
+    Key(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("  <td></td>"));
+    EXPECT_EQ(editor_->CaretX(), 7);
+    SetDoc(QStringLiteral("  if"));
+    Key(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("  if ()\r\n  {\r\n  \r\n  }\r\n  else\r\n  {\r\n  \r\n  }"));
+    EXPECT_EQ(editor_->CaretY(), 1);
+    EXPECT_EQ(editor_->CaretX(), 7);
+    editor_->undo();
+    EXPECT_EQ(editor_->Text(), QStringLiteral("  if"));
+    // Ambiguous and read-only: nothing.
+    SetDoc(QStringLiteral("t"));
+    Key(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("t"));
+    SetDoc(QStringLiteral("td"));
+    editor_->SetReadOnly(true);
+    Key(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("td"));
+}
+
+TEST_F(CompletionWidget, AnotherEditorTakesTheHelpersAndTheOldOneLosesThem)
+{
+    SetDoc(QStringLiteral("x"));
+    Type(QStringLiteral("<"));
+    ASSERT_TRUE(controller_->DelayActive());
+    std::unique_ptr<TSynEdit> other = NewEditor();
+    controller_->Attach(other.get());
+    EXPECT_FALSE(controller_->DelayActive());
+    QTest::qWait(60);
+    EXPECT_FALSE(controller_->PopupVisible());
+    // The old editor's keys no longer reach the helpers.
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_FALSE(controller_->PopupVisible());
+    other->SetText(QStringLiteral("td"));
+    other->SetSelStart(2);
+    QTest::keyClick(other.get(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(other->Text(), QStringLiteral("<td></td>"));
+    EXPECT_TRUE(editor_->Text().startsWith(QStringLiteral("x<")));
+    // An open list goes with its editor.
+    QTest::keyClick(other.get(), Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    other.reset();
+    EXPECT_EQ(controller_->Editor(), nullptr);
+    EXPECT_FALSE(controller_->PopupVisible());
+    EXPECT_FALSE(controller_->ExecuteCompletion(TShowTrigger::Shortcut()));
+}
+
+TEST_F(CompletionWidget, FocusLeavingTheEditorClosesTheList)
+{
+    QWidget other;
+    other.show();
+    Settle();
+    editor_->activateWindow();
+    editor_->setFocus();
+    Settle();
+    SetDoc(QStringLiteral("x"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(editor_.get(), &out);
+    EXPECT_FALSE(controller_->PopupVisible());
+    Type(QStringLiteral("<"));
+    QApplication::sendEvent(editor_.get(), &out);
+    EXPECT_FALSE(controller_->DelayActive());
+}
+
+TEST(CompletionPopupFilter, PrefixIgnoringCase)
+{
+    const QStringList inserts = {QStringLiteral("<table></table>"), QStringLiteral("getDate()"),
+                                 QStringLiteral("<TD></TD>"), QStringLiteral("$x")};
+    EXPECT_EQ(FilterCompletion(inserts, QString()), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(FilterCompletion(inserts, QStringLiteral("<t")), (QList<int>{0, 2}));
+    EXPECT_EQ(FilterCompletion(inserts, QStringLiteral("GETD")), (QList<int>{1}));
+    EXPECT_TRUE(FilterCompletion(inserts, QStringLiteral("zz")).isEmpty());
+}
