@@ -56,7 +56,9 @@ protected:
         host.Snippets = [this]() -> const TCodeSnippets* { return &snippets_; };
         host.Describe = [this](const QString& w) { described_ << w; };
         controller_ = std::make_unique<TCompletionController>(std::move(host));
-        controller_->SetDelay(20);
+        // Long enough that a loaded machine never runs it out between two
+        // checks; the tests run it out themselves (RunDelay) except one.
+        controller_->SetDelay(5000);
         controller_->SetHintDelay(20);
         editor_ = NewEditor();
         controller_->Attach(editor_.get());
@@ -91,15 +93,13 @@ protected:
         QTest::keyClick(editor_.get(), key, m);
         Settle();
     }
-    bool WaitForList()
+    // Does what the timer does when it runs out; true when the list shows.
+    bool RunDelay()
     {
-        return WaitFor([this] { return controller_->PopupVisible(); }, 1500);
-    }
-    // Runs out the delay without opening anything new afterwards.
-    void RunOutDelay()
-    {
-        WaitFor([this] { return !controller_->DelayActive(); }, 1500);
+        if (controller_->DelayActive())
+            controller_->ExecuteCompletion(controller_->PendingTrigger());
         Settle();
+        return controller_->PopupVisible();
     }
     QStringList Visible() const { return controller_->Popup()->VisibleInserts(); }
     void ChooseInsert(const QString& insert)
@@ -125,13 +125,13 @@ TEST_F(CompletionWidget, DelayAfterTriggerOpensListAndTypingNarrowsIt)
 {
     TCompletionController fresh{TCompletionHost()};
     EXPECT_EQ(fresh.Delay(), 2000); // until CodeDelay is stored
-    controller_->SetDelay(150);
 
     SetDoc(QString());
     Type(QStringLiteral("<"));
     EXPECT_TRUE(controller_->DelayActive());
     EXPECT_EQ(controller_->PendingTrigger().Typed, u'<');
-    ASSERT_TRUE(WaitForList());
+    controller_->SetDelay(30); // restarts the running timer
+    ASSERT_TRUE(WaitFor([this] { return controller_->PopupVisible(); }));
     for (const QString& s : Visible())
         EXPECT_TRUE(s.startsWith(u'<')) << s.toStdString();
     Type(QStringLiteral("ta"));
@@ -159,7 +159,7 @@ TEST_F(CompletionWidget, EnterInsertsAndTheFixupPlacesTheCaretBetweenTheTags)
 {
     SetDoc(QStringLiteral("x "));
     Type(QStringLiteral("<"));
-    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(RunDelay());
     Type(QStringLiteral("ta"));
     ChooseInsert(QStringLiteral("<table></table>"));
     Key(Qt::Key_Return);
@@ -193,7 +193,7 @@ TEST_F(CompletionWidget, TagWithoutCloseGetsBlankAndTheAttributeListFollows)
 {
     SetDoc(QString());
     Type(QStringLiteral("<"));
-    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(RunDelay());
     Type(QStringLiteral("br"));
     ChooseInsert(QStringLiteral("<br>"));
     Key(Qt::Key_Enter);
@@ -202,7 +202,7 @@ TEST_F(CompletionWidget, TagWithoutCloseGetsBlankAndTheAttributeListFollows)
     // The blank is typed input: the delay runs with a plain blank.
     EXPECT_TRUE(controller_->DelayActive());
     EXPECT_EQ(controller_->PendingTrigger().Typed, u' ');
-    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(RunDelay());
     EXPECT_TRUE(controller_->LastList().Inserts.contains(QStringLiteral("clear=")));
 }
 
@@ -264,7 +264,7 @@ TEST_F(CompletionWidget, ColonTypedOnRussianLayoutOpensTheValues)
     Settle();
     EXPECT_EQ(editor_->Text(), QStringLiteral("p { color:"));
     EXPECT_EQ(controller_->PendingTrigger().Typed, u':');
-    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(RunDelay());
     EXPECT_TRUE(PrettyPlainText(controller_->LastList().Items[0]).startsWith(QStringLiteral("css value ")));
 }
 
@@ -282,14 +282,14 @@ TEST_F(CompletionWidget, NothingOpensWhereTheRuleSaysNot)
     for (const Case& c : cases) {
         SetDoc(QString::fromUtf8(c.text));
         Type(QString::fromUtf8(c.typed));
-        RunOutDelay();
-        EXPECT_FALSE(controller_->PopupVisible()) << c.text;
+        EXPECT_TRUE(controller_->DelayActive()) << c.text;
+        EXPECT_FALSE(RunDelay()) << c.text;
     }
     // Shift+Space opens the list even there.
     SetDoc(QStringLiteral("<!-- a note"));
     QTest::keyClick(editor_.get(), Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_TRUE(controller_->PendingTrigger().Shift);
-    EXPECT_TRUE(WaitForList());
+    EXPECT_TRUE(RunDelay());
 }
 
 TEST_F(CompletionWidget, OpenBracketAfterKnownFunctionShowsItsHint)
