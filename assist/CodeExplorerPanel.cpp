@@ -226,6 +226,8 @@ void TCodeExplorerPanel::FillExplorerTree(const QList<TCodeExplRec>& records, co
     const int top = tlCodeExplorer->verticalScrollBar()->value();
     tlCodeExplorer->setUpdatesEnabled(false);
     SaveExpandedToModel();
+    // The rows read their nodes: they go before the nodes are replaced.
+    tlCodeExplorer->clear();
     tree_.Fill(records, docFile, host_.CollapseCats ? host_.CollapseCats() : true);
     Rebuild();
     tlCodeExplorer->verticalScrollBar()->setValue(top);
