@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -11,7 +10,6 @@
 
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
-#include "app/uEditorServices.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerThread.h"
@@ -30,34 +28,19 @@ struct SharedMenu {
 
 SharedMenu FindSharedMenu(TfmZKLMain* main)
 {
-    if (auto* manuals = main->findChild<TManualsTree*>())
+    if (TManualsTree* manuals = main->ManualsTree)
         return {manuals->pmManual, &manuals->CodeExplorerItems};
     return {};
 }
 
-// Without the reference tree's menu the explorer still gets the tree
-// commands of the shared menu, acting on the tree it was opened over.
-QMenu* CreateOwnMenu(QTreeWidget* tree)
-{
-    auto* menu = new QMenu(tree);
-    menu->addAction(QStringLiteral("Развернуть все"), menu, [] { ExpandAllNodes(PopupTree()); });
-    menu->addAction(QStringLiteral("Свернуть все"), menu, [] { CollapseAllNodes(PopupTree()); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("&Вставить в редактор"), menu, [] { tlManualsDblClick(PopupTree()); });
-    return menu;
-}
-
 void AcceptDropsFromTree(TfmZKLMain* main, QTreeWidget* tree)
 {
-    if (auto* drops = main->findChild<TTreeDropOnEditors*>()) {
-        if (!drops->IsSourceTree(tree))
-            drops->AddSourceTree(tree);
-        return;
+    if (!main->TreeDrops) {
+        main->TreeDrops = new TTreeDropOnEditors(main);
+        qApp->installEventFilter(main->TreeDrops);
     }
-    auto* drops = new TTreeDropOnEditors(main);
-    drops->setObjectName(QStringLiteral("CodeExplorerDrops"));
-    drops->AddSourceTree(tree);
-    qApp->installEventFilter(drops);
+    if (!main->TreeDrops->IsSourceTree(tree))
+        main->TreeDrops->AddSourceTree(tree);
 }
 
 TCodeExplorerHost MakeHost(TfmZKLMain* main)
@@ -91,19 +74,6 @@ TCodeExplorerHost MakeHost(TfmZKLMain* main)
     return host;
 }
 
-void ConnectPanelToggle(TfmZKLMain* main)
-{
-    QAction* toggle = main->SetCommand(QStringLiteral("dxCodeExplorer"), [main] {
-        main->ShowDockPanel(main->dpCodeExplorer, -1);
-        if (QAction* a = main->FindCommand(QStringLiteral("dxCodeExplorer")))
-            a->setChecked(!main->dpCodeExplorer->isHidden());
-    });
-    toggle->setCheckable(true);
-    toggle->setChecked(!main->dpCodeExplorer->isHidden());
-    QObject::connect(main->dpCodeExplorer, &QDockWidget::visibilityChanged, toggle,
-                     [main, toggle] { toggle->setChecked(!main->dpCodeExplorer->isHidden()); });
-}
-
 } // namespace
 
 void AttachCodeExplorer(TfmZKLMain* main)
@@ -134,19 +104,9 @@ void AttachCodeExplorer(TfmZKLMain* main)
                          &TCodeExplorerPanel::FillExplorerTree);
         return;
     }
-    SharedMenu shared = FindSharedMenu(main);
-    if (!shared.menu) {
-        shared.menu = CreateOwnMenu(tree);
-        // Inserting a node needs the insert handler the reference tree
-        // would otherwise have set.
-        SetTreeInsertHandler([](const QString& text) {
-            if (fmZKLMain)
-                InsertAtCaret(fmZKLMain->ActiveDocWindow(), text, false);
-        });
-    }
+    const SharedMenu shared = FindSharedMenu(main);
     ConnectCodeExplorer(thread, tree, MakeHost(main), shared.menu, shared.explorerItems);
     AcceptDropsFromTree(main, tree);
-    ConnectPanelToggle(main);
 }
 
 TCodeExplorerPanel* MainCodeExplorerPanel(const TfmZKLMain* main)

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's part of the code explorer: the worker started at
 // start-up and fed with the active document, the panel over tlCodeExplorer,
-// the panel toggle, the pop-up menu items, drops of its nodes on editors and
-// the jumps to declarations.
+// the pop-up menu items, drops of its nodes on editors and the jumps to
+// declarations. The panel's toggle "dxCodeExplorer" is the shell's, as for
+// every dock panel.
 #include <QString>
 
 namespace zkl {
@@ -12,8 +13,8 @@ class TCodeExplorerPanel;
 
 // Start-up (InitMainForm, after the settings are loaded): creates and starts
 // the worker, hands it the active document's text and key on the main
-// thread, connects the panel, the command "dxCodeExplorer", the explorer
-// items of the shared pop-up menu and drops on editors.
+// thread, connects the panel, the explorer items of the shared pop-up menu
+// and drops on editors.
 void AttachCodeExplorer(TfmZKLMain* main);
 
 // The panel over the main window's explorer tree; null before the hook ran.

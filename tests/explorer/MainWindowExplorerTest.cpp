@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <Qsci/qsciscintillabase.h>
 #include <memory>
 
 using namespace zkl;
@@ -209,6 +210,23 @@ TEST_F(MainWindowExplorer, JumpIntoAnotherFileOpensItAndTheToggleShowsAndHidesTh
     EXPECT_EQ(m->ActiveDocWindow(), libDoc);
     EXPECT_EQ(libDoc->seEditor->CaretY(), 2);
 
+    // The word under the mouse is looked up in the tree; a word the tree
+    // does not know leaves no stale target behind.
+    auto pointOf = [&](int line, int column) {
+        TSynEdit* e = libDoc->seEditor;
+        const long pos = e->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, line - 1, column - 1);
+        return QPoint(int(e->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)) + 2,
+                      int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + 2);
+    };
+    ASSERT_TRUE(libDoc->WordUnderMouse(pointOf(2, 11))); // "helper"
+    EXPECT_EQ(libDoc->ElemSubMouse.Category, S("Функции"));
+    EXPECT_EQ(libDoc->ElemSubMouse.FileName, lib);
+    EXPECT_EQ(libDoc->ElemSubMouse.Line, 2);
+    EXPECT_FALSE(libDoc->WordUnderMouse(pointOf(2, 2))); // "function"
+    EXPECT_TRUE(libDoc->ElemSubMouse.Category.isEmpty());
+    EXPECT_TRUE(libDoc->ElemSubMouse.FileName.isEmpty());
+    EXPECT_EQ(libDoc->ElemSubMouse.Line, 0);
+
     // The declaration under the mouse is shown as plain text.
     EXPECT_EQ(m->StatusPanels[9]->textFormat(), Qt::PlainText);
 
@@ -242,4 +260,28 @@ TEST_F(MainWindowExplorer, JumpIntoAnotherFileOpensItAndTheToggleShowsAndHidesTh
             if (candidate->actions().contains(MainCodeExplorerPanel(m)->dxGoToEntered))
                 menu = candidate;
     EXPECT_NE(menu, nullptr);
+}
+
+// The explorer joins the reference tree's pop-up menu and the drop filter
+// of the trees, and a second call starts nothing more.
+TEST_F(MainWindowExplorer, TheSharedMenuAndDropFilterAreJoined)
+{
+    auto main = std::make_unique<TfmZKLMain>();
+    ASSERT_NE(main->ManualsTree, nullptr);
+    ASSERT_NE(main->TreeDrops, nullptr);
+    AttachCodeExplorer(main.get());
+    TCodeExplorerPanel* panel = MainCodeExplorerPanel(main.get());
+    ASSERT_NE(panel, nullptr);
+    TManualsTree* manuals = main->ManualsTree;
+    EXPECT_EQ(manuals->CodeExplorerItems,
+              (QList<QAction*>{panel->dxGoToEntered, panel->dxOpenFile, panel->dxGoToAddr}));
+    EXPECT_TRUE(manuals->pmManual->actions().contains(panel->dxGoToAddr));
+    EXPECT_EQ(main->findChildren<TTreeDropOnEditors*>().size(), 1);
+    EXPECT_TRUE(main->TreeDrops->IsSourceTree(main->tlCodeExplorer));
+    TCodeExplorerThread* thread = main->CodeExplorerThread;
+    ASSERT_NE(thread, nullptr);
+    AttachCodeExplorer(main.get());
+    EXPECT_EQ(main->CodeExplorerThread, thread);
+    EXPECT_EQ(manuals->CodeExplorerItems.size(), 3);
+    main.reset(); // the worker is stopped and waited for
 }
