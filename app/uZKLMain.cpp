@@ -688,7 +688,11 @@ void TfmZKLMain::dxOpenClick()
 {
     const QStringList filters = FileDialogFilters();
     QString selected = filters.value(1);
-    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), QString(), filters.join(QStringLiteral(";;")),
+    // The name of the active document is offered (in its folder when it has a file).
+    QString start;
+    if (TfmEditor* w = ActiveDocWindow())
+        start = w->FileName.isEmpty() ? DocKey(w) : w->FileName;
+    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), start, filters.join(QStringLiteral(";;")),
                                                             &selected, QFileDialog::HideNameFilterDetails);
     for (const QString& f : files)
         CreateDocWindow(false, f, 0, true);

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -526,4 +527,68 @@ TEST_F(ShellTest, EditorContextMenuIsTheProgramsOwn)
     EXPECT_EQ(items.first(), QStringLiteral("&Вывести подсказку"));
     EXPECT_TRUE(items.contains(QStringLiteral("По&иск")));
     EXPECT_EQ(items.last(), QStringLiteral("&Параметры..."));
+}
+
+TEST_F(ShellTest, StatusBarShowsHintsAndRunsPanelClicks)
+{
+    TfmZKLMain* m = Start();
+    // The application's hint goes to panel 9, the other panels stay.
+    QStatusTipEvent tip(QStringLiteral("Сохранить файл"));
+    QApplication::sendEvent(m, &tip);
+    EXPECT_EQ(m->StatusPanelText(9), QStringLiteral("Сохранить файл"));
+
+    int jumps = 0;
+    m->SetCommand(QStringLiteral("dxGo"), [&jumps] { ++jumps; });
+    QTest::mouseClick(m->StatusPanels[3], Qt::LeftButton);
+    EXPECT_EQ(jumps, 1);
+
+    // Panel 6: normal -> lines -> columns -> normal.
+    TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    ASSERT_EQ(e->SelectionMode(), TSelectionMode::Normal);
+    QTest::mouseClick(m->StatusPanels[6], Qt::LeftButton);
+    EXPECT_EQ(e->SelectionMode(), TSelectionMode::Line);
+    QTest::mouseClick(m->StatusPanels[6], Qt::LeftButton);
+    EXPECT_EQ(e->SelectionMode(), TSelectionMode::Column);
+    QTest::mouseClick(m->StatusPanels[6], Qt::LeftButton);
+    EXPECT_EQ(e->SelectionMode(), TSelectionMode::Normal);
+
+    // Panel 7 toggles read-only.
+    const bool ro = e->ReadOnly();
+    QTest::mouseClick(m->StatusPanels[7], Qt::LeftButton);
+    EXPECT_NE(e->ReadOnly(), ro);
+}
+
+TEST_F(ShellTest, NextAndPriorWindowNeedTwoDocuments)
+{
+    TfmZKLMain* m = Start();
+    OpenDocs(1);
+    m->FindCommand(QStringLiteral("dxNextWindow"))->trigger();
+    EXPECT_EQ(ActiveName(), QStringLiteral("a.html"));
+    OpenDocs(3); // a.html again (only activated), b.html, c.html
+    EXPECT_EQ(ListNames(), (QStringList{"a.html", "b.html", "c.html"}));
+    EXPECT_EQ(ActiveName(), QStringLiteral("c.html"));
+    m->FindCommand(QStringLiteral("dxNextWindow"))->trigger();
+    EXPECT_EQ(ActiveName(), QStringLiteral("a.html"));
+    m->FindCommand(QStringLiteral("dxPriorWindow"))->trigger();
+    EXPECT_EQ(ActiveName(), QStringLiteral("c.html"));
+}
+
+TEST_F(ShellTest, RightClickOnATabSelectsItAndOpensTheWindowsMenu)
+{
+    TfmZKLMain* m = Start();
+    OpenDocs(3);
+    m->resize(900, 600);
+    m->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+    QTest::mouseClick(m->tcChildrenTabs, Qt::RightButton, Qt::NoModifier, TabCentre(0));
+    EXPECT_EQ(m->tcChildrenTabs->currentIndex(), 0);
+    EXPECT_EQ(ActiveName(), QStringLiteral("a.html"));
+    EXPECT_TRUE(m->Menus.pmWindows->isVisible());
+    m->Menus.pmWindows->hide();
+    // A left press selects its tab and is recorded for the double click.
+    QTest::mousePress(m->tcChildrenTabs, Qt::LeftButton, Qt::NoModifier, TabCentre(2));
+    QTest::mouseRelease(m->tcChildrenTabs, Qt::LeftButton, Qt::NoModifier, TabCentre(2));
+    EXPECT_EQ(m->LastTabClickIndex, 2);
+    EXPECT_EQ(ActiveName(), QStringLiteral("c.html"));
+    EXPECT_FALSE(m->Menus.pmWindows->isVisible());
 }
