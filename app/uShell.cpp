@@ -398,6 +398,16 @@ void TfmZKLMain::ConnectShellCommands()
     SetCommand(QStringLiteral("dxNew"), [this] { dxNewClick(); });
     SetCommand(QStringLiteral("dxOpen"), [this] { dxOpenClick(); });
     SetCommand(QStringLiteral("dxNoRecentFiles"), [this] { dxOpenClick(); });
+    // "<нет шаблонов>" runs the templates dialog, as soon as that has its owner.
+    QAction* templates = Command(QStringLiteral("dxTemplates"));
+    QAction* noTemplates = SetCommand(QStringLiteral("dxNoTemplates"), [templates] {
+        if (templates->isEnabled())
+            templates->trigger();
+    });
+    noTemplates->setEnabled(templates->isEnabled());
+    connect(templates, &QAction::changed, noTemplates, [templates, noTemplates] {
+        noTemplates->setEnabled(templates->isEnabled());
+    });
     SetCommand(QStringLiteral("dxFastOpen"), [this] { dxFastOpenClick(); });
     SetCommand(QStringLiteral("dxSave"), [this] { dxSaveClick(); });
     SetCommand(QStringLiteral("dxSaveAs"), [this] { dxSaveAsClick(); });

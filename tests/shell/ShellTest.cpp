@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDropEvent>
@@ -591,4 +592,30 @@ TEST_F(ShellTest, RightClickOnATabSelectsItAndOpensTheWindowsMenu)
     EXPECT_EQ(m->LastTabClickIndex, 2);
     EXPECT_EQ(ActiveName(), QStringLiteral("c.html"));
     EXPECT_FALSE(m->Menus.pmWindows->isVisible());
+}
+
+TEST_F(ShellTest, TabStripMovesToTheTopAndBack)
+{
+    TfmZKLMain* m = Start();
+    auto* lay = qobject_cast<QBoxLayout*>(m->centralWidget()->layout());
+    ASSERT_NE(lay, nullptr);
+    EXPECT_EQ(lay->indexOf(m->tcChildrenTabs), 1);
+    m->SetTabsPosition(true);
+    EXPECT_EQ(lay->indexOf(m->tcChildrenTabs), 0);
+    EXPECT_EQ(m->tcChildrenTabs->shape(), QTabBar::RoundedNorth);
+    m->SetTabsPosition(false);
+    EXPECT_EQ(lay->indexOf(m->tcChildrenTabs), 1);
+    EXPECT_EQ(m->tcChildrenTabs->shape(), QTabBar::RoundedSouth);
+}
+
+TEST_F(ShellTest, NoTemplatesItemFollowsTheTemplatesCommand)
+{
+    TfmZKLMain* m = Start();
+    QAction* none = m->FindCommand(QStringLiteral("dxNoTemplates"));
+    EXPECT_FALSE(none->isEnabled());
+    int opened = 0;
+    m->SetCommand(QStringLiteral("dxTemplates"), [&opened] { ++opened; });
+    EXPECT_TRUE(none->isEnabled());
+    none->trigger();
+    EXPECT_EQ(opened, 1);
 }
