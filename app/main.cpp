@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/Settings.h"
+#include "app/support/uInstall.h"
 #include "app/uAbout.h"
 #include "app/uSingleInstance.h"
 #include "app/uZKLMain.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     // Already running: the running copy opens the file and comes forward.
     if (zkl::HandOverToRunningInstance(args, QDir::currentPath()))
         return 0;
+
+    // The "Справка" buttons and the help commands open our pages in the data folder.
+    zkl::install::InstallHelpOpener();
 
     // The splash: the About box, which cannot be closed until start-up ends.
     auto* splash = new zkl::TfmAbout;

@@ -235,6 +235,10 @@ void TfmZKLMain::InitMainForm()
                                                  CreateDocWindow(false, text, 0, true);
                                          },
                                          this);
+    // A second start asks for the front; a refusal by the window manager is
+    // not an error.
+    connect(FilesToOpenThread, &TFilesToOpen::activateRequested, this,
+            [this](const QString& token) { BringWindowToFront(this, token); });
     CodeSnippets = std::make_unique<TCodeSnippets>();
     CodeSnippets->EndOfTokenChr = QStringLiteral("()[]>=\":;,. ");
     DescriptionPanel->meHintDesc->setPlainText(RefDisplayText(DescriptionPanelHint()));

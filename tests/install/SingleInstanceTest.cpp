@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include "app/uSingleInstance.h"
+#include "app/uZKLMain.h"
+#include "tests/support/TestEnv.h"
 #include "platform/Registry.h"
 
 using namespace zkl;
@@ -217,6 +220,41 @@ TEST(SecondCopy, RunsOnItsOwnWhenNoCopyAnswers)
     EmptyQueue();
     EXPECT_FALSE(HandOverToRunningInstance({QStringLiteral("/a/b.html")}, QStringLiteral("/")));
     EXPECT_TRUE(TakeQueuedFile().isEmpty());
+}
+
+// The running main window itself: a second start brings it forward from
+// the task bar and the file it was given opens within the next tick.
+TEST(SecondCopy, RunningMainWindowComesForwardAndOpensTheFile)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QTemporaryDir prog, docs;
+    qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
+    TRegistry().DeleteKey(ZklKey());
+    const QString page = docs.filePath(QStringLiteral("page one.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>x</p>\r\n");
+    }
+    {
+        zkl::test::MessageRecorder boxes;
+        auto main = std::make_unique<TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        ASSERT_NE(main->FilesToOpenThread, nullptr);
+        ASSERT_TRUE(main->FilesToOpenThread->Listen());
+        main->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return main->isMinimized(); }));
+
+        // What the second process does: its own words, split as a shell would.
+        EXPECT_TRUE(HandOverToRunningInstance({QStringLiteral("page"), QStringLiteral("one.html")}, docs.path()));
+        EXPECT_TRUE(WaitFor([&] { return !main->isMinimized(); }));
+        EXPECT_TRUE(WaitFor([&] { return main->FindDocWindow(page) != nullptr; }, 5000));
+        EXPECT_TRUE(boxes.shown().empty());
+        main.reset();
+    }
+    qunsetenv("ZKL_PROGRAM_DIR");
 }
 
 } // namespace
