@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
 
@@ -65,8 +66,7 @@ void TAutoHide::SetAutoHide(QDockWidget* dock, bool on)
         return;
     s.On = on;
     s.Timer->stop();
-    if (QWidget* content = dock->widget())
-        content->setVisible(!on);
+    Fold(dock, s, on);
     Q_EMIT AutoHideChanged(dock);
 }
 
@@ -84,8 +84,7 @@ void TAutoHide::Expand(QDockWidget* dock)
     State* s = Find(dock);
     if (!s || !s->On)
         return;
-    if (QWidget* content = dock->widget())
-        content->show();
+    Fold(dock, *s, false);
 }
 
 void TAutoHide::Collapse(QDockWidget* dock)
@@ -93,8 +92,30 @@ void TAutoHide::Collapse(QDockWidget* dock)
     State* s = Find(dock);
     if (!s || !s->On)
         return;
-    if (QWidget* content = dock->widget())
+    Fold(dock, *s, true);
+}
+
+void TAutoHide::Fold(QDockWidget* dock, State& s, bool fold)
+{
+    QWidget* content = dock->widget();
+    if (!content || s.Folded == fold)
+        return;
+    s.Folded = fold;
+    if (fold) {
+        s.MinimumSize = dock->minimumSize();
+        if (!dock->isFloating() && dock->isVisible()) {
+            auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
+            const Qt::DockWidgetArea area = main ? main->dockWidgetArea(dock) : Qt::NoDockWidgetArea;
+            if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+                dock->setMinimumWidth(dock->width());
+            else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
+                dock->setMinimumHeight(dock->height());
+        }
         content->hide();
+    } else {
+        content->show();
+        dock->setMinimumSize(s.MinimumSize);
+    }
 }
 
 void TAutoHide::Settle(QDockWidget* dock)

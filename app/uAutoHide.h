@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include "app/Settings.h"
 
@@ -53,7 +54,12 @@ private:
         bool On = false;
         QTimer* Timer = nullptr;
         bool WantShown = false;
+        QSize MinimumSize;
+        bool Folded = false;
     };
+    // Hides or shows the content; a folded panel keeps its side's extent so
+    // that its neighbours in the dock area keep theirs.
+    void Fold(QDockWidget* dock, State& s, bool fold);
     State* Find(const QDockWidget* dock) const;
     State& Ensure(QDockWidget* dock);
     void Settle(QDockWidget* dock);

@@ -234,6 +234,10 @@ void InstallLookAndLayouts(TfmZKLMain* main)
     for (QDockWidget* d : main->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
         a->Watch(d);
     QPointer<TfmZKLMain> m(main);
+    QObject::connect(a, &TAutoHide::AutoHideChanged, main, [m] {
+        if (m)
+            m->RealignBottomArea();
+    });
     main->SetCommand(QStringLiteral("dxInterface"), [m] {
         if (m)
             dxInterfaceClick(m);

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 using namespace zkl;
 using zkl::test::MessageRecorder;
@@ -231,4 +232,26 @@ TEST_F(Layouts, FloatingPanelOutsideEveryScreenIsBroughtInside)
     hint->setGeometry(inside);
     BringFloatingPanelsInside(main_.get());
     EXPECT_EQ(hint->geometry().topLeft(), inside.topLeft());
+}
+
+TEST_F(Layouts, FoldedPanelKeepsItsNeighboursWidth)
+{
+    Start();
+    main_->resize(900, 600);
+    main_->show();
+    QTest::qWait(50);
+    QDockWidget* code = Dock("dpCodeExplorer");
+    QDockWidget* files = Dock("dpFilesManager");
+    ASSERT_TRUE(code && files);
+    const int width = files->width();
+    const int codeHeight = code->height();
+    const QSize codeMinimum = code->minimumSize();
+    AutoHideOf(main_.get())->SetAutoHide(code, true);
+    QTest::qWait(50);
+    EXPECT_EQ(files->width(), width);
+    EXPECT_LT(code->height(), codeHeight); // only its caption is left
+    AutoHideOf(main_.get())->SetAutoHide(code, false);
+    QTest::qWait(50);
+    EXPECT_FALSE(code->widget()->isHidden());
+    EXPECT_EQ(code->minimumSize(), codeMinimum);
 }
