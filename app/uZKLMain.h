@@ -190,7 +190,8 @@ public:
     TEditorKey LastEditorKey;
     QString BracketPairs;
     std::unique_ptr<TCodeSnippets> CodeSnippets;
-    QWidget* PopupTree = nullptr;
+    // PopupTree lives with the reference trees (PopupTree() in
+    // reference/RefTreePanel.h): it forgets a tree once that is destroyed.
     bool PhpPreviewHintShown = false;
     bool IncludedPreviewHintShown = false;
     QList<TColorsNamed> ColorsNamed;
