@@ -9,6 +9,7 @@
 #include "assist/CodeExplorerTree.h"
 #include "assist/CompletionController.h"
 #include "assist/CompletionExplorer.h"
+#include "assist/DescriptionPanel.h"
 
 namespace zkl {
 
@@ -49,6 +50,10 @@ TCompletionController* ControllerOf(TfmZKLMain* main)
         return ExplorerQueriesFor(CodeExplorerTree(), w ? DocKey(w) : QString());
     };
     host.Snippets = [m]() -> const TCodeSnippets* { return m ? m->CodeSnippets.get() : nullptr; };
+    host.Describe = [m](const QString& word) {
+        if (m && m->DescriptionPanel)
+            m->DescriptionPanel->DescribeWord(word);
+    };
     g_controller = new TCompletionController(std::move(host), main);
     g_controller->SetDelay(DelayOf(main));
     return g_controller;

@@ -3,9 +3,11 @@
 // 20,000-line document.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
+#include "app/editor/SynEdit.h"
 #include "assist/CompletionContext.h"
+#include "assist/CompletionController.h"
 #include "assist/CompletionItems.h"
 #include "assist/CompletionRule.h"
 #include "reference/uBase.h"
@@ -54,11 +56,37 @@ void BM_OpenPopupAt20000Lines(benchmark::State& state)
 }
 BENCHMARK(BM_OpenPopupAt20000Lines)->Unit(benchmark::kMillisecond);
 
+// The whole opening in a real editor: the document read from the editor,
+// the context, the rebuilt list and the pop-up filled, filtered and placed.
+void BM_OpenPopupWidgetAt20000Lines(benchmark::State& state)
+{
+    EnsureTables();
+    const TAppOptions o;
+    const TCompletionList base = BuildStaticCompletionList(o);
+    TCompletionHost host;
+    host.Options = [&o]() -> const TAppOptions* { return &o; };
+    host.Base = [&base] { return base; };
+    TCompletionController controller(std::move(host));
+    TSynEdit editor;
+    editor.resize(600, 400);
+    editor.show();
+    editor.SetText(BigDocument());
+    editor.SetSelStart(editor.TextLength());
+    controller.Attach(&editor);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(controller.ExecuteCompletion(TShowTrigger::Shortcut()));
+        controller.ClosePopup();
+    }
+}
+BENCHMARK(BM_OpenPopupWidgetAt20000Lines)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

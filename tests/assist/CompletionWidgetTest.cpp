@@ -431,3 +431,40 @@ TEST(CompletionPopupFilter, PrefixIgnoringCase)
     EXPECT_EQ(FilterCompletion(inserts, QStringLiteral("GETD")), (QList<int>{1}));
     EXPECT_TRUE(FilterCompletion(inserts, QStringLiteral("zz")).isEmpty());
 }
+
+TEST_F(CompletionWidget, AttributeInFrontOfItsSignKeepsOneSignAndTheValuesFollow)
+{
+    SetDoc(QStringLiteral("<img al=\"\">"));
+    editor_->SetCaretXY(8, 1); // after "al", in front of "="
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    ChooseInsert(QStringLiteral("align="));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("<img align=\"\">"));
+    EXPECT_EQ(editor_->CaretX(), 12); // after the one "="
+    // The "=" counts as typed again: the delay runs for it, without modifiers.
+    ASSERT_TRUE(controller_->DelayActive());
+    EXPECT_EQ(controller_->PendingTrigger().Typed, u'=');
+    EXPECT_FALSE(controller_->PendingTrigger().Shift);
+    ASSERT_TRUE(RunDelay());
+    EXPECT_TRUE(PrettyPlainText(controller_->LastList().Items[0]).startsWith(QStringLiteral("value ")));
+}
+
+TEST_F(CompletionWidget, MixedCaseCInterfaceNameShowsItsHint)
+{
+    SetDoc(QStringLiteral("newXS"));
+    Type(QStringLiteral("("));
+    ASSERT_TRUE(WaitFor([this] { return controller_->HintVisible(); }));
+    EXPECT_NE(controller_->HintText(), QStringLiteral("* параметры отсутствуют *"));
+}
+
+TEST_F(CompletionWidget, SelectedTextEndsTheTextBeforeTheCaret)
+{
+    // The tag ends inside the selection: from its start the caret is still in
+    // the tag, so the tag's attributes come first.
+    SetDoc(QStringLiteral("<img src=\"a.gif\">text"));
+    editor_->Select(5, 12);
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_FALSE(controller_->LastList().Items.isEmpty());
+    EXPECT_TRUE(PrettyPlainText(controller_->LastList().Items[0]).startsWith(QStringLiteral("attr ")));
+}
