@@ -134,6 +134,32 @@ TEST_F(MainWindowExplorer, ThePanelFollowsTheActiveDocumentFromOpenToShutDown)
     ASSERT_FALSE(m->PositionHistory.isEmpty());
     EXPECT_EQ(m->PositionHistory.last(), page + S(" <3-1>"));
 
+    // A line inside a collapsed fold: the caret stands on the fold's first
+    // line, column 1, and the fold stays collapsed.
+    {
+        TSynEdit* e = doc->seEditor;
+        // Only lines 4 and 5 folded under line 3, whatever the scheme made.
+        e->SendScintilla(QsciScintillaBase::SCI_FOLDALL, 1 /* expand */);
+        for (int i = 0; i < e->lines(); ++i)
+            e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, i, 0x400);
+        e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, 2, 0x400 | 0x2000);
+        e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, 3, 0x401);
+        e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, 4, 0x401);
+        e->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 2, 0L /* contract */);
+        ASSERT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 3));
+        ExplorerJumpToPosition(m, 4, page, 5, 0, true);
+        EXPECT_EQ(e->CaretY(), 3);
+        EXPECT_EQ(e->CaretX(), 1);
+        EXPECT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 3));
+        ExplorerJumpToPosition(m, 6, page, 2, 0, true); // below the fold: as asked
+        EXPECT_EQ(e->CaretY(), 6);
+        EXPECT_EQ(e->CaretX(), 2);
+        ExplorerJumpToPosition(m, 0, page, 1, 0, true); // no line: nothing
+        EXPECT_EQ(e->CaretY(), 6);
+        e->SendScintilla(QsciScintillaBase::SCI_FOLDALL, 1 /* expand */);
+        e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1); // the scheme's levels again
+    }
+
     // Ctrl+Enter on a name inserts it at the caret.
     doc->seEditor->SetCaretXY(1, 6);
     tree->clearSelection();
