@@ -1,6 +1,7 @@
 // The main window's frame: the MDI area, the document tab strip, the seven
 // dock panels, the status bar and the commands of the frame itself.
 #include "app/uShell.h"
+#include "app/uStatusBar.h"
 
 #include "app/uAutoHide.h"
 
@@ -35,6 +36,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -378,6 +380,22 @@ void TfmZKLMain::BuildStatusBar()
             sb->addWidget(l);
     }
     StatusPanels[1]->hide();
+
+    // Panel 0 follows the lock keys where the platform tells their state.
+    TLockStates locks;
+    if (ReadLockStates(locks)) {
+        StatusPanels[0]->setTextFormat(Qt::RichText);
+        auto* timer = new QTimer(this);
+        auto refresh = [this] {
+            TLockStates s;
+            if (ReadLockStates(s))
+                StatusPanels[0]->setText(
+                    LockStatesText(s, palette().color(QPalette::Disabled, QPalette::WindowText).name()));
+        };
+        connect(timer, &QTimer::timeout, this, refresh);
+        timer->start(250);
+        refresh();
+    }
 }
 
 // ------------------------------------------------------------- commands

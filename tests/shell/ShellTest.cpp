@@ -8,6 +8,7 @@
 #include "app/uEditorServices.h"
 #include "app/uMenus.h"
 #include "app/uShell.h"
+#include "app/uStatusBar.h"
 #include "app/uZKLMain.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
@@ -618,4 +619,20 @@ TEST_F(ShellTest, NoTemplatesItemFollowsTheTemplatesCommand)
     EXPECT_TRUE(none->isEnabled());
     none->trigger();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ShellTest, LockKeysPanelStaysEmptyWithoutASource)
+{
+    // Offscreen (as under Wayland) nothing tells the lock states.
+    TLockStates s;
+    EXPECT_FALSE(ReadLockStates(s));
+    TfmZKLMain* m = Start();
+    EXPECT_TRUE(m->StatusPanelText(0).isEmpty());
+    // Where there is a source, all three are named and the ones off dimmed.
+    s.Num = true;
+    const QString text = LockStatesText(s, QStringLiteral("#808080"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<span style=\"color:#808080\">CAPS</span>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("NUM")));
+    EXPECT_FALSE(text.contains(QStringLiteral("#808080\">NUM")));
+    EXPECT_TRUE(text.contains(QStringLiteral("#808080\">SCRL")));
 }
