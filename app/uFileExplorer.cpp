@@ -286,6 +286,7 @@ TFileExplorer::TFileExplorer(TfmZKLMain* main, QWidget* parent)
     connect(vtExplorer, &TFileTree::FilesDropped, this, &TFileExplorer::OpenFiles);
     connect(peExplorerFilter->lineEdit(), &QLineEdit::returnPressed, this, &TFileExplorer::peExplorerFilterKeyDown);
     connect(peExplorerFilter, &QComboBox::editTextChanged, this, &TFileExplorer::peExplorerFilterChange);
+    connect(FileModel, &QFileSystemModel::directoryLoaded, this, [this] { TryPendingMove(); });
 
     ApplyDetails(false);
     SetRootFolder(DesktopFolder());
@@ -376,9 +377,36 @@ void TFileExplorer::MoveTo(const QString& path)
         SetRootFolder(target.startsWith(QDir::homePath() + u'/') || target == QDir::homePath()
                           ? QDir::homePath()
                           : QStringLiteral("/"));
-    const QModelIndex idx = FilterModel->mapFromSource(FileModel->index(target));
-    if (!idx.isValid())
+    // The model lists folders in the background: the item may come later.
+    pendingMove_ = target;
+    TryPendingMove();
+}
+
+void TFileExplorer::TryPendingMove()
+{
+    if (pendingMove_.isEmpty())
         return;
+    const QModelIndex src = FileModel->index(pendingMove_);
+    if (!src.isValid()) {
+        // Ask for the deepest folder on the way that is listed already.
+        for (QString p = QFileInfo(pendingMove_).absolutePath();; p = QFileInfo(p).absolutePath()) {
+            const QModelIndex a = FileModel->index(p);
+            if (a.isValid()) {
+                if (FileModel->canFetchMore(a))
+                    FileModel->fetchMore(a);
+                break;
+            }
+            if (p == QLatin1String("/") || p.isEmpty())
+                break;
+        }
+        return;
+    }
+    const QModelIndex idx = FilterModel->mapFromSource(src);
+    pendingMove_.clear();
+    if (!idx.isValid())
+        return; // filtered out
+    for (QModelIndex p = idx.parent(); p.isValid() && p != vtExplorer->rootIndex(); p = p.parent())
+        vtExplorer->expand(p);
     vtExplorer->setCurrentIndex(idx);
     vtExplorer->scrollTo(idx);
 }
@@ -506,9 +534,10 @@ void ShowStoredExplorerPlace(TfmZKLMain* main)
     TFileExplorer* e = FileExplorerOf(main);
     if (!e)
         return;
+    // The filter first, so that the place is looked for in what is shown.
+    e->SetFilterText(main->AppOptions.ExplorerFilter);
     if (!main->AppOptions.ExplorerPath.isEmpty())
         e->MoveTo(main->AppOptions.ExplorerPath);
-    e->SetFilterText(main->AppOptions.ExplorerFilter);
 }
 
 void StoreExplorerPlace(TfmZKLMain* main)

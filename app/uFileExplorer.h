@@ -138,8 +138,13 @@ public:
     // The desktop folder, or home when it does not exist.
     static QString DesktopFolder();
 
+    // The place MoveTo waits for while the model still lists its folders.
+    QString PendingMove() const { return pendingMove_; }
+
 private:
+    void TryPendingMove();
     QPointer<TfmZKLMain> main_;
+    QString pendingMove_;
 };
 
 // Inserts the path, relative to the active document, at its caret.

@@ -210,6 +210,14 @@ protected:
             e->vtExplorer->selectionModel()->select(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
+    bool SelectedBecomes(const QString& path)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (Explorer()->SelectedPath() != path && t.elapsed() < 5000)
+            QTest::qWait(20);
+        return Explorer()->SelectedPath() == path;
+    }
     QStringList OpenFiles() const
     {
         QStringList out;
@@ -386,4 +394,26 @@ TEST_F(ExplorerPanel, LoopingFolderLinkHasNoChildren)
     EXPECT_FALSE(e->FilterModel->canFetchMore(up));
     const QModelIndex sub = e->FilterModel->mapFromSource(e->FileModel->index(docs_.filePath(S("sub"))));
     EXPECT_TRUE(e->FilterModel->hasChildren(sub));
+}
+
+TEST_F(ExplorerPanel, SelectedPlaceAndFilterComeBackAtTheNextStart)
+{
+    Start();
+    const QString file = WriteFile(S("site/index.html"));
+    TFileExplorer* e = Explorer();
+    e->MoveTo(file);
+    EXPECT_TRUE(SelectedBecomes(file));
+    e->peExplorerFilter->setEditText(S("*.htm;*.html"));
+    e->peExplorerFilterKeyDown();
+    ShutDownAndClose();
+
+    Start();
+    e = Explorer();
+    EXPECT_TRUE(SelectedBecomes(file));
+    EXPECT_EQ(e->FilterText(), S("*.htm;*.html"));
+    EXPECT_TRUE(e->Filters().contains(S("*.htm;*.html")));
+    // A stored place that has gone: the home folder, never an empty tree.
+    main_->AppOptions.ExplorerPath = docs_.filePath(S("gone/x.html"));
+    ShowStoredExplorerPlace(main_.get());
+    EXPECT_TRUE(SelectedBecomes(QDir::homePath()));
 }
