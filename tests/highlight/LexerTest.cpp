@@ -131,6 +131,50 @@ TEST(Lexer, FoldLevelsComeFromTheBlock)
     EXPECT_EQ(s.folds, expected);
 }
 
+// Texts that open or close ranges and folds in the languages we colour.
+const QStringList kPastes = {QStringLiteral("<!-- открыт\n"), QStringLiteral("/* "), QStringLiteral("<?php {\n"),
+                             QStringLiteral("\"строка\n"), QStringLiteral("<script>\n"), QStringLiteral("}\n"),
+                             QStringLiteral("-->"), QStringLiteral("?>"), QStringLiteral("</div>\n<div>"),
+                             QStringLiteral("'"), QStringLiteral("*/\n"), QStringLiteral("End Sub\n"),
+                             QStringLiteral("# заметка\n"), QStringLiteral("<![CDATA[")};
+
+// Inserts, deletes, pastes and undoes at random places, painting a window
+// around each edit as the screen would.
+void RandomEdits(QsciScintilla& ed, unsigned seed, int steps)
+{
+    QRandomGenerator rnd(seed);
+    const QStringList& pastes = kPastes;
+    for (int step = 0; step < steps; ++step) {
+        const long len = ed.SendScintilla(B::SCI_GETLENGTH);
+        long pos = long(rnd.bounded(int(len + 1)));
+        // Never split a UTF-8 sequence.
+        pos = ed.SendScintilla(B::SCI_POSITIONBEFORE, static_cast<unsigned long>(pos + 1));
+        switch (rnd.bounded(4)) {
+        case 0: {
+            const QByteArray t = pastes[int(rnd.bounded(int(pastes.size())))].toUtf8();
+            ed.SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), t.constData());
+            break;
+        }
+        case 1: {
+            const long end = ed.SendScintilla(B::SCI_POSITIONRELATIVE, static_cast<unsigned long>(pos),
+                                               long(rnd.bounded(1, 40)));
+            if (end > pos)
+                ed.SendScintilla(B::SCI_DELETERANGE, static_cast<unsigned long>(pos), end - pos);
+            break;
+        }
+        case 2:
+            ed.SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), "x");
+            break;
+        default:
+            ed.SendScintilla(B::SCI_UNDO);
+            break;
+        }
+        // Paint a window around the edit, as the screen would.
+        const long upTo = std::min(ed.SendScintilla(B::SCI_GETLENGTH), pos + long(rnd.bounded(50, 3000)));
+        StyleUpTo(ed, upTo);
+    }
+}
+
 class WholeVersusEdited : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(WholeVersusEdited, SameStylesAndFoldsAfterRandomEdits)
@@ -138,40 +182,7 @@ TEST_P(WholeVersusEdited, SameStylesAndFoldsAfterRandomEdits)
     auto scheme = HtmlScheme();
     auto ed = NewEditor(scheme, SampleDocument(6));
     StyleUpTo(*ed, 2000); // as if the top was painted
-
-    QRandomGenerator rnd(GetParam());
-    const QStringList pastes = {QStringLiteral("<!-- открыт\n"), QStringLiteral("/* "), QStringLiteral("<?php {\n"),
-                                QStringLiteral("\"строка\n"), QStringLiteral("<script>\n"), QStringLiteral("}\n"),
-                                QStringLiteral("-->"), QStringLiteral("?>"), QStringLiteral("</div>\n<div>")};
-    for (int step = 0; step < 150; ++step) {
-        const long len = ed->SendScintilla(B::SCI_GETLENGTH);
-        long pos = long(rnd.bounded(int(len + 1)));
-        // Never split a UTF-8 sequence.
-        pos = ed->SendScintilla(B::SCI_POSITIONBEFORE, static_cast<unsigned long>(pos + 1));
-        switch (rnd.bounded(4)) {
-        case 0: {
-            const QByteArray t = pastes[int(rnd.bounded(int(pastes.size())))].toUtf8();
-            ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), t.constData());
-            break;
-        }
-        case 1: {
-            const long end = ed->SendScintilla(B::SCI_POSITIONRELATIVE, static_cast<unsigned long>(pos),
-                                               long(rnd.bounded(1, 40)));
-            if (end > pos)
-                ed->SendScintilla(B::SCI_DELETERANGE, static_cast<unsigned long>(pos), end - pos);
-            break;
-        }
-        case 2:
-            ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), "x");
-            break;
-        default:
-            ed->SendScintilla(B::SCI_UNDO);
-            break;
-        }
-        // Paint a window around the edit, as the screen would.
-        const long upTo = std::min(ed->SendScintilla(B::SCI_GETLENGTH), pos + long(rnd.bounded(50, 3000)));
-        StyleUpTo(*ed, upTo);
-    }
+    RandomEdits(*ed, GetParam(), 150);
     const Snapshot edited = Take(*ed);
     auto fresh = NewEditor(scheme, ed->text());
     const Snapshot whole = Take(*fresh);
@@ -181,6 +192,40 @@ TEST_P(WholeVersusEdited, SameStylesAndFoldsAfterRandomEdits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lexer, WholeVersusEdited, ::testing::Values(20261216u, 7u, 1234567u, 99u));
+
+// The same for the golden sample of every language with its carried scheme.
+struct LanguageSample {
+    const char* path;   // under tests/data
+    const char* scheme; // under data/schemes
+};
+
+class SampleWholeVersusEdited : public ::testing::TestWithParam<LanguageSample> {};
+
+TEST_P(SampleWholeVersusEdited, SameStylesAndFoldsAfterRandomEdits)
+{
+    auto syn = std::make_shared<TSynUniSyn>();
+    syn->LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(GetParam().scheme)));
+    auto scheme = std::make_shared<THighlightScheme>(syn);
+    QFile f(zkl::test::DataPath(QLatin1String(GetParam().path)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // Four copies, so that edits near the top reach lines far below.
+    const QString text = QString::fromUtf8(f.readAll()).repeated(4);
+    auto ed = NewEditor(scheme, text);
+    StyleUpTo(*ed, 600);
+    RandomEdits(*ed, 4242u, 80);
+    const Snapshot edited = Take(*ed);
+    auto fresh = NewEditor(scheme, ed->text());
+    const Snapshot whole = Take(*fresh);
+    ExpectSame(*fresh, whole, edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lexer, SampleWholeVersusEdited,
+                         ::testing::Values(LanguageSample{"html/sample.html", "HTML"}, LanguageSample{"xml/sample.xml", "XML"},
+                                           LanguageSample{"vrml/sample.wrl", "VRML"}, LanguageSample{"perl/sample.pl", "PERL"},
+                                           LanguageSample{"java/sample.java", "JAVA"}, LanguageSample{"js/sample.js", "JS"},
+                                           LanguageSample{"vbs/sample.vbs", "VBS"}, LanguageSample{"css/sample.css", "CSS"},
+                                           LanguageSample{"php/sample.php", "PHP"}),
+                         [](const auto& info) { return std::string(info.param.scheme); });
 
 TEST(Lexer, ReloadRestylesFromTheFirstLine)
 {
