@@ -61,6 +61,8 @@ const Look kCssAtRule{Rgb(128, 0, 128), fsBold};
 const Look kCssPseudo{Rgb(0, 128, 0)};
 const Look kPod{Rgb(96, 96, 96), fsItalic};
 const Look kAnnotation{Rgb(128, 128, 0)};
+// VRML fields stand beside numbers all the time: brown, never the red of numbers.
+const Look kVrmlField{Rgb(128, 64, 0)};
 
 TSynAttributesPtr Attr(const Look& l, int32_t paper)
 {
@@ -735,7 +737,7 @@ std::unique_ptr<TSynUniSyn> Vrml()
     b.Keys(root, "Ключевые слова", kKeyword, keywords);
     b.Keys(root, "Типы полей", kType, Clean(types, false, false, keywords));
     b.Keys(root, "Узлы", kObject, Clean(nodes, false, false, keywords));
-    b.Keys(root, "Поля", kAttr, Clean(fields, false, false, keywords));
+    b.Keys(root, "Поля", kVrmlField, Clean(fields, false, false, keywords));
     b.Numbers(root);
     return h;
 }
