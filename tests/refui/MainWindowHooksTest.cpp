@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include "platform/Registry.h"
 #include "reference/RefTree.h"
 #include "reference/RefTreePanel.h"
+#include "reference/uManuals.h"
 
 using namespace zkl;
 
@@ -261,4 +264,22 @@ TEST_F(MainWindowReference, ATreeNodeDroppedOnAnEditorGoesInAtTheCaret)
     EXPECT_FALSE(main_->TreeDrops->HandleDrag(area, &fromOutside, nullptr));
     EXPECT_FALSE(main_->TreeDrops->HandleDrag(main_->lbFilesList, &onList, main_->tlManuals));
     EXPECT_EQ(doc->seEditor->Text(), QStringLiteral("a<table>b"));
+}
+
+TEST_F(MainWindowReference, TheReferencesCommandShowsTheDialogAndForgetsItsTree)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<TfmManuals*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = true;
+        dialog->pmManualPopup(); // the shared items now act on the dialog's tree
+        EXPECT_EQ(PopupTree(), dialog->tlManuals);
+        dialog->reject();
+    });
+    main_->FindCommand(QStringLiteral("dxShowManuals"))->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(PopupTree(), nullptr);
+    ExpandAllNodes(PopupTree()); // nothing to act on, no crash
 }
