@@ -16,6 +16,19 @@ namespace zkl {
 namespace {
 
 QPointer<TCompletionController> g_controller;
+
+struct THelper {
+    QPointer<QObject> Owner;
+    std::function<void(TSynEdit*)> Attach;
+};
+// The editor the helpers were last given; each takes an editor once.
+QPointer<TSynEdit> g_lastEditor;
+
+QList<THelper>& Helpers()
+{
+    static QList<THelper> helpers;
+    return helpers;
+}
 // Until the CodeDelay option is stored the list waits 2 seconds; the value is
 // kept on the main window, which may exist before its assistance does.
 constexpr char kDelayProperty[] = "zklCompletionDelay";
@@ -75,6 +88,25 @@ void AttachEditorHelpers(const QString& docKey)
         return;
     if (TCompletionController* c = ControllerOf(fmZKLMain))
         c->Attach(w->seEditor);
+    if (g_lastEditor == w->seEditor)
+        return;
+    g_lastEditor = w->seEditor;
+    QList<THelper>& helpers = Helpers();
+    helpers.removeIf([](const THelper& h) { return !h.Owner; });
+    const QList<THelper> now = helpers; // a helper may register another
+    for (const THelper& h : now)
+        if (h.Owner && h.Attach)
+            h.Attach(w->seEditor);
+}
+
+void AddEditorHelper(QObject* owner, std::function<void(TSynEdit*)> attach)
+{
+    if (!owner || !attach)
+        return;
+    // The editor already active takes it at once.
+    if (g_lastEditor)
+        attach(g_lastEditor);
+    Helpers().append(THelper{owner, std::move(attach)});
 }
 
 void BuildCompletionList()

@@ -2,15 +2,26 @@
 // Completion, parameter hints, snippets, macro recorder and autocorrect
 // follow the active editor.
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace zkl {
 
 class TCompletionController;
+class TSynEdit;
 
 // Attaches the helpers to the editor of the document window with this key;
 // nothing when no window has it. The editor left behind loses its timer,
 // list and hint.
 void AttachEditorHelpers(const QString& docKey);
+
+// The other per-editor components (the macro recorder, autocorrect) follow
+// the active editor too: their owner registers how one takes an editor, and
+// AttachEditorHelpers calls it after the assistance, in registration order.
+// The editor active at registration takes it at once; each editor is given
+// once per activation. The registration ends when `owner` is destroyed.
+void AddEditorHelper(QObject* owner, std::function<void(TSynEdit*)> attach);
 
 // The main window's assistance (created on first use), or nullptr without a
 // main window.

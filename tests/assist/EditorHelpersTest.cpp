@@ -75,6 +75,17 @@ TEST_F(EditorHelpers, HelpersFollowTheActiveDocumentWindow)
     QTest::keyClick(first->seEditor, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(first->seEditor->Text(), QStringLiteral("<td></td>"));
 
+    // Registered components follow the active editor until their owner goes.
+    auto owner = std::make_unique<QObject>();
+    QList<TSynEdit*> taken;
+    AddEditorHelper(owner.get(), [&taken](TSynEdit* e) { taken << e; });
+    EXPECT_EQ(taken, QList<TSynEdit*>{first->seEditor}); // the active one at once
+    m->ActivateDoc(DocKey(second));
+    EXPECT_EQ(taken, (QList<TSynEdit*>{first->seEditor, second->seEditor}));
+    owner.reset();
+    m->ActivateDoc(DocKey(first));
+    EXPECT_EQ(taken.size(), 2);
+
     // A key without a window changes nothing.
     AttachEditorHelpers(QStringLiteral("no such document"));
     EXPECT_EQ(c->Editor(), first->seEditor);
