@@ -1,6 +1,7 @@
 #include "app/uSave.h"
 
 #include "app/Settings.h"
+#include "app/uAutoSave.h"
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
 #include "app/uFuncs.h"
@@ -24,6 +25,7 @@ namespace {
 
 const TAppOptions* savingOptions = nullptr;
 SaveFileChooser saveFileChooser;
+SavingDialogRunner savingDialogRunner;
 
 QString AskSavePath(TfmEditor* window, const QString& proposed)
 {
@@ -162,6 +164,18 @@ void SetSaveFileChooser(SaveFileChooser chooser)
     saveFileChooser = std::move(chooser);
 }
 
+void SetSavingDialogRunner(SavingDialogRunner runner)
+{
+    savingDialogRunner = std::move(runner);
+}
+
+int RunSavingDialog(QDialog* dialog)
+{
+    if (savingDialogRunner)
+        return savingDialogRunner(dialog);
+    return dialog->exec();
+}
+
 bool SaveDoc(TfmEditor* window)
 {
     if (!window)
@@ -175,6 +189,8 @@ bool SaveDoc(TfmEditor* window)
     if (savingOptions && savingOptions->SaveBKP)
         MakeBackup(window->FileName); // a backup that cannot be made is skipped
     const bool written = WriteFileBytes(window->FileName, TextForSaving(text));
+    if (written)
+        ForgetAutosaveCopy(window->FileName);
     window->UpdateSizePanel();
     if (!written) {
         ShowMessage(MsgKind::Error, CannotSaveText(window->FileName), MsgButtons::Ok, window);
@@ -215,6 +231,8 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, window);
         return false;
     }
+    // The path is the user's file now, even if it was named like a copy.
+    ForgetAutosaveCopy(path);
     window->SaveSucceeded = true;
     if (copy)
         return true;

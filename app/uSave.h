@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace zkl {
@@ -49,6 +50,13 @@ void SetSavingOptions(const TAppOptions* options);
 // real dialog.
 using SaveFileChooser = std::function<QString(QWidget* parent, const QString& proposedName)>;
 void SetSaveFileChooser(SaveFileChooser chooser);
+
+// Runs the modal dialogs of saving, worksets and recovery; gives the
+// dialog's result. Tests install their own to fill in and press buttons;
+// an empty runner restores exec().
+using SavingDialogRunner = std::function<int(QDialog* dialog)>;
+void SetSavingDialogRunner(SavingDialogRunner runner);
+int RunSavingDialog(QDialog* dialog);
 
 // Saves the window's document; an unnamed one goes to SaveDocAs. Sets the
 // window's SaveSucceeded; a failure shows a message and leaves the document

@@ -10,6 +10,8 @@
 #include "app/uFuncs.h"
 #include "app/uLayouts.h"
 #include "app/uSave.h"
+#include "app/uAutoSave.h"
+#include "app/uFilesRestore.h"
 #include "app/support/uInstall.h"
 #include "app/uSingleInstance.h"
 #include "assist/CodeExplorerThread.h"
@@ -126,8 +128,10 @@ TfmZKLMain::~TfmZKLMain()
     }
     if (ColorPickWindow)
         delete ColorPickWindow.data();
-    if (fmZKLMain == this)
+    if (fmZKLMain == this) {
         fmZKLMain = nullptr;
+        SetSavingOptions(nullptr);
+    }
 }
 
 // ------------------------------------------------------------- start-up
@@ -250,6 +254,7 @@ void TfmZKLMain::InitMainForm()
     InstallLookAndLayouts(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
+    SetSavingOptions(&AppOptions);
     AttachCodeExplorer(this);
 }
 
@@ -288,10 +293,12 @@ void TfmZKLMain::FormShow()
     // The window may close after this, whatever happened in between.
     auto allowClose = qScopeGuard([this] { ClosingAllowed = true; });
     RunStep("OpenStartDocuments", [this] { OpenStartDocuments(); });
+    RunStep("StartAutoSave", [this] { AutoSaveOf(this)->Start(); });
 }
 
 void TfmZKLMain::OpenStartDocuments()
 {
+    RestoreAutosaved(this);
     if (!commandLinePath_.isEmpty())
         CreateDocWindow(false, commandLinePath_, 0, true);
     if (DocWindows().isEmpty())
@@ -356,6 +363,9 @@ void TfmZKLMain::ShutDown()
                 QApplication::clipboard()->clear();
         }
     });
+    AutoSaveOf(this)->Stop();
+    if (ProgramFolderWritable)
+        RunStep("DeleteAutosaveCopies", [this] { AutoSaveOf(this)->Copies.DeleteCopies(); });
     if (ProgramFolderWritable)
         RunStep("ClearClipStore", [] { ClearClipStore(); });
     RunStep("SaveSettings", [this] {
@@ -373,6 +383,8 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.DockTimings = &DockTimings;
     host.MainForm = this;
     host.ApplyOption = [this](TAppliedOption o) {
+        if (o == TAppliedOption::AutoSaveInt)
+            AutoSaveOf(this)->SetInterval(AppOptions.AutoSaveInt);
         if (o == TAppliedOption::FilesTabsTopPos)
             SetTabsPosition(AppOptions.FilesTabsTopPos);
         if (o == TAppliedOption::CodeDelay)

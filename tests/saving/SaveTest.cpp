@@ -87,6 +87,8 @@ protected:
     {
         main_ = std::make_unique<TfmZKLMain>();
         main_->FormCreate();
+        // The options as a loaded settings store would give them.
+        main_->AppOptions.SaveBKP = options_.SaveBKP;
         main_->FormShow();
         return main_.get();
     }
