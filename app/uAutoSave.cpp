@@ -4,6 +4,7 @@
 #include "app/uEditor.h"
 #include "app/uFuncs.h"
 #include "app/uSave.h"
+#include "app/uWorksets.h"
 #include "app/uZKLMain.h"
 #include "platform/Registry.h"
 
@@ -256,6 +257,7 @@ void TAutoSave::tmAutoSaveTimer()
         docs.append({DocKey(w), modified ? w->seEditor->Text() : QString(), modified});
     }
     Copies.Tick(docs);
+    SaveWorkset(main_, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
 }
 
 TAutoSave* AutoSaveOf(TfmZKLMain* main)

@@ -3,6 +3,7 @@
 #include "app/editor/KeyMap.h"
 #include "app/editor/SynEdit.h"
 #include "app/uEditorServices.h"
+#include "app/uPositionHistory.h"
 #include "app/uFuncs.h"
 #include "app/uSave.h"
 #include "app/uZKLMain.h"
@@ -849,14 +850,9 @@ void TfmEditor::FollowLink()
         break;
     }
     case TLinkKind::ExplorerEntry:
-        if (main_ && !ElemSubMouse.FileName.isEmpty() && ElemSubMouse.FileName != DocKey(this))
-            main_->CreateDocWindow(false, ElemSubMouse.FileName);
-        if (main_ && main_->ActiveDocWindow() && ElemSubMouse.Line > 0) {
-            TfmEditor* w = main_->ActiveDocWindow();
-            w->SetPage(0);
-            w->seEditor->SetCaretXY(qMax(1, ElemSubMouse.Column), ElemSubMouse.Line);
-            FocusEditor(w->seEditor);
-        }
+        PushPositionHistory(ElemSubMouse.FileName, ElemSubMouse.Line, ElemSubMouse.Column);
+        JumpToPosition(ElemSubMouse.Line, ElemSubMouse.FileName, ElemSubMouse.Column, 0,
+                       ElemSubMouse.FileName != DocKey(this));
         break;
     case TLinkKind::MissingFile:
         ShowMessage(MsgKind::Warning, QStringLiteral("Файл не найден!"), MsgButtons::Ok, this);
@@ -868,6 +864,7 @@ void TfmEditor::FollowLink()
             QDesktopServices::openUrl(QUrl::fromLocalFile(ElemSubMouse.Extra));
         break;
     case TLinkKind::OtherFile:
+        PushPositionHistory(ElemSubMouse.Extra, 1, 1);
         if (main_)
             main_->CreateDocWindow(false, ElemSubMouse.Extra);
         break;

@@ -2,6 +2,9 @@
 
 #include "app/Settings.h"
 #include "app/uAutoSave.h"
+#include "app/uPositionHistory.h"
+#include "app/uRecentFiles.h"
+#include "app/uWorksets.h"
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
 #include "app/uFuncs.h"
@@ -13,7 +16,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QPointer>
@@ -264,6 +269,147 @@ void SaveAllDocs(TfmZKLMain* main)
         if (w && w->seEditor->Modified())
             break;
     }
+}
+
+bool RevertDoc(TfmEditor* window)
+{
+    if (!window || window->FileName.isEmpty())
+        return false;
+    window->SaveSucceeded = false;
+    QFile f(window->FileName);
+    QByteArray bytes;
+    bool read = f.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = f.readAll();
+        read = f.error() == QFileDevice::NoError;
+    }
+    if (!read) {
+        // An emptied editor marked unmodified would lose the text for good.
+        ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {window->FileName}),
+                    MsgButtons::Ok, window);
+        return false;
+    }
+    window->seEditor->LoadFromBytes(bytes);
+    window->SaveSucceeded = true;
+    window->seEditor->SetModified(false);
+    if (fmZKLMain)
+        fmZKLMain->SetDocModifiedMark(DocKey(window), false);
+    window->UpdateSizePanel();
+    return true;
+}
+
+void dxRevertClick(TfmZKLMain* main)
+{
+    TfmEditor* w = main ? main->ActiveDocWindow() : nullptr;
+    if (!w || w->FileName.isEmpty() || !QFileInfo::exists(w->FileName) || !w->seEditor->Modified())
+        return;
+    if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Вернуться к сохраненному документу с отменой всех изменений?"),
+                    MsgButtons::OkCancel, w)
+        == MsgAnswer::Ok)
+        RevertDoc(w);
+}
+
+void dxCancelSaveClick(TfmZKLMain* main)
+{
+    TfmEditor* w = main ? main->ActiveDocWindow() : nullptr;
+    if (!w || w->FileName.isEmpty())
+        return;
+    const QString backup = BackupNameOf(w->FileName);
+    if (!QFileInfo(backup).isFile()) {
+        ShowMessage(MsgKind::Information,
+                    savingOptions && savingOptions->SaveBKP ? QStringLiteral("Резервный файл не найден!")
+                                                            : QStringLiteral("Сохранение резервных файлов отключено!"),
+                    MsgButtons::Ok, w);
+        return;
+    }
+    if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Вы действительно хотите отменить последнее сохранение?"),
+                    MsgButtons::OkCancel, w)
+        != MsgAnswer::Ok)
+        return;
+    QFile f(backup);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    w->seEditor->LoadFromBytes(f.readAll());
+    main->SetDocModifiedMark(DocKey(w), true);
+}
+
+void dxNewWithTemplatePopup(TfmZKLMain* main)
+{
+    if (!main)
+        return;
+    QAction* list = main->Command(QStringLiteral("dxTemplatesList"));
+    QMenu* menu = list->menu();
+    if (!menu)
+        return;
+    menu->clear();
+    QStringList titles;
+    ListTemplateNames(&titles);
+    for (const QString& t : titles)
+        menu->addAction(t, main, [main, t] {
+            const QString file = TemplateFileByName(t);
+            if (!file.isEmpty())
+                main->CreateDocWindow(false, QString(), 0, false, file);
+        });
+    list->setVisible(!titles.isEmpty());
+    main->Command(QStringLiteral("dxNoTemplates"))->setVisible(titles.isEmpty());
+}
+
+void InstallSavingCommands(TfmZKLMain* main)
+{
+    if (!main)
+        return;
+    auto on = [main](const char* name, std::function<void()> handler) {
+        main->SetCommand(QString::fromLatin1(name), std::move(handler));
+    };
+    on("dxSave", [main] { main->dxSaveClick(); });
+    on("dxSaveAs", [main] { main->dxSaveAsClick(); });
+    on("dxSaveCopy", [main] { main->dxSaveCopyClick(); });
+    on("dxSaveAll", [main] { main->dxSaveAllClick(); });
+    on("dxRevert", [main] { dxRevertClick(main); });
+    on("dxCancelSave", [main] { dxCancelSaveClick(main); });
+    on("dxSaveWG", [main] { dxSaveWGClick(main); });
+    on("dxLoadWG", [main] { dxLoadWGClick(main); });
+    on("dxCloseWG", [main] { dxCloseWGClick(main); });
+    on("dxInsertFromFile", [main] { dxAddFromFileClick(main, true); });
+    on("dxAddFromFile", [main] { dxAddFromFileClick(main, false); });
+
+    TRecentFilesHost* recent = RecentFilesOf(main);
+    on("dxNoTemplates", [main] {
+        if (QAction* t = main->FindCommand(QStringLiteral("dxTemplates")); t && t->isEnabled())
+            t->trigger();
+    });
+    on("dxClearRecentFiles", [recent] { recent->dxClearRecentFilesClick(); });
+    on("dxNoRecentFiles", [main] {
+        if (QAction* open = main->FindCommand(QStringLiteral("dxOpen")); open && open->isEnabled())
+            open->trigger();
+        else
+            main->dxOpenClick();
+    });
+
+    TPositionHistoryHost* history = PositionHistoryOf(main);
+    main->SetCommand(QStringLiteral("dxGotoPrior"), [history] { history->dxGotoPriorClick(); })
+        ->setMenu(history->pmHistoryPrior);
+    main->SetCommand(QStringLiteral("dxGotoNext"), [history] { history->dxGotoNextClick(); })
+        ->setMenu(history->pmHistoryNext);
+
+    // "Новый по шаблону": the list fills as its menu opens.
+    auto* templates = new QMenu(main);
+    templates->setObjectName(QStringLiteral("dxTemplatesListMenu"));
+    QAction* list = main->Command(QStringLiteral("dxTemplatesList"));
+    list->setMenu(templates);
+    list->setEnabled(true);
+    QAction* newWithTemplate = main->Command(QStringLiteral("dxNewWithTemplate"));
+    if (!newWithTemplate->menu()) {
+        auto* menu = new QMenu(main);
+        menu->addAction(list);
+        menu->addAction(main->Command(QStringLiteral("dxNoTemplates")));
+        newWithTemplate->setMenu(menu);
+    }
+    newWithTemplate->setEnabled(true);
+    QObject::connect(newWithTemplate->menu(), &QMenu::aboutToShow, main, [main] { dxNewWithTemplatePopup(main); });
+    QObject::connect(templates, &QMenu::aboutToShow, main, [main] { dxNewWithTemplatePopup(main); });
+    if (QAction* none = main->Command(QStringLiteral("dxNoTemplates")); none->text().isEmpty())
+        none->setText(QStringLiteral("<нет шаблонов>"));
 }
 
 } // namespace zkl

@@ -69,4 +69,18 @@ bool SaveDocAs(TfmEditor* window, bool copy = false);
 // the first one still modified afterwards.
 void SaveAllDocs(TfmZKLMain* main);
 
+// Reads the document's text again from its file (Revert). A file that can
+// no longer be read keeps the text and the modified mark, and says so.
+bool RevertDoc(TfmEditor* window);
+// "&Вернуть ": asks, then reverts a modified document that has a file.
+void dxRevertClick(TfmZKLMain* main);
+// "Отменит&ь сохранение": loads the backup's text into the editor, modified.
+void dxCancelSaveClick(TfmZKLMain* main);
+// "Новый по шаблону": the template titles, or "<нет шаблонов>".
+void dxNewWithTemplatePopup(TfmZKLMain* main);
+
+// Connects the commands of saving, autosave, worksets, recent files and
+// the position history to their handlers.
+void InstallSavingCommands(TfmZKLMain* main);
+
 } // namespace zkl

@@ -12,6 +12,9 @@
 #include "app/uSave.h"
 #include "app/uAutoSave.h"
 #include "app/uFilesRestore.h"
+#include "app/uPositionHistory.h"
+#include "app/uRecentFiles.h"
+#include "app/uWorksets.h"
 #include "app/support/uInstall.h"
 #include "app/uSingleInstance.h"
 #include "assist/CodeExplorerThread.h"
@@ -252,6 +255,7 @@ void TfmZKLMain::InitMainForm()
     ReplaceAddrsList = DefaultReplaceAddrs();
     InstallFileExplorer(this);
     InstallLookAndLayouts(this);
+    InstallSavingCommands(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     SetSavingOptions(&AppOptions);
@@ -301,6 +305,8 @@ void TfmZKLMain::OpenStartDocuments()
     RestoreAutosaved(this);
     if (!commandLinePath_.isEmpty())
         CreateDocWindow(false, commandLinePath_, 0, true);
+    if (DocWindows().isEmpty() && AppOptions.LoadLastWG)
+        LoadWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), true);
     if (DocWindows().isEmpty())
         dxNewClick();
     SaveFirstLayout(this);
@@ -338,6 +344,9 @@ void TfmZKLMain::ShutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    RunStep("SaveLastWorkset", [this] {
+        SaveWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
+    });
     RunStep("ShutDownFileExplorer", [this] { ShutDownFileExplorer(this); });
     if (CodeExplorerThread) {
         CodeExplorerThread->Stop = true;
@@ -368,6 +377,7 @@ void TfmZKLMain::ShutDown()
         RunStep("DeleteAutosaveCopies", [this] { AutoSaveOf(this)->Copies.DeleteCopies(); });
     if (ProgramFolderWritable)
         RunStep("ClearClipStore", [] { ClearClipStore(); });
+    RunStep("AddOpenDocsToRecent", [this] { AddOpenDocsToRecent(this); });
     RunStep("SaveSettings", [this] {
         TSettingsHost host = SettingsHost();
         SaveSettings(host);
@@ -382,6 +392,9 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.Search = &Search;
     host.DockTimings = &DockTimings;
     host.MainForm = this;
+    host.LoadRecentFiles = [this] { RecentFilesOf(this)->Recent.Load(); };
+    host.SaveRecentFiles = [this] { RecentFilesOf(this)->Recent.Save(); };
+    host.FillWorksetMenu = [this] { FillWorksetMenu(this); };
     host.ApplyOption = [this](TAppliedOption o) {
         if (o == TAppliedOption::AutoSaveInt)
             AutoSaveOf(this)->SetInterval(AppOptions.AutoSaveInt);
@@ -535,11 +548,12 @@ void TfmZKLMain::RenameDoc(const QString& oldKey, const QString& newKey)
         w->FileName = newKey;
         w->setWindowTitle(QFileInfo(newKey).fileName());
     }
+    RenamePositionHistory(oldKey, newKey);
 }
 
 void TfmZKLMain::RemoveDocFromList(const QString& key)
 {
-    // The recent-files list arrives with its own work.
+    RecentFilesOf(this)->Recent.Add(key);
     const int idx = DocListIndex(key);
     if (idx < 0)
         return;

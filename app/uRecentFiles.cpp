@@ -1,0 +1,134 @@
+#include "app/uRecentFiles.h"
+
+#include "app/uEditor.h"
+#include "app/uWorksets.h"
+#include "app/uZKLMain.h"
+#include "platform/Registry.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPair>
+
+namespace zkl {
+
+QString RecentFilesKey()
+{
+    return ZklSubKey(QStringLiteral("RecentFiles"));
+}
+
+void TRecentFiles::Add(const QString& key)
+{
+    if (key.isEmpty() || IsUnnamedDoc(key) || !QFileInfo(key).isFile())
+        return;
+    Items.removeAll(key);
+    Items.prepend(key);
+    while (Items.size() > kMaxRecentFiles)
+        Items.removeLast();
+}
+
+void TRecentFiles::Load()
+{
+    TRegistry r;
+    if (!r.OpenKeyReadOnly(RecentFilesKey()))
+        return;
+    for (const QString& name : r.GetValueNames())
+        if (QFileInfo(name).isFile() && !Items.contains(name) && Items.size() < kMaxRecentFiles)
+            Items.append(name);
+}
+
+void TRecentFiles::Save() const
+{
+    if (Items.isEmpty())
+        return;
+    QList<QPair<QString, QString>> values;
+    for (const QString& p : Items)
+        values.append({p, p});
+    TRegistry::RewriteStringKey(RecentFilesKey(), values);
+}
+
+TRecentFilesHost::TRecentFilesHost(TfmZKLMain* main)
+    : QObject(main)
+    , main_(main)
+{
+    setObjectName(QStringLiteral("RecentFiles"));
+    pmRecentFiles = new QMenu(main);
+    pmRecentFiles->setObjectName(QStringLiteral("pmRecentFiles"));
+    ProjectsMenu = new QMenu(main);
+    FilesMenu = new QMenu(main);
+    QAction* projects = main->Command(QStringLiteral("dxProjects"));
+    projects->setText(QStringLiteral("Проекты"));
+    projects->setMenu(ProjectsMenu);
+    projects->setEnabled(true);
+    QAction* files = main->Command(QStringLiteral("dxRecentFiles"));
+    files->setText(QStringLiteral("Файлы"));
+    files->setMenu(FilesMenu);
+    files->setEnabled(true);
+    QAction* none = main->Command(QStringLiteral("dxNoRecentFiles"));
+    if (none->text().isEmpty())
+        none->setText(QStringLiteral("<нет файлов>"));
+    QAction* clear = main->Command(QStringLiteral("dxClearRecentFiles"));
+    if (clear->text().isEmpty())
+        clear->setText(QStringLiteral("&Очистить историю"));
+    pmRecentFiles->addAction(projects);
+    pmRecentFiles->addSeparator();
+    pmRecentFiles->addAction(none);
+    pmRecentFiles->addAction(files);
+    pmRecentFiles->addSeparator();
+    pmRecentFiles->addAction(clear);
+    connect(pmRecentFiles, &QMenu::aboutToShow, this, &TRecentFilesHost::pmRecentFilesPopup);
+    if (QAction* open = main->Command(QStringLiteral("dxOpen")); !open->menu())
+        open->setMenu(pmRecentFiles);
+}
+
+void TRecentFilesHost::pmRecentFilesPopup()
+{
+    FilesMenu->clear();
+    for (const QString& p : Recent.Items)
+        FilesMenu->addAction(p, this, [this, p] { dxRecentFilesClick(p); });
+    FillWorksetMenu(main_);
+    const bool noProjects = ProjectsMenu->isEmpty();
+    main_->Command(QStringLiteral("dxProjects"))->setVisible(!noProjects);
+    main_->Command(QStringLiteral("dxRecentFiles"))->setVisible(!Recent.Items.isEmpty());
+    main_->Command(QStringLiteral("dxClearRecentFiles"))->setVisible(!Recent.Items.isEmpty());
+    main_->Command(QStringLiteral("dxNoRecentFiles"))->setVisible(Recent.Items.isEmpty() && noProjects);
+}
+
+void TRecentFilesHost::dxClearRecentFilesClick()
+{
+    Recent.Items.clear();
+}
+
+void TRecentFilesHost::dxRecentFilesClick(const QString& path)
+{
+    main_->CreateDocWindow(false, path, 0, true);
+}
+
+TRecentFilesHost* RecentFilesOf(TfmZKLMain* main)
+{
+    if (!main)
+        return nullptr;
+    if (auto* h = main->findChild<TRecentFilesHost*>(QStringLiteral("RecentFiles"), Qt::FindDirectChildrenOnly))
+        return h;
+    return new TRecentFilesHost(main);
+}
+
+void AddRecentFile(const QString& key)
+{
+    if (TRecentFilesHost* h = RecentFilesOf(fmZKLMain))
+        h->Recent.Add(key);
+}
+
+void AddOpenDocsToRecent(TfmZKLMain* main)
+{
+    TRecentFilesHost* h = RecentFilesOf(main);
+    if (!h)
+        return;
+    for (QMdiSubWindow* s : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* w = qobject_cast<TfmEditor*>(s); w && !w->property("zklClosed").toBool())
+            h->Recent.Add(DocKey(w));
+}
+
+} // namespace zkl

@@ -1,0 +1,237 @@
+// Recent files, the position history with Back and Forward, Revert, undoing
+// the last save, and the commands these features connect.
+#include "tests/saving/SavingFixture.h"
+
+#include "app/uPositionHistory.h"
+#include "app/uRecentFiles.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace zkl;
+using namespace zkl::test;
+
+namespace {
+
+class RecentTest : public SavingFixture {
+protected:
+    QStringList StoredRecent() const
+    {
+        TRegistry r;
+        if (!r.OpenKeyReadOnly(RecentFilesKey()))
+            return {QStringLiteral("<no key>")};
+        return r.GetValueNames();
+    }
+    QStringList MakeFiles(int n)
+    {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << WriteDoc(QStringLiteral("f%1.html").arg(i), "x\r\n");
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(RecentTest, NewestFirstAtMostFifteenPathsComparedExactly)
+{
+    const QStringList files = MakeFiles(17);
+    const QString upper = WriteDoc(QStringLiteral("F0.html"), "X\r\n");
+    TRecentFiles r;
+    for (const QString& f : files)
+        r.Add(f);
+    ASSERT_EQ(r.Items.size(), 15);
+    EXPECT_EQ(r.Items.first(), files[16]);
+    EXPECT_EQ(r.Items.last(), files[2]);
+    r.Add(files[5]); // already there: moves to the top
+    EXPECT_EQ(r.Items.first(), files[5]);
+    EXPECT_EQ(r.Items.size(), 15);
+    EXPECT_EQ(r.Items.count(files[5]), 1);
+    r.Add(upper); // differs only in case: another file
+    EXPECT_EQ(r.Items.first(), upper);
+    EXPECT_TRUE(r.Items.contains(files[5]));
+    r.Add(docs_.filePath(QStringLiteral("missing.html")));
+    r.Add(QString::fromUtf8("Документ 1"));
+    EXPECT_EQ(r.Items.first(), upper);
+
+    // Stored in list order and read back so; a file gone meanwhile is dropped.
+    r.Save();
+    EXPECT_EQ(StoredRecent(), r.Items);
+    QFile::remove(files[5]);
+    TRecentFiles loaded;
+    loaded.Load();
+    QStringList expected = r.Items;
+    expected.removeAll(files[5]);
+    EXPECT_EQ(loaded.Items, expected);
+}
+
+TEST_F(RecentTest, ClosedDocumentsGoToTheListAndAnEmptyListKeepsTheKey)
+{
+    MessageRecorder boxes;
+    const QStringList files = MakeFiles(3);
+    Start();
+    Open(files[0]);
+    Open(files[1]);
+    main_->FindDocWindow(files[0])->close();
+    TRecentFilesHost* host = RecentFilesOf(main_.get());
+    EXPECT_EQ(host->Recent.Items, QStringList{files[0]});
+    host->pmRecentFilesPopup();
+    EXPECT_TRUE(main_->Command(QStringLiteral("dxClearRecentFiles"))->isVisible());
+    EXPECT_FALSE(main_->Command(QStringLiteral("dxNoRecentFiles"))->isVisible());
+    ASSERT_EQ(host->FilesMenu->actions().size(), 1);
+    EXPECT_EQ(host->FilesMenu->actions().first()->text(), files[0]);
+
+    // Quitting with a document open rewrites the key with it on top.
+    ShutDownNormally();
+    EXPECT_EQ(StoredRecent(), (QStringList{files[1], files[0]}));
+
+    // Clearing the history and quitting with nothing open keeps the old rows.
+    Start();
+    main_->dxCloseAllWindowsClick();
+    main_->Command(QStringLiteral("dxClearRecentFiles"))->trigger();
+    host = RecentFilesOf(main_.get());
+    EXPECT_TRUE(host->Recent.Items.isEmpty());
+    host->pmRecentFilesPopup();
+    EXPECT_TRUE(main_->Command(QStringLiteral("dxNoRecentFiles"))->isVisible());
+    ShutDownNormally();
+    EXPECT_EQ(StoredRecent(), (QStringList{files[1], files[0]}));
+}
+
+TEST(PositionHistoryList, PlacesAreUniqueExactlyAndNeverCutAfterTheCurrentOne)
+{
+    TPositionHistory h;
+    h.Add({QStringLiteral("/x/A.html"), 1, 1});
+    h.Add({QStringLiteral("/x/a.html"), 1, 1}); // another file here
+    EXPECT_EQ(h.Count(), 2);
+    h.Add({QStringLiteral("/x/A.html"), 1, 1});
+    EXPECT_EQ(h.Count(), 2);
+    EXPECT_EQ(h.Index(), 0);
+    h.Add({QStringLiteral("/tmp/a <b>.html"), 3, 4});
+    h.Add({QStringLiteral("/x/a>b/c.html"), 5, 1});
+    EXPECT_EQ(h.Count(), 4);
+    EXPECT_EQ(TPositionHistory::EntryText(h.At(3)), QStringLiteral("/x/a>b/c.html <5-1>"));
+    // Back twice, then a new place: appended at the end.
+    h.Add(h.At(1));
+    h.Add({QStringLiteral("/new.html"), 9, 9});
+    EXPECT_EQ(h.Index(), 4);
+    EXPECT_EQ(h.PriorIndexes(2), (QList<int>{3, 2}));
+    EXPECT_TRUE(h.NextIndexes().isEmpty());
+
+    TPositionHistory many;
+    for (int i = 1; i <= 40; ++i)
+        many.Add({QStringLiteral("/k"), i, 1});
+    const QList<int> prior = many.PriorIndexes();
+    ASSERT_EQ(prior.size(), 30);
+    EXPECT_EQ(prior.first(), 38);
+    EXPECT_EQ(prior.last(), 9);
+
+    // Save As renames a document's places.
+    TPositionHistory r;
+    r.Add({QString::fromUtf8("Документ 1"), 2, 1});
+    r.Rename(QString::fromUtf8("Документ 1"), QStringLiteral("/w/saved.html"));
+    EXPECT_EQ(r.At(0).Key, QStringLiteral("/w/saved.html"));
+}
+
+TEST_F(RecentTest, BackAndForwardAcrossTwoDocuments)
+{
+    MessageRecorder boxes;
+    Start();
+    QStringList text;
+    for (int i = 1; i <= 30; ++i)
+        text << QStringLiteral("line number %1").arg(i);
+    const QByteArray bytes = (text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+    const QString a = WriteDoc(QStringLiteral("a <1>.html"), bytes);
+    const QString b = WriteDoc(QStringLiteral("b.html"), bytes);
+    Open(b);
+    TfmEditor* wa = Open(a);
+    wa->seEditor->SetCaretXY(3, 5);
+    PushPositionHistory(b, 20, 7);
+    JumpToPosition(20, b, 7, 0, true);
+    TfmEditor* wb = main_->FindDocWindow(b);
+    EXPECT_EQ(main_->ActiveDocWindow(), wb);
+    EXPECT_EQ(wb->seEditor->CaretY(), 20);
+    EXPECT_EQ(wb->seEditor->CaretX(), 7);
+    EXPECT_EQ(main_->PositionHistory,
+              (QStringList{a + QStringLiteral(" <5-3>"), b + QStringLiteral(" <20-7>")}));
+
+    main_->Command(QStringLiteral("dxGotoPrior"))->trigger();
+    EXPECT_EQ(main_->ActiveDocWindow(), wa);
+    EXPECT_EQ(wa->seEditor->CaretY(), 5);
+    EXPECT_EQ(wa->seEditor->CaretX(), 3);
+    EXPECT_EQ(main_->PositionHistoryIndex, 0);
+    TPositionHistoryHost* h = PositionHistoryOf(main_.get());
+    h->pmHistoryNextPopup();
+    ASSERT_EQ(h->pmHistoryNext->actions().size(), 1);
+    EXPECT_EQ(h->pmHistoryNext->actions().first()->text(), b + QStringLiteral(" <20-7>"));
+
+    main_->Command(QStringLiteral("dxGotoNext"))->trigger();
+    EXPECT_EQ(main_->ActiveDocWindow(), wb);
+    EXPECT_EQ(wb->seEditor->CaretY(), 20);
+    EXPECT_EQ(main_->PositionHistoryIndex, 1);
+
+    // An absolute position is a character index, clamped to the text.
+    JumpToPosition(1, a, 1, 1000000, true);
+    EXPECT_EQ(wa->seEditor->SelStart(), wa->seEditor->TextLength());
+    // A key that names nothing gives no jump.
+    JumpToPosition(3, docs_.filePath(QStringLiteral("none.html")), 1, 0, true);
+    EXPECT_EQ(main_->ActiveDocWindow(), wa);
+}
+
+TEST_F(RecentTest, RevertKeepsTheTextWhenTheFileCannotBeRead)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("r.html"), "on disk\r\n");
+    TfmEditor* w = Open(path);
+    Type(w, QStringLiteral("typed"));
+    boxes.QueueAnswers({MsgAnswer::Ok});
+    main_->Command(QStringLiteral("dxRevert"))->trigger();
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("on disk\r\n"));
+    EXPECT_FALSE(w->seEditor->Modified());
+    EXPECT_TRUE(w->SaveSucceeded);
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("Вернуться к сохраненному документу с отменой всех изменений?"));
+
+    Type(w, QStringLiteral("typed again"));
+    QFile::remove(path);
+    EXPECT_FALSE(RevertDoc(w));
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("typed again"));
+    EXPECT_TRUE(w->seEditor->Modified());
+    EXPECT_FALSE(w->SaveSucceeded);
+    EXPECT_EQ(boxes.shown().back().kind, MsgKind::Error);
+}
+
+TEST_F(RecentTest, CancelSaveLoadsTheBackupAndLeavesTheFile)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("c.html"), "first\r\n");
+    TfmEditor* w = Open(path);
+    main_->Command(QStringLiteral("dxCancelSave"))->trigger();
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("Сохранение резервных файлов отключено!"));
+    main_->AppOptions.SaveBKP = true;
+    main_->Command(QStringLiteral("dxCancelSave"))->trigger();
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("Резервный файл не найден!"));
+
+    Type(w, QStringLiteral("second"));
+    ASSERT_TRUE(SaveDoc(w));
+    main_->Command(QStringLiteral("dxCancelSave"))->trigger();
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("Вы действительно хотите отменить последнее сохранение?"));
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("first\r\n"));
+    EXPECT_TRUE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(path), QByteArray("second\r\n"));
+}
+
+TEST_F(RecentTest, EveryCommandOfTheseFeaturesIsConnected)
+{
+    MessageRecorder boxes;
+    Start();
+    for (const char* name : {"dxSave", "dxSaveAs", "dxSaveCopy", "dxSaveAll", "dxRevert", "dxCancelSave",
+                             "dxSaveWG", "dxLoadWG", "dxCloseWG", "dxProjects", "dxRecentFiles",
+                             "dxNoRecentFiles", "dxClearRecentFiles", "dxInsertFromFile", "dxAddFromFile",
+                             "dxGotoPrior", "dxGotoNext", "dxNewWithTemplate", "dxTemplatesList", "dxNoTemplates"}) {
+        QAction* a = main_->FindCommand(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a->isEnabled()) << name;
+    }
+    EXPECT_NE(main_->Command(QStringLiteral("dxGotoPrior"))->menu(), nullptr);
+}
