@@ -123,6 +123,26 @@ void TAutosaver::Forget(const QString& path)
     }
 }
 
+void TAutosaver::DocumentSaved(const QString& key)
+{
+    QStringList stale{AutosaveNameOf(key)};
+    if (recovered_.contains(key))
+        stale << recovered_.value(key);
+    QStringList listed = ReadListedCopies();
+    bool changed = false;
+    for (const QString& c : stale)
+        changed |= owned_.contains(c) && listed.removeAll(c) > 0;
+    if (changed && !WriteListed(listed))
+        return; // still listed: keep the files too
+    for (const QString& c : stale) {
+        if (!owned_.contains(c))
+            continue;
+        QFile::remove(c);
+        owned_.remove(c);
+    }
+    recovered_.remove(key);
+}
+
 void TAutosaver::Tick(const QList<TAutosaveDoc>& docs)
 {
     if (docs.isEmpty()) {
@@ -267,6 +287,12 @@ TAutoSave* AutoSaveOf(TfmZKLMain* main)
     if (auto* a = main->findChild<TAutoSave*>(QStringLiteral("AutoSave"), Qt::FindDirectChildrenOnly))
         return a;
     return new TAutoSave(main);
+}
+
+void AutosaveDocumentSaved(const QString& key)
+{
+    if (TAutoSave* a = AutoSaveOf(fmZKLMain))
+        a->Copies.DocumentSaved(key);
 }
 
 void ForgetAutosaveCopy(const QString& path)

@@ -51,6 +51,10 @@ public:
     void NoteRecovered(const QString& key, const QString& copy);
     // A save wrote this path: from now on it is the user's file.
     void Forget(const QString& path);
+    // A document was saved: its copy is older than the file now, and
+    // restoring it after a crash would bring back an older text. It goes
+    // at once, from the key and from the disk.
+    void DocumentSaved(const QString& key);
     bool Owns(const QString& path) const { return owned_.contains(path); }
 
     // One tick over the open documents (in window order). With none, the
@@ -88,5 +92,7 @@ private:
 TAutoSave* AutoSaveOf(TfmZKLMain* main);
 // A save wrote this path (called by every save).
 void ForgetAutosaveCopy(const QString& path);
+// A document was saved under its key (before any rename).
+void AutosaveDocumentSaved(const QString& key);
 
 } // namespace zkl

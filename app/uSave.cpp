@@ -194,8 +194,10 @@ bool SaveDoc(TfmEditor* window)
     if (savingOptions && savingOptions->SaveBKP)
         MakeBackup(window->FileName); // a backup that cannot be made is skipped
     const bool written = WriteFileBytes(window->FileName, TextForSaving(text));
-    if (written)
+    if (written) {
         ForgetAutosaveCopy(window->FileName);
+        AutosaveDocumentSaved(window->FileName);
+    }
     window->UpdateSizePanel();
     if (!written) {
         ShowMessage(MsgKind::Error, CannotSaveText(window->FileName), MsgButtons::Ok, window);
@@ -241,6 +243,7 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     window->SaveSucceeded = true;
     if (copy)
         return true;
+    AutosaveDocumentSaved(oldKey);
     window->SetLanguage(LangCodeByExt(path));
     window->seEditor->SetModified(false);
     if (fmZKLMain) {

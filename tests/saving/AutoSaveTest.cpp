@@ -215,6 +215,37 @@ TEST_F(AutoSaveTest, SavingOntoACopysPathMakesItTheUsersFile)
     EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\r\n"));
 }
 
+TEST_F(AutoSaveTest, SaveAfterATickDropsTheCopySoACrashNeverRestoresAnOlderText)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("late.html"), "v0\r\n");
+    TfmEditor* w = Open(path);
+    Type(w, QStringLiteral("v1"));
+    TfmEditor* blank = NewBlank();
+    Type(blank, QStringLiteral("draft"));
+    Tick();
+    const QString copy = Dir() + QStringLiteral("/late~.html");
+    const QString blankCopy = AutosaveNameOf(DocKey(blank));
+    ASSERT_TRUE(QFile::exists(blankCopy));
+    ASSERT_TRUE(QFile::exists(copy));
+    Type(w, QStringLiteral("v2"));
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_FALSE(QFile::exists(copy));
+    answers_ = {Dir() + QStringLiteral("/named.html")};
+    ASSERT_TRUE(SaveDocAs(blank, false));
+    EXPECT_FALSE(QFile::exists(blankCopy));
+    EXPECT_EQ(ListedCopies(), QStringList{});
+    Crash();
+    Start();
+    EXPECT_TRUE(dialogs_.isEmpty()); // nothing to restore
+    // The last workset reopens the file as saved, not the copy's older text.
+    TfmEditor* again = main_->FindDocWindow(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->seEditor->Text(), QStringLiteral("v2\r\n"));
+    EXPECT_FALSE(again->seEditor->Modified());
+}
+
 TEST_F(AutoSaveTest, FailedWriteKeepsTheOlderCopyListed)
 {
     MessageRecorder boxes;

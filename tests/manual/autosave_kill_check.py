@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Reliability check of autosave and crash recovery (run by hand, not by ctest).
+
+Starts the program under Xvfb, types into two documents (a file and an
+unnamed one) through xdotool, saves the file now and then, and kills the
+process with SIGKILL at a random moment. After each restart it waits for one
+autosave tick, so that the restored editors write their texts back as copies,
+and checks:
+  * every token typed more than one autosave interval (plus a margin) before
+    the kill is in the restored document, and so is every token typed before
+    the moment the document's last copy was written;
+  * the restored text is a run of whole tokens in the order typed: nothing
+    garbled, nothing foreign;
+  * the saved file is always one whole saved state (a run of whole tokens),
+    never a torn or empty write, and holds everything up to the save before
+    the last one sent.
+
+Needs Xvfb and xdotool (Debian: xvfb, xdotool). Everything runs in a private
+temporary folder (settings store, program and data folder, documents).
+
+usage: autosave_kill_check.py PATH/TO/zelkora [--rounds 12] [--seed 1]
+"""
+import argparse
+import os
+import random
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+INTERVAL = 10.0  # the default autosave interval, seconds
+MARGIN = 0.8     # keys reach the editor a little after xdotool returns
+UNNAMED = "Документ 1"
+
+
+def sh(*args, env=None, check=True):
+    return subprocess.run(list(args), env=env, check=check, capture_output=True, text=True).stdout.strip()
+
+
+class Run:
+    def __init__(self, exe, seed):
+        self.exe = os.path.abspath(exe)
+        self.rng = random.Random(seed)
+        self.tmp = tempfile.mkdtemp(prefix="zkl-kill-")
+        self.docs = os.path.join(self.tmp, "docs")
+        self.program = os.path.join(self.tmp, "program")
+        runtime = os.path.join(self.tmp, "runtime")
+        for d in (self.docs, self.program, runtime):
+            os.makedirs(d)
+        os.chmod(runtime, 0o700)
+        self.page = os.path.join(self.docs, "page.html")
+        with open(self.page, "wb") as f:
+            f.write(b"start\r\n")
+        self.display = ":%d" % (90 + os.getpid() % 100)
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": self.display,
+            "HOME": os.path.join(self.tmp, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_DATA_HOME": os.path.join(self.tmp, "data"),
+            "XDG_RUNTIME_DIR": runtime,
+            "ZKL_REGISTRY": os.path.join(self.tmp, "registry.db"),
+            "ZKL_PROGRAM_DIR": self.program,
+            "QT_QPA_PLATFORM": "xcb",
+        })
+        if os.geteuid() == 0:
+            self.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.5)
+        # Tokens typed into each document, with the moment each was complete.
+        self.typed = {"page.html": [], UNNAMED: []}
+        self.saves = []  # (tokens of page.html at the save, moment the keys were sent)
+        self.proc = None
+        self.win = None
+        self.counter = 0
+        self.failures = []
+        self.lost = []
+
+    # ------------------------------------------------------------ program
+
+    def start(self):
+        log = open(os.path.join(self.tmp, "program.log"), "a")
+        self.proc = subprocess.Popen([self.exe, self.page], env=self.env, stdout=log, stderr=log)
+        for _ in range(120):
+            time.sleep(0.25)
+            out = sh("xdotool", "search", "--onlyvisible", "--name", "^Zelkora", env=self.env, check=False)
+            if out:
+                self.win = out.split()[0]
+                break
+        else:
+            raise SystemExit("the main window did not appear")
+        time.sleep(1.0)
+        self.started = time.time()
+
+    def kill(self):
+        self.proc.send_signal(signal.SIGKILL)
+        self.proc.wait()
+        return time.time()
+
+    def title(self):
+        return sh("xdotool", "getwindowname", self.win, env=self.env, check=False)
+
+    def key(self, *keys):
+        sh("xdotool", "key", "--clearmodifiers", *keys, env=self.env, check=False)
+
+    def focus_editor(self):
+        sh("xdotool", "windowfocus", "--sync", self.win, env=self.env, check=False)
+        geo = sh("xdotool", "getwindowgeometry", "--shell", self.win, env=self.env, check=False)
+        g = dict(line.split("=") for line in geo.splitlines() if "=" in line)
+        x, y = int(g.get("WIDTH", 800)) // 2, int(g.get("HEIGHT", 600)) // 2
+        sh("xdotool", "mousemove", "--window", self.win, str(x), str(y), "click", "1", env=self.env, check=False)
+        self.key("ctrl+End")
+
+    def active_doc(self):
+        t = self.title()
+        if "[page.html]" in t:
+            return "page.html"
+        if "[" + UNNAMED + "]" in t:
+            return UNNAMED
+        return None
+
+    # ------------------------------------------------------------ state on disk
+
+    def listed_copies(self):
+        try:
+            db = sqlite3.connect("file:%s?mode=ro" % self.env["ZKL_REGISTRY"], uri=True)
+            rows = db.execute("SELECT v.name FROM vals v JOIN keys k ON v.key_id = k.id "
+                              "WHERE k.folded = 'autosave' OR k.name = 'AutoSave'").fetchall()
+            db.close()
+            return [r[0] for r in rows]
+        except sqlite3.Error:
+            return []
+
+    def copy_of(self, doc):
+        if doc == "page.html":
+            return os.path.join(self.docs, "page~.html")
+        return os.path.join(self.program, "ZKL_Main", "ZKL_Save", UNNAMED + "~.tmp")
+
+    @staticmethod
+    def tokens_in(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        return [t for t in data.decode("cp1251").split() if t.isdigit()], data
+
+    # ------------------------------------------------------------ checks
+
+    def check_sequence(self, doc, tokens, what):
+        typed = [t for t, _ in self.typed[doc]]
+        if tokens != typed[:len(tokens)]:
+            self.failures.append("%s of %s is not a run of whole typed tokens: %s ... typed %s ..."
+                                 % (what, doc, tokens[-5:], typed[max(0, len(tokens) - 5):len(tokens) + 1]))
+            return False
+        return True
+
+    def check_after_kill(self, killed):
+        """The copies as the kill left them (what the recovery will read)."""
+        self.before = {}
+        for doc in self.typed:
+            copy = self.copy_of(doc)
+            if os.path.exists(copy):
+                tokens, _ = self.tokens_in(copy)
+                self.check_sequence(doc, tokens, "the copy")
+                self.before[doc] = (tokens, os.path.getmtime(copy))
+        _, data = self.tokens_in(self.page)
+        file_tokens, _ = self.tokens_in(self.page)
+        if not data.endswith(b"\r\n"):
+            self.failures.append("the saved file is torn: %r" % data[-40:])
+        self.check_sequence("page.html", file_tokens, "the saved file")
+        if len(self.saves) >= 2:
+            must = self.saves[-2][0]
+            if len(file_tokens) < must:
+                self.failures.append("the saved file lost a completed save: %d < %d tokens" % (len(file_tokens), must))
+        self.killed = killed
+
+    def check_restored(self):
+        """After the restart and one tick: the restored editors' texts."""
+        for doc in self.typed:
+            copy = self.copy_of(doc)
+            if os.path.exists(copy):
+                tokens, _ = self.tokens_in(copy)
+            elif doc == "page.html":
+                tokens, _ = self.tokens_in(self.page)  # unmodified: the file is the text
+            else:
+                tokens = None
+            typed = self.typed[doc]
+            if tokens is None:
+                if typed and typed[0][1] < self.killed - INTERVAL - MARGIN:
+                    self.failures.append("%s was not restored" % doc)
+                self.typed[doc] = []
+                self.need_blank = True
+                continue
+            if not self.check_sequence(doc, tokens, "the restored text"):
+                self.typed[doc] = typed[:0]
+                continue
+            deadline = self.killed - INTERVAL - MARGIN
+            if doc in self.before:
+                deadline = max(deadline, self.before[doc][1] - MARGIN)
+            due = sum(1 for _, done in typed if done < deadline)
+            if len(tokens) < due:
+                self.failures.append("%s lost %d tokens typed before the last autosave tick"
+                                     % (doc, due - len(tokens)))
+            self.lost.append(len(typed) - len(tokens))
+            # What was typed after the last tick is gone: go on from the restored text.
+            self.typed[doc] = typed[:len(tokens)]
+
+    # ------------------------------------------------------------ one round
+
+    def type_for(self, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            doc = self.active_doc()
+            if doc is None:
+                time.sleep(0.2)
+                continue
+            r = self.rng.random()
+            if r < 0.15:
+                self.key("ctrl+Tab")
+                time.sleep(0.3)
+                self.key("ctrl+End")
+                continue
+            if r < 0.25 and doc == "page.html":
+                time.sleep(0.3)  # let the last keys arrive
+                self.key("ctrl+s")
+                self.saves.append((len(self.typed[doc]), time.time()))
+                continue
+            self.counter += 1
+            token = "%06d" % self.counter
+            sh("xdotool", "type", "--delay", "15", token + " ", env=self.env, check=False)
+            self.typed[doc].append((token, time.time()))
+
+    def round(self, first):
+        self.start()
+        if first:
+            self.key("ctrl+n")  # the unnamed document
+            time.sleep(0.5)
+        else:
+            time.sleep(INTERVAL + 1.5)  # one tick rewrites the restored texts
+            self.need_blank = False
+            self.check_restored()
+            if self.need_blank:
+                self.key("ctrl+n")  # nothing of it reached a tick: start it again
+                time.sleep(0.5)
+        self.focus_editor()
+        self.type_for(self.rng.uniform(2.0, 2.5 * INTERVAL))
+        killed = self.kill()
+        self.check_after_kill(killed)
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+        self.xvfb.terminate()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("exe")
+    ap.add_argument("--rounds", type=int, default=12)
+    ap.add_argument("--seed", type=int, default=1)
+    a = ap.parse_args()
+    run = Run(a.exe, a.seed)
+    try:
+        for i in range(a.rounds):
+            run.round(i == 0)
+            print("round %d: typed %d tokens so far, page.html %d, %s %d, saves %d, failures %d"
+                  % (i + 1, run.counter, len(run.typed["page.html"]), UNNAMED, len(run.typed[UNNAMED]),
+                     len(run.saves), len(run.failures)), flush=True)
+        run.start()
+        time.sleep(INTERVAL + 1.5)
+        run.check_restored()
+        run.kill()
+    finally:
+        run.close()
+    print("tokens lost per restart (typed after the last tick):", run.lost)
+    print("work folder:", run.tmp)
+    if run.failures:
+        print("FAILED:")
+        for f in run.failures:
+            print("  " + f)
+        return 1
+    print("OK: nothing typed before the last autosave tick was lost; the saved file was always whole")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
