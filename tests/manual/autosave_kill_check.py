@@ -219,7 +219,7 @@ class Run:
             if r < 0.15:
                 self.key("ctrl+Tab")
                 time.sleep(0.3)
-                self.key("ctrl+End")
+                self.focus_editor()  # the switch leaves the focus outside the editor
                 continue
             if r < 0.25 and doc == "page.html":
                 time.sleep(0.3)  # let the last keys arrive
@@ -233,6 +233,7 @@ class Run:
 
     def round(self, first):
         self.start()
+        self.focus_editor()  # keys reach the program only once its window has the focus
         if first:
             self.key("ctrl+n")  # the unnamed document
             time.sleep(0.5)
