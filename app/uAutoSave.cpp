@@ -2,6 +2,7 @@
 
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
+#include "app/uFileExplorer.h"
 #include "app/uFuncs.h"
 #include "app/uSave.h"
 #include "app/uWorksets.h"
@@ -278,6 +279,7 @@ void TAutoSave::tmAutoSaveTimer()
     }
     Copies.Tick(docs);
     SaveWorkset(main_, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
+    StoreExplorerPlace(main_);
 }
 
 TAutoSave* AutoSaveOf(TfmZKLMain* main)

@@ -73,10 +73,17 @@ TPositionHistoryHost::TPositionHistoryHost(TfmZKLMain* main)
     , main_(main)
 {
     setObjectName(QStringLiteral("PositionHistory"));
-    pmHistoryPrior = new QMenu(main);
-    pmHistoryPrior->setObjectName(QStringLiteral("pmHistoryPrior"));
-    pmHistoryNext = new QMenu(main);
-    pmHistoryNext->setObjectName(QStringLiteral("pmHistoryNext"));
+    // The shell's drop-downs of "Назад" and "Вперед", or menus of our own.
+    pmHistoryPrior = main->findChild<QMenu*>(QStringLiteral("pmHistoryPrior"));
+    pmHistoryNext = main->findChild<QMenu*>(QStringLiteral("pmHistoryNext"));
+    if (!pmHistoryPrior) {
+        pmHistoryPrior = new QMenu(main);
+        pmHistoryPrior->setObjectName(QStringLiteral("pmHistoryPrior"));
+    }
+    if (!pmHistoryNext) {
+        pmHistoryNext = new QMenu(main);
+        pmHistoryNext->setObjectName(QStringLiteral("pmHistoryNext"));
+    }
     connect(pmHistoryPrior, &QMenu::aboutToShow, this, &TPositionHistoryHost::pmHistoryPriorPopup);
     connect(pmHistoryNext, &QMenu::aboutToShow, this, &TPositionHistoryHost::pmHistoryNextPopup);
 }

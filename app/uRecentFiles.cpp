@@ -54,33 +54,26 @@ TRecentFilesHost::TRecentFilesHost(TfmZKLMain* main)
     , main_(main)
 {
     setObjectName(QStringLiteral("RecentFiles"));
-    pmRecentFiles = new QMenu(main);
-    pmRecentFiles->setObjectName(QStringLiteral("pmRecentFiles"));
-    ProjectsMenu = new QMenu(main);
-    FilesMenu = new QMenu(main);
-    QAction* projects = main->Command(QStringLiteral("dxProjects"));
-    projects->setText(QStringLiteral("Проекты"));
-    projects->setMenu(ProjectsMenu);
-    projects->setEnabled(true);
-    QAction* files = main->Command(QStringLiteral("dxRecentFiles"));
-    files->setText(QStringLiteral("Файлы"));
-    files->setMenu(FilesMenu);
-    files->setEnabled(true);
-    QAction* none = main->Command(QStringLiteral("dxNoRecentFiles"));
-    if (none->text().isEmpty())
-        none->setText(QStringLiteral("<нет файлов>"));
-    QAction* clear = main->Command(QStringLiteral("dxClearRecentFiles"));
-    if (clear->text().isEmpty())
-        clear->setText(QStringLiteral("&Очистить историю"));
-    pmRecentFiles->addAction(projects);
-    pmRecentFiles->addSeparator();
-    pmRecentFiles->addAction(none);
-    pmRecentFiles->addAction(files);
-    pmRecentFiles->addSeparator();
-    pmRecentFiles->addAction(clear);
+    // The shell builds the drop-down and its two lists; without it (a bare
+    // window) they are made here in the same shape.
+    pmRecentFiles = main->findChild<QMenu*>(QStringLiteral("pmRecentFiles"));
+    ProjectsMenu = main->findChild<QMenu*>(QStringLiteral("dxProjects"));
+    FilesMenu = main->findChild<QMenu*>(QStringLiteral("dxRecentFiles"));
+    if (!pmRecentFiles || !ProjectsMenu || !FilesMenu) {
+        pmRecentFiles = new QMenu(main);
+        pmRecentFiles->setObjectName(QStringLiteral("pmRecentFiles"));
+        ProjectsMenu = new QMenu(QStringLiteral("Проекты"), pmRecentFiles);
+        ProjectsMenu->setObjectName(QStringLiteral("dxProjects"));
+        FilesMenu = new QMenu(QStringLiteral("Файлы"), pmRecentFiles);
+        FilesMenu->setObjectName(QStringLiteral("dxRecentFiles"));
+        pmRecentFiles->addMenu(ProjectsMenu);
+        pmRecentFiles->addSeparator();
+        pmRecentFiles->addAction(main->Command(QStringLiteral("dxNoRecentFiles")));
+        pmRecentFiles->addMenu(FilesMenu);
+        pmRecentFiles->addSeparator();
+        pmRecentFiles->addAction(main->Command(QStringLiteral("dxClearRecentFiles")));
+    }
     connect(pmRecentFiles, &QMenu::aboutToShow, this, &TRecentFilesHost::pmRecentFilesPopup);
-    if (QAction* open = main->Command(QStringLiteral("dxOpen")); !open->menu())
-        open->setMenu(pmRecentFiles);
 }
 
 void TRecentFilesHost::pmRecentFilesPopup()
@@ -90,8 +83,8 @@ void TRecentFilesHost::pmRecentFilesPopup()
         FilesMenu->addAction(p, this, [this, p] { dxRecentFilesClick(p); });
     FillWorksetMenu(main_);
     const bool noProjects = ProjectsMenu->isEmpty();
-    main_->Command(QStringLiteral("dxProjects"))->setVisible(!noProjects);
-    main_->Command(QStringLiteral("dxRecentFiles"))->setVisible(!Recent.Items.isEmpty());
+    ProjectsMenu->menuAction()->setVisible(!noProjects);
+    FilesMenu->menuAction()->setVisible(!Recent.Items.isEmpty());
     main_->Command(QStringLiteral("dxClearRecentFiles"))->setVisible(!Recent.Items.isEmpty());
     main_->Command(QStringLiteral("dxNoRecentFiles"))->setVisible(Recent.Items.isEmpty() && noProjects);
 }

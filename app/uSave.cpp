@@ -338,23 +338,29 @@ void dxCancelSaveClick(TfmZKLMain* main)
 
 void dxNewWithTemplatePopup(TfmZKLMain* main)
 {
-    if (!main)
-        return;
-    QAction* list = main->Command(QStringLiteral("dxTemplatesList"));
-    QMenu* menu = list->menu();
+    QMenu* menu = main ? main->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate")) : nullptr;
     if (!menu)
         return;
-    menu->clear();
+    // The list "Шаблоны" is rebuilt each time, before "<нет шаблонов>".
+    for (QAction* a : menu->actions())
+        if (a->property("zklTemplate").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    QAction* none = main->Command(QStringLiteral("dxNoTemplates"));
     QStringList titles;
     ListTemplateNames(&titles);
-    for (const QString& t : titles)
-        menu->addAction(t, main, [main, t] {
+    for (const QString& t : titles) {
+        auto* a = new QAction(t, menu);
+        a->setProperty("zklTemplate", true);
+        QObject::connect(a, &QAction::triggered, main, [main, t] {
             const QString file = TemplateFileByName(t);
             if (!file.isEmpty())
                 main->CreateDocWindow(false, QString(), 0, false, file);
         });
-    list->setVisible(!titles.isEmpty());
-    main->Command(QStringLiteral("dxNoTemplates"))->setVisible(titles.isEmpty());
+        menu->insertAction(none, a);
+    }
+    none->setVisible(titles.isEmpty());
 }
 
 void InstallSavingCommands(TfmZKLMain* main)
@@ -382,37 +388,19 @@ void InstallSavingCommands(TfmZKLMain* main)
             t->trigger();
     });
     on("dxClearRecentFiles", [recent] { recent->dxClearRecentFilesClick(); });
-    on("dxNoRecentFiles", [main] {
-        if (QAction* open = main->FindCommand(QStringLiteral("dxOpen")); open && open->isEnabled())
-            open->trigger();
-        else
-            main->dxOpenClick();
-    });
 
     TPositionHistoryHost* history = PositionHistoryOf(main);
-    main->SetCommand(QStringLiteral("dxGotoPrior"), [history] { history->dxGotoPriorClick(); })
-        ->setMenu(history->pmHistoryPrior);
-    main->SetCommand(QStringLiteral("dxGotoNext"), [history] { history->dxGotoNextClick(); })
-        ->setMenu(history->pmHistoryNext);
+    on("dxGotoPrior", [history] { history->dxGotoPriorClick(); });
+    on("dxGotoNext", [history] { history->dxGotoNextClick(); });
 
-    // "Новый по шаблону": the list fills as its menu opens.
-    auto* templates = new QMenu(main);
-    templates->setObjectName(QStringLiteral("dxTemplatesListMenu"));
-    QAction* list = main->Command(QStringLiteral("dxTemplatesList"));
-    list->setMenu(templates);
-    list->setEnabled(true);
-    QAction* newWithTemplate = main->Command(QStringLiteral("dxNewWithTemplate"));
-    if (!newWithTemplate->menu()) {
-        auto* menu = new QMenu(main);
-        menu->addAction(list);
-        menu->addAction(main->Command(QStringLiteral("dxNoTemplates")));
-        newWithTemplate->setMenu(menu);
+    // "Новый по шаблону": the shell's menu, or one of our own.
+    QMenu* templates = main->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate"));
+    if (!templates) {
+        templates = new QMenu(QStringLiteral("Новый по шаблону"), main);
+        templates->setObjectName(QStringLiteral("dxNewWithTemplate"));
+        templates->addAction(main->Command(QStringLiteral("dxNoTemplates")));
     }
-    newWithTemplate->setEnabled(true);
-    QObject::connect(newWithTemplate->menu(), &QMenu::aboutToShow, main, [main] { dxNewWithTemplatePopup(main); });
     QObject::connect(templates, &QMenu::aboutToShow, main, [main] { dxNewWithTemplatePopup(main); });
-    if (QAction* none = main->Command(QStringLiteral("dxNoTemplates")); none->text().isEmpty())
-        none->setText(QStringLiteral("<нет шаблонов>"));
 }
 
 } // namespace zkl

@@ -76,7 +76,7 @@ bool RevertDoc(TfmEditor* window);
 void dxRevertClick(TfmZKLMain* main);
 // "Отменит&ь сохранение": loads the backup's text into the editor, modified.
 void dxCancelSaveClick(TfmZKLMain* main);
-// "Новый по шаблону": the template titles, or "<нет шаблонов>".
+// "Новый по шаблону": the template titles, or "<нет шаблонов>" alone.
 void dxNewWithTemplatePopup(TfmZKLMain* main);
 
 // Connects the commands of saving, autosave, worksets, recent files and

@@ -3,7 +3,9 @@
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
 #include "app/uEditorServices.h"
+#include "app/uFileExplorer.h"
 #include "app/uFuncs.h"
+#include "app/uRecentFiles.h"
 #include "app/uSave.h"
 #include "app/uSelFolder.h"
 #include "app/uZKLMain.h"
@@ -254,16 +256,16 @@ void ShowWorksetName(TfmZKLMain* main, const QString& path)
     if (main->StatusPanels.size() > 8)
         main->StatusPanels[8]->setMinimumWidth(
             name.isEmpty() ? 0 : TextWidthPx(name, main->StatusPanels[8]->font().family(), true, true));
+    // The file explorer shows the workset's root folder, or the desktop.
+    if (TFileExplorer* explorer = FileExplorerOf(main))
+        explorer->SetRootFolder(name.isEmpty() ? TFileExplorer::DesktopFolder() : WorksetRootOf(name));
 }
 
 void FillWorksetMenu(TfmZKLMain* main)
 {
     if (!main)
         return;
-    QAction* projects = main->Command(QStringLiteral("dxProjects"));
-    QMenu* menu = projects->menu();
-    if (!menu)
-        return;
+    QMenu* menu = RecentFilesOf(main)->ProjectsMenu;
     menu->clear();
     QStringList names;
     ListWorksets(names);

@@ -9,8 +9,9 @@ and checks:
   * every token typed more than one autosave interval (plus a margin) before
     the kill is in the restored document, and so is every token typed before
     the moment the document's last copy was written;
-  * the restored text is a run of whole tokens in the order typed: nothing
-    garbled, nothing foreign;
+  * the restored text is a run of whole tokens in the order typed (the last
+    one may be cut by a tick that came while it was typed): nothing garbled,
+    nothing foreign;
   * the saved file is always one whole saved state (a run of whole tokens),
     never a torn or empty write, and holds everything up to the save before
     the last one sent.
@@ -92,7 +93,21 @@ class Run:
                 break
         else:
             raise SystemExit("the main window did not appear")
-        time.sleep(1.0)
+        # The recovery notice comes up at the first showing; its OK closes it.
+        self.notices = getattr(self, "notices", 0)
+        deadline = time.time() + 4.0
+        while time.time() < deadline:
+            out = sh("xdotool", "search", "--onlyvisible", "--name", "^Восстановление файлов", env=self.env,
+                     check=False)
+            if out:
+                notice = out.split()[0]
+                sh("xdotool", "windowfocus", "--sync", notice, env=self.env, check=False)
+                sh("xdotool", "key", "--window", notice, "Return", env=self.env, check=False)
+                self.notices += 1
+                time.sleep(0.5)
+                break
+            time.sleep(0.25)
+        time.sleep(0.5)
         self.started = time.time()
 
     def kill(self):
@@ -149,7 +164,11 @@ class Run:
 
     def check_sequence(self, doc, tokens, what):
         typed = [t for t, _ in self.typed[doc]]
-        if tokens != typed[:len(tokens)]:
+        n = len(tokens)
+        # A tick may come in the middle of a token: the last one may be cut.
+        whole = tokens[:n - 1] == typed[:n - 1] and n <= len(typed) and typed[n - 1].startswith(tokens[-1]) \
+            if n else True
+        if not whole:
             self.failures.append("%s of %s is not a run of whole typed tokens: %s ... typed %s ..."
                                  % (what, doc, tokens[-5:], typed[max(0, len(tokens) - 5):len(tokens) + 1]))
             return False
@@ -203,8 +222,12 @@ class Run:
                 self.failures.append("%s lost %d tokens typed before the last autosave tick"
                                      % (doc, due - len(tokens)))
             self.lost.append(len(typed) - len(tokens))
-            # What was typed after the last tick is gone: go on from the restored text.
-            self.typed[doc] = typed[:len(tokens)]
+            # What was typed after the last tick is gone: go on from the restored
+            # text, a cut last token included as it stands.
+            kept = typed[:len(tokens)]
+            if kept and kept[-1][0] != tokens[-1]:
+                kept[-1] = (tokens[-1], kept[-1][1])
+            self.typed[doc] = kept
 
     # ------------------------------------------------------------ one round
 
@@ -213,7 +236,8 @@ class Run:
         while time.time() < end:
             doc = self.active_doc()
             if doc is None:
-                time.sleep(0.2)
+                print("  waiting: the window is titled %r" % self.title(), flush=True)
+                time.sleep(1.0)
                 continue
             r = self.rng.random()
             if r < 0.15:
@@ -274,6 +298,7 @@ def main():
         run.kill()
     finally:
         run.close()
+    print("recovery notices answered:", run.notices)
     print("tokens lost per restart (typed after the last tick):", run.lost)
     print("work folder:", run.tmp)
     if run.failures:

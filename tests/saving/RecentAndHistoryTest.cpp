@@ -226,12 +226,35 @@ TEST_F(RecentTest, EveryCommandOfTheseFeaturesIsConnected)
     MessageRecorder boxes;
     Start();
     for (const char* name : {"dxSave", "dxSaveAs", "dxSaveCopy", "dxSaveAll", "dxRevert", "dxCancelSave",
-                             "dxSaveWG", "dxLoadWG", "dxCloseWG", "dxProjects", "dxRecentFiles",
-                             "dxNoRecentFiles", "dxClearRecentFiles", "dxInsertFromFile", "dxAddFromFile",
-                             "dxGotoPrior", "dxGotoNext", "dxNewWithTemplate", "dxTemplatesList", "dxNoTemplates"}) {
+                             "dxSaveWG", "dxLoadWG", "dxCloseWG", "dxNoRecentFiles", "dxClearRecentFiles",
+                             "dxInsertFromFile", "dxAddFromFile", "dxGotoPrior", "dxGotoNext", "dxNoTemplates"}) {
         QAction* a = main_->FindCommand(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_TRUE(a->isEnabled()) << name;
     }
-    EXPECT_NE(main_->Command(QStringLiteral("dxGotoPrior"))->menu(), nullptr);
+    // The lists live in the shell's menus and are filled as they open.
+    EXPECT_EQ(RecentFilesOf(main_.get())->ProjectsMenu, main_->findChild<QMenu*>(QStringLiteral("dxProjects")));
+    EXPECT_EQ(PositionHistoryOf(main_.get())->pmHistoryPrior,
+              main_->findChild<QMenu*>(QStringLiteral("pmHistoryPrior")));
+    const QString templ = WriteDoc(QStringLiteral("t.html"), "<p>[DATE]</p>\r\n");
+    SaveTemplate(QStringLiteral("Страница"), templ);
+    QMenu* templates = main_->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate"));
+    ASSERT_NE(templates, nullptr);
+    dxNewWithTemplatePopup(main_.get());
+    dxNewWithTemplatePopup(main_.get()); // rebuilt, not doubled
+    QStringList items;
+    QAction* page = nullptr;
+    for (QAction* a : templates->actions())
+        if (a->isVisible()) {
+            items << a->text();
+            if (a->text() == QStringLiteral("Страница"))
+                page = a;
+        }
+    EXPECT_EQ(items.count(QStringLiteral("Страница")), 1);
+    EXPECT_FALSE(items.contains(QStringLiteral("<нет шаблонов>")));
+    ASSERT_NE(page, nullptr);
+    page->trigger();
+    EXPECT_TRUE(main_->ActiveDocWindow()->FileName.isEmpty());
+    EXPECT_TRUE(main_->ActiveDocWindow()->seEditor->Text().startsWith(QStringLiteral("<p>")));
+    EXPECT_FALSE(main_->ActiveDocWindow()->seEditor->Text().contains(QStringLiteral("[DATE]")));
 }
