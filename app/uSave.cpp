@@ -383,10 +383,6 @@ void InstallSavingCommands(TfmZKLMain* main)
     on("dxAddFromFile", [main] { dxAddFromFileClick(main, false); });
 
     TRecentFilesHost* recent = RecentFilesOf(main);
-    on("dxNoTemplates", [main] {
-        if (QAction* t = main->FindCommand(QStringLiteral("dxTemplates")); t && t->isEnabled())
-            t->trigger();
-    });
     on("dxClearRecentFiles", [recent] { recent->dxClearRecentFilesClick(); });
 
     TPositionHistoryHost* history = PositionHistoryOf(main);

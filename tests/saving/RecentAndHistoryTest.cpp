@@ -177,6 +177,30 @@ TEST_F(RecentTest, BackAndForwardAcrossTwoDocuments)
     EXPECT_EQ(main_->ActiveDocWindow(), wa);
 }
 
+TEST_F(RecentTest, JumpIntoACollapsedFoldStopsOnTheFoldLine)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("fold.txt"), "head\r\n  one\r\n  two\r\n  three\r\ntail\r\n");
+    TfmEditor* w = Open(path);
+    TSynEdit* e = w->seEditor;
+    // Lines 2 to 4 fold under line 1, set by hand so no scheme is needed.
+    const int base = 0x400;
+    e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, 0UL, long(base | 0x2000));
+    for (int line = 1; line <= 3; ++line)
+        e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, (unsigned long)line, long(base + 1));
+    e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, 4UL, long(base));
+    e->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 0UL, 0L); // contract
+    ASSERT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 2));
+    JumpToPosition(3, path, 4, 0, true);
+    EXPECT_EQ(e->CaretY(), 1);
+    EXPECT_EQ(e->CaretX(), 1);
+    EXPECT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 2)); // still collapsed
+    JumpToPosition(5, path, 3, 0, true);
+    EXPECT_EQ(e->CaretY(), 5);
+    EXPECT_EQ(e->CaretX(), 3);
+}
+
 TEST_F(RecentTest, RevertKeepsTheTextWhenTheFileCannotBeRead)
 {
     MessageRecorder boxes;
@@ -227,7 +251,7 @@ TEST_F(RecentTest, EveryCommandOfTheseFeaturesIsConnected)
     Start();
     for (const char* name : {"dxSave", "dxSaveAs", "dxSaveCopy", "dxSaveAll", "dxRevert", "dxCancelSave",
                              "dxSaveWG", "dxLoadWG", "dxCloseWG", "dxNoRecentFiles", "dxClearRecentFiles",
-                             "dxInsertFromFile", "dxAddFromFile", "dxGotoPrior", "dxGotoNext", "dxNoTemplates"}) {
+                             "dxInsertFromFile", "dxAddFromFile", "dxGotoPrior", "dxGotoNext"}) {
         QAction* a = main_->FindCommand(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_TRUE(a->isEnabled()) << name;
