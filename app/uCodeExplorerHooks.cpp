@@ -9,6 +9,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include "app/editor/SynEdit.h"
+#include "app/uPositionHistory.h"
 #include "app/uEditor.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerPanel.h"
@@ -54,11 +55,12 @@ TCodeExplorerHost MakeHost(TfmZKLMain* main)
         TfmEditor* w = main->ActiveDocWindow();
         return !w || w->FileName.isEmpty();
     };
-    host.PushPositionHistory = [main](const QString& path, int line, int column) {
-        ExplorerPushPositionHistory(main, path, line, column);
+    // The main window's position history, so Back and Forward know these jumps.
+    host.PushPositionHistory = [](const QString& path, int line, int column) {
+        PushPositionHistory(path, line, column);
     };
-    host.JumpToPosition = [main](int line, const QString& path, int column, int absPos, bool activate) {
-        ExplorerJumpToPosition(main, line, path, column, absPos, activate);
+    host.JumpToPosition = [](int line, const QString& path, int column, int absPos, bool activate) {
+        JumpToPosition(line, path, column, absPos, activate);
     };
     // The ordinary open path, with its regular-file and read checks; an open
     // file is only brought to the front.
