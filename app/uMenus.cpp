@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -30,13 +31,14 @@ protected:
         QAction* a = actionAt(e->position().toPoint());
         if (e->button() == Qt::LeftButton && a && a->menu() && a->property("zklDropDown").toBool()) {
             if (a->isEnabled()) {
-                // Close the whole menu chain first, then run the command.
-                for (QWidget* w = this; w; w = qobject_cast<QMenu*>(w->parentWidget()))
-                    static_cast<QMenu*>(w)->hide();
-                QMenu* top = this;
-                while (auto* p = qobject_cast<QMenu*>(top->parentWidget()))
-                    top = p;
-                top->hide();
+                // Close the whole chain of open menus first, whichever
+                // menu or bar opened it, then run the command.
+                for (int i = 0; i < 16; ++i) {
+                    QWidget* popup = QApplication::activePopupWidget();
+                    if (!popup)
+                        break;
+                    popup->close();
+                }
                 a->trigger();
             }
             return;

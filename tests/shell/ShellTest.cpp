@@ -636,3 +636,23 @@ TEST_F(ShellTest, LockKeysPanelStaysEmptyWithoutASource)
     EXPECT_FALSE(text.contains(QStringLiteral("#808080\">NUM")));
     EXPECT_TRUE(text.contains(QStringLiteral("#808080\">SCRL")));
 }
+
+TEST_F(ShellTest, DropDownItemRunsItsCommandOnClickAndOffersItsMenu)
+{
+    TfmZKLMain* m = Start();
+    m->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+    int runs = 0;
+    m->SetCommand(QStringLiteral("dxSetMark"), [&runs] { ++runs; });
+    QAction* setMark = m->FindCommand(QStringLiteral("dxSetMark"));
+    EXPECT_EQ(setMark->menu(), m->Menus.pmMarks);
+    QMenu* search = m->Menus.dxSearch;
+    search->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+    const QPoint at = search->actionGeometry(setMark).center();
+    QTest::mouseMove(search, at);
+    QTest::mouseClick(search, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
