@@ -10,6 +10,7 @@
 #include "highlight/SynUniLexer.h"
 
 #include <QFileInfo>
+#include <vector>
 
 namespace zkl {
 
@@ -57,6 +58,53 @@ QFont EditorBaseFont(TSynEdit* e)
     return font;
 }
 
+// The editor's own styles (gutter numbers, matched braces, indent guides,
+// ...) belong to the options. Attaching a lexer or clearing the styles
+// resets them, so they are kept across.
+class TPredefinedStyles {
+public:
+    explicit TPredefinedStyles(TSynEdit* e) : e_(e)
+    {
+        using B = QsciScintillaBase;
+        for (int s = B::STYLE_LINENUMBER; s <= B::STYLE_LASTPREDEFINED; ++s) {
+            Saved v;
+            const auto n = static_cast<unsigned long>(s);
+            e->SendScintilla(B::SCI_STYLEGETFONT, n, v.font);
+            v.size = e->SendScintilla(B::SCI_STYLEGETSIZE, n);
+            v.fore = e->SendScintilla(B::SCI_STYLEGETFORE, n);
+            v.back = e->SendScintilla(B::SCI_STYLEGETBACK, n);
+            v.bold = e->SendScintilla(B::SCI_STYLEGETBOLD, n);
+            v.italic = e->SendScintilla(B::SCI_STYLEGETITALIC, n);
+            v.underline = e->SendScintilla(B::SCI_STYLEGETUNDERLINE, n);
+            saved_.push_back(v);
+        }
+    }
+    ~TPredefinedStyles()
+    {
+        using B = QsciScintillaBase;
+        int s = B::STYLE_LINENUMBER;
+        for (const Saved& v : saved_) {
+            const auto n = static_cast<unsigned long>(s++);
+            if (v.font[0])
+                e_->SendScintilla(B::SCI_STYLESETFONT, n, v.font);
+            e_->SendScintilla(B::SCI_STYLESETSIZE, n, v.size);
+            e_->SendScintilla(B::SCI_STYLESETFORE, n, v.fore);
+            e_->SendScintilla(B::SCI_STYLESETBACK, n, v.back);
+            e_->SendScintilla(B::SCI_STYLESETBOLD, n, v.bold);
+            e_->SendScintilla(B::SCI_STYLESETITALIC, n, v.italic);
+            e_->SendScintilla(B::SCI_STYLESETUNDERLINE, n, v.underline);
+        }
+    }
+
+private:
+    struct Saved {
+        char font[256] = {};
+        long size = 0, fore = 0, back = 0, bold = 0, italic = 0, underline = 0;
+    };
+    TSynEdit* e_;
+    std::vector<Saved> saved_;
+};
+
 } // namespace
 
 void TfmEditor::SetLanguage(int code)
@@ -93,6 +141,7 @@ void TfmEditor::ReapplyHighlighter()
     if (HighlighterEnabled && SynUniSyn->Tag > 0)
         scheme = SharedSchemeFor(SynUniSyn->Tag, SchemesDir());
     const QFont font = EditorBaseFont(seEditor);
+    const TPredefinedStyles keep(seEditor);
     auto* current = qobject_cast<TSynUniLexer*>(seEditor->lexer());
     if (scheme && current && current->Scheme() == scheme) {
         // The same scheme: only the user's font may have changed, and the

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <tuple>
 
 #include "app/editor/SynEdit.h"
 #include "app/uEditor.h"
@@ -177,6 +178,32 @@ TEST_F(EditorHighlightTest, UserFontSurvivesOptionsAndScheme)
     EXPECT_EQ(LookOf(w->seEditor, QStringLiteral("<b>")), tag);
     EXPECT_EQ(StyleFont(w->seEditor, tagStyle), userFont);
     EXPECT_EQ(w->seEditor->SendScintilla(B::SCI_STYLEGETSIZE, static_cast<unsigned long>(tagStyle)), userSize);
+}
+
+// The gutter and brace styles are the options', not the scheme's: attaching,
+// switching or removing a scheme leaves them alone.
+TEST_F(EditorHighlightTest, SchemeLeavesGutterAndBraceStylesAlone)
+{
+    TfmEditor* w = Window(QStringLiteral("<p>(a)</p>\n"), 0);
+    TSynEdit* e = w->seEditor;
+    auto gutter = [e] {
+        return std::make_tuple(e->SendScintilla(B::SCI_STYLEGETSIZE, B::STYLE_LINENUMBER),
+                               e->SendScintilla(B::SCI_STYLEGETFORE, B::STYLE_LINENUMBER),
+                               e->SendScintilla(B::SCI_STYLEGETBACK, B::STYLE_LINENUMBER),
+                               e->SendScintilla(B::SCI_STYLEGETFORE, B::STYLE_BRACELIGHT),
+                               e->SendScintilla(B::SCI_STYLEGETBACK, B::STYLE_BRACELIGHT));
+    };
+    w->ApplyEditorOptions();
+    const auto plain = gutter();
+    EXPECT_EQ(std::get<0>(plain), 8); // the gutter's own small font
+    EXPECT_EQ(std::get<3>(plain), 0x0000FF); // red matched braces
+    for (int lang : {1, 6, 0, 1}) {
+        SCOPED_TRACE(lang);
+        w->SetLanguage(lang);
+        EXPECT_EQ(gutter(), plain);
+        w->ApplyEditorOptions();
+        EXPECT_EQ(gutter(), plain);
+    }
 }
 
 TEST_F(EditorHighlightTest, CollapseAllFoldsLinesNeverShown)
