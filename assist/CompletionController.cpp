@@ -195,7 +195,7 @@ void TCompletionController::CompleteCurrent()
     QString typed;
     const bool inToken = PopupFilterText(&typed);
     ClosePopup();
-    if (!inToken)
+    if (!inToken || value.isEmpty())
         return;
     busy_ = true;
     ed->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);

@@ -75,6 +75,16 @@ TEST_F(EditorHelpers, HelpersFollowTheActiveDocumentWindow)
     QTest::keyClick(first->seEditor, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(first->seEditor->Text(), QStringLiteral("<td></td>"));
 
+    // Ctrl+Space in the document window's editor reaches the list before the
+    // window's own key handling.
+    first->seEditor->SetText(QStringLiteral("<img "));
+    first->seEditor->SetSelStart(5);
+    QTest::keyClick(first->seEditor, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(c->PopupVisible());
+    EXPECT_EQ(first->seEditor->Text(), QStringLiteral("<img "));
+    QTest::keyClick(first->seEditor, Qt::Key_Escape);
+    EXPECT_FALSE(c->PopupVisible());
+
     // Registered components follow the active editor until their owner goes.
     auto owner = std::make_unique<QObject>();
     QList<TSynEdit*> taken;
