@@ -252,7 +252,7 @@ TFileExplorer::TFileExplorer(TfmZKLMain* main, QWidget* parent)
     FileModel = new QFileSystemModel(this);
     // In-place renames go through the filter model, which re-keys open documents.
     FileModel->setReadOnly(false);
-    FileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::System);
+    ApplyHidden(false);
     FilterModel = new TExplorerFilterModel(this);
     FilterModel->setSourceModel(FileModel);
 
@@ -435,10 +435,10 @@ void TFileExplorer::ApplyDetails(bool details)
 
 void TFileExplorer::ApplyHidden(bool hidden)
 {
-    QDir::Filters f = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::System;
-    if (hidden)
-        f |= QDir::Hidden;
-    FileModel->setFilter(f);
+    // No file has a hidden attribute here: a dot-file such as ".htaccess" is
+    // listed as any other, whatever the option says.
+    Q_UNUSED(hidden);
+    FileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
 }
 
 void TFileExplorer::OpenFiles(const QStringList& paths)

@@ -270,6 +270,16 @@ TEST_F(ExplorerPanel, SitsInItsDockWithStoredFiltersAndFilterTest)
     // Choosing a known entry applies at once.
     e->peExplorerFilter->setEditText(S("*.*"));
     EXPECT_EQ(Names(root).size(), 6);
+    // A dot-file is listed as any other; its extension is its whole name.
+    WriteFile(S(".htaccess"));
+    e->SetFilterText(S("*.htaccess"));
+    QElapsedTimer t;
+    t.start();
+    while (!Names(root).contains(S(".htaccess")) && t.elapsed() < 5000)
+        QTest::qWait(20);
+    // (".h" and ".ht" occur inside the filter text too.)
+    EXPECT_EQ(Names(root), (QStringList{S(".htaccess"), S("a.h"), S("a.ht"), S("sub")}));
+    e->SetFilterText(S("*.*"));
 
     // Shut-down keeps the list and the filter, deleting nothing stored.
     ShutDownAndClose();
