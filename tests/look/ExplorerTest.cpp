@@ -253,14 +253,16 @@ TEST_F(ExplorerPanel, SitsInItsDockWithStoredFiltersAndFilterTest)
         WriteFile(S(name));
     e->SetRootFolder(docs_.path());
     e->SetFilterText(S(kHtml));
-    const QModelIndex root = Listed(docs_.path(), 4);
-    EXPECT_EQ(Names(root), (QStringList{S("a.HTM"), S("a.h"), S("a.ht"), S("sub")}));
+    Listed(docs_.path(), 4);
+    // Indexes of the filter model go stale when the filter changes: look the folder up each time.
+    auto root = [&] { return e->FilterModel->mapFromSource(e->FileModel->index(docs_.path())); };
+    EXPECT_EQ(Names(root()), (QStringList{S("a.HTM"), S("a.h"), S("a.ht"), S("sub")}));
 
     // Typing a filter applies on Enter; it joins the list once, whatever its case.
     e->peExplorerFilter->setEditText(S("*.PHP"));
-    EXPECT_EQ(Names(root).size(), 4);
+    EXPECT_EQ(Names(root()).size(), 4);
     e->peExplorerFilterKeyDown();
-    EXPECT_EQ(Names(root), QStringList{S("sub")});
+    EXPECT_EQ(Names(root()), QStringList{S("sub")});
     e->peExplorerFilter->setEditText(S("*.php"));
     e->peExplorerFilterKeyDown();
     EXPECT_EQ(e->Filters(), (QStringList{S(kHtml), S("*.*"), S("*.PHP")}));
@@ -269,16 +271,16 @@ TEST_F(ExplorerPanel, SitsInItsDockWithStoredFiltersAndFilterTest)
     EXPECT_EQ(e->Filters().size(), 3);
     // Choosing a known entry applies at once.
     e->peExplorerFilter->setEditText(S("*.*"));
-    EXPECT_EQ(Names(root).size(), 6);
+    EXPECT_EQ(Names(root()).size(), 6);
     // A dot-file is listed as any other; its extension is its whole name.
     WriteFile(S(".htaccess"));
     e->SetFilterText(S("*.htaccess"));
     QElapsedTimer t;
     t.start();
-    while (!Names(root).contains(S(".htaccess")) && t.elapsed() < 5000)
+    while (!Names(root()).contains(S(".htaccess")) && t.elapsed() < 5000)
         QTest::qWait(20);
     // (".h" and ".ht" occur inside the filter text too.)
-    EXPECT_EQ(Names(root), (QStringList{S(".htaccess"), S("a.h"), S("a.ht"), S("sub")}));
+    EXPECT_EQ(Names(root()), (QStringList{S(".htaccess"), S("a.h"), S("a.ht"), S("sub")}));
     e->SetFilterText(S("*.*"));
 
     // Shut-down keeps the list and the filter, deleting nothing stored.
@@ -366,7 +368,7 @@ TEST_F(ExplorerPanel, RenamingAnOpenDocumentsFileReKeysItAndNeverOverwrites)
     main_->CreateDocWindow(false, docs_.filePath(S("dir/in.html")), 0, true);
     TFileExplorer* e = Explorer();
     e->SetRootFolder(docs_.path());
-    const QModelIndex root = Listed(docs_.path(), 3);
+    Listed(docs_.path(), 3);
     auto item = [&](const QString& path) { return e->FilterModel->mapFromSource(e->FileModel->index(path)); };
 
     // Onto an existing name: refused, both files whole.
@@ -387,7 +389,6 @@ TEST_F(ExplorerPanel, RenamingAnOpenDocumentsFileReKeysItAndNeverOverwrites)
     // A folder holding an open document is not renamed under it.
     EXPECT_FALSE(e->FilterModel->setData(item(docs_.filePath(S("dir"))), S("dir2"), Qt::EditRole));
     EXPECT_TRUE(QFileInfo(docs_.filePath(S("dir"))).isDir());
-    Q_UNUSED(root);
 }
 
 TEST_F(ExplorerPanel, LoopingFolderLinkHasNoChildren)
