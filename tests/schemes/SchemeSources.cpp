@@ -432,7 +432,7 @@ void FillTag(const Builder& b, TSynRange* tag)
     b.String(tag, "Значение", "\"", nullptr, false);
     b.String(tag, "Значение'", "'", nullptr, false);
     b.Keys(tag, "Теги", kTagName, HtmlTags());
-    b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable") + QStringList{QStringLiteral("xmlns")}, true, false,
+    b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable") + QStringList{QStringLiteral("xmlns")}, true, true,
                                           HtmlTags()));
     b.Keys(tag, "События", kEvent, events);
     b.Numbers(tag);
@@ -512,7 +512,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         b.String(tag, "Значение", "\"", nullptr, false);
         b.String(tag, "Значение'", "'", nullptr, false);
         b.Keys(tag, "Теги", kTagName, HtmlTags());
-        b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable"), true, false, HtmlTags()));
+        b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable"), true, true, HtmlTags()));
         b.Numbers(tag);
     }
 
