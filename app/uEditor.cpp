@@ -5,6 +5,8 @@
 #include "app/uEditorServices.h"
 #include "app/uPositionHistory.h"
 #include "app/uFuncs.h"
+#include "app/uPreviewPage.h"
+#include "app/uPrint.h"
 #include "app/uSave.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerThread.h"
@@ -243,6 +245,8 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     lay->addWidget(dxStatusBarBrowser);
     setWidget(body);
     connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
+    Preview = new TPreviewPage(this, main_);
+    connect(TabSet, &QTabBar::currentChanged, Preview, &TPreviewPage::TabSetChange);
 
     SynUniSyn = CreateHighlighter(this);
 
@@ -404,6 +408,12 @@ void TfmEditor::RestoreCaretPos()
 
 void TfmEditor::UpdateSizePanel()
 {
+    if (Preview) {
+        Preview->UpdateSizePanel(-1);
+        if (Page() == 0)
+            Preview->SetSizeStale(!seEditor->Modified());
+        return;
+    }
     const qint64 size = FileName.isEmpty() ? 0 : FileSizeOf(FileName);
     lbPageSize->setText(FileName.isEmpty() ? QString() : FormatFileSize(size));
     lbPageSize->setEnabled(!seEditor->Modified());
@@ -496,6 +506,11 @@ void TfmEditor::closeEvent(QCloseEvent* event)
 {
     if (property("zklClosed").toBool()) {
         event->accept();
+        return;
+    }
+    // A print of this window is running (the browser prints asynchronously).
+    if (PrintBusy(this)) {
+        event->ignore();
         return;
     }
     if (!FormCloseQuery()) {

@@ -19,6 +19,7 @@ namespace zkl {
 class TSynEdit;
 class TSynUniSyn;
 class TfmZKLMain;
+class TPreviewPage;
 
 // The code-explorer entry of the word under the mouse while Ctrl is held.
 struct TElemSubMouse {
@@ -70,6 +71,8 @@ public:
     QStatusBar* dxStatusBarBrowser;
     QTabBar* TabSet;
     QLabel* lbPageSize;
+    // The browser of the preview page.
+    TPreviewPage* Preview = nullptr;
 
     // The page shown: 0 editor, 1 preview.
     int Page() const;

@@ -9,6 +9,8 @@
 #include "app/uReferenceUi.h"
 #include "app/uFuncs.h"
 #include "app/uLayouts.h"
+#include "app/uPageSetup.h"
+#include "app/uPreviewPage.h"
 #include "app/uSave.h"
 #include "app/uAutoSave.h"
 #include "app/uFilesRestore.h"
@@ -214,6 +216,7 @@ void TfmZKLMain::FormCreate(QWidget* splash)
 
 void TfmZKLMain::InitMainForm()
 {
+    InstallPreviewCommands(this);
     ParamHintFunctions.clear();
     ContextItems.clear();
     ContextInserts.clear();
@@ -395,6 +398,8 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.LoadRecentFiles = [this] { RecentFilesOf(this)->Recent.Load(); };
     host.SaveRecentFiles = [this] { RecentFilesOf(this)->Recent.Save(); };
     host.FillWorksetMenu = [this] { FillWorksetMenu(this); };
+    host.LoadPageSetup = [] { LoadPageSetup(PageSetup()); };
+    host.SavePageSetup = [] { SavePageSetup(PageSetup()); };
     host.ApplyOption = [this](TAppliedOption o) {
         if (o == TAppliedOption::AutoSaveInt)
             AutoSaveOf(this)->SetInterval(AppOptions.AutoSaveInt);
