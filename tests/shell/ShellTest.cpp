@@ -184,7 +184,7 @@ TEST_F(ShellTest, MenuBarHasEveryTopMenuWithItsCaptionInOrder)
 TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
 {
     TfmZKLMain* m = Start();
-    for (const char* name : {"dxPrint", "dxThanks", "dxFind", "dxRecord", "dxReplace"}) {
+    for (const char* name : {"dxNewInVer", "dxThanks", "dxFind", "dxRecord", "dxReplace"}) {
         QAction* a = m->FindCommand(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -192,8 +192,8 @@ TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
     for (const char* name : {"dxNew", "dxOpen", "dxSave", "dxUndo", "dxClose", "dxNextWindow", "dxAbout", "dxExit"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
     int runs = 0;
-    m->SetCommand(QStringLiteral("dxPrint"), [&] { ++runs; });
-    m->FindCommand(QStringLiteral("dxPrint"))->trigger();
+    m->SetCommand(QStringLiteral("dxNewInVer"), [&] { ++runs; });
+    m->FindCommand(QStringLiteral("dxNewInVer"))->trigger();
     EXPECT_EQ(runs, 1);
 }
 
