@@ -97,6 +97,8 @@ QWebEngineProfile* PreviewProfile()
     QWebEngineSettings* s = profile->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // Documents are Windows-1251 text: a page that names no charset is read so.
+    s->setDefaultTextEncoding(QStringLiteral("windows-1251"));
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     // Only a save the page itself asked for may write a file.
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* req) {
@@ -349,11 +351,11 @@ void TPreviewPage::NavigateAddress()
 {
     const QString text = cbURLs->currentText().trimmed();
     if (text.contains(kBlankAddress, Qt::CaseInsensitive)) {
-        // A browser not made yet shows nothing already.
+        // The browser asks nothing before about:blank: the visit is ours to
+        // record. A browser not made yet shows nothing already.
+        RecordNavigation(kBlankAddress);
         if (page_)
             page_->load(QUrl(kBlankAddress));
-        else
-            RecordNavigation(kBlankAddress);
         return;
     }
     EnsureBrowser();
