@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -765,16 +766,20 @@ void TPreviewPage::SaveHtmlTo(const QString& path, std::function<void(bool)> don
     auto conn = std::make_shared<QMetaObject::Connection>();
     auto timer = std::make_shared<QPointer<QTimer>>(new QTimer(this));
     *conn = connect(profile, &QWebEngineProfile::downloadRequested, this,
-                    [self, done, fail, conn, timer](QWebEngineDownloadRequest* req) {
+                    [self, done, fail, conn, timer, path](QWebEngineDownloadRequest* req) {
                         if (!self || req->page() != self->page_ || !req->isSavePageDownload())
                             return;
                         QObject::disconnect(*conn);
                         if (*timer)
                             (*timer)->deleteLater();
-                        QObject::connect(req, &QWebEngineDownloadRequest::isFinishedChanged, self, [self, req, done, fail] {
+                        QObject::connect(req, &QWebEngineDownloadRequest::isFinishedChanged, self, [self, req, done, fail, path] {
                             if (!req->isFinished() || !self)
                                 return;
-                            if (req->state() == QWebEngineDownloadRequest::DownloadCompleted) {
+                            // The browser may call a save complete that wrote elsewhere:
+                            // only the file itself counts.
+                            const QString written = QDir(req->downloadDirectory()).filePath(req->downloadFileName());
+                            if (req->state() == QWebEngineDownloadRequest::DownloadCompleted
+                                && QFileInfo(written) == QFileInfo(path) && QFileInfo(path).isFile()) {
                                 if (done)
                                     done(true);
                             } else {

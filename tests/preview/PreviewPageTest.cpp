@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPrinter>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -89,7 +91,7 @@ protected:
 
 } // namespace
 
-TEST_F(PreviewPageTest, SavedPageLoadsRefreshesOnceAndUnnamedShowsItsNotice)
+TEST_F(PreviewPageTest, UnnamedNoticeThenSavedPageLoadsRefreshesOnceSavesAndPrints)
 {
     TfmEditor* unnamed = main_->ActiveDocWindow();
     ASSERT_NE(unnamed, nullptr);
@@ -127,6 +129,32 @@ TEST_F(PreviewPageTest, SavedPageLoadsRefreshesOnceAndUnnamedShowsItsNotice)
     EXPECT_EQ(w->PageSize, QFileInfo(path).size());
     // The loaded file is the document: the size is shown fresh.
     EXPECT_EQ(w->lbPageSize->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+
+    // Saving the page: our own save is let through and reported.
+    int saved = -1;
+    w->Preview->SaveHtmlTo(docs_.filePath(QStringLiteral("saved.html")), [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(WaitFor([&] { return saved != -1; }));
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(QFileInfo(docs_.filePath(QStringLiteral("saved.html"))).size() > 0);
+    {
+        MessageRecorder boxes;
+        int failed = -1;
+        // A file stands where the folder should be: no one can write there, root neither.
+        w->Preview->SaveHtmlTo(path + QStringLiteral("/x.html"), [&](bool ok) { failed = ok; });
+        ASSERT_TRUE(WaitFor([&] { return failed != -1; }));
+        EXPECT_EQ(failed, 0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Не удалось сохранить HTML-страницу!"));
+    }
+    // The browser prints asynchronously; the window cannot close meanwhile.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(docs_.filePath(QStringLiteral("page.pdf")));
+    bool closedWhilePrinting = true;
+    QTimer::singleShot(0, w, [&] { closedWhilePrinting = w->close(); });
+    EXPECT_TRUE(w->Preview->PrintAndWait(&printer, 20000));
+    EXPECT_FALSE(closedWhilePrinting);
+    EXPECT_GT(QFileInfo(docs_.filePath(QStringLiteral("page.pdf"))).size(), 0);
 
     // Back to the editor: about:blank is current again, later entries stay.
     w->SetPage(0);

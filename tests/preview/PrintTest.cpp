@@ -6,12 +6,17 @@
 #include "app/uEditor.h"
 #include "app/uPageSetup.h"
 #include "app/uPrint.h"
+#include "app/uPrintPreview.h"
 #include "app/uZKLMain.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPrintPreviewWidget>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -179,4 +184,29 @@ TEST_F(PrintToPdfTest, PathWithPlaceholdersIsPrintedLiterallyAndMarginsAreChecke
     PageSetup().Bottom = 200;
     EXPECT_EQ(PrintDocToPdf(w, docs_.filePath(QStringLiteral("none.pdf"))), -1);
     EXPECT_FALSE(QFile::exists(docs_.filePath(QStringLiteral("none.pdf"))));
+}
+
+TEST_F(PrintToPdfTest, PreviewWindowCountsPagesAndScaleToggles)
+{
+    TfmEditor* w = OpenDoc(QStringLiteral("long.html"), NumberedLines(150));
+    ASSERT_NE(w, nullptr);
+    TPrintJob job(w->seEditor, PageSetup(), MakeHeaderFooter(DocKey(w), DocDisplayName(w, 0), true));
+    TZklPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TfmPreview preview(&job, &printer);
+    preview.show();
+    QApplication::processEvents();
+    ASSERT_GT(preview.PageCount(), 1);
+    EXPECT_EQ(preview.StatusPage->text(), QStringLiteral("Страница 1 из %1").arg(preview.PageCount()));
+    EXPECT_EQ(job.PageCount(), preview.PageCount());
+    // "По ширине", then "Масштаб" shows the whole page; "Масштаб" again the width.
+    preview.dxWholePageClick(-2);
+    preview.dxScaleClick();
+    EXPECT_EQ(preview.SynEditPrintPreview->zoomMode(), QPrintPreviewWidget::FitInView);
+    preview.dxScaleClick();
+    EXPECT_TRUE(preview.AtPageWidth());
+    preview.dxWholePageClick(200);
+    EXPECT_DOUBLE_EQ(preview.SynEditPrintPreview->zoomFactor(), 2.0);
+    preview.dxLast->trigger();
+    EXPECT_EQ(preview.StatusPage->text(), QStringLiteral("Страница %1 из %1").arg(preview.PageCount()));
 }
