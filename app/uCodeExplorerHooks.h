@@ -20,14 +20,4 @@ void AttachCodeExplorer(TfmZKLMain* main);
 // The panel over the main window's explorer tree; null before the hook ran.
 TCodeExplorerPanel* MainCodeExplorerPanel(const TfmZKLMain* main);
 
-// The place history and the jump that the explorer uses until the main
-// window has its own: an entry is "key <line-column>", unique ignoring case.
-void ExplorerPushPositionHistory(TfmZKLMain* main, const QString& key, int line, int column);
-// Opens the file when it is not open yet, brings its window up (bringUp),
-// shows the editor page and puts the caret at the line and column (or at
-// the absolute 0-based character position when it is not 0). A line hidden
-// in a collapsed fold puts the caret on the fold's first line, column 1.
-void ExplorerJumpToPosition(TfmZKLMain* main, int line, const QString& key, int column,
-                            int absPos, bool bringUp);
-
 } // namespace zkl

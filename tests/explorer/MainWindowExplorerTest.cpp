@@ -10,6 +10,7 @@
 #include "app/uCodeExplorerHooks.h"
 #include "app/uEditor.h"
 #include "app/uFuncs.h"
+#include "app/uPositionHistory.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerThread.h"
@@ -147,14 +148,14 @@ TEST_F(MainWindowExplorer, ThePanelFollowsTheActiveDocumentFromOpenToShutDown)
         e->SendScintilla(QsciScintillaBase::SCI_SETFOLDLEVEL, 4, 0x401);
         e->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 2, 0L /* contract */);
         ASSERT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 3));
-        ExplorerJumpToPosition(m, 4, page, 5, 0, true);
+        JumpToPosition(4, page, 5, 0, true);
         EXPECT_EQ(e->CaretY(), 3);
         EXPECT_EQ(e->CaretX(), 1);
         EXPECT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 3));
-        ExplorerJumpToPosition(m, 6, page, 2, 0, true); // below the fold: as asked
+        JumpToPosition(6, page, 2, 0, true); // below the fold: as asked
         EXPECT_EQ(e->CaretY(), 6);
         EXPECT_EQ(e->CaretX(), 2);
-        ExplorerJumpToPosition(m, 0, page, 1, 0, true); // no line: nothing
+        JumpToPosition(0, page, 1, 0, true); // no line: nothing
         EXPECT_EQ(e->CaretY(), 6);
         e->SendScintilla(QsciScintillaBase::SCI_FOLDALL, 1 /* expand */);
         e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1); // the scheme's levels again
