@@ -34,6 +34,10 @@ import time
 INTERVAL = 10.0  # the default autosave interval, seconds
 MARGIN = 0.8     # keys reach the editor a little after xdotool returns
 UNNAMED = "Документ 1"
+# Each token starts with the digit of the document it was typed for, so a
+# key that reached the other editor (the harness's focus, not the program)
+# is told apart from a lost one.
+PREFIX = {"page.html": "1", UNNAMED: "2"}
 
 
 def sh(*args, env=None, check=True):
@@ -79,6 +83,7 @@ class Run:
         self.counter = 0
         self.failures = []
         self.lost = []
+        self.misdirected = set()
 
     # ------------------------------------------------------------ program
 
@@ -162,6 +167,18 @@ class Run:
 
     # ------------------------------------------------------------ checks
 
+    def own(self, doc, tokens):
+        """The document's own tokens; the other document's go to the harness's account."""
+        mine = []
+        for t in tokens:
+            if t.startswith(PREFIX[doc]):
+                mine.append(t)
+                continue
+            self.misdirected.add(t)
+            for other in self.typed:
+                self.typed[other] = [(x, done) for x, done in self.typed[other] if x != t]
+        return mine
+
     def check_sequence(self, doc, tokens, what):
         typed = [t for t, _ in self.typed[doc]]
         n = len(tokens)
@@ -169,8 +186,10 @@ class Run:
         whole = tokens[:n - 1] == typed[:n - 1] and n <= len(typed) and typed[n - 1].startswith(tokens[-1]) \
             if n else True
         if not whole:
-            self.failures.append("%s of %s is not a run of whole typed tokens: %s ... typed %s ..."
-                                 % (what, doc, tokens[-5:], typed[max(0, len(tokens) - 5):len(tokens) + 1]))
+            at = next((i for i, (x, y) in enumerate(zip(tokens, typed)) if x != y), min(len(tokens), len(typed)))
+            self.failures.append("%s of %s is not a run of whole typed tokens: from token %d it holds %s, "
+                                 "typed were %s" % (what, doc, at, tokens[max(0, at - 2):at + 3],
+                                                    typed[max(0, at - 2):at + 3]))
             return False
         return True
 
@@ -181,10 +200,11 @@ class Run:
             copy = self.copy_of(doc)
             if os.path.exists(copy):
                 tokens, _ = self.tokens_in(copy)
+                tokens = self.own(doc, tokens)
                 self.check_sequence(doc, tokens, "the copy")
                 self.before[doc] = (tokens, os.path.getmtime(copy))
-        _, data = self.tokens_in(self.page)
-        file_tokens, _ = self.tokens_in(self.page)
+        file_tokens, data = self.tokens_in(self.page)
+        file_tokens = self.own("page.html", file_tokens)
         if not data.endswith(b"\r\n"):
             self.failures.append("the saved file is torn: %r" % data[-40:])
         self.check_sequence("page.html", file_tokens, "the saved file")
@@ -204,6 +224,8 @@ class Run:
                 tokens, _ = self.tokens_in(self.page)  # unmodified: the file is the text
             else:
                 tokens = None
+            if tokens is not None:
+                tokens = self.own(doc, tokens)
             typed = self.typed[doc]
             if tokens is None:
                 if typed and typed[0][1] < self.killed - INTERVAL - MARGIN:
@@ -212,7 +234,7 @@ class Run:
                 self.need_blank = True
                 continue
             if not self.check_sequence(doc, tokens, "the restored text"):
-                self.typed[doc] = typed[:0]
+                self.typed[doc] = [(t, 0.0) for t in tokens]  # go on from what is there
                 continue
             deadline = self.killed - INTERVAL - MARGIN
             if doc in self.before:
@@ -251,7 +273,7 @@ class Run:
                 self.saves.append((len(self.typed[doc]), time.time()))
                 continue
             self.counter += 1
-            token = "%06d" % self.counter
+            token = PREFIX[doc] + "%05d" % self.counter
             sh("xdotool", "type", "--delay", "15", token + " ", env=self.env, check=False)
             self.typed[doc].append((token, time.time()))
 
@@ -299,6 +321,7 @@ def main():
     finally:
         run.close()
     print("recovery notices answered:", run.notices)
+    print("keys that reached the other editor (harness focus):", len(run.misdirected))
     print("tokens lost per restart (typed after the last tick):", run.lost)
     print("work folder:", run.tmp)
     if run.failures:
