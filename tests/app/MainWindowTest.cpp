@@ -10,6 +10,7 @@
 #include "app/uZKLMain.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 #include "tools/LineMarks.h"
 
@@ -31,39 +32,8 @@ namespace {
 
 const QString kModifiedPrompt = QStringLiteral("Текст в файле \"%1\" был изменен!\n\rСохранить изменения?");
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public zkl::test::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(prog_.isValid());
-        ASSERT_TRUE(docs_.isValid());
-        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
-        TRegistry().DeleteKey(ZklKey());
-    }
-    void TearDown() override
-    {
-        main_.reset();
-        qunsetenv("ZKL_PROGRAM_DIR");
-    }
-
-    QString WriteDoc(const QString& name, const QString& text)
-    {
-        const QString path = docs_.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeCp1251(text));
-        return path;
-    }
-
-    TfmZKLMain* Start(const QString& commandLine = QString())
-    {
-        main_ = std::make_unique<TfmZKLMain>();
-        main_->SetCommandLine(commandLine);
-        main_->FormCreate();
-        main_->FormShow();
-        return main_.get();
-    }
-
     QStringList ListKeys() const
     {
         QStringList out;
@@ -79,9 +49,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir prog_;
-    QTemporaryDir docs_;
-    std::unique_ptr<TfmZKLMain> main_;
 };
 
 } // namespace

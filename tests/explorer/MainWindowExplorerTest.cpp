@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "reference/RefTreePanel.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
@@ -55,39 +56,13 @@ QTreeWidgetItem* Item(QTreeWidget* tree, const QString& group, const QString& na
     return nullptr;
 }
 
-class MainWindowExplorer : public ::testing::Test {
+class MainWindowExplorer : public zkl::test::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(prog_.isValid());
-        ASSERT_TRUE(docs_.isValid());
-        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
-        TRegistry().DeleteKey(ZklKey());
-    }
     void TearDown() override
     {
         SetUrlOpener({});
-        main_.reset();
-        qunsetenv("ZKL_PROGRAM_DIR");
+        MainWindowFixture::TearDown();
     }
-
-    QString WriteDoc(const QString& name, const QString& text)
-    {
-        const QString path = docs_.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeCp1251(text));
-        return path;
-    }
-
-    TfmZKLMain* Start()
-    {
-        main_ = std::make_unique<TfmZKLMain>();
-        main_->FormCreate();
-        main_->FormShow();
-        return main_.get();
-    }
-
     QTemporaryDir prog_, docs_;
     std::unique_ptr<TfmZKLMain> main_;
 };

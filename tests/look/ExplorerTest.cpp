@@ -171,7 +171,7 @@ TEST(ExplorerFiles, RegularFilesOnlyAndLoopingLinks)
 
 namespace {
 
-class ExplorerPanel : public zkl::test::MainWindowFixture {
+class ExplorerPanel : public zkl::test::LookFixture {
 protected:
     TFileExplorer* Explorer() { return FileExplorerOf(main_.get()); }
 

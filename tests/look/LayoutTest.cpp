@@ -22,7 +22,7 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-class Layouts : public zkl::test::MainWindowFixture {
+class Layouts : public zkl::test::LookFixture {
 protected:
     QStringList Hidden() const
     {

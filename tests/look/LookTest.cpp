@@ -107,7 +107,7 @@ TEST(LookNumbers, MappedToQtLooksWithClampingOnlyHere)
 }
 
 namespace {
-using InterfaceDialog = zkl::test::MainWindowFixture;
+using InterfaceDialog = zkl::test::LookFixture;
 }
 
 TEST_F(InterfaceDialog, UltraFlatListChoiceOnBarsPage)

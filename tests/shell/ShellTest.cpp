@@ -12,6 +12,7 @@
 #include "app/uZKLMain.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
@@ -41,38 +42,8 @@ using namespace zkl;
 
 namespace {
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public zkl::test::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(prog_.isValid());
-        ASSERT_TRUE(docs_.isValid());
-        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
-        TRegistry().DeleteKey(ZklKey());
-    }
-    void TearDown() override
-    {
-        main_.reset();
-        qunsetenv("ZKL_PROGRAM_DIR");
-    }
-
-    QString WriteDoc(const QString& name, const QString& text)
-    {
-        const QString path = docs_.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeCp1251(text));
-        return path;
-    }
-
-    TfmZKLMain* Start()
-    {
-        main_ = std::make_unique<TfmZKLMain>();
-        main_->FormCreate();
-        main_->FormShow();
-        return main_.get();
-    }
-
     // Opens a.html, b.html, ... in place of the blank start document.
     QStringList OpenDocs(int n)
     {
@@ -106,9 +77,6 @@ protected:
     }
     QPoint TabCentre(int i) const { return main_->tcChildrenTabs->tabRect(i).center(); }
 
-    QTemporaryDir prog_;
-    QTemporaryDir docs_;
-    std::unique_ptr<TfmZKLMain> main_;
 };
 
 QStringList MenuTexts(const QMenu* m)
