@@ -511,6 +511,9 @@ void TfmZKLMain::ActivateDoc(const QString& key)
     }
     if (TfmEditor* w = FindDocWindow(key)) {
         SetAppTitle(DocDisplayName(w, -1));
+        // The preview button shows the page of the window now in front.
+        if (QAction* a = FindCommand(QStringLiteral("dxPreviewOrEdit")))
+            a->setChecked(w->Page() == 1);
         AttachEditorHelpers(key);
         if (CodeExplorerThread)
             CodeExplorerThread->RequestRefresh();

@@ -624,3 +624,15 @@ TEST_F(ShellTest, DropDownItemRunsItsCommandOnClickAndOffersItsMenu)
     EXPECT_FALSE(search->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
+
+TEST_F(ShellTest, PreviewButtonFollowsTheWindowBroughtToFront)
+{
+    Start();
+    const QStringList paths = OpenDocs(2);
+    QAction* preview = main_->FindCommand(QStringLiteral("dxPreviewOrEdit"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->isCheckable());
+    preview->setChecked(true); // as left by a window showing its preview
+    main_->ActivateDoc(paths[0]);
+    EXPECT_FALSE(preview->isChecked()); // that window shows its editor
+}
