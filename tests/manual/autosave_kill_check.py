@@ -125,6 +125,13 @@ class Run:
 
     def key(self, *keys):
         sh("xdotool", "key", "--clearmodifiers", *keys, env=self.env, check=False)
+        self.release_modifiers()
+
+    def release_modifiers(self):
+        # xdotool can leave a modifier it restored held down; the next typed
+        # digits would then run editor commands instead of typing.
+        sh("xdotool", "keyup", "Control_L", "Control_R", "Shift_L", "Shift_R", "Alt_L", "Alt_R",
+           env=self.env, check=False)
 
     def focus_editor(self):
         sh("xdotool", "windowfocus", "--sync", self.win, env=self.env, check=False)
@@ -274,6 +281,7 @@ class Run:
                 continue
             self.counter += 1
             token = PREFIX[doc] + "%05d" % self.counter
+            self.release_modifiers()
             sh("xdotool", "type", "--delay", "15", token + " ", env=self.env, check=False)
             self.typed[doc].append((token, time.time()))
 
