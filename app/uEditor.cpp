@@ -237,6 +237,9 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     TabSet->addTab(QStringLiteral("Редактор"));
     TabSet->addTab(QStringLiteral("Просмотр"));
     TabSet->setDrawBase(false);
+    // Two page tabs never scroll: in a narrow window the address text gives way.
+    TabSet->setUsesScrollButtons(false);
+    TabSet->setMinimumWidth(TabSet->sizeHint().width());
     dxStatusBarBrowser->addWidget(TabSet);
     lbPageSize = new QLabel(dxStatusBarBrowser);
     lbPageSize->setMinimumWidth(55);

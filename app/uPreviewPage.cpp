@@ -258,7 +258,8 @@ TPreviewPage::TPreviewPage(TfmEditor* window, TfmZKLMain* main)
     StatusMark->setFrameShadow(QFrame::Sunken);
     StatusMark->setAutoFillBackground(true);
     StatusText = new QLabel(bar);
-    StatusText->setMinimumWidth(350);
+    // Wide when there is room (the stretch), but never at the page tabs' cost.
+    StatusText->setMinimumWidth(80);
     const int tabsAt = bar->findChildren<QTabBar*>().isEmpty() ? 0 : 1;
     bar->insertWidget(tabsAt, pbBrowser);
     bar->insertWidget(tabsAt + 1, StatusMark);
