@@ -530,6 +530,39 @@ void ReadFoldLevel(TSchemeXml& x, TFoldRegions& target, TFoldRegionItem* parent,
     });
 }
 
+// The version date as the writer stores it: the locale's number form first,
+// then C's; an unreadable date leaves the one there.
+void ReadInfoDate(const QString& text, TSynInfo& info)
+{
+    bool ok = false;
+    double v = QLocale().toDouble(text, &ok);
+    if (!ok)
+        v = text.toDouble(&ok);
+    if (ok)
+        info.Date = v;
+}
+
+int VersionTypeOf(const QString& t)
+{
+    return t == QLatin1String("Beta") ? 1 : t == QLatin1String("Release") ? 2 : 0;
+}
+
+// The History or Sample block at `x`; both scheme forms keep one line per
+// child, differing only in where a line's text stands.
+template <typename F>
+void ReadInfoLines(TSchemeXml& x, TSynInfo& info, F&& lineText)
+{
+    const bool history = x.IsStart(u"History");
+    QStringList& lines = history ? info.History : info.Sample;
+    lines.clear();
+    ForChildren(x, [&] {
+        if (x.IsStart(history ? u"H" : u"S"))
+            lines.append(lineText(x));
+        else
+            x.SkipElement();
+    });
+}
+
 void ReadInfo(TSchemeXml& x, TSynInfo& info)
 {
     ForChildren(x, [&] {
@@ -547,24 +580,10 @@ void ReadInfo(TSchemeXml& x, TSynInfo& info)
             bool ok = false;
             info.Version = SchemeInt(x.Attr(u"Version"), &ok);
             info.Revision = SchemeInt(x.Attr(u"Revision"), &ok);
-            const QString d = x.Attr(u"Date");
-            double v = QLocale().toDouble(d, &ok);
-            if (!ok)
-                v = d.toDouble(&ok);
-            if (ok)
-                info.Date = v;
-            const QString t = x.Attr(u"Type");
-            info.VersionType = t == QLatin1String("Beta") ? 1 : t == QLatin1String("Release") ? 2 : 0;
+            ReadInfoDate(x.Attr(u"Date"), info);
+            info.VersionType = VersionTypeOf(x.Attr(u"Type"));
         } else if (x.IsStart(u"History") || x.IsStart(u"Sample")) {
-            const bool history = x.IsStart(u"History");
-            QStringList& lines = history ? info.History : info.Sample;
-            lines.clear();
-            ForChildren(x, [&] {
-                if (x.IsStart(history ? u"H" : u"S"))
-                    lines.append(ElementText(x));
-                else
-                    x.SkipElement();
-            });
+            ReadInfoLines(x, info, ElementText);
         }
     });
 }
@@ -793,30 +812,15 @@ void ReadOldInfo(TSchemeXml& x, TSynInfo& info)
                 } else if (x.IsStart(u"Revision")) {
                     info.Revision = OldInt(x, false);
                 } else if (x.IsStart(u"Date")) {
-                    const QString d = OldText(x);
-                    bool ok = false;
-                    double v = QLocale().toDouble(d, &ok);
-                    if (!ok)
-                        v = d.toDouble(&ok);
-                    if (ok)
-                        info.Date = v;
+                    ReadInfoDate(OldText(x), info);
                 } else if (x.IsStart(u"Type")) {
-                    const QString t = OldText(x);
-                    info.VersionType = t == QLatin1String("Beta") ? 1 : t == QLatin1String("Release") ? 2 : 0;
+                    info.VersionType = VersionTypeOf(OldText(x));
                 } else {
                     x.SkipElement();
                 }
             });
         } else if (x.IsStart(u"History") || x.IsStart(u"Sample")) {
-            const bool history = x.IsStart(u"History");
-            QStringList& lines = history ? info.History : info.Sample;
-            lines.clear();
-            ForChildren(x, [&] {
-                if (x.IsStart(history ? u"H" : u"S"))
-                    lines.append(OldText(x));
-                else
-                    x.SkipElement();
-            });
+            ReadInfoLines(x, info, OldText);
         } else {
             x.SkipElement();
         }
