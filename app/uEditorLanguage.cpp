@@ -9,7 +9,6 @@
 #include "highlight/SynUniHighlighter.h"
 #include "highlight/SynUniLexer.h"
 
-#include <QFileInfo>
 #include <vector>
 
 namespace zkl {
@@ -25,21 +24,6 @@ int TfmEditor::LangCode() const
 }
 
 namespace {
-
-// Loads the scheme of `code` into the window's own highlighter; false when
-// there is none or it cannot be read (the old rules then stay).
-bool LoadWindowScheme(TSynUniSyn* syn, int code)
-{
-    const QString scheme = SchemeFileByCode(code, SchemesDir());
-    if (scheme.isEmpty() || !QFileInfo(scheme).isFile())
-        return false;
-    try {
-        syn->LoadFromFile(scheme);
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
 
 // The font the user chose for the editor: the options put it into the
 // editor's default style (a lexer's styles are built on it).
@@ -111,25 +95,27 @@ void TfmEditor::SetLanguage(int code)
 {
     // The one place where a document's language and the scheme of that
     // language are attached to its editor. A scheme that is missing, or
-    // that cannot be read, leaves the document without one (code 0).
-    HighlighterEnabled = LoadWindowScheme(SynUniSyn, code);
+    // that cannot be read, leaves the document without one (code 0). The
+    // rules live in the one compiled scheme of the language, shared by its
+    // documents; holding it across the attach keeps it compiled once.
+    const std::shared_ptr<THighlightScheme> scheme = SharedSchemeFor(code, SchemesDir());
+    HighlighterEnabled = scheme != nullptr;
     SynUniSyn->Tag = HighlighterEnabled ? code : 0;
     ReapplyHighlighter();
 }
 
 void TfmEditor::ReloadScheme()
 {
-    // The scheme file changed (the designer saved it): every document of the
-    // language shares one compiled scheme, which reloads and restyles them
-    // all from line 0. A file that cannot be read keeps the old scheme.
+    // The scheme file changed (the designer saved it): the shared compiled
+    // scheme reloads and restyles every document of the language from
+    // line 0. A file that cannot be read leaves this one uncoloured.
     const int code = SynUniSyn->Tag;
-    HighlighterEnabled = LoadWindowScheme(SynUniSyn, code);
-    if (HighlighterEnabled) {
-        if (auto* lexer = qobject_cast<TSynUniLexer*>(seEditor->lexer())) {
-            try {
-                lexer->Scheme()->Reload(SchemeFileByCode(code, SchemesDir()));
-            } catch (...) {
-            }
+    HighlighterEnabled = false;
+    if (const auto scheme = SharedSchemeFor(code, SchemesDir())) {
+        try {
+            scheme->Reload(SchemeFileByCode(code, SchemesDir()));
+            HighlighterEnabled = true;
+        } catch (...) {
         }
     }
     ReapplyHighlighter();
