@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/editor/TextFormat.h"
+
 class QLabel;
 class QFrame;
 class QStackedWidget;
@@ -42,6 +44,7 @@ public:
 
     // Fields used outside the window.
     QString FileName;         // empty while unnamed
+    TTextFormat Format;       // how the text is written back to its file
     bool SaveSucceeded = false;
     QList<int> IdenticalLines; // 1-based
     int ErrorLine = -1;        // 1-based, -1 for none

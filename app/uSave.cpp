@@ -90,6 +90,12 @@ QByteArray TextForSaving(const QString& text)
     return EncodeCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
+QByteArray Utf8ForSaving(const QByteArray& editorUtf8, const TTextFormat& format)
+{
+    Q_UNUSED(format);
+    return TextForSaving(QString::fromUtf8(editorUtf8));
+}
+
 std::optional<TUnsavableChar> FindUnsavableChar(const QString& text)
 {
     qsizetype bad = -1;

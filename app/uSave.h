@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/editor/TextFormat.h"
+
 class QDialog;
 class QWidget;
 
@@ -19,6 +21,9 @@ struct TAppOptions;
 // The bytes a document's text is saved as: stripped at both ends of
 // characters up to code 32, every line ended by CR LF (the last one too).
 QByteArray TextForSaving(const QString& text);
+// The same from the editor's own UTF-8 bytes, in a document's format. Pure
+// and thread-safe: autosave calls it off the UI thread.
+QByteArray Utf8ForSaving(const QByteArray& editorUtf8, const TTextFormat& format);
 
 // The first character of a text that Windows-1251 cannot hold, with its
 // line (1-based); nothing when the whole text can be saved.

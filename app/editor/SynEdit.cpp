@@ -112,6 +112,14 @@ void TSynEdit::SetText(const QString& text)
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
+QByteArray TSynEdit::Utf8Bytes() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const long len = self->SendScintilla(SCI_GETLENGTH);
+    const auto* data = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
+    return data ? QByteArray(data, len) : QByteArray();
+}
+
 QString TSynEdit::Text() const
 {
     auto* self = const_cast<TSynEdit*>(this);

@@ -54,6 +54,9 @@ public:
     void SetText(const QString& text);
     // The whole text, read by length so NUL characters survive.
     QString Text() const;
+    // The editor's own UTF-8 bytes of the whole text: one copy, no decoding,
+    // cheap enough for the UI thread whatever the size.
+    QByteArray Utf8Bytes() const;
     int TextLength() const; // in characters
 
     QStringList Lines() const;
