@@ -6,11 +6,11 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/Settings.h"
-#include "app/support/uInstall.h"
-#include "app/uAbout.h"
-#include "app/uSingleInstance.h"
-#include "app/uZKLMain.h"
+#include "core/Settings.h"
+#include "app/install/Install.h"
+#include "app/mainwindow/AboutDialog.h"
+#include "app/install/SingleInstance.h"
+#include "app/mainwindow/MainWindow.h"
 
 int main(int argc, char** argv)
 {

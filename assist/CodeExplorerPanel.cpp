@@ -9,7 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
-#include "app/uFuncs.h"
+#include "core/Routines.h"
 #include "assist/CodeExplorerThread.h"
 #include "platform/MessageBox.h"
 #include "reference/RefTree.h"

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "app/uFuncs.h"
+#include "core/Routines.h"
 #include "platform/CodePage.h"
 
 namespace zkl {

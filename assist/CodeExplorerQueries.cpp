@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "app/uFuncs.h"
+#include "core/Routines.h"
 
 namespace zkl {
 

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "app/uFuncs.h"
+#include "core/Routines.h"
 
 namespace zkl {
 

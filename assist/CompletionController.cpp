@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "app/editor/SynEdit.h"
+#include "core/editor/SynEdit.h"
 #include "assist/CompletionFixups.h"
 #include "assist/CompletionPopup.h"
 #include "assist/ParamHints.h"

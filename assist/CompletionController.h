@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/Settings.h"
-#include "app/editor/SynEdit.h"
+#include "core/Settings.h"
+#include "core/editor/SynEdit.h"
 #include "assist/CodeSnippets.h"
 #include "assist/CompletionContext.h"
 #include "assist/CompletionItems.h"

@@ -1,7 +1,7 @@
 #include "assist/CompletionItems.h"
 
 #include "platform/Colors.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 namespace zkl {
 

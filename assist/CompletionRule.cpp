@@ -1,7 +1,7 @@
 #include "assist/CompletionRule.h"
 
 #include "reference/RefWordTests.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

@@ -5,7 +5,7 @@
 #include <QChar>
 #include <QStringList>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "assist/CompletionContext.h"
 #include "assist/CompletionItems.h"
 

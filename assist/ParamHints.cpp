@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "assist/CompletionContext.h"
 
 namespace zkl {

@@ -5,12 +5,12 @@
 
 #include <QApplication>
 
-#include "app/editor/SynEdit.h"
+#include "core/editor/SynEdit.h"
 #include "assist/CompletionContext.h"
 #include "assist/CompletionController.h"
 #include "assist/CompletionItems.h"
 #include "assist/CompletionRule.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 using namespace zkl;
 

@@ -3,7 +3,7 @@
 
 #include <QGuiApplication>
 
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 static void BM_LoadAndFreeReferenceTables(benchmark::State& state)
 {

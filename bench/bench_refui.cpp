@@ -8,7 +8,7 @@
 
 #include "reference/RefDescribe.h"
 #include "reference/RefTree.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 static void BM_FillFullReferenceTree(benchmark::State& state)
 {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

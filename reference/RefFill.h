@@ -1,7 +1,7 @@
 #pragma once
 // Builders and release routines of the reference tables, called in their
 // fixed order by LoadReferenceTables and FreeReferenceTables (uBase.cpp).
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

@@ -16,7 +16,7 @@
 #include "reference/RefDescribe.h"
 #include "reference/RefPump.h"
 #include "reference/RefWordTests.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

@@ -9,9 +9,9 @@
 #include <QDropEvent>
 #include <Qsci/qsciscintillabase.h>
 
-#include "app/uFuncs.h"
+#include "core/Routines.h"
 #include "reference/RefTree.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

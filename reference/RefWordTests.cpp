@@ -1,7 +1,7 @@
 #include "reference/RefWordTests.h"
 
 #include "reference/RefPump.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl {
 

@@ -1,10 +1,10 @@
 // The small text routines of the editor page, links and saving.
 #include <gtest/gtest.h>
 
-#include "app/uEditor.h"
-#include "app/uEditorServices.h"
-#include "app/uSave.h"
-#include "app/uZKLMain.h"
+#include "app/document/DocumentWindow.h"
+#include "app/document/EditorServices.h"
+#include "app/files/Saving.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
 
 using namespace zkl;

@@ -2,12 +2,12 @@
 // services, each run on a fresh settings store and program folder.
 #include <gtest/gtest.h>
 
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uEditorServices.h"
-#include "app/uFuncs.h"
-#include "app/uSingleInstance.h"
-#include "app/uZKLMain.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/document/EditorServices.h"
+#include "core/Routines.h"
+#include "app/install/SingleInstance.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "tests/support/MainWindowFixture.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The reference tables, built once for the whole test program.
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl::test {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "AssistTables.h"
-#include "app/editor/SynEdit.h"
+#include "core/editor/SynEdit.h"
 #include "assist/CompletionController.h"
 #include "assist/CompletionPopup.h"
 

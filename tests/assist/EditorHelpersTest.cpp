@@ -6,12 +6,12 @@
 #include <QTest>
 #include <memory>
 
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/support/uInstall.h"
-#include "app/uZKLMain.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/install/Install.h"
+#include "app/mainwindow/MainWindow.h"
 #include "assist/CompletionController.h"
-#include "assist/EditorHelpers.h"
+#include "app/mainwindow/AssistHooks.h"
 #include "platform/Registry.h"
 
 using namespace zkl;

@@ -6,12 +6,12 @@
 
 #include "QtPrint.h"
 
-#include "app/editor/SynEdit.h"
-#include "app/uCodeExplorerHooks.h"
-#include "app/uEditor.h"
-#include "app/uFuncs.h"
-#include "app/uPositionHistory.h"
-#include "app/uZKLMain.h"
+#include "core/editor/SynEdit.h"
+#include "app/mainwindow/CodeExplorerHooks.h"
+#include "app/document/DocumentWindow.h"
+#include "core/Routines.h"
+#include "app/files/PositionHistory.h"
+#include "app/mainwindow/MainWindow.h"
 #include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerThread.h"
 #include "platform/CodePage.h"

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uFuncs.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "core/Routines.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
 #include "platform/CodePage.h"

@@ -8,10 +8,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "app/Stores.h"
-#include "app/support/uInstall.h"
-#include "app/uConsts.h"
-#include "app/uFuncs.h"
+#include "core/Stores.h"
+#include "app/install/Install.h"
+#include "core/Constants.h"
+#include "core/Routines.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"

@@ -13,8 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/uSingleInstance.h"
-#include "app/uZKLMain.h"
+#include "app/install/SingleInstance.h"
+#include "app/mainwindow/MainWindow.h"
 #include "tests/support/TestEnv.h"
 #include "platform/Registry.h"
 

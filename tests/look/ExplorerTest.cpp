@@ -2,9 +2,9 @@
 // store, the relative path, and what the tree opens, renames and drops.
 #include <gtest/gtest.h>
 
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uFileExplorer.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/shell/FileExplorer.h"
 #include "tests/look/LookEnv.h"
 #include "tests/support/TestEnv.h"
 

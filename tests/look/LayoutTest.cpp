@@ -2,11 +2,11 @@
 // factory one on request, the auto-hide state and floating panels.
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
-#include "app/uAutoHide.h"
-#include "app/uFuncs.h"
-#include "app/uInterface.h"
-#include "app/uLayouts.h"
+#include "core/Settings.h"
+#include "app/shell/AutoHide.h"
+#include "core/Routines.h"
+#include "app/shell/LookDialog.h"
+#include "app/shell/Layouts.h"
 #include "tests/look/LookEnv.h"
 #include "tests/support/TestEnv.h"
 

@@ -2,7 +2,7 @@
 // The main window fixture with the looks of its dock panels.
 #include <gtest/gtest.h>
 
-#include "app/uZKLMain.h"
+#include "app/mainwindow/MainWindow.h"
 #include "tests/support/MainWindowFixture.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"

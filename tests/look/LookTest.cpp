@@ -2,7 +2,7 @@
 // dialog that changes them.
 #include <gtest/gtest.h>
 
-#include "app/uInterface.h"
+#include "app/shell/LookDialog.h"
 #include "tests/look/LookEnv.h"
 
 #include <QCheckBox>

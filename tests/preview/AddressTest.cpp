@@ -2,9 +2,9 @@
 // parameter list and the address history.
 #include <gtest/gtest.h>
 
-#include "app/uInputParams.h"
-#include "app/uPreviewAddress.h"
-#include "app/uPreviewPage.h"
+#include "app/preview/InputParams.h"
+#include "app/preview/PreviewAddress.h"
+#include "app/preview/PreviewPage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // for every named document; an unnamed window never stands in for them.
 #include <gtest/gtest.h>
 
-#include "app/uEditor.h"
-#include "app/uPreviewPage.h"
-#include "app/uZKLMain.h"
+#include "app/document/DocumentWindow.h"
+#include "app/preview/PreviewPage.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 

@@ -1,7 +1,7 @@
 // Page setup: stored values, the margin check and the dialog.
 #include <gtest/gtest.h>
 
-#include "app/uPageSetup.h"
+#include "app/printing/PageSetup.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 

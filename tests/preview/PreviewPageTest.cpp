@@ -3,10 +3,10 @@
 // Kept few and bounded: local pages only, every wait has a time limit.
 #include <gtest/gtest.h>
 
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uPreviewPage.h"
-#include "app/uZKLMain.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/preview/PreviewPage.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"

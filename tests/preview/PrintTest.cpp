@@ -2,12 +2,12 @@
 // PDF checked with pdftotext (page count, header, footer, line numbers).
 #include <gtest/gtest.h>
 
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uPageSetup.h"
-#include "app/uPrint.h"
-#include "app/uPrintPreview.h"
-#include "app/uZKLMain.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/printing/PageSetup.h"
+#include "app/printing/Printing.h"
+#include "app/printing/PrintPreview.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"

@@ -6,7 +6,7 @@
 
 #include <QFontDatabase>
 
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 using namespace zkl;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl::test {
 

@@ -14,7 +14,7 @@
 #include "TableRowView.h"
 #include "platform/CodePage.h"
 #include "reference/RefRaw.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 using namespace zkl;
 using zkl::test::RowView;

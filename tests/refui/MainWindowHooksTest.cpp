@@ -16,14 +16,14 @@
 #include <memory>
 
 #include "RefUiEnv.h"
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uZKLMain.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
 #include "assist/DescriptionPanel.h"
 #include "platform/Registry.h"
 #include "reference/RefTree.h"
 #include "reference/RefTreePanel.h"
-#include "reference/uManuals.h"
+#include "reference/ReferencesDialog.h"
 
 using namespace zkl;
 

@@ -16,7 +16,7 @@
 #include "platform/Registry.h"
 #include "reference/RefTree.h"
 #include "reference/RefTreePanel.h"
-#include "reference/uManuals.h"
+#include "reference/ReferencesDialog.h"
 #include "tests/support/TestEnv.h"
 
 using namespace zkl;

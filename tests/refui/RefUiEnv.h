@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "reference/RefPump.h"
-#include "reference/uBase.h"
+#include "reference/RefTables.h"
 
 namespace zkl::test {
 

@@ -2,8 +2,8 @@
 // that ended without its shut-down.
 #include "tests/saving/SavingFixture.h"
 
-#include "app/uAutoSave.h"
-#include "app/uFilesRestore.h"
+#include "app/files/Autosave.h"
+#include "app/files/Recovery.h"
 #include "platform/CodePage.h"
 
 #include <QListWidget>

@@ -2,8 +2,8 @@
 // the last save, and the commands these features connect.
 #include "tests/saving/SavingFixture.h"
 
-#include "app/uPositionHistory.h"
-#include "app/uRecentFiles.h"
+#include "app/files/PositionHistory.h"
+#include "app/files/RecentFiles.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,12 +3,12 @@
 // save dialog and the modal dialogs of saving answered by the test.
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uFuncs.h"
-#include "app/uSave.h"
-#include "app/uZKLMain.h"
+#include "core/Settings.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "core/Routines.h"
+#include "app/files/Saving.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 

@@ -3,7 +3,7 @@
 // checks, and the last workset at shut-down and start-up.
 #include "tests/saving/SavingFixture.h"
 
-#include "app/uWorksets.h"
+#include "app/files/Worksets.h"
 
 #include <QComboBox>
 #include <QLineEdit>

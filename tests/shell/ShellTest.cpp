@@ -3,13 +3,13 @@
 // dock-panel and progress services, and keys that the menus own.
 #include <gtest/gtest.h>
 
-#include "app/editor/SynEdit.h"
-#include "app/uEditor.h"
-#include "app/uEditorServices.h"
-#include "app/uMenus.h"
-#include "app/uShell.h"
-#include "app/uStatusBar.h"
-#include "app/uZKLMain.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/document/EditorServices.h"
+#include "app/shell/Menus.h"
+#include "app/shell/Shell.h"
+#include "app/shell/StatusBar.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "tests/support/MainWindowFixture.h"

@@ -3,7 +3,7 @@
 // folder for the documents a test writes.
 #include <gtest/gtest.h>
 
-#include "app/uZKLMain.h"
+#include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 

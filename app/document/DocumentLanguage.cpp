@@ -1,0 +1,176 @@
+// The document window's language and scheme, and how the editor is coloured
+// from it. Kept apart from the rest of the window: everything that knows the
+// highlighter's classes stays in this file.
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "core/Routines.h"
+#include "highlight/HighlightScheme.h"
+#include "highlight/LangCodes.h"
+#include "highlight/SynUniHighlighter.h"
+#include "highlight/SynUniLexer.h"
+
+#include <vector>
+
+namespace zkl {
+
+TSynUniSyn* CreateHighlighter(QObject* parent)
+{
+    return new TSynUniSyn(parent);
+}
+
+int TfmEditor::LangCode() const
+{
+    return SynUniSyn->Tag;
+}
+
+namespace {
+
+// The font the user chose for the editor: the options put it into the
+// editor's default style (a lexer's styles are built on it).
+QFont EditorBaseFont(TSynEdit* e)
+{
+    using B = QsciScintillaBase;
+    char family[256] = {};
+    e->SendScintilla(B::SCI_STYLEGETFONT, B::STYLE_DEFAULT, family);
+    QFont font = e->font();
+    if (family[0])
+        font.setFamily(QString::fromUtf8(family));
+    const long size = e->SendScintilla(B::SCI_STYLEGETSIZE, B::STYLE_DEFAULT);
+    if (size > 0)
+        font.setPointSize(int(size));
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+// The editor's own styles (gutter numbers, matched braces, indent guides,
+// ...) belong to the options. Attaching a lexer or clearing the styles
+// resets them, so they are kept across.
+class TPredefinedStyles {
+public:
+    explicit TPredefinedStyles(TSynEdit* e) : e_(e)
+    {
+        using B = QsciScintillaBase;
+        for (int s = B::STYLE_LINENUMBER; s <= B::STYLE_LASTPREDEFINED; ++s) {
+            Saved v;
+            const auto n = static_cast<unsigned long>(s);
+            e->SendScintilla(B::SCI_STYLEGETFONT, n, v.font);
+            v.size = e->SendScintilla(B::SCI_STYLEGETSIZE, n);
+            v.fore = e->SendScintilla(B::SCI_STYLEGETFORE, n);
+            v.back = e->SendScintilla(B::SCI_STYLEGETBACK, n);
+            v.bold = e->SendScintilla(B::SCI_STYLEGETBOLD, n);
+            v.italic = e->SendScintilla(B::SCI_STYLEGETITALIC, n);
+            v.underline = e->SendScintilla(B::SCI_STYLEGETUNDERLINE, n);
+            saved_.push_back(v);
+        }
+    }
+    ~TPredefinedStyles()
+    {
+        using B = QsciScintillaBase;
+        int s = B::STYLE_LINENUMBER;
+        for (const Saved& v : saved_) {
+            const auto n = static_cast<unsigned long>(s++);
+            if (v.font[0])
+                e_->SendScintilla(B::SCI_STYLESETFONT, n, v.font);
+            e_->SendScintilla(B::SCI_STYLESETSIZE, n, v.size);
+            e_->SendScintilla(B::SCI_STYLESETFORE, n, v.fore);
+            e_->SendScintilla(B::SCI_STYLESETBACK, n, v.back);
+            e_->SendScintilla(B::SCI_STYLESETBOLD, n, v.bold);
+            e_->SendScintilla(B::SCI_STYLESETITALIC, n, v.italic);
+            e_->SendScintilla(B::SCI_STYLESETUNDERLINE, n, v.underline);
+        }
+    }
+
+private:
+    struct Saved {
+        char font[256] = {};
+        long size = 0, fore = 0, back = 0, bold = 0, italic = 0, underline = 0;
+    };
+    TSynEdit* e_;
+    std::vector<Saved> saved_;
+};
+
+} // namespace
+
+void TfmEditor::SetLanguage(int code)
+{
+    // The one place where a document's language and the scheme of that
+    // language are attached to its editor. A scheme that is missing, or
+    // that cannot be read, leaves the document without one (code 0). The
+    // rules live in the one compiled scheme of the language, shared by its
+    // documents; holding it across the attach keeps it compiled once.
+    const std::shared_ptr<THighlightScheme> scheme = SharedSchemeFor(code, SchemesDir());
+    HighlighterEnabled = scheme != nullptr;
+    SynUniSyn->Tag = HighlighterEnabled ? code : 0;
+    ReapplyHighlighter();
+}
+
+void TfmEditor::ReloadScheme()
+{
+    // The scheme file changed (the designer saved it): the shared compiled
+    // scheme reloads and restyles every document of the language from
+    // line 0. A file that cannot be read leaves this one uncoloured.
+    const int code = SynUniSyn->Tag;
+    HighlighterEnabled = false;
+    if (const auto scheme = SharedSchemeFor(code, SchemesDir())) {
+        try {
+            scheme->Reload(SchemeFileByCode(code, SchemesDir()));
+            HighlighterEnabled = true;
+        } catch (...) {
+        }
+    }
+    ReapplyHighlighter();
+}
+
+void TfmEditor::ReapplyHighlighter()
+{
+    std::shared_ptr<THighlightScheme> scheme;
+    if (HighlighterEnabled && SynUniSyn->Tag > 0)
+        scheme = SharedSchemeFor(SynUniSyn->Tag, SchemesDir());
+    const QFont font = EditorBaseFont(seEditor);
+    const TPredefinedStyles keep(seEditor);
+    auto* current = qobject_cast<TSynUniLexer*>(seEditor->lexer());
+    if (scheme && current && current->Scheme() == scheme) {
+        // The same scheme: only the user's font may have changed, and the
+        // options' STYLECLEARALL has put every style back to the default.
+        current->SetBaseFont(font);
+        seEditor->recolor();
+    } else {
+        TSynUniLexer* lexer = AttachHighlighter(seEditor, scheme);
+        if (lexer) {
+            lexer->SetBaseFont(font);
+        } else {
+            // Plain text: the user's font in every style, nothing coloured.
+            seEditor->setFont(font);
+            using B = QsciScintillaBase;
+            seEditor->SendScintilla(B::SCI_STYLESETFONT, B::STYLE_DEFAULT, font.family().toUtf8().constData());
+            seEditor->SendScintilla(B::SCI_STYLESETSIZE, B::STYLE_DEFAULT, font.pointSize());
+            seEditor->SendScintilla(B::SCI_STYLECLEARALL);
+            seEditor->SendScintilla(B::SCI_CLEARDOCUMENTSTYLE);
+        }
+    }
+    seEditor->viewport()->update();
+}
+
+void TfmEditor::CollapseAllFolds()
+{
+    zkl::CollapseAllFolds(seEditor);
+}
+
+void CollapseAllFolds(TSynEdit* e)
+{
+    // Fold levels are set as lines are styled, and lines are styled when they
+    // are shown: style the whole text first, so that folds below the screen
+    // exist before they are collapsed.
+    using B = QsciScintillaBase;
+    e->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+    // Every node, nested ones too: expanding an outer fold shows its inner
+    // folds collapsed.
+    const int lines = e->lines();
+    for (int line = 0; line < lines; ++line) {
+        const long level = e->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+        if (level & B::SC_FOLDLEVELHEADERFLAG)
+            e->SendScintilla(B::SCI_FOLDLINE, static_cast<unsigned long>(line), 0L /* SC_FOLDACTION_CONTRACT */);
+    }
+}
+
+} // namespace zkl

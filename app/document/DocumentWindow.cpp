@@ -1,0 +1,966 @@
+#include "app/document/DocumentWindow.h"
+
+#include "core/editor/KeyMap.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/EditorServices.h"
+#include "app/files/PositionHistory.h"
+#include "core/Routines.h"
+#include "app/preview/PreviewPage.h"
+#include "app/printing/Printing.h"
+#include "app/files/Saving.h"
+#include "app/mainwindow/MainWindow.h"
+#include "assist/CodeExplorerThread.h"
+#include "assist/DescriptionPanel.h"
+#include "platform/Colors.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "tools/LineMarks.h"
+#include "tools/NamedColors.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zkl {
+namespace {
+
+// Markers that paint whole lines; the gutter margin does not show them.
+constexpr int kIdenticalMarker = 16;
+constexpr int kErrorMarker = 17;
+constexpr int kMarkBgMarker0 = 18; // + kind - mkPointer
+constexpr int kErrorTextIndicator = 9;
+
+QColor FromBgr(unsigned v)
+{
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+const QString kOpenedFilesKey = QStringLiteral("\\Software\\Orlund\\ZKL\\OpenedFiles");
+
+} // namespace
+
+// ------------------------------------------------------------- document keys
+
+QString DocKey(const TfmEditor* w)
+{
+    if (!w)
+        return {};
+    return w->FileName.isEmpty() ? w->windowTitle() : w->FileName;
+}
+
+bool IsUnnamedDoc(const QString& key)
+{
+    return !key.contains(u'/') && !key.contains(u'\\');
+}
+
+QString DocTabCaption(const QString& key)
+{
+    if (IsUnnamedDoc(key))
+        return key;
+    return key.mid(key.lastIndexOf(u'/') + 1);
+}
+
+QString DocDisplayName(const TfmEditor* w, int page)
+{
+    if (!w)
+        return {};
+    QString result = DocTabCaption(DocKey(w));
+    if (page < 0)
+        page = w->Page();
+    if (page == 1) {
+        const QString text = w->seEditor->Text();
+        const qsizetype a = text.indexOf(QStringLiteral("<title>"));
+        const qsizetype b = text.indexOf(QStringLiteral("</title>"));
+        if (a >= 0 && b >= 0 && a < b) {
+            const qsizetype len = b - (a + 7);
+            if (len >= 1 && len <= 150)
+                result = text.mid(a + 7, len);
+        }
+    }
+    return result;
+}
+
+// ------------------------------------------------------------- links
+
+QString QuotedTextAt(const QString& line, int column, const QString& word)
+{
+    if (column < 0 || column >= line.size() || (!line.contains(u'"') && !line.contains(u'\'')))
+        return word;
+    auto isQuote = [](QChar c) { return c == u'"' || c == u'\''; };
+    // Leftwards from the character under the mouse up to and including the
+    // first quote met; rightwards from the next one likewise.
+    QString left;
+    int i = column;
+    for (; i >= 0; --i) {
+        left.prepend(line.at(i));
+        if (isQuote(line.at(i)))
+            break;
+    }
+    if (i < 0)
+        return word;
+    QString right;
+    int j = column + 1;
+    if (isQuote(line.at(column)) && column != i)
+        j = line.size(); // the character under the mouse closed the span
+    for (; j < line.size(); ++j) {
+        right.append(line.at(j));
+        if (isQuote(line.at(j)))
+            break;
+    }
+    const bool leftQuoted = std::any_of(left.begin(), left.end(), isQuote);
+    const bool rightQuoted = std::any_of(right.begin(), right.end(), isQuote);
+    if (!leftQuoted || !(rightQuoted || isQuote(line.at(column))))
+        return word;
+    return Unquote(left + right);
+}
+
+static bool IsEmailText(const QString& w)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(mailto:)?[A-Za-z0-9._%+\\-]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)+$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(w).hasMatch();
+}
+
+TLinkKind LinkKindOf(const QString& word, const QString& category, const QString& extra)
+{
+    const QString lower = word.toLower();
+    if (IsHtmlColor(lower))
+        return TLinkKind::Color;
+    if (IsEmailText(lower))
+        return TLinkKind::EMail;
+    if (lower.contains(QStringLiteral("www")) || lower.contains(QStringLiteral("http://"))
+        || lower.contains(QStringLiteral("https://")))
+        return TLinkKind::WebAddress;
+    if (category.isEmpty())
+        return TLinkKind::None;
+    if (category != QStringLiteral("Файлы"))
+        return TLinkKind::ExplorerEntry;
+    if (!QFileInfo(extra).isFile())
+        return TLinkKind::MissingFile;
+    const QString ext = QFileInfo(extra).suffix();
+    if (IsImageExt(ext) || IsArchiveExt(ext))
+        return TLinkKind::ImageOrArchive;
+    return TLinkKind::OtherFile;
+}
+
+QString LinkAddress(const QString& word, TLinkKind kind)
+{
+    QString address = word.trimmed();
+    if (kind == TLinkKind::EMail) {
+        if (!address.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+            address.prepend(QStringLiteral("mailto:"));
+    } else if (kind == TLinkKind::WebAddress) {
+        static const QRegularExpression scheme(QStringLiteral("(https?|ftp)://"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const qsizetype at = address.indexOf(scheme);
+        if (at > 0)
+            address = address.mid(at); // quoted text around an address
+        else if (at < 0 && address.startsWith(QStringLiteral("www"), Qt::CaseInsensitive))
+            address.prepend(QStringLiteral("http://"));
+        else if (at < 0)
+            return {};
+    } else {
+        return {};
+    }
+    // Only web and mail addresses go to the system: nothing is run.
+    const QUrl url(address, QUrl::StrictMode);
+    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"),
+                                        QStringLiteral("ftp"), QStringLiteral("mailto")};
+    if (!url.isValid() || !allowed.contains(url.scheme().toLower()))
+        return {};
+    if (url.scheme().toLower() != QStringLiteral("mailto") && url.host().isEmpty())
+        return {};
+    return address;
+}
+
+// ------------------------------------------------------------- window
+
+TfmEditor::TfmEditor(TfmZKLMain* main)
+    : QMdiSubWindow(nullptr)
+    , main_(main)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* body = new QWidget(this);
+    auto* lay = new QVBoxLayout(body);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    Notebook = new QStackedWidget(body);
+    EditorPage = new QWidget(Notebook);
+    auto* edLay = new QVBoxLayout(EditorPage);
+    edLay->setContentsMargins(0, 0, 0, 0);
+    seEditor = new TSynEdit(EditorPage);
+    edLay->addWidget(seEditor);
+    // Link previews beside the mouse while Ctrl is held.
+    pnColor = new QFrame(seEditor);
+    pnColor->setFrameShape(QFrame::Box);
+    pnColor->resize(27, 27);
+    shColor = new QFrame(pnColor);
+    shColor->setGeometry(1, 1, 25, 25);
+    shColor->setAutoFillBackground(true);
+    pnColor->hide();
+    pnLink = new QFrame(seEditor);
+    pnLink->setFrameShape(QFrame::Box);
+    pnLink->setAutoFillBackground(true);
+    auto* linkLay = new QHBoxLayout(pnLink);
+    linkLay->setContentsMargins(3, 1, 3, 1);
+    lbLink = new QLabel(pnLink);
+    QFont lf = lbLink->font();
+    lf.setUnderline(true);
+    lbLink->setFont(lf);
+    lbLink->setStyleSheet(QStringLiteral("color: blue"));
+    linkLay->addWidget(lbLink);
+    pnLink->hide();
+    PreviewPage = new QWidget(Notebook); // the preview arrives with its own work
+    Notebook->addWidget(EditorPage);
+    Notebook->addWidget(PreviewPage);
+    lay->addWidget(Notebook, 1);
+
+    dxStatusBarBrowser = new QStatusBar(body);
+    dxStatusBarBrowser->setSizeGripEnabled(false);
+    TabSet = new QTabBar(dxStatusBarBrowser);
+    TabSet->setShape(QTabBar::TriangularSouth);
+    TabSet->addTab(QStringLiteral("Редактор"));
+    TabSet->addTab(QStringLiteral("Просмотр"));
+    TabSet->setDrawBase(false);
+    // Two page tabs never scroll: in a narrow window the address text gives way.
+    TabSet->setUsesScrollButtons(false);
+    TabSet->setMinimumWidth(TabSet->sizeHint().width());
+    dxStatusBarBrowser->addWidget(TabSet);
+    lbPageSize = new QLabel(dxStatusBarBrowser);
+    lbPageSize->setMinimumWidth(55);
+    lbPageSize->setAlignment(Qt::AlignCenter);
+    dxStatusBarBrowser->addWidget(lbPageSize);
+    lay->addWidget(dxStatusBarBrowser);
+    setWidget(body);
+    connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
+    Preview = new TPreviewPage(this, main_);
+    connect(TabSet, &QTabBar::currentChanged, Preview, &TPreviewPage::TabSetChange);
+
+    SynUniSyn = CreateHighlighter(this);
+
+    // FormCreate.
+    SetPage(0);
+    ParamsPanelWidth = 1;
+    PageSize = 0;
+    ErrorLine = -1;
+    DefineLineMarkers(seEditor);
+    seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kIdenticalMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
+    seEditor->setMarkerBackgroundColor(FromBgr(0x00D500), kIdenticalMarker);
+    seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kErrorMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
+    seEditor->setMarkerBackgroundColor(FromBgr(0x000080), kErrorMarker);
+    static const unsigned markBg[] = {0xFFECD9, 0xFEDAEB, 0xB7F4FF, 0xCCFFCC, 0xE4CAFF};
+    for (int i = 0; i < 5; ++i) {
+        seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kMarkBgMarker0 + i, QsciScintillaBase::SC_MARK_BACKGROUND);
+        seEditor->setMarkerBackgroundColor(FromBgr(markBg[i]), kMarkBgMarker0 + i);
+    }
+    seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kErrorTextIndicator, QsciScintillaBase::INDIC_TEXTFORE);
+    seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kErrorTextIndicator, QColor(Qt::white));
+    ApplyEditorOptions();
+    UpdateSizePanel();
+
+    seEditor->installEventFilter(this);
+    seEditor->viewport()->installEventFilter(this);
+    connect(seEditor, &TSynEdit::statusChanged, this, &TfmEditor::seEditorStatusChange);
+    connect(seEditor, &TSynEdit::commandProcessed, this, [this](int cmd) { AfterEditorCommand(seEditor, cmd); });
+    connect(seEditor, &QsciScintilla::textChanged, this, &TfmEditor::seEditorChange);
+    connect(seEditor, &QsciScintilla::marginClicked, this,
+            [this](int margin, int line, Qt::KeyboardModifiers) { seEditorGutterClick(line + 1, margin); });
+    connect(seEditor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+        // Ctrl held while scrolling: every other document follows.
+        if (!IsCtrlDown() || !main_)
+            return;
+        const auto docs = main_->DocWindows();
+        if (docs.size() < 2)
+            return;
+        const int top = seEditor->firstVisibleLine();
+        for (TfmEditor* w : docs)
+            if (w != this)
+                w->seEditor->setFirstVisibleLine(top);
+    });
+}
+
+TfmEditor::~TfmEditor()
+{
+    // FormDestroy.
+    if (main_ && main_->CodeExplorerThread)
+        main_->CodeExplorerThread->RequestRefresh();
+}
+
+int TfmEditor::Page() const
+{
+    return TabSet->currentIndex();
+}
+
+void TfmEditor::SetPage(int page)
+{
+    TabSet->setCurrentIndex(page);
+    Notebook->setCurrentIndex(page);
+}
+
+// ------------------------------------------------------------- language
+
+// ------------------------------------------------------------- options
+
+void TfmEditor::ApplyEditorOptions()
+{
+    TSynEdit* e = seEditor;
+    const TAppOptions o = main_ ? main_->AppOptions : TAppOptions{};
+    QFont font(o.FontName, o.FontSize > 0 ? o.FontSize : 10);
+    font.setStyleHint(QFont::TypeWriter);
+    e->setFont(font);
+    e->SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT, font.family().toUtf8().constData());
+    e->SendScintilla(QsciScintillaBase::SCI_STYLESETSIZE, QsciScintillaBase::STYLE_DEFAULT, font.pointSize());
+    e->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    // Active line.
+    e->setCaretLineVisible(o.CurRow != clNone && o.CurRow != clDefault);
+    if (o.CurRow != clNone && o.CurRow != clDefault)
+        e->setCaretLineBackgroundColor(ColorToQColor(o.CurRow));
+    // Tabs and indents.
+    const int indent = o.Indent > 0 ? o.Indent : 2;
+    e->setTabWidth(indent);
+    e->setIndentationWidth(indent);
+    e->SetBlockIndent(indent);
+    e->setIndentationsUseTabs(!o.Tabs2Spaces);
+    e->setAutoIndent(true);
+    e->setTabIndents(true);
+    e->setBackspaceUnindents(true);
+    e->SendScintilla(QsciScintillaBase::SCI_SETEXTRADESCENT, qMax(0, o.ExtraLines));
+    // Smart Home goes to the first non-blank character first.
+    e->SendScintilla(QsciScintillaBase::SCI_ASSIGNCMDKEY, QsciScintillaBase::SCK_HOME,
+                     o.SmartHome ? QsciScintillaBase::SCI_VCHOME : QsciScintillaBase::SCI_HOME);
+    e->SetCaretPastEol(o.AfterEOL);
+    // Folding and guides.
+    e->setFolding(o.FoldEnabled ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, 2);
+    if (o.FoldBarColor != clDefault && o.FoldBarLines != clDefault)
+        e->setFoldMarginColors(ColorToQColor(o.FoldBarColor), ColorToQColor(o.FoldBarLines));
+    e->setIndentationGuides(o.IndentLines);
+    // Selection.
+    e->setSelectionBackgroundColor(ColorToQColor(o.SelBG));
+    e->setSelectionForegroundColor(ColorToQColor(o.SelFG));
+    // Gutter: line numbers in "Terminal" 8 pt, then bookmarks and line marks.
+    e->setMarginType(0, QsciScintilla::NumberMargin);
+    e->setMarginLineNumbers(0, o.GutterNumbers);
+    QFont gutterFont(QStringLiteral("Terminal"), 8);
+    gutterFont.setStyleHint(QFont::Monospace);
+    e->setMarginsFont(gutterFont);
+    e->setMarginsForegroundColor(QColor(0x80, 0x80, 0x80)); // clAppWorkSpace
+    e->setMarginsBackgroundColor(ColorToQColor(o.GutterGradStart));
+    const bool numbers = o.GutterShow && o.GutterNumbers;
+    auto fitNumbers = [e, numbers] {
+        e->setMarginWidth(0, numbers ? QString(qMax(2, int(QString::number(e->lines()).size())) + 1, u'0') : QString());
+    };
+    fitNumbers();
+    disconnect(e, &QsciScintilla::linesChanged, nullptr, nullptr);
+    connect(e, &QsciScintilla::linesChanged, e, fitNumbers);
+    e->setMarginType(1, QsciScintilla::SymbolMargin);
+    e->setMarginWidth(1, o.GutterShow ? 16 : 0);
+    e->setMarginMarkerMask(1, int(kBookmarkMask | kLineMarkMask));
+    e->setMarginMarkerMask(0, 0);
+    e->setMarginSensitivity(0, true);
+    e->setMarginSensitivity(1, true);
+    e->setMatchedBraceForegroundColor(Qt::red);
+    e->setMatchedBraceBackgroundColor(Qt::yellow);
+    e->setBraceMatching(o.HLBrackets ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    // STYLECLEARALL above reset the scheme's styles: build them again on the font.
+    ReapplyHighlighter();
+}
+
+// ------------------------------------------------------------- caret memory
+
+void TfmEditor::SaveCaretPos()
+{
+    if (FileName.isEmpty())
+        return;
+    TRegistry reg;
+    if (!reg.OpenKey(kOpenedFilesKey, true))
+        return;
+    if (reg.GetValueNames().size() > 2000)
+        for (const QString& name : reg.GetValueNames())
+            reg.DeleteValue(name);
+    reg.WriteInteger(FileName, seEditor->SelStart());
+}
+
+void TfmEditor::RestoreCaretPos()
+{
+    if (FileName.isEmpty())
+        return;
+    TRegistry reg;
+    if (!reg.OpenKeyReadOnly(kOpenedFilesKey))
+        return;
+    const std::optional<qint32> pos = reg.ReadInteger(FileName);
+    if (!pos)
+        return;
+    // The file may have shrunk since.
+    seEditor->SetSelStart(qBound(0, int(*pos), seEditor->TextLength()));
+}
+
+void TfmEditor::UpdateSizePanel()
+{
+    if (Preview) {
+        Preview->UpdateSizePanel(-1);
+        if (Page() == 0)
+            Preview->SetSizeStale(!seEditor->Modified());
+        return;
+    }
+    const qint64 size = FileName.isEmpty() ? 0 : FileSizeOf(FileName);
+    lbPageSize->setText(FileName.isEmpty() ? QString() : FormatFileSize(size));
+    lbPageSize->setEnabled(!seEditor->Modified());
+}
+
+// ------------------------------------------------------------- painting
+
+void TfmEditor::RefreshSpecialLines()
+{
+    TSynEdit* e = seEditor;
+    e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kIdenticalMarker);
+    e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kErrorMarker);
+    for (int i = 0; i < 5; ++i)
+        e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kMarkBgMarker0 + i);
+    e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorTextIndicator);
+    e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const int lines = e->lines();
+    for (int line = 1; line <= lines; ++line) {
+        if (IdenticalLines.contains(line)) {
+            e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kIdenticalMarker);
+        } else if (line == ErrorLine) {
+            e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kErrorMarker);
+            const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+            const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
+            e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
+        } else if (!main_ || main_->AppOptions.HLMarks) {
+            const int kind = LineMarkKindAt(e, line - 1);
+            if (kind)
+                e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kMarkBgMarker0 + kind - mkPointer);
+        }
+    }
+}
+
+void TfmEditor::SelectColorCode()
+{
+    const QString line = seEditor->LineText(seEditor->CaretY());
+    const int lineStart = seEditor->IndexOfLineStart(seEditor->CaretY());
+    auto inSet = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'#';
+    };
+    int col = qMin(seEditor->CaretIndex() - lineStart, int(line.size()));
+    while (col > 0 && inSet(line.at(col - 1)))
+        --col;
+    int end = col;
+    while (end < line.size() && inSet(line.at(end)))
+        ++end;
+    seEditor->Select(lineStart + col, end - col);
+}
+
+// ------------------------------------------------------------- lifecycle
+
+void TfmEditor::FormActivate()
+{
+    if (!main_)
+        return;
+    main_->ActivateDoc(DocKey(this));
+    seEditorStatusChange(scAll);
+}
+
+bool TfmEditor::FormCloseQuery()
+{
+    if (!seEditor->Modified())
+        return true;
+    if (main_)
+        main_->ActivateDoc(DocKey(this));
+    const MsgAnswer a = ShowMessage(
+        MsgKind::Confirmation,
+        FormatText(QStringLiteral("Текст в файле \"%s\" был изменен!\n\rСохранить изменения?"), {windowTitle()}),
+        MsgButtons::YesNoCancel, this);
+    if (a == MsgAnswer::Cancel)
+        return false;
+    if (a == MsgAnswer::No)
+        return true;
+    // Yes saves this document, whichever window is in front.
+    SaveDoc(this);
+    return SaveSucceeded;
+}
+
+void TfmEditor::FormClose()
+{
+    SaveCaretPos();
+    if (main_) {
+        main_->SetAppTitle(QString());
+        main_->RemoveDocFromList(DocKey(this));
+    }
+    ClearDescription();
+}
+
+void TfmEditor::closeEvent(QCloseEvent* event)
+{
+    if (property("zklClosed").toBool()) {
+        event->accept();
+        return;
+    }
+    // A print of this window is running (the browser prints asynchronously).
+    if (PrintBusy(this)) {
+        event->ignore();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    setProperty("zklClosed", true);
+    FormClose();
+    event->accept();
+}
+
+// ------------------------------------------------------------- status
+
+QString TfmEditor::CaretText() const
+{
+    return QStringLiteral("X=%1; Y=%2; Abs=%3; Sel=%4")
+        .arg(seEditor->CaretX())
+        .arg(seEditor->CaretY())
+        .arg(seEditor->SelStart())
+        .arg(seEditor->SelLength());
+}
+
+void TfmEditor::seEditorStatusChange(unsigned changes)
+{
+    if (!main_)
+        return;
+    if (changes & scModified) {
+        main_->SetDocModifiedMark(DocKey(this), seEditor->Modified());
+        UpdateSizePanel();
+    }
+    // The main status bar shows the document in front.
+    if (main_->ActiveDocWindow() != this)
+        return;
+    if (changes & (scCaretX | scCaretY | scSelection))
+        main_->SetStatusPanel(3, CaretText());
+    if (changes & scInsertMode)
+        main_->SetStatusPanel(4, seEditor->InsertMode() ? QStringLiteral("Вставка") : QStringLiteral("Замена"));
+    if (changes & scModified)
+        main_->SetStatusPanel(5, seEditor->Modified() ? QStringLiteral("Изменен") : QString());
+    if (changes & scSelection)
+        main_->SetStatusPanel(6, SelectionModeName(int(seEditor->SelectionMode())));
+    if (changes & scReadOnly) {
+        main_->dxReadOnly->setChecked(seEditor->ReadOnly());
+        main_->SetStatusPanel(7, seEditor->ReadOnly() ? QStringLiteral("Только чтение") : QString());
+    }
+    main_->dxOverride->setChecked(!seEditor->InsertMode());
+    main_->dxSpecSymbols->setChecked(seEditor->SpecialChars());
+    main_->dxWordWrap->setChecked(seEditor->WordWrap());
+}
+
+void TfmEditor::seEditorChange()
+{
+    if (ErrorLine != -1) {
+        ErrorLine = -1;
+        RefreshSpecialLines();
+    }
+}
+
+// ------------------------------------------------------------- typing aids
+
+bool TfmEditor::AutoCloseBlock()
+{
+    if (!main_ || !main_->AppOptions.FigureIndent || seEditor->ReadOnly())
+        return false;
+    TSynEdit* e = seEditor;
+    const int lineNo = e->CaretY();
+    const QString line = e->LineText(lineNo);
+    const int col = e->CaretX(); // 1-based, virtual space included
+    if (line.size() >= col)
+        return false; // something follows the caret
+    const QString before = TrimRightText(line.left(col - 1));
+    if (TrimText(before).isEmpty() || !before.endsWith(u'{'))
+        return false;
+    const QString rest = TrimText(e->Text().mid(e->IndexOfLineStart(lineNo + 1)));
+    if (!rest.isEmpty() && rest.startsWith(u'}'))
+        return false;
+    QString indent;
+    for (QChar c : line) {
+        if (c != u' ' && c != u'\t')
+            break;
+        indent += c;
+    }
+    // One edit, one undo step: the inner line with real blanks and the
+    // closing brace below it; the caret ends on the inner line.
+    const QString inner = indent + QString(main_->AppOptions.Indent, u' ');
+    const int lineEnd = e->IndexOfLineStart(lineNo) + int(line.size());
+    e->SetSelStart(lineEnd);
+    e->SetSelText(QStringLiteral("\r\n") + inner + QStringLiteral("\r\n") + indent + u'}');
+    e->SetSelStart(lineEnd + 2 + int(inner.size()));
+    return true;
+}
+
+bool TfmEditor::InsertTagBrackets(bool closing)
+{
+    if (seEditor->ReadOnly())
+        return false;
+    InsertAtCaret(this, closing ? QStringLiteral("</>") : QStringLiteral("<>"), false);
+    seEditor->SetSelStart(seEditor->SelStart() - 1);
+    return true;
+}
+
+bool TfmEditor::CloseLastTag()
+{
+    if (seEditor->ReadOnly())
+        return false;
+    const QString before = seEditor->Text().left(seEditor->CaretIndex());
+    const qsizetype lt = before.lastIndexOf(u'<');
+    const qsizetype gt = before.lastIndexOf(u'>');
+    if (lt < 0 || gt < 0 || gt < lt)
+        return false;
+    const QString after = before.mid(lt + 1);
+    if (after.startsWith(u'/'))
+        return false;
+    const QString name = TagNameAtStart(after);
+    if (name.isEmpty())
+        return false;
+    const QString tag = QStringLiteral("</") + name + u'>';
+    InsertAtCaret(this, tag, false);
+    seEditor->SetSelStart(seEditor->SelStart() - int(tag.size()));
+    return true;
+}
+
+bool TfmEditor::HtmlHotKeys(int latinKey)
+{
+    if (!main_ || !main_->AppOptions.HTMLKeys || seEditor->ReadOnly())
+        return false;
+    if (latinKey == Qt::Key_Return || latinKey == Qt::Key_Enter) {
+        static const QStringList xmlExts = {QStringLiteral("xml"), QStringLiteral("xsd"), QStringLiteral("xsl"),
+                                            QStringLiteral("xslt"), QStringLiteral("dtd"), QStringLiteral("wml")};
+        const bool xml = !FileName.isEmpty() && xmlExts.contains(QFileInfo(FileName).suffix().toLower());
+        InsertAtCaret(this, xml ? QStringLiteral("<br/>") : QStringLiteral("<br>"), false);
+        return true;
+    }
+    QString tag;
+    if (latinKey == Qt::Key_B)
+        tag = QStringLiteral("b");
+    else if (latinKey == Qt::Key_I)
+        tag = QStringLiteral("i");
+    else if (latinKey == Qt::Key_U)
+        tag = QStringLiteral("u");
+    else
+        return false;
+    const QString sel = seEditor->SelText();
+    InsertAtCaret(this, u'<' + tag + u'>' + sel + QStringLiteral("</") + tag + u'>', false);
+    if (sel.isEmpty())
+        seEditor->SetSelStart(seEditor->SelStart() - 4);
+    return true;
+}
+
+bool TfmEditor::UserBufferKey(int digit, bool store)
+{
+    const QString key = QStringLiteral("\\Software\\Orlund\\ZKL\\UserBuffer");
+    const QString name = QString::number(digit);
+    if (store) {
+        TRegistry reg;
+        if (reg.OpenKey(key, true))
+            reg.WriteString(name, seEditor->SelText());
+        return true;
+    }
+    TRegistry reg;
+    QString text;
+    if (reg.OpenKeyReadOnly(key))
+        text = reg.ReadString(name).value_or(QString());
+    if (!seEditor->ReadOnly())
+        InsertAtCaret(this, text, false);
+    return true;
+}
+
+bool TfmEditor::seEditorKeyDown(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers m = e->modifiers();
+    const bool ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier, shift = m & Qt::ShiftModifier;
+    const int key = LatinKeyOf(e);
+    bool consumed = false;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !ctrl && !alt)
+        consumed = AutoCloseBlock();
+    if (!consumed && alt && !ctrl) {
+        if (key == Qt::Key_Comma)
+            consumed = InsertTagBrackets(false) || true;
+        else if (key == Qt::Key_Period)
+            consumed = InsertTagBrackets(true) || true;
+        else if (key == Qt::Key_D)
+            consumed = CloseLastTag() || true;
+    }
+    if (!consumed && ctrl && !alt && !shift)
+        consumed = HtmlHotKeys(key);
+    if (!consumed && ctrl && alt && key >= Qt::Key_0 && key <= Qt::Key_9)
+        consumed = UserBufferKey(key - Qt::Key_0, shift);
+    if (main_) {
+        main_->LastEditorKey.Key = key;
+        main_->LastEditorKey.Shift = m;
+    }
+    return consumed;
+}
+
+bool TfmEditor::seEditorKeyPress(QChar typed)
+{
+    if (!main_ || !main_->AppOptions.Duplicate || seEditor->ReadOnly())
+        return false;
+    // In overwrite mode the typed character would replace its own partner.
+    if (!seEditor->InsertMode() || seEditor->SelLength() != 0)
+        return false;
+    static const QString openers = QStringLiteral("'\"(<[{");
+    if (!openers.contains(typed))
+        return false;
+    const QString partner = ClosingPairOf(typed, main_->BracketPairs);
+    if (partner.isEmpty())
+        return false;
+    const QString line = seEditor->LineText(seEditor->CaretY());
+    const int col = seEditor->CaretX();
+    if (col > line.size() + 1)
+        return false;
+    if (col <= line.size() && line.at(col - 1) == partner.at(0))
+        return false;
+    // Both characters as one undo step, the caret between them.
+    seEditor->SetSelText(QString(typed) + partner);
+    seEditor->SetSelStart(seEditor->SelStart() - 1);
+    return true;
+}
+
+void TfmEditor::SearchWordAtCaret(bool forward)
+{
+    TSynEdit* e = seEditor;
+    const QString word = e->WordAtCaret();
+    if (word.isEmpty())
+        return;
+    const QByteArray utf8 = word.toUtf8();
+    const long caret = e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long len = e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    // Start one character away from the caret so the word at the caret is
+    // not found again.
+    const long from = forward ? qMin(len, caret + 1) : qMax(0L, caret - 1);
+    e->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, QsciScintillaBase::SCFIND_WHOLEWORD);
+    e->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, forward ? from : e->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, caret, true));
+    e->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, forward ? len : 0);
+    if (!forward) {
+        // Backwards: search from before the word at the caret.
+        const long start = e->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, caret, true);
+        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, qMax(0L, start - 1 >= 0 ? start : 0));
+    }
+    const long found = e->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, (unsigned long)utf8.size(), utf8.constData());
+    if (found >= 0)
+        e->SendScintilla(QsciScintillaBase::SCI_SETSEL, found, found + utf8.size());
+}
+
+void TfmEditor::seEditorKeyUp(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if ((m & Qt::ControlModifier) && (m & Qt::ShiftModifier)
+        && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up))
+        SearchWordAtCaret(e->key() == Qt::Key_Down);
+    if (!main_)
+        return;
+    if (main_->ActiveDocWindow() == this)
+        main_->SetStatusPanel(3, CaretText());
+    // The flag skips the one key release that follows the program's own
+    // move into the editor; lowered here, it can never stop typing from
+    // refreshing the explorer.
+    if (main_->SkipExplorerRefresh)
+        main_->SkipExplorerRefresh = false;
+    else if (main_->CodeExplorerThread)
+        main_->CodeExplorerThread->RequestRefresh();
+}
+
+void TfmEditor::seEditorGutterClick(int line, int /*margin*/)
+{
+    if (seEditor->WordWrap())
+        return;
+    seEditor->SetCaretXY(1, line);
+    const int bookmark = seEditor->BookmarkOnLine(line);
+    const int kind = LineMarkKindAt(seEditor, line - 1);
+    if (bookmark < 0 && kind == 0) {
+        ToggleLineMark(seEditor, line - 1, -1, [](int cmd) { ExecEditorCommand(cmd); });
+    } else if (bookmark >= 0) {
+        ExecEditorCommand(ecSetMarker0 + bookmark);
+    }
+    // A line mark without bookmark: the marks menu arrives with the tools.
+    RefreshSpecialLines();
+}
+
+// ------------------------------------------------------------- links
+
+bool TfmEditor::WordUnderMouse(const QPoint& p)
+{
+    if (!seEditor->viewport()->rect().contains(p))
+        return false;
+    const int index = seEditor->IndexAtPoint(p);
+    if (index < 0)
+        return false;
+    TElemSubMouse& m = ElemSubMouse;
+    m = TElemSubMouse();
+    m.Word = seEditor->WordAtIndex(index);
+    if (IsHtmlColor(m.Word))
+        return true;
+    if (FindCodeExplorerSymbol(m.Word, m.Category, m.FileName, m.Extra, m.Line, m.Column))
+        return true;
+    const int line = seEditor->LineOfIndex(index);
+    m.Word = QuotedTextAt(seEditor->LineText(line), index - seEditor->IndexOfLineStart(line), m.Word);
+    if (FindCodeExplorerSymbol(m.Word, m.Category, m.FileName, m.Extra, m.Line, m.Column))
+        return true;
+    // Web and mail addresses are links of their own.
+    const TLinkKind k = LinkKindOf(m.Word, m.Category, m.Extra);
+    return k == TLinkKind::EMail || k == TLinkKind::WebAddress;
+}
+
+TLinkKind TfmEditor::LinkKind()
+{
+    return LinkKindOf(ElemSubMouse.Word, ElemSubMouse.Category, ElemSubMouse.Extra);
+}
+
+void TfmEditor::ShowLinkPreview(const QPoint& p, bool ctrl)
+{
+    pnColor->hide();
+    pnLink->hide();
+    if (!ctrl || EditorCursor != Qt::PointingHandCursor)
+        return;
+    const TLinkKind k = LinkKind();
+    const QPoint at = seEditor->viewport()->mapTo(seEditor, p) + QPoint(20, 0);
+    if (k == TLinkKind::Color) {
+        const QString v = HtmlColorToColorString(ElemSubMouse.Word);
+        QPalette pal = shColor->palette();
+        pal.setColor(QPalette::Window, v.startsWith(u'$') ? FromBgr(v.mid(1).toUInt(nullptr, 16)) : QColor(Qt::white));
+        shColor->setPalette(pal);
+        pnColor->move(at);
+        pnColor->show();
+        pnColor->raise();
+    } else if (k == TLinkKind::EMail || k == TLinkKind::WebAddress) {
+        lbLink->setText(ElemSubMouse.Word.toLower()); // shown in lower case, opened as written
+        pnLink->adjustSize();
+        pnLink->move(at);
+        pnLink->show();
+        pnLink->raise();
+    }
+}
+
+void TfmEditor::FollowLink()
+{
+    EditorCursor = Qt::IBeamCursor;
+    seEditor->viewport()->setCursor(Qt::IBeamCursor);
+    const TLinkKind k = LinkKind();
+    switch (k) {
+    case TLinkKind::Color:
+        pnColor->hide();
+        SelectColorCode();
+        break;
+    case TLinkKind::EMail:
+    case TLinkKind::WebAddress: {
+        pnLink->hide();
+        const QString address = LinkAddress(ElemSubMouse.Word, k);
+        if (!address.isEmpty())
+            QDesktopServices::openUrl(QUrl(address));
+        break;
+    }
+    case TLinkKind::ExplorerEntry:
+        PushPositionHistory(ElemSubMouse.FileName, ElemSubMouse.Line, ElemSubMouse.Column);
+        JumpToPosition(ElemSubMouse.Line, ElemSubMouse.FileName, ElemSubMouse.Column, 0,
+                       ElemSubMouse.FileName != DocKey(this));
+        break;
+    case TLinkKind::MissingFile:
+        ShowMessage(MsgKind::Warning, QStringLiteral("Файл не найден!"), MsgButtons::Ok, this);
+        break;
+    case TLinkKind::ImageOrArchive:
+        // Pictures open in the system's viewer; archives and programs are
+        // never started from a link.
+        if (IsImageExt(QFileInfo(ElemSubMouse.Extra).suffix()) && !QFileInfo(ElemSubMouse.Extra).isExecutable())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(ElemSubMouse.Extra));
+        break;
+    case TLinkKind::OtherFile:
+        PushPositionHistory(ElemSubMouse.Extra, 1, 1);
+        if (main_)
+            main_->CreateDocWindow(false, ElemSubMouse.Extra);
+        break;
+    case TLinkKind::None:
+        break;
+    }
+}
+
+// ------------------------------------------------------------- events
+
+bool TfmEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == seEditor) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (seEditorKeyDown(ke))
+                return true;
+            const Qt::KeyboardModifiers m = ke->modifiers();
+            if (!ke->text().isEmpty() && !(m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                && ke->text().at(0).isPrint() && seEditorKeyPress(ke->text().at(0)))
+                return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (!ke->isAutoRepeat())
+                seEditorKeyUp(ke);
+        }
+        return QMdiSubWindow::eventFilter(watched, event);
+    }
+    if (watched == seEditor->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const bool ctrl = me->modifiers() & Qt::ControlModifier;
+            const Qt::CursorShape before = EditorCursor;
+            EditorCursor = Qt::IBeamCursor;
+            if (ctrl && WordUnderMouse(me->position().toPoint()))
+                EditorCursor = Qt::PointingHandCursor;
+            ShowLinkPreview(me->position().toPoint(), ctrl);
+            if (EditorCursor == Qt::PointingHandCursor || before != EditorCursor) {
+                // After the editor has set its own cursor for this move.
+                QTimer::singleShot(0, this, [this] { seEditor->viewport()->setCursor(EditorCursor); });
+            }
+            if (MouseButtonDown && main_ && main_->ActiveDocWindow() == this)
+                main_->SetStatusPanel(3, CaretText());
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            MouseButtonDown = true;
+            break;
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            MouseButtonDown = false;
+            if (me->button() != Qt::RightButton) {
+                if (main_ && main_->ActiveDocWindow() == this)
+                    main_->SetStatusPanel(3, CaretText());
+                if (EditorCursor == Qt::PointingHandCursor)
+                    QTimer::singleShot(0, this, [this] { FollowLink(); });
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->modifiers() & Qt::ControlModifier) {
+                QTimer::singleShot(0, this, [this] {
+                    const int line = seEditor->CaretY();
+                    const QString text = seEditor->LineText(line);
+                    const int first = FirstNonBlankCol(text); // 1-based
+                    const int start = seEditor->IndexOfLineStart(line) + qMax(0, first - 1);
+                    seEditor->Select(start, seEditor->IndexOfLineStart(line) + int(text.size()) - start);
+                });
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+} // namespace zkl

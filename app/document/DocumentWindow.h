@@ -1,0 +1,160 @@
+#pragma once
+// The document window: one open document with its editor page ("Редактор")
+// and its preview page ("Просмотр"). Created only by CreateDocWindow.
+#include <QList>
+#include <QMdiSubWindow>
+#include <QString>
+#include <QStringList>
+
+#include "core/editor/TextFormat.h"
+
+class QLabel;
+class QFrame;
+class QStackedWidget;
+class QStatusBar;
+class QTabBar;
+class QKeyEvent;
+class QMouseEvent;
+
+namespace zkl {
+
+class TSynEdit;
+class TSynUniSyn;
+class TfmZKLMain;
+class TPreviewPage;
+
+// The code-explorer entry of the word under the mouse while Ctrl is held.
+struct TElemSubMouse {
+    QString Word;
+    QString Category;
+    QString FileName;
+    QString Extra;
+    int Line = 0;
+    int Column = 0;
+};
+
+// What a Ctrl+click on a word does.
+enum class TLinkKind { None, Color, EMail, WebAddress, ExplorerEntry, ImageOrArchive, OtherFile, MissingFile };
+
+class TfmEditor : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit TfmEditor(TfmZKLMain* main);
+    ~TfmEditor() override;
+
+    // Fields used outside the window.
+    QString FileName;         // empty while unnamed
+    TTextFormat Format;       // how the text is written back to its file
+    bool SaveSucceeded = false;
+    QList<int> IdenticalLines; // 1-based
+    int ErrorLine = -1;        // 1-based, -1 for none
+    TElemSubMouse ElemSubMouse;
+    Qt::CursorShape EditorCursor = Qt::IBeamCursor;
+    bool MouseButtonDown = false;
+    QStringList BrowseHistory;
+    int BrowseHistoryIndex = -1;
+    int ParamsPanelWidth = 1;
+    qint64 PageSize = 0;
+    // The window's highlighter; its Tag is the document's language code
+    // (0 none, 1 HTML, ... 9 PHP).
+    TSynUniSyn* SynUniSyn;
+    // Whether the scheme of the language was found and loaded.
+    bool HighlighterEnabled = false;
+    int LangCode() const;
+
+    // Controls.
+    QStackedWidget* Notebook;
+    QWidget* EditorPage;
+    QWidget* PreviewPage;
+    TSynEdit* seEditor;
+    QFrame* pnColor;
+    QFrame* shColor;
+    QFrame* pnLink;
+    QLabel* lbLink;
+    QStatusBar* dxStatusBarBrowser;
+    QTabBar* TabSet;
+    QLabel* lbPageSize;
+    // The browser of the preview page.
+    TPreviewPage* Preview = nullptr;
+
+    // The page shown: 0 editor, 1 preview.
+    int Page() const;
+    void SetPage(int page);
+
+    // Language and scheme. This is the one place where a document's language
+    // code and the scheme of that code are attached to its editor.
+    void SetLanguage(int code);
+    void ReloadScheme();
+    void ReapplyHighlighter();
+    // Collapses every fold, styling the whole text first.
+    void CollapseAllFolds();
+
+    void ApplyEditorOptions();
+    void SaveCaretPos();
+    void RestoreCaretPos();
+    void UpdateSizePanel();
+    // Repaints identical lines, the error line and line-mark backgrounds.
+    void RefreshSpecialLines();
+    void SelectColorCode();
+
+    // Lifecycle pieces (also used by the main window's close test).
+    bool FormCloseQuery();
+    void FormClose();
+    void FormActivate();
+    // Refreshes the main status bar for the given changes (StatusChange bits).
+    void seEditorStatusChange(unsigned changes);
+
+    // Editor event handlers; each returns true when it consumed the key.
+    bool seEditorKeyDown(QKeyEvent* e);
+    bool seEditorKeyPress(QChar typed);
+    void seEditorKeyUp(QKeyEvent* e);
+    void seEditorGutterClick(int line, int margin);
+    void seEditorChange();
+
+    // The four typing aids (each true when it acted).
+    bool AutoCloseBlock();
+    bool InsertTagBrackets(bool closing);
+    bool CloseLastTag();
+    bool HtmlHotKeys(int latinKey);
+    bool UserBufferKey(int digit, bool store);
+
+    // Links under the mouse.
+    bool WordUnderMouse(const QPoint& viewportPoint);
+    TLinkKind LinkKind();
+    void FollowLink();
+    QString CaretText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowLinkPreview(const QPoint& viewportPoint, bool ctrl);
+    void SearchWordAtCaret(bool forward);
+    TfmZKLMain* main_;
+};
+
+// The window's highlighter object.
+TSynUniSyn* CreateHighlighter(QObject* parent);
+// "Свернуть все узлы": styles the whole text (fold levels come with the
+// styling), then collapses every fold.
+void CollapseAllFolds(TSynEdit* editor);
+
+// Document keys.
+QString DocKey(const TfmEditor* window);
+bool IsUnnamedDoc(const QString& key);
+// The file name of a key (the key itself when unnamed).
+QString DocTabCaption(const QString& key);
+// DocDisplayName: the key's file name, or on the preview page the text of a
+// 1..150 character title.
+QString DocDisplayName(const TfmEditor* window, int page = -1);
+
+// Text of the quoted span around character `column` (0-based) of `line`, or
+// `word` when the column stands in no quotes.
+QString QuotedTextAt(const QString& line, int column, const QString& word);
+// Link kind of a word (not lower-cased by this function).
+TLinkKind LinkKindOf(const QString& word, const QString& category, const QString& extra);
+// The address a web or e-mail link opens, empty when it must not be opened.
+QString LinkAddress(const QString& word, TLinkKind kind);
+
+} // namespace zkl

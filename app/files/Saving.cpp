@@ -1,0 +1,408 @@
+#include "app/files/Saving.h"
+
+#include "core/Settings.h"
+#include "app/files/Autosave.h"
+#include "app/files/PositionHistory.h"
+#include "app/files/RecentFiles.h"
+#include "app/files/Worksets.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "core/Routines.h"
+#include "app/mainwindow/MainWindow.h"
+#include "highlight/LangCodes.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace zkl {
+
+namespace {
+
+const TAppOptions* savingOptions = nullptr;
+SaveFileChooser saveFileChooser;
+SavingDialogRunner savingDialogRunner;
+
+QString AskSavePath(TfmEditor* window, const QString& proposed)
+{
+    if (saveFileChooser)
+        return saveFileChooser(window, proposed);
+    QString selected = TfmZKLMain::FileDialogFilters().value(1);
+    QFileDialog dialog(window, QString(), QString(), TfmZKLMain::FileDialogFilters().join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.selectNameFilter(selected);
+    if (!window->FileName.isEmpty())
+        dialog.setDirectory(QFileInfo(window->FileName).absolutePath());
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+// Tells the user why the text cannot be saved; true when it can.
+bool CheckSavable(TfmEditor* window, const QString& text)
+{
+    const std::optional<TUnsavableChar> bad = FindUnsavableChar(text);
+    if (!bad)
+        return true;
+    ShowMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, window);
+    return false;
+}
+
+// Another open document with this file: exact paths, and the same file
+// reached through a link.
+TfmEditor* OtherDocWithFile(TfmEditor* window, const QString& path)
+{
+    if (!fmZKLMain)
+        return nullptr;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (TfmEditor* w : fmZKLMain->DocWindows()) {
+        if (w == window || w->FileName.isEmpty())
+            continue;
+        if (w->FileName == path)
+            return w;
+        if (!canonical.isEmpty() && QFileInfo(w->FileName).canonicalFilePath() == canonical)
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QByteArray TextForSaving(const QString& text)
+{
+    const QString trimmed = TrimText(text);
+    if (trimmed.isEmpty())
+        return {};
+    const QStringList lines = trimmed.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    return EncodeCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QByteArray Utf8ForSaving(const QByteArray& editorUtf8, const TTextFormat& format)
+{
+    Q_UNUSED(format);
+    return TextForSaving(QString::fromUtf8(editorUtf8));
+}
+
+std::optional<TUnsavableChar> FindUnsavableChar(const QString& text)
+{
+    qsizetype bad = -1;
+    EncodeCp1251(text, &bad);
+    if (bad < 0 || bad >= text.size())
+        return std::nullopt;
+    TUnsavableChar found;
+    const bool pair = text.at(bad).isHighSurrogate() && bad + 1 < text.size() && text.at(bad + 1).isLowSurrogate();
+    found.Char = text.mid(bad, pair ? 2 : 1);
+    found.Line = 1;
+    for (qsizetype i = 0; i < bad; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= bad || text.at(i + 1) != QLatin1Char('\n'))))
+            ++found.Line;
+    }
+    return found;
+}
+
+QString UnsavableCharText(const TUnsavableChar& found)
+{
+    return FormatText(QStringLiteral("Символ \"%s\" в строке %s нельзя записать в кодировке Windows-1251!\n\r"
+                                     "Замените или удалите его, затем сохраните файл снова."),
+                      {found.Char, QString::number(found.Line)});
+}
+
+QString CannotSaveText(const QString& path)
+{
+    return FormatText(
+        QStringLiteral("Не удается сохранить файл:\n\r%s\n\r\n\rУ Вас может не хватать прав на выполнение данного "
+                       "действия, файл может находиться на носителе, на который запрещена запись, или же у файла "
+                       "могут быть выставлены атрибуты \"Скрытый\" или \"Только чтение\"!"),
+        {path});
+}
+
+QString BackupNameOf(const QString& path)
+{
+    return path + QStringLiteral(".bkp");
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const IFileSystemProbe& probe = FileSystemProbe();
+    if (!QFileInfo(folder).isDir() || probe.IsReadOnlyMount(folder) || !probe.HasWriteBit(folder))
+        return false;
+    if (info.exists() && (info.isDir() || IsReadOnlyFile(path)))
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool MakeBackup(const QString& path)
+{
+    QFile source(path);
+    if (!source.exists())
+        return true;
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    // Written through QSaveFile too, so a failed copy keeps the older backup.
+    return WriteFileBytes(BackupNameOf(path), source.readAll());
+}
+
+void SetSavingOptions(const TAppOptions* options)
+{
+    savingOptions = options;
+}
+
+void SetSaveFileChooser(SaveFileChooser chooser)
+{
+    saveFileChooser = std::move(chooser);
+}
+
+void SetSavingDialogRunner(SavingDialogRunner runner)
+{
+    savingDialogRunner = std::move(runner);
+}
+
+int RunSavingDialog(QDialog* dialog)
+{
+    if (savingDialogRunner)
+        return savingDialogRunner(dialog);
+    return dialog->exec();
+}
+
+bool SaveDoc(TfmEditor* window)
+{
+    if (!window)
+        return false;
+    if (window->FileName.isEmpty())
+        return SaveDocAs(window, false);
+    window->SaveSucceeded = false;
+    const QString text = window->seEditor->Text();
+    if (!CheckSavable(window, text))
+        return false;
+    if (savingOptions && savingOptions->SaveBKP)
+        MakeBackup(window->FileName); // a backup that cannot be made is skipped
+    const bool written = WriteFileBytes(window->FileName, TextForSaving(text));
+    if (written) {
+        ForgetAutosaveCopy(window->FileName);
+        AutosaveDocumentSaved(window->FileName);
+    }
+    window->UpdateSizePanel();
+    if (!written) {
+        ShowMessage(MsgKind::Error, CannotSaveText(window->FileName), MsgButtons::Ok, window);
+        return false;
+    }
+    window->SaveSucceeded = true;
+    window->seEditor->SetModified(false);
+    if (fmZKLMain)
+        fmZKLMain->SetDocModifiedMark(DocKey(window), false);
+    return true;
+}
+
+bool SaveDocAs(TfmEditor* window, bool copy)
+{
+    if (!window)
+        return false;
+    window->SaveSucceeded = false;
+    const QString text = window->seEditor->Text();
+    const QString oldKey = DocKey(window);
+    QString proposed = window->FileName.isEmpty() ? oldKey : QFileInfo(window->FileName).fileName();
+    if (copy)
+        proposed = InsertBeforeExt(proposed, QStringLiteral(" copy"));
+    const QString path = AskSavePath(window, proposed);
+    if (path.isEmpty())
+        return false;
+    if (path != window->FileName) {
+        if (TfmEditor* other = OtherDocWithFile(window, path)) {
+            ShowMessage(MsgKind::Information, QStringLiteral("Нельзя заменить файл, который активен в другом окне!"),
+                        MsgButtons::Ok, window);
+            if (fmZKLMain)
+                fmZKLMain->ShowDocWindow(DocKey(other), false);
+            return false;
+        }
+    }
+    if (!CheckSavable(window, text))
+        return false;
+    if (!WriteFileBytes(path, TextForSaving(text))) {
+        ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, window);
+        return false;
+    }
+    // The path is the user's file now, even if it was named like a copy.
+    ForgetAutosaveCopy(path);
+    window->SaveSucceeded = true;
+    if (copy)
+        return true;
+    AutosaveDocumentSaved(oldKey);
+    window->SetLanguage(LangCodeByExt(path));
+    window->seEditor->SetModified(false);
+    if (fmZKLMain) {
+        fmZKLMain->RenameDoc(oldKey, path);
+        fmZKLMain->SetDocModifiedMark(path, false);
+    } else {
+        window->FileName = path;
+        window->setWindowTitle(QFileInfo(path).fileName());
+    }
+    window->UpdateSizePanel();
+    return true;
+}
+
+void SaveAllDocs(TfmZKLMain* main)
+{
+    if (!main)
+        return;
+    QList<TfmEditor*> windows;
+    for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* w = qobject_cast<TfmEditor*>(sub); w && !w->property("zklClosed").toBool())
+            windows << w;
+    for (const QPointer<TfmEditor> w : windows) {
+        if (!w)
+            continue;
+        SaveDoc(w);
+        if (w && w->seEditor->Modified())
+            break;
+    }
+}
+
+bool RevertDoc(TfmEditor* window)
+{
+    if (!window || window->FileName.isEmpty())
+        return false;
+    window->SaveSucceeded = false;
+    QFile f(window->FileName);
+    QByteArray bytes;
+    bool read = f.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = f.readAll();
+        read = f.error() == QFileDevice::NoError;
+    }
+    if (!read) {
+        // An emptied editor marked unmodified would lose the text for good.
+        ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {window->FileName}),
+                    MsgButtons::Ok, window);
+        return false;
+    }
+    window->seEditor->LoadFromBytes(bytes);
+    window->SaveSucceeded = true;
+    window->seEditor->SetModified(false);
+    if (fmZKLMain)
+        fmZKLMain->SetDocModifiedMark(DocKey(window), false);
+    window->UpdateSizePanel();
+    return true;
+}
+
+void dxRevertClick(TfmZKLMain* main)
+{
+    TfmEditor* w = main ? main->ActiveDocWindow() : nullptr;
+    if (!w || w->FileName.isEmpty() || !QFileInfo::exists(w->FileName) || !w->seEditor->Modified())
+        return;
+    if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Вернуться к сохраненному документу с отменой всех изменений?"),
+                    MsgButtons::OkCancel, w)
+        == MsgAnswer::Ok)
+        RevertDoc(w);
+}
+
+void dxCancelSaveClick(TfmZKLMain* main)
+{
+    TfmEditor* w = main ? main->ActiveDocWindow() : nullptr;
+    if (!w || w->FileName.isEmpty())
+        return;
+    const QString backup = BackupNameOf(w->FileName);
+    if (!QFileInfo(backup).isFile()) {
+        ShowMessage(MsgKind::Information,
+                    savingOptions && savingOptions->SaveBKP ? QStringLiteral("Резервный файл не найден!")
+                                                            : QStringLiteral("Сохранение резервных файлов отключено!"),
+                    MsgButtons::Ok, w);
+        return;
+    }
+    if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Вы действительно хотите отменить последнее сохранение?"),
+                    MsgButtons::OkCancel, w)
+        != MsgAnswer::Ok)
+        return;
+    QFile f(backup);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    w->seEditor->LoadFromBytes(f.readAll());
+    main->SetDocModifiedMark(DocKey(w), true);
+}
+
+void dxNewWithTemplatePopup(TfmZKLMain* main)
+{
+    QMenu* menu = main ? main->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate")) : nullptr;
+    if (!menu)
+        return;
+    // The list "Шаблоны" is rebuilt each time, before "<нет шаблонов>".
+    for (QAction* a : menu->actions())
+        if (a->property("zklTemplate").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    QAction* none = main->Command(QStringLiteral("dxNoTemplates"));
+    QStringList titles;
+    ListTemplateNames(&titles);
+    for (const QString& t : titles) {
+        auto* a = new QAction(t, menu);
+        a->setProperty("zklTemplate", true);
+        QObject::connect(a, &QAction::triggered, main, [main, t] {
+            const QString file = TemplateFileByName(t);
+            if (!file.isEmpty())
+                main->CreateDocWindow(false, QString(), 0, false, file);
+        });
+        menu->insertAction(none, a);
+    }
+    none->setVisible(titles.isEmpty());
+}
+
+void InstallSavingCommands(TfmZKLMain* main)
+{
+    if (!main)
+        return;
+    auto on = [main](const char* name, std::function<void()> handler) {
+        main->SetCommand(QString::fromLatin1(name), std::move(handler));
+    };
+    on("dxSave", [main] { main->dxSaveClick(); });
+    on("dxSaveAs", [main] { main->dxSaveAsClick(); });
+    on("dxSaveCopy", [main] { main->dxSaveCopyClick(); });
+    on("dxSaveAll", [main] { main->dxSaveAllClick(); });
+    on("dxRevert", [main] { dxRevertClick(main); });
+    on("dxCancelSave", [main] { dxCancelSaveClick(main); });
+    on("dxSaveWG", [main] { dxSaveWGClick(main); });
+    on("dxLoadWG", [main] { dxLoadWGClick(main); });
+    on("dxCloseWG", [main] { dxCloseWGClick(main); });
+    on("dxInsertFromFile", [main] { dxAddFromFileClick(main, true); });
+    on("dxAddFromFile", [main] { dxAddFromFileClick(main, false); });
+
+    TRecentFilesHost* recent = RecentFilesOf(main);
+    on("dxClearRecentFiles", [recent] { recent->dxClearRecentFilesClick(); });
+
+    TPositionHistoryHost* history = PositionHistoryOf(main);
+    on("dxGotoPrior", [history] { history->dxGotoPriorClick(); });
+    on("dxGotoNext", [history] { history->dxGotoNextClick(); });
+
+    // "Новый по шаблону": the shell's menu, or one of our own.
+    QMenu* templates = main->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate"));
+    if (!templates) {
+        templates = new QMenu(QStringLiteral("Новый по шаблону"), main);
+        templates->setObjectName(QStringLiteral("dxNewWithTemplate"));
+        templates->addAction(main->Command(QStringLiteral("dxNoTemplates")));
+    }
+    QObject::connect(templates, &QMenu::aboutToShow, main, [main] { dxNewWithTemplatePopup(main); });
+}
+
+} // namespace zkl

@@ -1,0 +1,91 @@
+#pragma once
+// Saving a document: the trimmed text as CR LF lines of Windows-1251 bytes,
+// written through QSaveFile so a failed write leaves the old file whole; the
+// optional backup beside the file; Save As, Save Copy and Save All.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/editor/TextFormat.h"
+
+class QDialog;
+class QWidget;
+
+namespace zkl {
+
+class TfmEditor;
+class TfmZKLMain;
+struct TAppOptions;
+
+// The bytes a document's text is saved as: stripped at both ends of
+// characters up to code 32, every line ended by CR LF (the last one too).
+QByteArray TextForSaving(const QString& text);
+// The same from the editor's own UTF-8 bytes, in a document's format. Pure
+// and thread-safe: autosave calls it off the UI thread.
+QByteArray Utf8ForSaving(const QByteArray& editorUtf8, const TTextFormat& format);
+
+// The first character of a text that Windows-1251 cannot hold, with its
+// line (1-based); nothing when the whole text can be saved.
+struct TUnsavableChar {
+    QString Char;
+    int Line = 0;
+};
+std::optional<TUnsavableChar> FindUnsavableChar(const QString& text);
+QString UnsavableCharText(const TUnsavableChar& found);
+
+// The common cannot-save text for a path.
+QString CannotSaveText(const QString& path);
+
+// The backup of a file: its full path followed by ".bkp".
+QString BackupNameOf(const QString& path);
+
+// Writes bytes to a path through QSaveFile; refuses (false) a read-only
+// file or a folder the permission bits or the mount do not let us write,
+// and leaves the old file whole on any failure.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+// Replaces the file's backup by a copy of the file; false when it fails.
+bool MakeBackup(const QString& path);
+
+// The options saving reads (SaveBKP); none set means no backups.
+void SetSavingOptions(const TAppOptions* options);
+
+// The save dialog: gets the proposed file name, gives the chosen path or ""
+// when cancelled. Tests install their own; an empty chooser restores the
+// real dialog.
+using SaveFileChooser = std::function<QString(QWidget* parent, const QString& proposedName)>;
+void SetSaveFileChooser(SaveFileChooser chooser);
+
+// Runs the modal dialogs of saving, worksets and recovery; gives the
+// dialog's result. Tests install their own to fill in and press buttons;
+// an empty runner restores exec().
+using SavingDialogRunner = std::function<int(QDialog* dialog)>;
+void SetSavingDialogRunner(SavingDialogRunner runner);
+int RunSavingDialog(QDialog* dialog);
+
+// Saves the window's document; an unnamed one goes to SaveDocAs. Sets the
+// window's SaveSucceeded; a failure shows a message and leaves the document
+// modified.
+bool SaveDoc(TfmEditor* window);
+// Save As, or with copy set Save Copy (the window keeps its file, name,
+// language and modified state).
+bool SaveDocAs(TfmEditor* window, bool copy = false);
+// Saves every document window in the order they were opened, stopping after
+// the first one still modified afterwards.
+void SaveAllDocs(TfmZKLMain* main);
+
+// Reads the document's text again from its file (Revert). A file that can
+// no longer be read keeps the text and the modified mark, and says so.
+bool RevertDoc(TfmEditor* window);
+// "&Вернуть ": asks, then reverts a modified document that has a file.
+void dxRevertClick(TfmZKLMain* main);
+// "Отменит&ь сохранение": loads the backup's text into the editor, modified.
+void dxCancelSaveClick(TfmZKLMain* main);
+// "Новый по шаблону": the template titles, or "<нет шаблонов>" alone.
+void dxNewWithTemplatePopup(TfmZKLMain* main);
+
+// Connects the commands of saving, autosave, worksets, recent files and
+// the position history to their handlers.
+void InstallSavingCommands(TfmZKLMain* main);
+
+} // namespace zkl

@@ -1,0 +1,551 @@
+#include "app/files/Worksets.h"
+
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
+#include "app/document/EditorServices.h"
+#include "app/shell/FileExplorer.h"
+#include "core/Routines.h"
+#include "app/files/RecentFiles.h"
+#include "app/files/Saving.h"
+#include "core/FolderPicker.h"
+#include "app/mainwindow/MainWindow.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zkl {
+
+namespace {
+
+const QString kExt = QStringLiteral(".wg");
+
+bool IsNumber(const QString& s, int* value = nullptr)
+{
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+bool loadingWorkset = false;
+std::function<QStringList(QWidget*)> insertFileChooser;
+
+QString ReservedWorksetPath()
+{
+    return WorksetsDir() + u'/' + kLastWorksetName + kExt;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- the file
+
+std::optional<TWorksetLine> ParseWorksetLine(const QString& text)
+{
+    if (TrimText(text).isEmpty() || text.startsWith(QStringLiteral("//")))
+        return std::nullopt;
+    const QStringList parts = text.split(u'|');
+    TWorksetLine line;
+    const qsizetype n = parts.size();
+    if (n >= 4 && IsNumber(parts[n - 1]) && IsNumber(parts[n - 2]) && IsNumber(parts[n - 3])) {
+        line.Path = parts.mid(0, n - 3).join(u'|');
+        IsNumber(parts[n - 3], &line.SelStart);
+        IsNumber(parts[n - 2], &line.SelLength);
+        int active = 0;
+        IsNumber(parts[n - 1], &active);
+        line.Active = active == 1;
+    } else if (n >= 3 && IsNumber(parts[n - 1]) && IsNumber(parts[n - 2])) {
+        line.Path = parts.mid(0, n - 2).join(u'|');
+        IsNumber(parts[n - 2], &line.SelStart);
+        IsNumber(parts[n - 1], &line.SelLength);
+    } else if (n == 2 && IsNumber(parts[1])) {
+        line.Path = parts[0];
+        IsNumber(parts[1], &line.SelStart);
+    } else {
+        line.Path = text; // a path holding "|" and no fields
+    }
+    line.SelStart = qMax(0, line.SelStart);
+    line.SelLength = qMax(0, line.SelLength);
+    return line;
+}
+
+QByteArray WorksetFileBytes(const QList<TWorksetLine>& lines, const QString& root)
+{
+    if (lines.isEmpty())
+        return {};
+    QString text;
+    for (const TWorksetLine& l : lines)
+        text += l.Path + u'|' + QString::number(l.SelStart) + u'|' + QString::number(l.SelLength) + u'|'
+              + (l.Active ? u'1' : u'0') + QStringLiteral("\r\n");
+    text += QStringLiteral("// ") + root + QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+QStringList ReadWorksetFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = DecodeCp1251(bytes); // a workset of an older version
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+}
+
+// ------------------------------------------------------------- names
+
+bool IsValidWorksetName(const QString& name)
+{
+    const QString n = TrimText(name);
+    if (n.isEmpty() || n != name || n == u'.' || n == QStringLiteral("..") || n.contains(u'/')
+        || n.contains(QChar(0)))
+        return false;
+    return n.compare(kLastWorksetName, Qt::CaseInsensitive) != 0;
+}
+
+QString WorksetPathOf(const QString& name)
+{
+    if (!IsValidWorksetName(name))
+        return {};
+    return WorksetsDir() + u'/' + name + kExt;
+}
+
+QString WorksetNameOf(const QString& path)
+{
+    QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (name.endsWith(kExt, Qt::CaseInsensitive))
+        name.chop(kExt.size());
+    return name;
+}
+
+void ListWorksets(QStringList& list)
+{
+    list.clear();
+    if (!QFileInfo(WorksetsDir()).isDir())
+        return;
+    QStringList files;
+    FindFiles(WorksetsDir(), files, QStringLiteral("*.wg"), false);
+    bool ownSkipped = false;
+    for (const QString& f : files) {
+        const QString name = WorksetNameOf(f);
+        if (!ownSkipped && name.compare(kLastWorksetName, Qt::CaseInsensitive) == 0) {
+            ownSkipped = true;
+            continue;
+        }
+        list << name;
+    }
+}
+
+QString WorksetRootOf(const QString& name)
+{
+    if (name.isEmpty() || !QFileInfo(WorksetsDir()).isDir())
+        return {};
+    const QString path = WorksetsDir() + u'/' + name + kExt;
+    if (!QFileInfo(path).isFile())
+        return {};
+    for (const QString& line : ReadWorksetFile(path))
+        if (line.size() > 2 && line.startsWith(QStringLiteral("//")))
+            return line.mid(2).trimmed();
+    return {};
+}
+
+// ------------------------------------------------------------- save and load
+
+bool SaveWorkset(TfmZKLMain* main, const QString& path, const std::optional<QString>& root, bool silent)
+{
+    if (!main || path.isEmpty())
+        return false;
+    const QString rootFolder = root ? *root : WorksetRootOf(WorksetNameOf(path));
+    TfmEditor* active = main->ActiveDocWindow();
+    const QString activeKey = active ? DocKey(active) : QString();
+    QList<TWorksetLine> lines;
+    for (int i = 0; i < main->lbFilesList->count(); ++i) {
+        TfmEditor* w = main->FindDocWindow(main->lbFilesList->item(i)->text());
+        if (!w || w->FileName.isEmpty())
+            continue;
+        lines.append({QDir::cleanPath(w->FileName), w->seEditor->SelStart(), w->seEditor->SelLength(),
+                      DocKey(w) == activeKey});
+    }
+    if (lines.isEmpty()) {
+        if (path == ReservedWorksetPath() && QFile::exists(path))
+            QFile::remove(path);
+        if (!silent)
+            ShowMessage(MsgKind::Information, QStringLiteral("Нет открытых файлов!"), MsgButtons::Ok, main);
+        return false;
+    }
+    if (!main->ProgramFolderWritable)
+        return false;
+    QDir().mkpath(WorksetsDir());
+    if (!QFileInfo(WorksetsDir()).isDir())
+        return false;
+    if (!WriteFileBytes(path, WorksetFileBytes(lines, rootFolder))) {
+        if (!silent)
+            ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, main);
+        return false;
+    }
+    return true;
+}
+
+void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
+{
+    if (!main || !QFileInfo(path).isFile() || loadingWorkset)
+        return;
+    loadingWorkset = true;
+    const QStringList lines = ReadWorksetFile(path);
+    if (closeAll) {
+        main->dxCloseAllWindowsClick();
+        // Judged at once from the window list: a cancelled close keeps the
+        // documents and loads nothing.
+        if (!main->DocWindows().isEmpty()) {
+            loadingWorkset = false;
+            return;
+        }
+        QString activeKey;
+        for (const QString& text : lines) {
+            const std::optional<TWorksetLine> line = ParseWorksetLine(text);
+            if (!line)
+                continue;
+            const QString file = QDir::cleanPath(line->Path);
+            if (!QFileInfo(file).isFile())
+                continue;
+            main->CreateDocWindow(false, file, 0, true);
+            TfmEditor* w = main->FindDocWindow(file);
+            if (!w)
+                continue;
+            // Stored numbers may exceed the text: clamp them.
+            const int length = w->seEditor->TextLength();
+            const int start = qMin(line->SelStart, length);
+            w->seEditor->Select(start, qMin(line->SelLength, length - start));
+            if (line->Active)
+                activeKey = file;
+        }
+        if (!activeKey.isEmpty() && main->FindDocWindow(activeKey))
+            main->ShowDocWindow(activeKey, false);
+    }
+    ShowWorksetName(main, path);
+    loadingWorkset = false;
+}
+
+void ShowWorksetName(TfmZKLMain* main, const QString& path)
+{
+    if (!main)
+        return;
+    QString name = !path.isEmpty() && QFileInfo(path).isFile() ? WorksetNameOf(path) : QString();
+    if (name == kLastWorksetName)
+        name.clear();
+    main->SetStatusPanel(8, name);
+    if (main->StatusPanels.size() > 8)
+        main->StatusPanels[8]->setMinimumWidth(
+            name.isEmpty() ? 0 : TextWidthPx(name, main->StatusPanels[8]->font().family(), true, true));
+    // The file explorer shows the workset's root folder, or the desktop.
+    if (TFileExplorer* explorer = FileExplorerOf(main))
+        explorer->SetRootFolder(name.isEmpty() ? TFileExplorer::DesktopFolder() : WorksetRootOf(name));
+}
+
+void FillWorksetMenu(TfmZKLMain* main)
+{
+    if (!main)
+        return;
+    QMenu* menu = RecentFilesOf(main)->ProjectsMenu;
+    menu->clear();
+    QStringList names;
+    ListWorksets(names);
+    names.sort(Qt::CaseInsensitive);
+    for (const QString& n : names)
+        menu->addAction(n, main, [main, n] { dxProjectsClick(main, n); });
+}
+
+// ------------------------------------------------------------- commands
+
+void dxSaveWGClick(TfmZKLMain* main)
+{
+    if (!main || main->DocWindows().isEmpty())
+        return;
+    const QString current = main->StatusPanelText(8);
+    if (!current.isEmpty()) {
+        SaveWorkset(main, WorksetsDir() + u'/' + current + kExt, std::nullopt, false);
+        return;
+    }
+    TfmWGSave dialog(main);
+    dialog.peWGName->setEditText(main->LastWorksetName.isEmpty() ? QStringLiteral("Имя пректа")
+                                                                 : main->LastWorksetName);
+    if (RunSavingDialog(&dialog) != QDialog::Accepted)
+        return;
+    const QString name = dialog.peWGName->currentText();
+    const QString path = WorksetPathOf(name);
+    if (path.isEmpty())
+        return;
+    main->LastWorksetName = name;
+    if (SaveWorkset(main, path, dialog.beFile->text(), false))
+        LoadWorkset(main, path, false);
+    FillWorksetMenu(main);
+}
+
+void dxLoadWGClick(TfmZKLMain* main)
+{
+    if (!main)
+        return;
+    TfmWGLoad dialog(main);
+    if (RunSavingDialog(&dialog) == QDialog::Accepted)
+        LoadWorkset(main, WorksetPathOf(dialog.peWGs->currentText()), true);
+    FillWorksetMenu(main);
+}
+
+void dxCloseWGClick(TfmZKLMain* main)
+{
+    ShowWorksetName(main, QString());
+}
+
+void dxProjectsClick(TfmZKLMain* main, const QString& name)
+{
+    LoadWorkset(main, WorksetPathOf(name), true);
+}
+
+// ------------------------------------------------------------- inserting a file
+
+void SetInsertFileChooser(std::function<QStringList(QWidget*)> chooser)
+{
+    insertFileChooser = std::move(chooser);
+}
+
+void InsertFileText(TfmEditor* w, const QString& path, bool insert)
+{
+    if (!w || !QFileInfo(path).isFile())
+        return;
+    // A locked document stays as it is: nothing inserted, nothing marked.
+    if (w->seEditor->ReadOnly())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    TSynEdit* temp = CreateScratchEditor();
+    temp->LoadFromBytes(f.readAll());
+    TSynEdit* e = w->seEditor;
+    if (insert && !TrimText(e->SelText()).isEmpty()) {
+        const int line = e->CaretY();
+        const int column = e->CaretX();
+        e->SetSelText(temp->Text());
+        e->SetCaretXY(column, line);
+    } else if (insert) {
+        const int line = e->CaretY();
+        InsertLinesAt(temp, e);
+        e->SetCaretXY(1, line);
+    } else {
+        const QStringList lines = temp->Lines();
+        if (!lines.isEmpty()) {
+            const int first = e->LineCount() + 1;
+            QString text = lines.join(QStringLiteral("\r\n"));
+            const QString all = e->Text();
+            if (!all.isEmpty() && !all.endsWith(u'\n') && !all.endsWith(u'\r'))
+                text.prepend(QStringLiteral("\r\n"));
+            e->Select(e->TextLength(), 0);
+            e->SetSelText(text);
+            e->SetCaretXY(1, first);
+        }
+    }
+    delete temp;
+    if (fmZKLMain)
+        fmZKLMain->SetDocModifiedMark(DocKey(w), true);
+}
+
+void dxAddFromFileClick(TfmZKLMain* main, bool insert)
+{
+    if (!main || main->DocWindows().isEmpty())
+        return;
+    QStringList files;
+    if (insertFileChooser) {
+        files = insertFileChooser(main);
+    } else {
+        const QStringList filters = TfmZKLMain::FileDialogFilters();
+        QString selected = filters.value(1);
+        files = QFileDialog::getOpenFileNames(main, QString(), QString(), filters.join(QStringLiteral(";;")),
+                                              &selected, QFileDialog::HideNameFilterDetails);
+    }
+    for (const QString& f : files)
+        InsertFileText(main->ActiveDocWindow(), f, insert);
+}
+
+// ------------------------------------------------------------- dialogs
+
+TfmWGSave::TfmWGSave(QWidget* parent)
+    : TfmDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Сохранение проекта"));
+    resize(400, 120);
+    auto* grid = new QGridLayout(ClientArea());
+    grid->addWidget(new QLabel(QStringLiteral("Наименование"), ClientArea()), 0, 0);
+    peWGName = new QComboBox(ClientArea());
+    peWGName->setObjectName(QStringLiteral("peWGName"));
+    peWGName->setEditable(true);
+    peWGName->setInsertPolicy(QComboBox::NoInsert);
+    grid->addWidget(peWGName, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Путь"), ClientArea()), 1, 0);
+    auto* row = new QHBoxLayout;
+    beFile = new QLineEdit(ClientArea());
+    beFile->setObjectName(QStringLiteral("beFile"));
+    beFileButton = new QToolButton(ClientArea());
+    beFileButton->setText(QStringLiteral("..."));
+    row->addWidget(beFile, 1);
+    row->addWidget(beFileButton);
+    grid->addLayout(row, 1, 1);
+    btClose->setText(QStringLiteral("&OK"));
+    btCancel = new QPushButton(QStringLiteral("От&мена"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setAutoDefault(false);
+    if (auto* buttons = btClose->parentWidget()->layout())
+        if (auto* box = qobject_cast<QVBoxLayout*>(buttons))
+            if (auto* h = qobject_cast<QHBoxLayout*>(box->itemAt(box->count() - 1)->layout()))
+                h->insertWidget(h->indexOf(btHelp), btCancel);
+    SetHelpContext(4);
+    // OK checks first; the base would close at once.
+    disconnect(btClose, nullptr, this, nullptr);
+    connect(btClose, &QPushButton::clicked, this, &TfmWGSave::btCloseClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(beFileButton, &QToolButton::clicked, this, &TfmWGSave::beFileButtonClick);
+    FormCreate();
+    QStringList names;
+    ListWorksets(names);
+    peWGName->addItems(names);
+    peWGName->setCurrentIndex(-1);
+    connect(peWGName, &QComboBox::activated, this, &TfmWGSave::peWGNameChange);
+    peWGName->setFocus();
+}
+
+void TfmWGSave::peWGNameChange(int index)
+{
+    if (index >= 0)
+        beFile->setText(WorksetRootOf(peWGName->itemText(index)));
+}
+
+void TfmWGSave::beFileButtonClick()
+{
+    TBrowseFolder browse(this);
+    if (QFileInfo(beFile->text()).isDir())
+        browse.Directory = beFile->text();
+    if (browse.ExecuteBrowse())
+        beFile->setText(browse.SelectedPath);
+}
+
+void TfmWGSave::btCloseClick()
+{
+    const QString name = peWGName->currentText();
+    if (TrimText(name).isEmpty()) {
+        ShowMessage(MsgKind::Information, QStringLiteral("Необходимо задать наименование!"), MsgButtons::Ok, this);
+        peWGName->setFocus();
+        return;
+    }
+    // The name becomes a file inside the worksets folder, and the
+    // program's own workset is not the user's to overwrite.
+    if (!IsValidWorksetName(name)) {
+        ShowMessage(MsgKind::Information, QStringLiteral("Недопустимое наименование проекта!"), MsgButtons::Ok,
+                    this);
+        peWGName->setFocus();
+        return;
+    }
+    if (!beFile->text().isEmpty() && QFileInfo(beFile->text()).isDir()) {
+        if (QFileInfo::exists(WorksetPathOf(name))
+            && ShowMessage(MsgKind::Confirmation,
+                           QStringLiteral("Объект с таким названием уже существует! Перезаписать?"),
+                           MsgButtons::OkCancel, this)
+                   != MsgAnswer::Ok) {
+            peWGName->setFocus();
+            return;
+        }
+        done(QDialog::Accepted);
+        return;
+    }
+    ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Директория \"%s\" не существует!"), {beFile->text()}),
+                MsgButtons::Ok, this);
+    beFile->setFocus();
+}
+
+TfmWGLoad::TfmWGLoad(QWidget* parent)
+    : TfmDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Проекты"));
+    resize(400, 112);
+    auto* lay = new QVBoxLayout(ClientArea());
+    auto* title = new QLabel(QStringLiteral("Загрузить проект"), ClientArea());
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    lay->addWidget(title);
+    auto* row = new QHBoxLayout;
+    peWGs = new QComboBox(ClientArea());
+    peWGs->setObjectName(QStringLiteral("peWGs"));
+    btDelete = new QPushButton(QStringLiteral("&Удалить"), ClientArea());
+    btDelete->setObjectName(QStringLiteral("btDelete"));
+    btDelete->setAutoDefault(false);
+    row->addWidget(peWGs, 1);
+    row->addWidget(btDelete);
+    lay->addLayout(row);
+    btClose->setText(QStringLiteral("&OK"));
+    btCancel = new QPushButton(QStringLiteral("От&мена"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setAutoDefault(false);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        if (auto* h = qobject_cast<QHBoxLayout*>(box->itemAt(box->count() - 1)->layout()))
+            h->insertWidget(h->indexOf(btHelp), btCancel);
+    SetHelpContext(4);
+    disconnect(btClose, nullptr, this, nullptr);
+    connect(btClose, &QPushButton::clicked, this, &TfmWGLoad::btCloseClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btDelete, &QPushButton::clicked, this, &TfmWGLoad::btDeleteClick);
+    FormCreate();
+    QStringList names;
+    ListWorksets(names);
+    peWGs->addItems(names);
+    peWGs->setCurrentIndex(names.isEmpty() ? -1 : 0);
+}
+
+void TfmWGLoad::btDeleteClick()
+{
+    const int i = peWGs->currentIndex();
+    if (i < 0)
+        return;
+    if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Удалить выделенный элемент?"), MsgButtons::OkCancel, this)
+        != MsgAnswer::Ok)
+        return;
+    const QString path = WorksetPathOf(peWGs->itemText(i));
+    if (!path.isEmpty() && QFile::exists(path))
+        QFile::remove(path);
+    peWGs->removeItem(i);
+    peWGs->setCurrentIndex(peWGs->count() > 0 ? 0 : -1);
+}
+
+void TfmWGLoad::btCloseClick()
+{
+    if (peWGs->currentIndex() < 0) {
+        ShowMessage(MsgKind::Warning, QStringLiteral("Не выбран объект!"), MsgButtons::Ok, this);
+        peWGs->setFocus();
+        return;
+    }
+    const QString path = WorksetPathOf(peWGs->currentText());
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        done(QDialog::Accepted);
+        return;
+    }
+    ShowMessage(MsgKind::Warning, QStringLiteral("Файл не найден!"), MsgButtons::Ok, this);
+    peWGs->setFocus();
+}
+
+} // namespace zkl

@@ -1,0 +1,215 @@
+#include "app/install/SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "platform/Registry.h"
+
+namespace zkl {
+
+namespace {
+
+// The one command the running copy understands, optionally followed by a
+// blank and an activation token, ended by a line feed.
+constexpr char kActivate[] = "activate";
+constexpr qsizetype kMaxCommand = 512;
+constexpr int kConnectMs = 500;
+constexpr int kWriteMs = 1000;
+
+// An activation token is printable ASCII without blanks; anything else is
+// dropped rather than passed to the window system.
+bool PlausibleToken(const QString& t)
+{
+    if (t.isEmpty() || t.size() > 400)
+        return false;
+    for (const QChar c : t)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString CommandLineText(const QStringList& args, const QString& workingDir)
+{
+    const QString text = args.join(u' ');
+    if (text.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(workingDir).absoluteFilePath(text));
+}
+
+QString FilesToOpenKey()
+{
+    return ZklSubKey(QStringLiteral("FilesToOpen"));
+}
+
+bool QueueFileToOpen(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    TRegistry reg;
+    return reg.OpenKey(FilesToOpenKey(), true) && reg.WriteString(text, text);
+}
+
+QString TakeQueuedFile()
+{
+    const auto taken = TRegistry::TakeFirstValue(FilesToOpenKey());
+    return taken ? taken->second : QString();
+}
+
+QString SingleInstanceSocketPath()
+{
+    // Qt falls back to a private /tmp/runtime-<user> when XDG_RUNTIME_DIR
+    // is unset, and gives "" when that folder belongs to someone else.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QStringLiteral("/zelkora-main.sock");
+}
+
+bool HandOverToRunningInstance(const QStringList& args, const QString& workingDir)
+{
+    const QString path = SingleInstanceSocketPath();
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(kConnectMs))
+        return false;
+
+    QByteArray command(kActivate);
+    QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (!PlausibleToken(token))
+        token = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    if (PlausibleToken(token))
+        command += ' ' + token.toLatin1();
+    command += '\n';
+    socket.write(command);
+    socket.waitForBytesWritten(kWriteMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kWriteMs);
+
+    // Paths travel through the store only, never through the socket.
+    const QString text = CommandLineText(args, workingDir);
+    if (!text.isEmpty())
+        QueueFileToOpen(text);
+    return true;
+}
+
+// ---- the running copy ---------------------------------------------------------
+
+TFilesToOpen::TFilesToOpen(std::function<bool()> busy, std::function<void(const QString&)> open, QObject* parent)
+    : QObject(parent)
+    , busy_(std::move(busy))
+    , open_(std::move(open))
+{
+    timer_.setInterval(kPollIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &TFilesToOpen::FilesToOpenPoll);
+    timer_.start();
+}
+
+TFilesToOpen::~TFilesToOpen()
+{
+    timer_.stop();
+    if (server_)
+        server_->close(); // removes the socket file
+}
+
+bool TFilesToOpen::Listen(const QString& socketPath)
+{
+    path_ = socketPath.isEmpty() ? SingleInstanceSocketPath() : socketPath;
+    if (path_.isEmpty())
+        return false;
+    if (!server_) {
+        // No socket options: with them Qt binds elsewhere and renames the
+        // socket into place, silently replacing a live copy's socket. The
+        // runtime folder is the user's own (0700), which keeps others out.
+        server_ = new QLocalServer(this);
+        connect(server_, &QLocalServer::newConnection, this, &TFilesToOpen::OnNewConnection);
+    }
+    // Someone answers there: another copy runs, and this one stays without
+    // a socket. Only a socket nobody answers is a crashed copy's leftover.
+    auto someoneAnswers = [this] {
+        QLocalSocket probe;
+        probe.connectToServer(path_);
+        const bool answered = probe.waitForConnected(kConnectMs);
+        probe.abort();
+        return answered;
+    };
+    if (someoneAnswers())
+        return false;
+    if (server_->listen(path_))
+        return true;
+    if (server_->serverError() != QAbstractSocket::AddressInUseError || someoneAnswers())
+        return false;
+    QLocalServer::removeServer(path_);
+    return server_->listen(path_);
+}
+
+bool TFilesToOpen::Listening() const
+{
+    return server_ && server_->isListening();
+}
+
+void TFilesToOpen::OnNewConnection()
+{
+    while (QLocalSocket* s = server_->nextPendingConnection()) {
+        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QLocalSocket::readyRead, this, [this, s] {
+            if (!s->canReadLine()) {
+                if (s->bytesAvailable() > kMaxCommand)
+                    s->abort();
+                return;
+            }
+            const QByteArray line = s->readLine(kMaxCommand).trimmed();
+            s->abort();
+            const qsizetype blank = line.indexOf(' ');
+            const QByteArray word = blank < 0 ? line : line.left(blank);
+            if (word != kActivate)
+                return; // anything else is ignored
+            const QString token = blank < 0 ? QString() : QString::fromLatin1(line.mid(blank + 1));
+            emit activateRequested(PlausibleToken(token) ? token : QString());
+        });
+        // A peer that never sends a full line is dropped after a while.
+        QPointer<QLocalSocket> guard(s);
+        QTimer::singleShot(5000, s, [guard] {
+            if (guard)
+                guard->abort();
+        });
+    }
+}
+
+void TFilesToOpen::FilesToOpenPoll()
+{
+    // The timer also fires inside nested event loops (modal dialogs, the
+    // close of all windows): while windows are being opened or closed the
+    // text waits for a later tick.
+    if (busy_ && busy_())
+        return;
+    const QString text = TakeQueuedFile();
+    if (!text.isEmpty() && open_)
+        open_(text);
+}
+
+void BringWindowToFront(QWidget* window, const QString& token)
+{
+    if (!window)
+        return;
+    if (!token.isEmpty()) {
+        // The window system plugins read these when activating a window.
+        qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
+        qputenv("DESKTOP_STARTUP_ID", token.toLatin1());
+    }
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace zkl

@@ -1,0 +1,119 @@
+#include "app/mainwindow/CodeExplorerHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+#include <Qsci/qsciscintillabase.h>
+
+#include "core/editor/SynEdit.h"
+#include "app/files/PositionHistory.h"
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
+#include "assist/CodeExplorerPanel.h"
+#include "assist/CodeExplorerThread.h"
+#include "reference/RefTreePanel.h"
+
+namespace zkl {
+
+namespace {
+
+// The shared pop-up menu of the trees and the list of items the reference
+// tree hides, when the reference tree's handlers are in place.
+struct SharedMenu {
+    QMenu* menu = nullptr;
+    QList<QAction*>* explorerItems = nullptr;
+};
+
+SharedMenu FindSharedMenu(TfmZKLMain* main)
+{
+    if (TManualsTree* manuals = main->ManualsTree)
+        return {manuals->pmManual, &manuals->CodeExplorerItems};
+    return {};
+}
+
+void AcceptDropsFromTree(TfmZKLMain* main, QTreeWidget* tree)
+{
+    if (!main->TreeDrops) {
+        main->TreeDrops = new TTreeDropOnEditors(main);
+        qApp->installEventFilter(main->TreeDrops);
+    }
+    if (!main->TreeDrops->IsSourceTree(tree))
+        main->TreeDrops->AddSourceTree(tree);
+}
+
+TCodeExplorerHost MakeHost(TfmZKLMain* main)
+{
+    TCodeExplorerHost host;
+    host.ActiveDocKey = [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        return w ? DocKey(w) : QString();
+    };
+    host.ActiveDocUnnamed = [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        return !w || w->FileName.isEmpty();
+    };
+    // The main window's position history, so Back and Forward know these jumps.
+    host.PushPositionHistory = [](const QString& path, int line, int column) {
+        PushPositionHistory(path, line, column);
+    };
+    host.JumpToPosition = [](int line, const QString& path, int column, int absPos, bool activate) {
+        JumpToPosition(line, path, column, absPos, activate);
+    };
+    // The ordinary open path, with its regular-file and read checks; an open
+    // file is only brought to the front.
+    host.OpenDocument = [main](const QString& path) { main->CreateDocWindow(false, path); };
+    host.ShowDeclaration = [main](const QString& text) { main->SetStatusPanel(9, text); };
+    host.CollapseCats = [main] { return main->AppOptions.CollapseCats; };
+    host.FailPaths = [main] { return main->AppOptions.FailPaths; };
+    host.TakeSkipRefresh = [main] {
+        const bool was = main->SkipExplorerRefresh;
+        main->SkipExplorerRefresh = false;
+        return was;
+    };
+    return host;
+}
+
+} // namespace
+
+void AttachCodeExplorer(TfmZKLMain* main)
+{
+    if (!main || main->CodeExplorerThread)
+        return;
+    auto* thread = new TCodeExplorerThread();
+    // Runs on the main thread, where the documents live; text and key are
+    // taken in one step so that the key names the text scanned.
+    thread->SetSnapshotProvider([main] {
+        TExplorerSnapshot snap;
+        if (TfmEditor* w = main->ActiveDocWindow()) {
+            snap.Text = w->seEditor->Text();
+            snap.DocKey = DocKey(w);
+        }
+        return snap;
+    });
+    main->CodeExplorerThread = thread;
+
+    // The declaration under the mouse comes from the document: never rich text.
+    if (main->StatusPanels.size() > 9)
+        main->StatusPanels[9]->setTextFormat(Qt::PlainText);
+
+    QTreeWidget* tree = main->tlCodeExplorer;
+    if (TCodeExplorerPanel* panel = MainCodeExplorerPanel(main)) {
+        // A second start-up of the same window: the panel is kept.
+        QObject::connect(thread, &TCodeExplorerThread::PassCompleted, panel,
+                         &TCodeExplorerPanel::FillExplorerTree);
+        return;
+    }
+    const SharedMenu shared = FindSharedMenu(main);
+    ConnectCodeExplorer(thread, tree, MakeHost(main), shared.menu, shared.explorerItems);
+    AcceptDropsFromTree(main, tree);
+}
+
+TCodeExplorerPanel* MainCodeExplorerPanel(const TfmZKLMain* main)
+{
+    return main && main->tlCodeExplorer ? main->tlCodeExplorer->findChild<TCodeExplorerPanel*>() : nullptr;
+}
+
+} // namespace zkl

@@ -1,0 +1,825 @@
+#include "app/mainwindow/MainWindow.h"
+
+#include "core/editor/SynEdit.h"
+#include "app/mainwindow/AboutDialog.h"
+#include "app/mainwindow/CodeExplorerHooks.h"
+#include "app/document/DocumentWindow.h"
+#include "app/document/EditorServices.h"
+#include "app/shell/FileExplorer.h"
+#include "app/mainwindow/ReferenceHooks.h"
+#include "core/Routines.h"
+#include "app/shell/Layouts.h"
+#include "app/printing/PageSetup.h"
+#include "app/preview/PreviewPage.h"
+#include "app/files/Saving.h"
+#include "app/files/Autosave.h"
+#include "app/files/Recovery.h"
+#include "app/files/PositionHistory.h"
+#include "app/files/RecentFiles.h"
+#include "app/files/Worksets.h"
+#include "app/install/Install.h"
+#include "app/install/SingleInstance.h"
+#include "assist/CodeExplorerThread.h"
+#include "assist/DescriptionPanel.h"
+#include "app/mainwindow/AssistHooks.h"
+#include "highlight/LangCodes.h"
+#include "reference/RefDescribe.h"
+#include "reference/RefTables.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zkl {
+
+TfmZKLMain* fmZKLMain = nullptr;
+
+namespace {
+QIcon DocIcon(bool modified)
+{
+    return QIcon::fromTheme(modified ? QStringLiteral("document-save") : QStringLiteral("text-x-generic"));
+}
+} // namespace
+
+QString TfmZKLMain::ProgramFolder()
+{
+    return ProgramDir();
+}
+
+QStringList TfmZKLMain::FileDialogFilters()
+{
+    // Qt reads a filter's patterns from its last parentheses, split at
+    // blanks: each entry is its caption and its masks in that form.
+    static const struct { const char* caption; const char* masks; } rows[] = {
+        {"Все файлы (*.*)", "*.*"},
+        {"Web документы", "*.html;*.htm;*.shtml;*.shtm;*.php;*.phtml;*.phtm;*.php2;*.php3;*.php4;*.php5;*.inc;*.pl;"
+                          "*.perl;*.pm;*.cgi;*.java;*.jav;*.class;*.xml;*.xsd;*.xsl;*.xslt;*.dtd;*.js;*.vbs;*.css;"
+                          "*.wrl;*.wrml;*.vrl;*.vrml;*.x3d;*.asp;*.curl;*.wml"},
+        {"HTML файлы (*.html;*.htm;*.shtml;*.shtm;*.wml)", "*.html;*.htm;*.shtml;*.shtm;*.wml"},
+        {"PHP файлы (*.php;*.phtml;*.phtm;*.php3;*.inc)", "*.php;*.phtml;*.phtm;*.php2;*.php3;*.php4;*.php5;*.inc"},
+        {"PERL файлы (*.pl;*.perl;*.pm;*.cgi)", "*.pl;*.perl;*.pm;*.cgi"},
+        {"JAVA файлы (*.java;*.jav;*.class)", "*.java;*.jav;*.class"},
+        {"XML файлы (*.xml;*.xsd;*.xsl;*.xslt;*.dtd)", "*.xml;*.xsd;*.xsl;*.xslt;*.dtd"},
+        {"JS скрипты (*.js)", "*.js"},
+        {"VBS скрипты (*.vbs)", "*.vbs"},
+        {"CSS файлы (*.css)", "*.css"},
+        {"VRML файлы (*.wrl;*.wrml;*.vrl;*.vrml;*.x3d)", "*.wrl;*.wrml;*.vrl;*.vrml;*.x3d"},
+        {"Текстовые файлы (*.txt)", "*.txt"},
+    };
+    QStringList out;
+    for (const auto& r : rows)
+        out << QString::fromUtf8(r.caption) + QStringLiteral(" (")
+                   + QString::fromUtf8(r.masks).replace(u';', u' ') + u')';
+    return out;
+}
+
+// ------------------------------------------------------------- construction
+
+TfmZKLMain::TfmZKLMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    fmZKLMain = this;
+    setObjectName(QStringLiteral("TfmZKLMain"));
+    setWindowTitle(QStringLiteral("Zelkora"));
+    ClosingAllowed = false;
+    BuildShell();
+}
+
+TfmZKLMain::~TfmZKLMain()
+{
+    // FormDestroy. Document windows still open go first, last created first;
+    // they are not asked again and write nothing.
+    delete FilesToOpenThread;
+    FilesToOpenThread = nullptr;
+    disconnect(mdiArea, nullptr, this, nullptr);
+    disconnect(tcChildrenTabs, nullptr, this, nullptr);
+    QList<QMdiSubWindow*> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        delete *it;
+    if (CodeExplorerThread) {
+        // Only when shut-down never ran (the window was destroyed unclosed).
+        CodeExplorerThread->Stop = true;
+        CodeExplorerThread->StopThread();
+        CodeExplorerThread->wait();
+        delete CodeExplorerThread;
+        CodeExplorerThread = nullptr;
+    }
+    if (ColorPickWindow)
+        delete ColorPickWindow.data();
+    if (fmZKLMain == this) {
+        fmZKLMain = nullptr;
+        SetSavingOptions(nullptr);
+    }
+}
+
+// ------------------------------------------------------------- start-up
+
+void TfmZKLMain::HideSplash()
+{
+    if (splash_)
+        splash_->hide();
+}
+
+void TfmZKLMain::RunStep(const char* name, const std::function<void()>& step)
+{
+    // Each step ignores its own failure so that the later steps run.
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qWarning("start-up step %s failed: %s", name, e.what());
+    } catch (...) {
+        qWarning("start-up step %s failed", name);
+    }
+}
+
+bool TfmZKLMain::TestProgramFolderWritable(const QString& folder)
+{
+    // A file of our own with a unique name, never one someone may have
+    // planted under a fixed name.
+    QTemporaryFile f(QDir(folder).filePath(QStringLiteral("TempFile-XXXXXX.temp")));
+    if (!f.open())
+        return false;
+    f.close();
+    f.remove();
+    return true;
+}
+
+void TfmZKLMain::WarnIfFolderReadOnly()
+{
+    ProgramFolderWritable = TestProgramFolderWritable(ProgramFolder());
+    if (!ProgramFolderWritable) {
+        HideSplash();
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("Вы не сможете полноценно работать в программе\n\rпод пользователем с "
+                                   "ограниченными правами\n\rили при запуске программы с CD-носителя!"),
+                    MsgButtons::Ok, this);
+    }
+}
+
+void TfmZKLMain::FormCreate(QWidget* splash)
+{
+    splash_ = splash;
+    ClosingAllowed = false;
+    RunStep("WarnIfFolderReadOnly", [this] { WarnIfFolderReadOnly(); });
+    RunStep("EnsureDataDir", [this] { install::EnsureDataDir(ProgramFolderWritable); });
+    RunStep("Install", [this] {
+        if (install::IsNewVersion())
+            HideSplash(); // its box must not stand behind the splash
+        install::CheckVersionAndInstall(this, ProgramFolderWritable);
+    });
+    RunStep("StoreAppVersion", [] { install::StoreAppVersion(); });
+    bool initOk = false;
+    try {
+        InitMainForm();
+        initOk = true;
+    } catch (...) {
+    }
+    if (!initOk) {
+        HideSplash();
+        ShowMessage(MsgKind::Error, QStringLiteral("Не удалось подготовить главное окно программы."), MsgButtons::Ok, this);
+        InitFailed = true;
+        return;
+    }
+    RunStep("LoadReferenceTables", [this] {
+        LoadReferenceTables();
+        FillManualsTree(ManualsTree, pbStatus);
+    });
+    RunStep("BuildCompletionList", [] { BuildCompletionList(); });
+}
+
+void TfmZKLMain::InitMainForm()
+{
+    InstallPreviewCommands(this);
+    ParamHintFunctions.clear();
+    ContextItems.clear();
+    ContextInserts.clear();
+    BaseItems.clear();
+    BaseInserts.clear();
+    PositionHistory.clear();
+    LoadSchemeNames();
+    UpdateHighlighterMenu();
+    WindowCounter = 1;
+    UnnamedCounter = 1;
+    GoToLineText = QStringLiteral("1");
+    GoToColumnText = QStringLiteral("1");
+    MacroCounter = 1;
+    GoToAbsPos = 0;
+    CommentStyle = 4;
+    Search.gsMaskSearch = QStringLiteral("*.*");
+    PhpPreviewHintShown = IncludedPreviewHintShown = PinPreviewConfirmed = false;
+    // The clipboard: every copied text goes through the capture.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged,
+            Qt::UniqueConnection);
+    ConnectAppActive();
+    FilesToOpenThread = new TFilesToOpen([this] { return openingDoc_ || shutDown_; },
+                                         [this](const QString& text) {
+                                             // Never into a window that is going away.
+                                             if (!shutDown_)
+                                                 CreateDocWindow(false, text, 0, true);
+                                         },
+                                         this);
+    // A second start asks for the front; a refusal by the window manager is
+    // not an error.
+    connect(FilesToOpenThread, &TFilesToOpen::activateRequested, this,
+            [this](const QString& token) { BringWindowToFront(this, token); });
+    CodeSnippets = std::make_unique<TCodeSnippets>();
+    CodeSnippets->EndOfTokenChr = QStringLiteral("()[]>=\":;,. ");
+    DescriptionPanel->meHintDesc->setPlainText(RefDisplayText(DescriptionPanelHint()));
+    LoadCodeSnippets(*CodeSnippets, DataDir());
+    FillNamedColors(ColorsNamed);
+    InitBracketPairs();
+    ReplaceAddrsList = DefaultReplaceAddrs();
+    InstallFileExplorer(this);
+    InstallLookAndLayouts(this);
+    InstallSavingCommands(this);
+    TSettingsHost host = SettingsHost();
+    LoadSettings(host);
+    SetSavingOptions(&AppOptions);
+    AttachCodeExplorer(this);
+}
+
+void TfmZKLMain::LoadSchemeNames()
+{
+    SchemeNames.clear();
+    QStringList files;
+    FindFiles(SchemesDir(), files, QStringLiteral("*.hlr"), false);
+    for (const QString& f : files) {
+        const QString name = QFileInfo(f).fileName();
+        SchemeNames << name.left(name.indexOf(u'.')).toUpper();
+    }
+}
+
+void TfmZKLMain::InitBracketPairs()
+{
+    BracketPairs = DefaultBracketPairs();
+}
+
+void TfmZKLMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Shown again after a minimise: the start documents are opened once.
+    if (!shown_) {
+        shown_ = true;
+        QTimer::singleShot(0, this, &TfmZKLMain::FormShow);
+    }
+}
+
+void TfmZKLMain::FormShow()
+{
+    if (formShowDone_)
+        return;
+    formShowDone_ = true;
+    shown_ = true;
+    // The window may close after this, whatever happened in between.
+    auto allowClose = qScopeGuard([this] { ClosingAllowed = true; });
+    RunStep("OpenStartDocuments", [this] { OpenStartDocuments(); });
+    RunStep("StartAutoSave", [this] { AutoSaveOf(this)->Start(); });
+}
+
+void TfmZKLMain::OpenStartDocuments()
+{
+    RestoreAutosaved(this);
+    if (!commandLinePath_.isEmpty())
+        CreateDocWindow(false, commandLinePath_, 0, true);
+    if (DocWindows().isEmpty() && AppOptions.LoadLastWG)
+        LoadWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), true);
+    if (DocWindows().isEmpty())
+        dxNewClick();
+    SaveFirstLayout(this);
+    ShowStoredExplorerPlace(this);
+}
+
+// ------------------------------------------------------------- shut-down
+
+bool TfmZKLMain::CloseQuery()
+{
+    // Every document is asked, front to back; one refusal keeps them all.
+    for (TfmEditor* w : DocWindows())
+        if (!w->FormCloseQuery())
+            return false;
+    return ClosingAllowed;
+}
+
+void TfmZKLMain::closeEvent(QCloseEvent* event)
+{
+    if (shutDown_) {
+        event->accept();
+        return;
+    }
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    ShutDown();
+    FreeReferenceTables();
+    event->accept();
+}
+
+void TfmZKLMain::ShutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    RunStep("SaveLastWorkset", [this] {
+        SaveWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
+    });
+    RunStep("ShutDownFileExplorer", [this] { ShutDownFileExplorer(this); });
+    if (CodeExplorerThread) {
+        CodeExplorerThread->Stop = true;
+        CodeExplorerThread->CopyActiveDocument(QString(), QString());
+        CodeExplorerThread->RequestRefresh();
+        CodeExplorerThread->StopThread();
+        CodeExplorerThread->wait();
+        delete CodeExplorerThread;
+        CodeExplorerThread = nullptr;
+    }
+    disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged);
+    RunStep("ClipboardQuestion", [this] {
+        // Only a text this program put there; the capture goes by the
+        // second, so the text itself is compared too.
+        const QString text = QApplication::clipboard()->text();
+        if (text.size() > 500 && LastClipboard.Own && text == LastClipboard.Text) {
+            const MsgAnswer a = ShowMessage(
+                MsgKind::Confirmation,
+                QStringLiteral("Буфер обмена содержит большой фрагмент текста!\n\rОставить его для работы в других "
+                               "приложениях?"),
+                MsgButtons::YesNo, this);
+            if (a == MsgAnswer::No)
+                QApplication::clipboard()->clear();
+        }
+    });
+    AutoSaveOf(this)->Stop();
+    if (ProgramFolderWritable)
+        RunStep("DeleteAutosaveCopies", [this] { AutoSaveOf(this)->Copies.DeleteCopies(); });
+    if (ProgramFolderWritable)
+        RunStep("ClearClipStore", [] { ClearClipStore(); });
+    RunStep("AddOpenDocsToRecent", [this] { AddOpenDocsToRecent(this); });
+    RunStep("SaveSettings", [this] {
+        TSettingsHost host = SettingsHost();
+        SaveSettings(host);
+    });
+}
+
+TSettingsHost TfmZKLMain::SettingsHost()
+{
+    TSettingsHost host;
+    host.AppOptions = &AppOptions;
+    host.ReplaceAddrsList = &ReplaceAddrsList;
+    host.Search = &Search;
+    host.DockTimings = &DockTimings;
+    host.MainForm = this;
+    host.LoadRecentFiles = [this] { RecentFilesOf(this)->Recent.Load(); };
+    host.SaveRecentFiles = [this] { RecentFilesOf(this)->Recent.Save(); };
+    host.FillWorksetMenu = [this] { FillWorksetMenu(this); };
+    host.LoadPageSetup = [] { LoadPageSetup(PageSetup()); };
+    host.SavePageSetup = [] { SavePageSetup(PageSetup()); };
+    host.ApplyOption = [this](TAppliedOption o) {
+        if (o == TAppliedOption::AutoSaveInt)
+            AutoSaveOf(this)->SetInterval(AppOptions.AutoSaveInt);
+        if (o == TAppliedOption::FilesTabsTopPos)
+            SetTabsPosition(AppOptions.FilesTabsTopPos);
+        if (o == TAppliedOption::CodeDelay)
+            SetCompletionDelay(AppOptions.CodeDelay);
+    };
+    ConnectLayoutHooks(this, host);
+    return host;
+}
+
+void TfmZKLMain::ClipboardChanged()
+{
+    CaptureClipboard(QApplication::clipboard()->text(), zkl::AppActive(), LastClipboard, LastClipboardTime);
+}
+
+// ------------------------------------------------------------- documents
+
+QList<TfmEditor*> TfmZKLMain::DocWindows() const
+{
+    QList<TfmEditor*> out;
+    const QList<QMdiSubWindow*> subs = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (auto* w = qobject_cast<TfmEditor*>(*it); w && !w->property("zklClosed").toBool())
+            out << w;
+    return out;
+}
+
+TfmEditor* TfmZKLMain::ActiveDocWindow() const
+{
+    auto* w = qobject_cast<TfmEditor*>(mdiArea->activeSubWindow());
+    if (w && !w->property("zklClosed").toBool())
+        return w;
+    // With the application inactive QMdiArea reports no active window: the
+    // one in front is still the active document.
+    const QList<TfmEditor*> docs = DocWindows();
+    return docs.isEmpty() ? nullptr : docs.first();
+}
+
+TfmEditor* TfmZKLMain::FindDocWindow(const QString& key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    const bool unnamed = IsUnnamedDoc(key);
+    for (TfmEditor* w : DocWindows()) {
+        if (unnamed) {
+            if (w->FileName.isEmpty() && w->windowTitle().compare(key, Qt::CaseInsensitive) == 0)
+                return w;
+        } else if (w->FileName == key) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+int TfmZKLMain::DocListIndex(const QString& key) const
+{
+    const bool unnamed = IsUnnamedDoc(key);
+    for (int i = 0; i < lbFilesList->count(); ++i) {
+        const QString t = lbFilesList->item(i)->text();
+        if (unnamed ? (IsUnnamedDoc(t) && t.compare(key, Qt::CaseInsensitive) == 0) : t == key)
+            return i;
+    }
+    return -1;
+}
+
+bool TfmZKLMain::IsDocOpen(const QString& key) const
+{
+    return DocListIndex(key) >= 0;
+}
+
+QString TfmZKLMain::ListOpenDocs(bool filesOnly) const
+{
+    QStringList keys;
+    for (TfmEditor* w : DocWindows())
+        if (!filesOnly || !w->FileName.isEmpty())
+            keys << DocKey(w);
+    return keys.join(u'\r');
+}
+
+void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
+{
+    TfmEditor* w = FindDocWindow(key);
+    if (!w)
+        return;
+    if (mdiArea->activeSubWindow() != w)
+        mdiArea->setActiveSubWindow(w);
+    w->raise();
+    if (focusEditor) {
+        w->SetPage(0);
+        FocusEditor(w->seEditor);
+    }
+}
+
+void TfmZKLMain::SetAppTitle(const QString& docName)
+{
+    setWindowTitle(docName.isEmpty() ? QStringLiteral("Zelkora") : QStringLiteral("Zelkora - [") + docName + u']');
+}
+
+void TfmZKLMain::ActivateDoc(const QString& key)
+{
+    const int idx = DocListIndex(key);
+    if (idx >= 0) {
+        lbFilesList->setCurrentRow(idx);
+        tcChildrenTabs->setCurrentIndex(idx); // runs tcChildrenTabsChange
+    } else {
+        lbFilesList->setCurrentRow(-1);
+    }
+    if (TfmEditor* w = FindDocWindow(key)) {
+        SetAppTitle(DocDisplayName(w, -1));
+        // The preview button shows the page of the window now in front.
+        if (QAction* a = FindCommand(QStringLiteral("dxPreviewOrEdit")))
+            a->setChecked(w->Page() == 1);
+        AttachEditorHelpers(key);
+        if (CodeExplorerThread)
+            CodeExplorerThread->RequestRefresh();
+    }
+}
+
+void TfmZKLMain::AddDocToList(const QString& key, bool modified)
+{
+    auto* item = new QListWidgetItem(DocIcon(modified), key);
+    lbFilesList->addItem(item);
+    lbFilesList->setCurrentItem(item);
+    const int tab = tcChildrenTabs->addTab(DocIcon(modified), DocTabCaption(key));
+    tcChildrenTabs->setTabToolTip(tab, key);
+    tcChildrenTabs->setCurrentIndex(tab);
+}
+
+void TfmZKLMain::SetDocModifiedMark(const QString& key, bool modified)
+{
+    TfmEditor* w = FindDocWindow(key);
+    const int idx = DocListIndex(key);
+    if (!w || idx < 0)
+        return;
+    if (w->seEditor->Modified() != modified)
+        w->seEditor->SetModified(modified);
+    w->setWindowIcon(DocIcon(modified));
+    lbFilesList->item(idx)->setIcon(DocIcon(modified));
+    tcChildrenTabs->setTabIcon(idx, DocIcon(modified));
+}
+
+void TfmZKLMain::RenameDoc(const QString& oldKey, const QString& newKey)
+{
+    TfmEditor* w = FindDocWindow(oldKey);
+    const int idx = DocListIndex(oldKey);
+    if (idx >= 0) {
+        lbFilesList->item(idx)->setText(newKey);
+        tcChildrenTabs->setTabText(idx, DocTabCaption(newKey));
+        tcChildrenTabs->setTabToolTip(idx, newKey);
+    }
+    if (w) {
+        w->FileName = newKey;
+        w->setWindowTitle(QFileInfo(newKey).fileName());
+    }
+    RenamePositionHistory(oldKey, newKey);
+}
+
+void TfmZKLMain::RemoveDocFromList(const QString& key)
+{
+    RecentFilesOf(this)->Recent.Add(key);
+    const int idx = DocListIndex(key);
+    if (idx < 0)
+        return;
+    delete lbFilesList->takeItem(idx);
+    tcChildrenTabs->removeTab(idx);
+}
+
+void TfmZKLMain::StepDocWindow(bool forward)
+{
+    const int n = lbFilesList->count();
+    if (n < 2)
+        return;
+    int i = lbFilesList->currentRow();
+    if (forward)
+        i = (i < 0 || i >= n - 1) ? 0 : i + 1;
+    else
+        i = (i <= 0) ? n - 1 : i - 1;
+    lbFilesList->setCurrentRow(i);
+    ShowDocWindow(lbFilesList->item(i)->text(), false);
+}
+
+void TfmZKLMain::tcChildrenTabsChange(int index)
+{
+    if (index >= 0 && index < lbFilesList->count())
+        ShowDocWindow(lbFilesList->item(index)->text(), false);
+    ClearDescription();
+}
+
+void TfmZKLMain::lbFilesListClick()
+{
+    if (QListWidgetItem* item = lbFilesList->currentItem())
+        ShowDocWindow(item->text(), false);
+}
+
+void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number, bool replaceBlank,
+                                 const QString& templ)
+{
+    openingDoc_ = true;
+    auto done = qScopeGuard([this] { openingDoc_ = false; });
+    int lang = 1;
+    int selStart = 0;
+    QString copyText;
+    bool wholeText = false;
+    if (duplicate) {
+        TfmEditor* a = ActiveDocWindow();
+        if (!a)
+            return;
+        lang = a->LangCode();
+        selStart = a->seEditor->SelStart();
+        const QString sel = a->seEditor->SelText();
+        wholeText = TrimText(sel).isEmpty();
+        copyText = wholeText ? a->seEditor->Text() : sel;
+    }
+
+    QString path;
+    QByteArray bytes;
+    TfmEditor* blank = nullptr;
+    if (!file.isEmpty()) {
+        // A document key is an absolute path; "\" is a legal character here.
+        path = QDir::cleanPath(QDir::current().absoluteFilePath(file));
+        if (QFileInfo(path).isSymLink()) {
+            path = ResolveShortcut(path);
+            if (path.isEmpty())
+                return;
+        }
+        if (!QFileInfo(path).isFile())
+            return;
+        if (FindDocWindow(path)) {
+            ShowDocWindow(path, false);
+            return;
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
+                        MsgButtons::Ok, this);
+            return;
+        }
+        bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
+                        MsgButtons::Ok, this);
+            return;
+        }
+        if (replaceBlank) {
+            const QList<TfmEditor*> docs = DocWindows();
+            if (docs.size() == 1 && docs.first()->FileName.isEmpty()
+                && docs.first()->windowTitle() == QStringLiteral("Документ 1") && !docs.first()->seEditor->Modified())
+                blank = docs.first();
+        }
+    } else if (!templ.isEmpty()) {
+        QFile f(templ);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {templ}),
+                        MsgButtons::Ok, this);
+            return;
+        }
+        bytes = f.readAll();
+    }
+
+    auto* w = new TfmEditor(this);
+    if (!path.isEmpty()) {
+        w->seEditor->LoadFromBytes(bytes);
+        lang = LangCodeByExt(path);
+        w->seEditor->SetReadOnly(IsReadOnlyFile(path));
+        dxReadOnly->setChecked(w->seEditor->ReadOnly());
+        w->FileName = path;
+        w->setWindowTitle(QFileInfo(path).fileName());
+        w->UpdateSizePanel();
+        w->RestoreCaretPos();
+    } else {
+        if (number != 0) {
+            w->setWindowTitle(QStringLiteral("Документ %1").arg(number));
+            if (UnnamedCounter < number + 1)
+                UnnamedCounter = number + 1;
+        } else {
+            w->setWindowTitle(QStringLiteral("Документ %1").arg(UnnamedCounter));
+            ++UnnamedCounter;
+        }
+        if (!templ.isEmpty()) {
+            QString text = DecodeCp1251(bytes);
+            text.replace(QStringLiteral("[DATE]"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                         Qt::CaseInsensitive);
+            w->seEditor->LoadFromBytes(EncodeCp1251(text));
+            lang = LangCodeByExt(templ);
+        }
+    }
+    w->setObjectName(QStringLiteral("fmEditor%1").arg(WindowCounter++));
+    if (duplicate) {
+        w->seEditor->SetText(copyText);
+        if (wholeText)
+            w->seEditor->SetSelStart(selStart);
+        else
+            w->seEditor->Select(0, w->seEditor->TextLength());
+        w->seEditor->SetModified(!TrimText(copyText).isEmpty());
+        if (!TrimText(copyText).isEmpty())
+            w->setWindowIcon(DocIcon(true));
+        else
+            w->seEditor->SetModified(false);
+    }
+    w->SetLanguage(lang);
+    const bool modified = w->seEditor->Modified();
+    w->setWindowIcon(DocIcon(modified));
+    const QString key = DocKey(w);
+    mdiArea->addSubWindow(w);
+    w->showMaximized();
+    ActivateDoc(key);
+    AddDocToList(key, modified);
+    mdiArea->setActiveSubWindow(w);
+    // The untouched blank goes only once the file has really opened.
+    if (blank)
+        blank->close();
+}
+
+// ------------------------------------------------------------- commands
+
+void TfmZKLMain::dxNewClick()
+{
+    CreateDocWindow(false, QString(), 0, true, QString());
+}
+
+void TfmZKLMain::dxOpenClick()
+{
+    const QStringList filters = FileDialogFilters();
+    QString selected = filters.value(1);
+    // The name of the active document is offered (in its folder when it has a file).
+    QString start;
+    if (TfmEditor* w = ActiveDocWindow())
+        start = w->FileName.isEmpty() ? DocKey(w) : w->FileName;
+    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), start, filters.join(QStringLiteral(";;")),
+                                                            &selected, QFileDialog::HideNameFilterDetails);
+    for (const QString& f : files)
+        CreateDocWindow(false, f, 0, true);
+}
+
+void TfmZKLMain::dxSaveClick()
+{
+    if (TfmEditor* w = ActiveDocWindow()) {
+        w->SetPage(0);
+        SaveDoc(w);
+    }
+}
+
+void TfmZKLMain::dxSaveAsClick()
+{
+    if (TfmEditor* w = ActiveDocWindow())
+        SaveDocAs(w, false);
+}
+
+void TfmZKLMain::dxSaveCopyClick()
+{
+    if (TfmEditor* w = ActiveDocWindow())
+        SaveDocAs(w, true);
+}
+
+void TfmZKLMain::dxSaveAllClick()
+{
+    SaveAllDocs(this);
+}
+
+void TfmZKLMain::dxCloseAllWindowsClick()
+{
+    QStringList keys;
+    for (TfmEditor* w : DocWindows())
+        keys << DocKey(w);
+    for (const QString& key : keys) {
+        if (TfmEditor* w = FindDocWindow(key))
+            w->close();
+        if (IsDocOpen(key))
+            break; // cancelled, or the save failed
+    }
+}
+
+void TfmZKLMain::dxCloseAllExceptCurClick()
+{
+    TfmEditor* cur = ActiveDocWindow();
+    const QString curKey = DocKey(cur);
+    QStringList keys;
+    for (TfmEditor* w : DocWindows())
+        if (DocKey(w) != curKey)
+            keys << DocKey(w);
+    for (const QString& key : keys) {
+        if (TfmEditor* w = FindDocWindow(key))
+            w->close();
+        if (IsDocOpen(key))
+            break;
+    }
+}
+
+void TfmZKLMain::dxAboutClick()
+{
+    TfmAbout::ShowModal(this);
+}
+
+// ------------------------------------------------------------- services
+
+// ------------------------------------------------------------- drops
+
+void TfmZKLMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfmZKLMain::dropEvent(QDropEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        TfmEditor* active = ActiveDocWindow();
+        if (ctrl && active) {
+            InsertRelativePath(path);
+        } else {
+            CreateDocWindow(false, path, 0, true);
+        }
+    }
+    event->acceptProposedAction();
+}
+
+} // namespace zkl

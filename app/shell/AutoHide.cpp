@@ -1,0 +1,207 @@
+#include "app/shell/AutoHide.h"
+
+#include "app/mainwindow/MainWindow.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+
+namespace zkl {
+
+TAutoHide::TAutoHide(QObject* owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("AutoHide"));
+}
+
+QString TAutoHide::MenuCaption()
+{
+    return QStringLiteral("Автоматически скрывать");
+}
+
+TAutoHide::State* TAutoHide::Find(const QDockWidget* dock) const
+{
+    return states_.value(dock, nullptr);
+}
+
+TAutoHide::State& TAutoHide::Ensure(QDockWidget* dock)
+{
+    if (State* s = Find(dock))
+        return *s;
+    auto* s = new State;
+    s->Dock = dock;
+    s->Timer = new QTimer(this);
+    s->Timer->setSingleShot(true);
+    QPointer<QDockWidget> guard(dock);
+    connect(s->Timer, &QTimer::timeout, this, [this, guard] {
+        if (guard)
+            Settle(guard);
+    });
+    states_.insert(dock, s);
+    dock->installEventFilter(this);
+    connect(dock, &QObject::destroyed, this, [this, dock] {
+        if (State* st = states_.take(dock)) {
+            delete st->Timer;
+            delete st;
+        }
+    });
+    return *s;
+}
+
+bool TAutoHide::AutoHide(const QDockWidget* dock) const
+{
+    const State* s = Find(dock);
+    return s && s->On;
+}
+
+void TAutoHide::SetAutoHide(QDockWidget* dock, bool on)
+{
+    if (!dock)
+        return;
+    State& s = Ensure(dock);
+    if (s.On == on)
+        return;
+    s.On = on;
+    s.Timer->stop();
+    Fold(dock, s, on);
+    Q_EMIT AutoHideChanged(dock);
+}
+
+bool TAutoHide::Expanded(const QDockWidget* dock) const
+{
+    const State* s = Find(dock);
+    if (!s || !s->On)
+        return true;
+    const QWidget* content = dock->widget();
+    return content && !content->isHidden();
+}
+
+void TAutoHide::Expand(QDockWidget* dock)
+{
+    State* s = Find(dock);
+    if (!s || !s->On)
+        return;
+    Fold(dock, *s, false);
+}
+
+void TAutoHide::Collapse(QDockWidget* dock)
+{
+    State* s = Find(dock);
+    if (!s || !s->On)
+        return;
+    Fold(dock, *s, true);
+}
+
+void TAutoHide::Fold(QDockWidget* dock, State& s, bool fold)
+{
+    QWidget* content = dock->widget();
+    if (!content || s.Folded == fold)
+        return;
+    s.Folded = fold;
+    if (fold) {
+        s.MinimumSize = dock->minimumSize();
+        if (!dock->isFloating() && dock->isVisible()) {
+            auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
+            const Qt::DockWidgetArea area = main ? main->dockWidgetArea(dock) : Qt::NoDockWidgetArea;
+            if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+                dock->setMinimumWidth(dock->width());
+            else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
+                dock->setMinimumHeight(dock->height());
+        }
+        content->hide();
+    } else {
+        content->show();
+        dock->setMinimumSize(s.MinimumSize);
+    }
+}
+
+void TAutoHide::Settle(QDockWidget* dock)
+{
+    State* s = Find(dock);
+    if (!s || !s->On)
+        return;
+    if (s->WantShown) {
+        Expand(dock);
+        return;
+    }
+    // A panel that holds the focus stays open unless told to hide anyway.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!HideIfActive && focus && dock->isAncestorOf(focus))
+        return;
+    Collapse(dock);
+}
+
+bool TAutoHide::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* dock = qobject_cast<QDockWidget*>(watched);
+    State* s = dock ? Find(dock) : nullptr;
+    if (!s)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (s->On) {
+            s->WantShown = true;
+            s->Timer->start(ShowInterval());
+        }
+        break;
+    case QEvent::Leave:
+        if (s->On) {
+            s->WantShown = false;
+            s->Timer->start(HideInterval());
+        }
+        break;
+    case QEvent::ContextMenu: {
+        // The caption's menu switches auto-hide; the content has menus of its own.
+        auto* ce = static_cast<QContextMenuEvent*>(event);
+        const QWidget* content = dock->widget();
+        const bool onCaption = !content || content->isHidden() || ce->pos().y() < content->geometry().top();
+        if (!onCaption || dock->isFloating())
+            break;
+        QMenu menu;
+        QAction* a = menu.addAction(MenuCaption());
+        a->setCheckable(true);
+        a->setChecked(s->On);
+        if (menu.exec(ce->globalPos()) == a)
+            SetAutoHide(dock, !s->On);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+TAutoHide* AutoHideOf(TfmZKLMain* main)
+{
+    if (!main)
+        return nullptr;
+    auto* a = main->findChild<TAutoHide*>(QStringLiteral("AutoHide"), Qt::FindDirectChildrenOnly);
+    if (!a)
+        a = new TAutoHide(main);
+    return a;
+}
+
+static TfmZKLMain* MainOf(const QDockWidget* dock)
+{
+    for (QObject* o = dock ? dock->parent() : nullptr; o; o = o->parent())
+        if (auto* m = qobject_cast<TfmZKLMain*>(o))
+            return m;
+    return nullptr;
+}
+
+void SetDockAutoHide(QDockWidget* dock, bool on)
+{
+    if (TAutoHide* a = AutoHideOf(MainOf(dock)))
+        a->SetAutoHide(dock, on);
+}
+
+bool DockAutoHide(const QDockWidget* dock)
+{
+    TAutoHide* a = AutoHideOf(MainOf(dock));
+    return a && a->AutoHide(dock);
+}
+
+} // namespace zkl

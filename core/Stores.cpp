@@ -1,0 +1,66 @@
+#include "core/Stores.h"
+
+#include "platform/Registry.h"
+
+namespace zkl {
+
+namespace {
+
+QString TemplatesKey() { return ZklSubKey(QStringLiteral("Templates")); }
+QString UserBufferKey() { return ZklSubKey(QStringLiteral("UserBuffer")); }
+
+bool IsSlotCode(int keyCode) { return keyCode >= 48 && keyCode <= 57; }
+QString SlotName(int keyCode) { return QString::number(keyCode - 48); }
+
+} // namespace
+
+QString TemplateFileByName(const QString& title)
+{
+    TRegistry r;
+    if (!r.OpenKeyReadOnly(TemplatesKey()))
+        return QString();
+    return r.ReadString(title).value_or(QString());
+}
+
+void ListTemplateNames(QStringList* list)
+{
+    if (!list)
+        return;
+    list->clear();
+    TRegistry r;
+    if (r.OpenKeyReadOnly(TemplatesKey()))
+        *list = r.GetValueNames();
+}
+
+void SaveTemplate(const QString& title, const QString& path)
+{
+    TRegistry r;
+    if (r.OpenKey(TemplatesKey(), true))
+        r.WriteString(title, path);
+}
+
+QString ReadUserBuffer(int keyCode)
+{
+    if (!IsSlotCode(keyCode))
+        return QString();
+    TRegistry r;
+    if (!r.OpenKeyReadOnly(UserBufferKey()))
+        return QString();
+    return r.ReadString(SlotName(keyCode)).value_or(QString());
+}
+
+void WriteUserBuffer(int keyCode, const QString& text)
+{
+    if (!IsSlotCode(keyCode))
+        return;
+    TRegistry r;
+    if (r.OpenKey(UserBufferKey(), true))
+        r.WriteString(SlotName(keyCode), text);
+}
+
+bool IsUserBufferKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return IsSlotCode(key) && !(modifiers & Qt::KeypadModifier);
+}
+
+} // namespace zkl

@@ -1,0 +1,592 @@
+#include "core/editor/SynEdit.h"
+
+#include "core/editor/KeyMap.h"
+#include "platform/CodePage.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace zkl {
+
+QString NormalizeLineBreaks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            out += u"\r\n";
+            if (i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += u"\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+TSynEdit::TSynEdit(QWidget* parent)
+    : QsciScintilla(parent)
+{
+    bookmarkHandle_.fill(-1);
+    bookmarkColumn_.fill(1);
+    setUtf8(true);
+    setEolMode(EolWindows);
+    // Character indexes are looked up per line in logarithmic time.
+    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+    for (int n = 0; n < kBookmarkCount; ++n) {
+        SendScintilla(SCI_MARKERDEFINE, n, SC_MARK_CHARACTER + '0' + n);
+        setMarkerForegroundColor(QColor(255, 255, 255), n);
+        setMarkerBackgroundColor(QColor(0, 0, 128), n);
+    }
+    SetCaretPastEol(true);
+    ClearClashingKeys();
+    connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { ReportStatus(); });
+    connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(); });
+}
+
+// QScintilla's own bindings for keys that the program gives other meanings.
+void TSynEdit::ClearClashingKeys()
+{
+    auto K = [](QKeyCombination c) { return c.toCombined(); };
+    const int clash[] = {
+        K(Qt::CTRL | Qt::Key_D), K(Qt::CTRL | Qt::Key_L), K(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        K(Qt::CTRL | Qt::Key_T), K(Qt::CTRL | Qt::SHIFT | Qt::Key_T), K(Qt::CTRL | Qt::Key_U),
+        K(Qt::CTRL | Qt::SHIFT | Qt::Key_U), K(Qt::CTRL | Qt::Key_J), K(Qt::CTRL | Qt::Key_K),
+        K(Qt::CTRL | Qt::SHIFT | Qt::Key_I), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
+        K(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+    };
+    for (QsciCommand* cmd : standardCommands()->commands()) {
+        for (int k : clash) {
+            if (cmd->key() == k)
+                cmd->setKey(0);
+            if (cmd->alternateKey() == k)
+                cmd->setAlternateKey(0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- text
+
+QByteArray TSynEdit::Utf8Range(int startPos, int endPos) const
+{
+    if (endPos <= startPos)
+        return {};
+    QByteArray buf(endPos - startPos + 1, '\0');
+    const long got = SendScintilla(SCI_GETTEXTRANGE, long(startPos), long(endPos), buf.data());
+    buf.truncate(got >= 0 ? got : 0);
+    return buf;
+}
+
+QString TSynEdit::TextRange(int startPos, int endPos) const
+{
+    return QString::fromUtf8(Utf8Range(startPos, endPos));
+}
+
+void TSynEdit::LoadFromBytes(const QByteArray& bytes)
+{
+    const bool ro = isReadOnly();
+    setReadOnly(false);
+    const QByteArray utf8 = NormalizeLineBreaks(DecodeCp1251(bytes)).toUtf8();
+    SendScintilla(SCI_CLEARALL);
+    // By length: a NUL byte in the file is a character like any other.
+    SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    forcedModified_ = false;
+    SendScintilla(SCI_GOTOPOS, 0);
+    setReadOnly(ro);
+}
+
+void TSynEdit::SetText(const QString& text)
+{
+    const QByteArray utf8 = NormalizeLineBreaks(text).toUtf8();
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+QByteArray TSynEdit::Utf8Bytes() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const long len = self->SendScintilla(SCI_GETLENGTH);
+    const auto* data = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
+    return data ? QByteArray(data, len) : QByteArray();
+}
+
+QString TSynEdit::Text() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const long len = self->SendScintilla(SCI_GETLENGTH);
+    QByteArray buf(len + 1, '\0');
+    self->SendScintilla(SCI_GETTEXT, (unsigned long)(len + 1), buf.data());
+    buf.truncate(len); // read by length, not up to the first NUL
+    return QString::fromUtf8(buf);
+}
+
+int TSynEdit::TextLength() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return PosToCharIndex(int(self->SendScintilla(SCI_GETLENGTH)));
+}
+
+QStringList TSynEdit::Lines() const
+{
+    QStringList out;
+    const int n = LineCount();
+    out.reserve(n);
+    for (int i = 1; i <= n; ++i)
+        out << LineText(i);
+    return out;
+}
+
+int TSynEdit::LineCount() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const int sciLines = int(self->SendScintilla(SCI_GETLINECOUNT));
+    const int lastStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, sciLines - 1));
+    const int len = int(self->SendScintilla(SCI_GETLENGTH));
+    // An empty last line (after a final line break, or in an empty text) is
+    // no line of a string list.
+    return lastStart == len ? sciLines - 1 : sciLines;
+}
+
+QString TSynEdit::LineText(int line) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    if (line < 1 || line > int(self->SendScintilla(SCI_GETLINECOUNT)))
+        return {};
+    const int start = int(self->SendScintilla(SCI_POSITIONFROMLINE, line - 1));
+    const int end = int(self->SendScintilla(SCI_GETLINEENDPOSITION, line - 1));
+    return TextRange(start, end);
+}
+
+// ---------------------------------------------------------------- positions
+
+int TSynEdit::CharIndexToPos(int index) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    if (index <= 0)
+        return 0;
+    const int len = int(self->SendScintilla(SCI_GETLENGTH));
+    const int line = int(self->SendScintilla(SCI_LINEFROMINDEXPOSITION, index, SC_LINECHARACTERINDEX_UTF32));
+    const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF32));
+    const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
+    int pos = int(self->SendScintilla(SCI_POSITIONRELATIVE, lineStart, index - lineIndex));
+    if (pos == 0 && index - lineIndex > 0)
+        pos = len; // past the end
+    return qBound(0, pos, len);
+}
+
+int TSynEdit::PosToCharIndex(int pos) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    if (pos <= 0)
+        return 0;
+    const int line = int(self->SendScintilla(SCI_LINEFROMPOSITION, pos));
+    const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
+    const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF32));
+    return lineIndex + int(self->SendScintilla(SCI_COUNTCHARACTERS, lineStart, pos));
+}
+
+int TSynEdit::LineOfIndex(int index) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return int(self->SendScintilla(SCI_LINEFROMPOSITION, CharIndexToPos(index))) + 1;
+}
+
+int TSynEdit::IndexOfLineStart(int line) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const int sciLines = int(self->SendScintilla(SCI_GETLINECOUNT));
+    if (line < 1)
+        return 0;
+    if (line > sciLines)
+        return TextLength();
+    return int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line - 1, SC_LINECHARACTERINDEX_UTF32));
+}
+
+int TSynEdit::SelStart() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return PosToCharIndex(int(self->SendScintilla(SCI_GETSELECTIONSTART)));
+}
+
+int TSynEdit::SelEnd() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return PosToCharIndex(int(self->SendScintilla(SCI_GETSELECTIONEND)));
+}
+
+int TSynEdit::SelLength() const
+{
+    return SelEnd() - SelStart();
+}
+
+void TSynEdit::SetSelStart(int index)
+{
+    SendScintilla(SCI_GOTOPOS, CharIndexToPos(index));
+}
+
+void TSynEdit::SetSelLength(int length)
+{
+    Select(SelStart(), length);
+}
+
+void TSynEdit::Select(int start, int length)
+{
+    const int a = CharIndexToPos(start);
+    const int b = CharIndexToPos(start + qMax(0, length));
+    SendScintilla(SCI_SETSEL, a, b);
+}
+
+QString TSynEdit::SelText() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    if (selMode_ == TSelectionMode::Column || self->SendScintilla(SCI_GETSELECTIONS) > 1)
+        return selectedText();
+    return TextRange(int(self->SendScintilla(SCI_GETSELECTIONSTART)),
+                     int(self->SendScintilla(SCI_GETSELECTIONEND)));
+}
+
+void TSynEdit::ReplaceRange(int startPos, int endPos, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    SendScintilla(SCI_SETTARGETSTART, startPos);
+    SendScintilla(SCI_SETTARGETEND, endPos);
+    SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
+}
+
+void TSynEdit::SetSelText(const QString& text)
+{
+    const QString t = NormalizeLineBreaks(text);
+    const int a = int(SendScintilla(SCI_GETSELECTIONSTART));
+    const int b = int(SendScintilla(SCI_GETSELECTIONEND));
+    SendScintilla(SCI_BEGINUNDOACTION);
+    ReplaceRange(a, b, t);
+    SendScintilla(SCI_GOTOPOS, long(a + t.toUtf8().size()));
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+int TSynEdit::CaretIndex() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return PosToCharIndex(int(self->SendScintilla(SCI_GETCURRENTPOS)));
+}
+
+int TSynEdit::CaretY() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return int(self->SendScintilla(SCI_LINEFROMPOSITION, self->SendScintilla(SCI_GETCURRENTPOS))) + 1;
+}
+
+int TSynEdit::CaretX() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const int pos = int(self->SendScintilla(SCI_GETCURRENTPOS));
+    const int line = int(self->SendScintilla(SCI_LINEFROMPOSITION, pos));
+    const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
+    const int main = int(self->SendScintilla(SCI_GETMAINSELECTION));
+    const int virt = int(self->SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, main));
+    return int(self->SendScintilla(SCI_COUNTCHARACTERS, lineStart, pos)) + virt + 1;
+}
+
+void TSynEdit::SetCaretXY(int column, int line)
+{
+    const int sciLines = int(SendScintilla(SCI_GETLINECOUNT));
+    line = qBound(1, line, sciLines);
+    const int lineStart = int(SendScintilla(SCI_POSITIONFROMLINE, line - 1));
+    const int lineEnd = int(SendScintilla(SCI_GETLINEENDPOSITION, line - 1));
+    const int lineChars = int(SendScintilla(SCI_COUNTCHARACTERS, lineStart, lineEnd));
+    column = qMax(1, column);
+    const int inLine = qMin(column - 1, lineChars);
+    const int pos = int(SendScintilla(SCI_POSITIONRELATIVE, lineStart, inLine));
+    SendScintilla(SCI_GOTOPOS, inLine == 0 ? lineStart : pos);
+    if (pastEol_ && column - 1 > lineChars) {
+        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, column - 1 - lineChars);
+        SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, column - 1 - lineChars);
+    }
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+QString TSynEdit::WordAtIndex(int index) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const int pos = CharIndexToPos(index);
+    const int a = int(self->SendScintilla(SCI_WORDSTARTPOSITION, pos, true));
+    const int b = int(self->SendScintilla(SCI_WORDENDPOSITION, pos, true));
+    return TextRange(a, b);
+}
+
+QString TSynEdit::WordAtCaret() const
+{
+    return WordAtIndex(CaretIndex());
+}
+
+int TSynEdit::IndexAtPoint(const QPoint& p) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    const int pos = int(self->SendScintilla(SCI_CHARPOSITIONFROMPOINTCLOSE, p.x(), p.y()));
+    return pos < 0 ? -1 : PosToCharIndex(pos);
+}
+
+// ---------------------------------------------------------------- states
+
+bool TSynEdit::Modified() const
+{
+    return forcedModified_ || isModified();
+}
+
+void TSynEdit::SetModified(bool modified)
+{
+    // Scintilla knows no "set modified": a document marked modified without
+    // an edit (a duplicate, a comparison copy) carries its own flag.
+    forcedModified_ = modified && !isModified();
+    if (!modified)
+        setModified(false);
+    ReportStatus();
+}
+
+void TSynEdit::SetReadOnly(bool readOnly)
+{
+    setReadOnly(readOnly);
+    ReportStatus();
+}
+
+bool TSynEdit::InsertMode() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return !self->SendScintilla(SCI_GETOVERTYPE);
+}
+
+void TSynEdit::SetInsertMode(bool insert)
+{
+    setOverwriteMode(!insert);
+    ReportStatus();
+}
+
+void TSynEdit::SetSelectionMode(TSelectionMode mode)
+{
+    selMode_ = mode;
+    static const int sci[] = {SC_SEL_STREAM, SC_SEL_LINES, SC_SEL_RECTANGLE};
+    SendScintilla(SCI_SETSELECTIONMODE, sci[int(mode)]);
+    ReportStatus();
+}
+
+bool TSynEdit::WordWrap() const
+{
+    return wrapMode() != WrapNone;
+}
+
+void TSynEdit::SetWordWrap(bool on)
+{
+    setWrapMode(on ? WrapWord : WrapNone);
+}
+
+bool TSynEdit::SpecialChars() const
+{
+    return eolVisibility();
+}
+
+void TSynEdit::SetSpecialChars(bool on)
+{
+    setWhitespaceVisibility(on ? WsVisible : WsInvisible);
+    setEolVisibility(on);
+}
+
+void TSynEdit::SetCaretPastEol(bool on)
+{
+    pastEol_ = on;
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS,
+                  on ? (SCVS_USERACCESSIBLE | SCVS_RECTANGULARSELECTION) : SCVS_RECTANGULARSELECTION);
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+int TSynEdit::BookmarkLine(int n) const
+{
+    if (n < 0 || n >= kBookmarkCount || bookmarkHandle_[n] < 0)
+        return 0;
+    auto* self = const_cast<TSynEdit*>(this);
+    const int line = int(self->SendScintilla(SCI_MARKERLINEFROMHANDLE, bookmarkHandle_[n]));
+    return line < 0 ? 0 : line + 1;
+}
+
+void TSynEdit::ClearBookmark(int n)
+{
+    if (n < 0 || n >= kBookmarkCount || bookmarkHandle_[n] < 0)
+        return;
+    SendScintilla(SCI_MARKERDELETEHANDLE, bookmarkHandle_[n]);
+    bookmarkHandle_[n] = -1;
+}
+
+void TSynEdit::SetBookmark(int n, int line, int column)
+{
+    if (n < 0 || n >= kBookmarkCount)
+        return;
+    ClearBookmark(n);
+    bookmarkHandle_[n] = int(SendScintilla(SCI_MARKERADD, line - 1, n));
+    bookmarkColumn_[n] = column;
+}
+
+void TSynEdit::GotoBookmark(int n)
+{
+    const int line = BookmarkLine(n);
+    if (line > 0)
+        SetCaretXY(bookmarkColumn_[n], line);
+}
+
+int TSynEdit::BookmarkOnLine(int line) const
+{
+    for (int n = 0; n < kBookmarkCount; ++n)
+        if (BookmarkLine(n) == line)
+            return n;
+    return -1;
+}
+
+// ---------------------------------------------------------------- commands
+
+void TSynEdit::ChangeCaseOfBlock(int command)
+{
+    const int a = int(SendScintilla(SCI_GETSELECTIONSTART));
+    const int b = int(SendScintilla(SCI_GETSELECTIONEND));
+    if (a == b || isReadOnly())
+        return;
+    const QString text = TextRange(a, b);
+    QString out = text;
+    for (QChar& c : out) {
+        if (command == ecUpperCaseBlock)
+            c = c.toUpper();
+        else if (command == ecLowerCaseBlock)
+            c = c.toLower();
+        else
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+    }
+    if (out == text)
+        return;
+    const int anchor = int(SendScintilla(SCI_GETANCHOR));
+    const int caret = int(SendScintilla(SCI_GETCURRENTPOS));
+    SendScintilla(SCI_BEGINUNDOACTION);
+    ReplaceRange(a, b, out);
+    SendScintilla(SCI_ENDUNDOACTION);
+    // Case changes keep the byte length of these characters, so the
+    // selection stays where it was.
+    SendScintilla(SCI_SETSEL, anchor, caret);
+}
+
+void TSynEdit::IndentBlock(bool indent)
+{
+    if (isReadOnly())
+        return;
+    const int a = int(SendScintilla(SCI_GETSELECTIONSTART));
+    const int b = int(SendScintilla(SCI_GETSELECTIONEND));
+    int first = int(SendScintilla(SCI_LINEFROMPOSITION, a));
+    int last = int(SendScintilla(SCI_LINEFROMPOSITION, b));
+    // A selection ending at the start of a line leaves that line alone.
+    if (last > first && int(SendScintilla(SCI_POSITIONFROMLINE, last)) == b)
+        --last;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    for (int line = first; line <= last; ++line) {
+        const int cur = int(SendScintilla(SCI_GETLINEINDENTATION, line));
+        const int next = indent ? cur + blockIndent_ : qMax(0, cur - blockIndent_);
+        if (next != cur)
+            SendScintilla(SCI_SETLINEINDENTATION, line, next);
+    }
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void TSynEdit::ExecuteCommand(int command)
+{
+    if (command >= ecGotoMarker0 && command <= ecGotoMarker9) {
+        GotoBookmark(command - ecGotoMarker0);
+    } else if (command >= ecSetMarker0 && command <= ecSetMarker9) {
+        // One marker per number: set on another line it moves there, set on
+        // its own line it goes away.
+        const int n = command - ecSetMarker0;
+        if (BookmarkLine(n) == CaretY())
+            ClearBookmark(n);
+        else
+            SetBookmark(n, CaretY(), CaretX());
+    } else if (command == ecBlockIndent || command == ecBlockUnindent) {
+        IndentBlock(command == ecBlockIndent);
+    } else if (command >= ecUpperCaseBlock && command <= ecToggleCaseBlock) {
+        ChangeCaseOfBlock(command);
+    } else if (command == ecAutoCompletion) {
+        emit autoCompletionRequested();
+    } else if (command != ecContextHelp) {
+        return;
+    }
+    emit commandProcessed(command);
+    ReportStatus();
+}
+
+// The editor kit's own key map for the numbered commands.
+int TSynEdit::CommandForKey(const QKeyEvent* e) const
+{
+    const Qt::KeyboardModifiers m = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier
+                                                       | Qt::AltModifier | Qt::MetaModifier);
+    const int key = LatinKeyOf(e);
+    if (m == Qt::ControlModifier && e->key() == Qt::Key_F1)
+        return ecContextHelp;
+    if (m == Qt::ControlModifier && key == Qt::Key_J)
+        return ecAutoCompletion;
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    if (digit && m == Qt::ControlModifier)
+        return ecGotoMarker0 + (key - Qt::Key_0);
+    if (digit && m == (Qt::ControlModifier | Qt::ShiftModifier))
+        return ecSetMarker0 + (key - Qt::Key_0);
+    if (m == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_I)
+        return ecBlockIndent;
+    if (m == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_U)
+        return ecBlockUnindent;
+    return 0;
+}
+
+void TSynEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (const int cmd = CommandForKey(event)) {
+        ExecuteCommand(cmd);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        // F1 belongs to the main window's description command.
+        event->ignore();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- status
+
+void TSynEdit::ReportStatus(bool force)
+{
+    Snapshot s;
+    s.caretX = CaretX();
+    s.caretY = CaretY();
+    s.selStart = SelStart();
+    s.selLength = SelLength();
+    s.insert = InsertMode();
+    s.modified = Modified();
+    s.readOnly = ReadOnly();
+    s.mode = selMode_;
+    unsigned changes = force ? unsigned(scAll) : 0u;
+    if (s.caretX != last_.caretX) changes |= scCaretX;
+    if (s.caretY != last_.caretY) changes |= scCaretY;
+    if (s.insert != last_.insert) changes |= scInsertMode;
+    if (s.modified != last_.modified) changes |= scModified;
+    if (s.selStart != last_.selStart || s.selLength != last_.selLength || s.mode != last_.mode)
+        changes |= scSelection;
+    if (s.readOnly != last_.readOnly) changes |= scReadOnly;
+    last_ = s;
+    if (changes)
+        emit statusChanged(changes);
+}
+
+} // namespace zkl

@@ -1,0 +1,188 @@
+// The editor wrapper speaks character indexes of the single-byte text;
+// QScintilla underneath counts UTF-8 bytes.
+#include <gtest/gtest.h>
+
+#include "core/editor/KeyMap.h"
+#include "core/editor/SynEdit.h"
+#include "platform/CodePage.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+using namespace zkl;
+
+namespace {
+
+QByteArray Cp(const char* utf8)
+{
+    return EncodeCp1251(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+TEST(SynEdit, CharIndexAndPositionRoundTripOverCyrillic)
+{
+    TSynEdit e;
+    e.LoadFromBytes(Cp("Привет, мир\r\nabc\nЁж"));
+    const QString text = e.Text();
+    ASSERT_EQ(text, QString::fromUtf8("Привет, мир\r\nabc\r\nЁж"));
+    ASSERT_EQ(e.TextLength(), text.size());
+    // Every character index maps to the byte position of that character.
+    for (int i = 0; i <= text.size(); ++i) {
+        const int pos = e.CharIndexToPos(i);
+        EXPECT_EQ(pos, text.left(i).toUtf8().size()) << "index " << i;
+        EXPECT_EQ(e.PosToCharIndex(pos), i) << "index " << i;
+    }
+    // Out of range indexes are clamped.
+    EXPECT_EQ(e.CharIndexToPos(-5), 0);
+    EXPECT_EQ(e.CharIndexToPos(text.size() + 10), text.toUtf8().size());
+}
+
+TEST(SynEdit, SelectionAndCaretInDesignUnits)
+{
+    TSynEdit e;
+    e.LoadFromBytes(Cp("Съешь же\r\nещё этих"));
+    e.SetSelStart(12); // "ещё" line, after "ещ"
+    EXPECT_EQ(e.SelStart(), 12);
+    EXPECT_EQ(e.CaretY(), 2);
+    EXPECT_EQ(e.CaretX(), 3);
+    e.Select(10, 3);
+    EXPECT_EQ(e.SelText(), QString::fromUtf8("ещё"));
+    EXPECT_EQ(e.SelLength(), 3);
+    e.SetSelText(QString::fromUtf8("ЁЁ"));
+    EXPECT_EQ(e.Text(), QString::fromUtf8("Съешь же\r\nЁЁ этих"));
+    EXPECT_EQ(e.SelStart(), 12);
+    e.SetCaretXY(3, 1);
+    EXPECT_EQ(e.SelStart(), 2);
+    EXPECT_EQ(e.WordAtCaret(), QString::fromUtf8("Съешь"));
+}
+
+TEST(SynEdit, NulBytesSurviveLoadAndRead)
+{
+    TSynEdit e;
+    QByteArray bytes("abc");
+    bytes.append('\0');
+    bytes.append("def\x98\xFF");
+    e.LoadFromBytes(bytes);
+    const QString t = e.Text();
+    ASSERT_EQ(t.size(), 9);
+    EXPECT_EQ(t.at(3), QChar(0));
+    EXPECT_EQ(EncodeCp1251(t), bytes);
+    EXPECT_FALSE(e.Modified());
+}
+
+TEST(SynEdit, LinesCountAsAStringList)
+{
+    struct Case { const char* text; int lines; };
+    const Case cases[] = {{"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\nb", 2}, {"a\nb\n", 2}, {"\r\n\r\n", 2}, {"a\rb\r\nc", 3}};
+    for (const Case& c : cases) {
+        TSynEdit e;
+        e.LoadFromBytes(QByteArray(c.text));
+        EXPECT_EQ(e.LineCount(), c.lines) << c.text;
+        EXPECT_EQ(e.Lines().size(), c.lines) << c.text;
+    }
+    TSynEdit e;
+    e.LoadFromBytes("one\rtwo\nthree");
+    EXPECT_EQ(e.Lines(), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(e.Text(), QStringLiteral("one\r\ntwo\r\nthree"));
+}
+
+TEST(SynEdit, ModifiedStateCanBeSetAndCleared)
+{
+    TSynEdit e;
+    e.LoadFromBytes("x");
+    EXPECT_FALSE(e.Modified());
+    e.SetModified(true);
+    EXPECT_TRUE(e.Modified());
+    EXPECT_EQ(e.Text(), QStringLiteral("x"));
+    e.SetModified(false);
+    EXPECT_FALSE(e.Modified());
+}
+
+TEST(SynEdit, BookmarkCommandsSetMoveAndClear)
+{
+    TSynEdit e;
+    e.LoadFromBytes("l1\r\nl2\r\nl3\r\n");
+    std::vector<int> processed;
+    QObject::connect(&e, &TSynEdit::commandProcessed, [&](int c) { processed.push_back(c); });
+    e.SetCaretXY(2, 2);
+    e.ExecuteCommand(ecSetMarker0 + 4);
+    EXPECT_EQ(e.BookmarkLine(4), 2);
+    // Set on another line: the one bookmark moves.
+    e.SetCaretXY(1, 3);
+    e.ExecuteCommand(ecSetMarker0 + 4);
+    EXPECT_EQ(e.BookmarkLine(4), 3);
+    EXPECT_EQ(e.BookmarkOnLine(2), -1);
+    // Go to it from elsewhere.
+    e.SetCaretXY(1, 1);
+    e.ExecuteCommand(ecGotoMarker0 + 4);
+    EXPECT_EQ(e.CaretY(), 3);
+    // Set on its own line: it goes.
+    e.ExecuteCommand(ecSetMarker0 + 4);
+    EXPECT_EQ(e.BookmarkLine(4), 0);
+    EXPECT_EQ(processed, (std::vector<int>{355, 355, 305, 355}));
+    // A number outside the table does nothing and reports nothing.
+    e.ExecuteCommand(999);
+    EXPECT_EQ(processed.size(), 4u);
+}
+
+TEST(SynEdit, BlockAndCaseCommands)
+{
+    TSynEdit e;
+    e.LoadFromBytes(Cp("Один\r\nдва\r\nтри"));
+    e.Select(0, 9); // "Один\r\nдва"
+    e.ExecuteCommand(ecUpperCaseBlock);
+    EXPECT_EQ(e.Text(), QString::fromUtf8("ОДИН\r\nДВА\r\nтри"));
+    EXPECT_EQ(e.SelText(), QString::fromUtf8("ОДИН\r\nДВА"));
+    e.ExecuteCommand(ecLowerCaseBlock);
+    EXPECT_EQ(e.Text(), QString::fromUtf8("один\r\nдва\r\nтри"));
+    e.Select(0, 2);
+    e.ExecuteCommand(ecToggleCaseBlock);
+    EXPECT_EQ(e.Text(), QString::fromUtf8("ОДин\r\nдва\r\nтри"));
+    e.Select(0, 9);
+    e.ExecuteCommand(ecBlockIndent);
+    EXPECT_EQ(e.Lines(), (QStringList{QString::fromUtf8("  ОДин"), QString::fromUtf8("  два"), QString::fromUtf8("три")}));
+    e.ExecuteCommand(ecBlockUnindent);
+    e.ExecuteCommand(ecBlockUnindent);
+    EXPECT_EQ(e.Lines(), (QStringList{QString::fromUtf8("ОДин"), QString::fromUtf8("два"), QString::fromUtf8("три")}));
+    // One undo step takes the indent back whole.
+    e.ExecuteCommand(ecBlockIndent);
+    e.undo();
+    EXPECT_EQ(e.Lines().first(), QString::fromUtf8("ОДин"));
+}
+
+TEST(SynEdit, DesignKeysRunNumberedCommandsAndClashingBindingsAreGone)
+{
+    TSynEdit e;
+    e.LoadFromBytes("abc\r\ndef");
+    e.SetCaretXY(1, 2);
+    // Ctrl+Shift+3 arrives as the shifted symbol on a US layout.
+    QKeyEvent setMark(QEvent::KeyPress, Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("#"));
+    QCoreApplication::sendEvent(&e, &setMark);
+    EXPECT_EQ(e.BookmarkLine(3), 2);
+    // Ctrl+D and Ctrl+L no longer duplicate or cut the line.
+    QKeyEvent ctrlD(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&e, &ctrlD);
+    QKeyEvent ctrlL(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&e, &ctrlL);
+    EXPECT_EQ(e.Text(), QStringLiteral("abc\r\ndef"));
+}
+
+TEST(KeyMap, LatinKeyWhateverTheLayout)
+{
+    struct Case { int key; quint32 scan; int expected; };
+    const Case cases[] = {
+        {Qt::Key_D, 0, Qt::Key_D},
+        {0x0412 /* В */, 0, Qt::Key_D},      // Alt+D under the Russian layout
+        {0x0411 /* Б */, 0, Qt::Key_Comma},
+        {0x042E /* Ю */, 0, Qt::Key_Period},
+        {Qt::Key_Exclam, 0, Qt::Key_1},      // Shift+1
+        {Qt::Key_QuoteDbl, 0, Qt::Key_2},    // Shift+2, Russian layout
+        {Qt::Key_ParenRight, 0, Qt::Key_0},
+        {0x0412, 40, Qt::Key_D},             // by position when known
+        {Qt::Key_Colon, 47, Qt::Key_Colon},  // a known position that is no digit
+        {Qt::Key_Dollar, 13, Qt::Key_4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LatinKeyOf(c.key, c.scan), c.expected) << std::hex << c.key << " " << c.scan;
+}
