@@ -296,7 +296,9 @@ void SaveBeforePreview(TfmZKLMain* main)
     // its bytes and modification time.
     if (!w->seEditor->Modified() && !w->FileName.isEmpty() && QFileInfo(w->FileName).isFile())
         return;
-    main->dxSaveClick();
+    // The save command's own work, without its switch to the editor page:
+    // that would undo the switch to the preview under way.
+    SaveDoc(w);
 }
 
 void SaveAllDocs(TfmZKLMain* main)
