@@ -248,6 +248,7 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     lbEncoding = new QLabel(dxStatusBarBrowser);
     lbEncoding->setObjectName(QStringLiteral("lbEncoding"));
     lbEncoding->setAlignment(Qt::AlignCenter);
+    lbEncoding->setContentsMargins(6, 0, 6, 0);
     dxStatusBarBrowser->addPermanentWidget(lbEncoding);
     lay->addWidget(dxStatusBarBrowser);
     setWidget(body);
