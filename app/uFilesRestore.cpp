@@ -120,7 +120,7 @@ void RestoreAutosaved(TfmZKLMain* main)
         }
         if (!w)
             continue;
-        w->seEditor->LoadFromBytes(bytes);
+        w->LoadBytes(bytes);
         main->SetDocModifiedMark(DocKey(w), true);
         autoSave->Copies.NoteRecovered(DocKey(w), copy);
     }

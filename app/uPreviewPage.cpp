@@ -5,6 +5,7 @@
 #include "app/uFuncs.h"
 #include "app/uInputParams.h"
 #include "app/uPrint.h"
+#include "app/uSave.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerQueries.h"
 #include "platform/MessageBox.h"
@@ -689,7 +690,7 @@ void TPreviewPage::TabSetChange(int p)
     }
     if (p == 1) {
         if (main_ && main_->AppOptions.SaveForPreview)
-            main_->dxSaveClick();
+            SaveBeforePreview(main_);
         cbURLs->setEditText(PreviewUrl(w_));
         ShowNotices(cbURLs->currentText());
         cbURLs->setEditText(PreviewUrl(w_)); // the options may have changed
@@ -1166,7 +1167,7 @@ void dxPreviewInBrowserClick(TfmZKLMain* main)
     if (!w)
         return;
     if (main->AppOptions.SaveForPreview)
-        main->dxSaveClick();
+        SaveBeforePreview(main);
     if (w->FileName.isEmpty()) {
         ShowMessage(MsgKind::Information, QStringLiteral("Документ не сохранялся!"), MsgButtons::Ok, main);
         return;

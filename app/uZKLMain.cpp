@@ -604,12 +604,14 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
     int lang = 1;
     int selStart = 0;
     QString copyText;
+    TTextFormat copyFormat;
     bool wholeText = false;
     if (duplicate) {
         TfmEditor* a = ActiveDocWindow();
         if (!a)
             return;
         lang = a->LangCode();
+        copyFormat = a->Format; // the copy holds the same characters
         selStart = a->seEditor->SelStart();
         const QString sel = a->seEditor->SelText();
         wholeText = TrimText(sel).isEmpty();
@@ -663,7 +665,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
 
     auto* w = new TfmEditor(this);
     if (!path.isEmpty()) {
-        w->seEditor->LoadFromBytes(bytes);
+        w->LoadBytes(bytes);
         lang = LangCodeByExt(path);
         w->seEditor->SetReadOnly(IsReadOnlyFile(path));
         dxReadOnly->setChecked(w->seEditor->ReadOnly());
@@ -681,15 +683,20 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
             ++UnnamedCounter;
         }
         if (!templ.isEmpty()) {
-            QString text = DecodeCp1251(bytes);
+            TTextFormat format = DetectTextFormat(bytes);
+            QString text = DecodeFileText(bytes);
             text.replace(QStringLiteral("[DATE]"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
                          Qt::CaseInsensitive);
-            w->seEditor->LoadFromBytes(EncodeCp1251(text));
+            // A new document: this system's line break, whatever the template's.
+            format.LineBreak = "\n";
+            w->seEditor->LoadUtf8(NormalizeLineBreaks(text, u"\n").toUtf8(), format);
+            w->SetFormat(format);
             lang = LangCodeByExt(templ);
         }
     }
     w->setObjectName(QStringLiteral("fmEditor%1").arg(WindowCounter++));
     if (duplicate) {
+        w->SetFormat(copyFormat);
         w->seEditor->SetText(copyText);
         if (wholeText)
             w->seEditor->SetSelStart(selStart);

@@ -266,7 +266,8 @@ TEST_F(MainWindowTest, ClosingModifiedDocumentYesNoCancel)
             EXPECT_EQ(onDisk, QByteArray("old"));
         } else {
             EXPECT_TRUE(closed);
-            EXPECT_EQ(onDisk, EncodeCp1251(QString::fromUtf8("новый текст\r\nвторая\r\n")));
+            // The file had no line break: the document takes this system's LF.
+            EXPECT_EQ(onDisk, EncodeCp1251(QString::fromUtf8("новый текст\nвторая\n")));
         }
         main_.reset();
     }
@@ -290,7 +291,7 @@ TEST_F(MainWindowTest, YesSavesTheDocumentThatAsked)
     QFile fa(a), fb(b);
     ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
     ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fa.readAll(), QByteArray("a2\r\n"));
+    EXPECT_EQ(fa.readAll(), QByteArray("a2\n"));
     EXPECT_EQ(fb.readAll(), QByteArray("b"));
     EXPECT_FALSE(wa->seEditor->Modified());
     EXPECT_TRUE(wb->seEditor->Modified());
@@ -483,10 +484,11 @@ TEST_F(MainWindowTest, StatusBarShowsTheActiveDocument)
 {
     TfmZKLMain* m = Start();
     TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    // A new document's line break is LF, one character.
     e->SetText(QString::fromUtf8("Ёж\r\nёлка"));
-    e->Select(4, 2);
+    e->Select(3, 2);
     e->ReportStatus();
-    EXPECT_EQ(m->StatusPanelText(3), QStringLiteral("X=3; Y=2; Abs=4; Sel=2"));
+    EXPECT_EQ(m->StatusPanelText(3), QStringLiteral("X=3; Y=2; Abs=3; Sel=2"));
     EXPECT_EQ(m->StatusPanelText(4), QStringLiteral("Вставка"));
     e->SetReadOnly(true);
     EXPECT_EQ(m->StatusPanelText(7), QStringLiteral("Только чтение"));

@@ -140,7 +140,8 @@ TEST_F(AutoSaveTest, TwoModifiedDocumentsSurviveACrashAndAreRestored)
     TfmEditor* b = main_->FindDocWindow(QString::fromUtf8("Документ 1"));
     TfmEditor* f = main_->FindDocWindow(path);
     ASSERT_TRUE(b && f);
-    EXPECT_EQ(b->seEditor->Text(), QString::fromUtf8("<p>набрано без имени</p>\r\n"));
+    // A new document's line break is LF; a file's stays its own.
+    EXPECT_EQ(b->seEditor->Text(), QString::fromUtf8("<p>набрано без имени</p>\n"));
     EXPECT_EQ(f->seEditor->Text(), QString::fromUtf8("<h1>правка €</h1>\r\n"));
     EXPECT_TRUE(b->seEditor->Modified());
     EXPECT_TRUE(f->seEditor->Modified());
@@ -210,9 +211,9 @@ TEST_F(AutoSaveTest, SavingOntoACopysPathMakesItTheUsersFile)
     answers_ = {copy};
     ASSERT_TRUE(SaveDocAs(other, false));
     Tick();
-    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\r\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\n"));
     ShutDownNormally();
-    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\r\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\n"));
 }
 
 TEST_F(AutoSaveTest, SaveAfterATickDropsTheCopySoACrashNeverRestoresAnOlderText)
