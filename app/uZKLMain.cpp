@@ -66,6 +66,20 @@ QIcon DocIcon(bool modified)
 {
     return QIcon::fromTheme(modified ? QStringLiteral("document-save") : QStringLiteral("text-x-generic"));
 }
+
+// What the user is told once at start-up when the settings store cannot be
+// used; empty when it can. The file itself is left as it is.
+QString StoreProblemText()
+{
+    const QString problem = TRegistry::StoreProblem();
+    if (problem.isEmpty())
+        return {};
+    QString text = problem + QStringLiteral("\n\r");
+    if (!TRegistry::StoreAvailable())
+        text += QStringLiteral("Программа работает с настройками по умолчанию. ");
+    return text + QStringLiteral("В этом запуске настройки не сохраняются и восстановление документов после сбоя "
+                                 "отключено. Файл хранилища программа не изменяет.");
+}
 } // namespace
 
 QString TfmZKLMain::ProgramFolder()
@@ -207,6 +221,13 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         InitFailed = true;
         return;
     }
+    RunStep("ReportStoreProblem", [this] {
+        const QString text = StoreProblemText();
+        if (!text.isEmpty()) {
+            HideSplash();
+            ShowMessage(MsgKind::Warning, text, MsgButtons::Ok, this);
+        }
+    });
     RunStep("LoadReferenceTables", [this] {
         LoadReferenceTables();
         FillManualsTree(ManualsTree, pbStatus);

@@ -18,12 +18,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zkl;
 using zkl::test::MessageRecorder;
@@ -541,4 +545,80 @@ TEST(MainWindowCommands, UnconnectedCommandIsDisabledAndOwnerReplacesHandler)
     win.SetCommand(QStringLiteral("dxPrint"), nullptr);
     EXPECT_FALSE(print->isEnabled());
     EXPECT_EQ(win.FindCommand(QStringLiteral("dxNothing")), nullptr);
+}
+
+TEST_F(MainWindowTest, UnusableStoreIsReportedOnceAndTheProgramRunsOnDefaults)
+{
+    const QByteArray saved = qgetenv("ZKL_REGISTRY");
+    struct Case {
+        const char* name;
+        bool locked; // else garbage
+    };
+    const Case cases[] = {{"garbage", false}, {"locked by another program", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("registry.db"));
+        qputenv("ZKL_REGISTRY", path.toLocal8Bit());
+        TRegistry::CloseThreadConnection();
+        QByteArray bytes;
+        int lockFd = -1;
+        if (c.locked) {
+            {
+                TRegistry reg;
+                ASSERT_TRUE(reg.OpenKey(ZklSubKey(QStringLiteral("Application")), true));
+                reg.WriteInteger(QStringLiteral("FontSize"), 14);
+            }
+            TRegistry::CloseThreadConnection();
+            // Another program's write lock on SQLite's lock bytes.
+            lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = 0x40000000;
+            fl.l_len = 512;
+            ASSERT_EQ(::fcntl(lockFd, F_OFD_SETLK, &fl), 0);
+        } else {
+            bytes = QByteArray("\x13\x37 not a settings store \xff\x00", 26).repeated(500);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        MessageRecorder boxes;
+        QElapsedTimer t;
+        t.start();
+        TfmZKLMain* m = Start();
+        // Hang guards only: a wait per value would take minutes.
+        EXPECT_LT(t.elapsed(), 15000);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+        const QString text = boxes.shown()[0].text;
+        EXPECT_TRUE(text.contains(path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.locked ? QStringLiteral("занято другим процессом")
+                                           : QStringLiteral("не является базой данных")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("восстановление документов после сбоя отключено")));
+        EXPECT_EQ(m->AppOptions.FontSize, 10);
+        EXPECT_EQ(TabCaptions(), QStringList{QStringLiteral("Документ 1")});
+
+        t.restart();
+        EXPECT_TRUE(m->close());
+        EXPECT_LT(t.elapsed(), 15000);
+        main_.reset();
+        EXPECT_EQ(boxes.shown().size(), 1u); // once per run
+
+        if (lockFd >= 0) {
+            ::close(lockFd);
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKeyReadOnly(ZklSubKey(QStringLiteral("Application"))));
+            EXPECT_EQ(reg.ReadInteger(QStringLiteral("FontSize")), 14);
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == bytes);
+        }
+        TRegistry::CloseThreadConnection();
+    }
+    qputenv("ZKL_REGISTRY", saved);
 }
