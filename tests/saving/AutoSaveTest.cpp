@@ -51,7 +51,14 @@ private:
 
 class AutoSaveTest : public SavingFixture {
 protected:
-    void Tick() { AutoSaveOf(main_.get())->tmAutoSaveTimer(); }
+    TAutoSave* Auto() { return AutoSaveOf(main_.get()); }
+    // One tick, and its end: the worker's writes and the removals after them.
+    void Tick()
+    {
+        Auto()->tmAutoSaveTimer();
+        Settle();
+    }
+    void Settle() { Auto()->WaitIdle(); }
     QString Dir() const { return QDir(docs_.path()).absolutePath(); }
 };
 
@@ -150,6 +157,8 @@ TEST_F(AutoSaveTest, TwoModifiedDocumentsSurviveACrashAndAreRestored)
     EXPECT_TRUE(QFile::exists(fileCopy));
 
     ASSERT_TRUE(SaveDoc(f));
+    Settle();
+    EXPECT_FALSE(QFile::exists(fileCopy)); // gone with the save, before any tick
     Tick();
     EXPECT_FALSE(QFile::exists(fileCopy));
     EXPECT_TRUE(QFile::exists(unnamedCopy));
@@ -231,9 +240,11 @@ TEST_F(AutoSaveTest, SaveAfterATickDropsTheCopySoACrashNeverRestoresAnOlderText)
     ASSERT_TRUE(QFile::exists(copy));
     Type(w, QStringLiteral("v2"));
     ASSERT_TRUE(SaveDoc(w));
+    Settle();
     EXPECT_FALSE(QFile::exists(copy));
     answers_ = {Dir() + QStringLiteral("/named.html")};
     ASSERT_TRUE(SaveDocAs(blank, false));
+    Settle();
     EXPECT_FALSE(QFile::exists(blankCopy));
     EXPECT_EQ(ListedCopies(), QStringList{});
     Crash();
