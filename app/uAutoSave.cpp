@@ -215,12 +215,7 @@ void TAutosaver::Forget(const QString& path)
         else
             ++it;
     }
-    for (auto it = copied_.begin(); it != copied_.end();) {
-        if (it.value().Copy == path)
-            it = copied_.erase(it);
-        else
-            ++it;
-    }
+    DropCopied(path);
 }
 
 QStringList TAutosaver::SavedCopies(const QString& key) const
@@ -247,6 +242,11 @@ void TAutosaver::RemoveOwned(const QString& copy)
         return;
     QFile::remove(copy);
     owned_.remove(copy);
+    DropCopied(copy);
+}
+
+void TAutosaver::DropCopied(const QString& copy)
+{
     for (auto it = copied_.begin(); it != copied_.end();) {
         if (it.value().Copy == copy)
             it = copied_.erase(it);

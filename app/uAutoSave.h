@@ -121,6 +121,7 @@ public:
 
 private:
     void RemoveOwned(const QString& copy);
+    void DropCopied(const QString& copy);
     struct Copied {
         QString Copy;
         quint64 Generation = 0;

@@ -229,12 +229,16 @@ class Run:
         else:
             return None
         self.focus_editor()
-        sh("xclip", "-selection", "clipboard", "-i", "/dev/null", env=self.env, check=False)
+        # An empty clipboard first, so a copy that did not happen reads as
+        # nothing rather than as the other document. xclip stays to serve
+        # the selection: its output must not be waited for.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.key("ctrl+a")
         self.key("ctrl+c")
         time.sleep(0.3)
-        text = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
-                              capture_output=True).stdout.decode("utf-8", "replace")
+        text = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True,
+                              timeout=10).stdout.decode("utf-8", "replace")
         self.key("ctrl+End")
         return text
 
@@ -381,7 +385,8 @@ class Run:
                 time.sleep(0.5)
         self.focus_editor()
         self.type_for(self.rng.uniform(2.0, 2.5 * INTERVAL))
-        killed = self.save_and_kill() if self.rng.random() < 0.5 else self.kill()
+        self.rounds = getattr(self, "rounds", 0) + 1
+        killed = self.save_and_kill() if self.rounds % 2 == 0 else self.kill()
         self.check_after_kill(killed)
 
     def close(self):
