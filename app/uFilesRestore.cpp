@@ -126,7 +126,9 @@ void ShowRestoreNotice(const QList<TListedCopy>& copies, QWidget* parent)
     const QIcon warning = QIcon::fromTheme(QStringLiteral("dialog-warning"));
     for (const TListedCopy& c : copies) {
         const bool plain = c.State == TCopyState::Restorable;
-        dialog.lbRestoreFiles->addItem(new QListWidgetItem(plain ? icon : warning, RestoreNoticeLine(c)));
+        auto* item = new QListWidgetItem(plain ? icon : warning, RestoreNoticeLine(c));
+        item->setToolTip(item->text()); // long paths do not fit the list
+        dialog.lbRestoreFiles->addItem(item);
     }
     RunSavingDialog(&dialog);
 }
