@@ -161,7 +161,7 @@ QString BackupNameOf(const QString& path)
     return path + QStringLiteral(".bkp");
 }
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -173,6 +173,11 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    const QFileDevice::Permissions mode = modeOf.isEmpty() ? QFileDevice::Permissions() : QFile::permissions(modeOf);
+    if (mode && !f.setPermissions(mode)) {
+        f.cancelWriting();
+        return false;
+    }
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
@@ -188,7 +193,7 @@ bool MakeBackup(const QString& path)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     // Written through QSaveFile too, so a failed copy keeps the older backup.
-    return WriteFileBytes(BackupNameOf(path), source.readAll());
+    return WriteFileBytes(BackupNameOf(path), source.readAll(), path);
 }
 
 void SetSavingOptions(const TAppOptions* options)

@@ -48,8 +48,9 @@ QString BackupNameOf(const QString& path);
 
 // Writes bytes to a path through QSaveFile; refuses (false) a read-only
 // file or a folder the permission bits or the mount do not let us write,
-// and leaves the old file whole on any failure.
-bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+// and leaves the old file whole on any failure. With modeOf set, the file
+// gets that file's permission bits before any byte is written.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf = QString());
 // Replaces the file's backup by a copy of the file; false when it fails.
 bool MakeBackup(const QString& path);
 

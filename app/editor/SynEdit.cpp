@@ -7,6 +7,7 @@
 #include <Qsci/qscicommandset.h>
 #include <QClipboard>
 #include <algorithm>
+#include <cstring>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -205,7 +206,19 @@ QByteArray TSynEdit::Utf8Bytes() const
     auto* self = const_cast<TSynEdit*>(this);
     const long len = self->SendScintilla(SCI_GETLENGTH);
     const auto* data = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
-    return data ? QByteArray(data, len) : QByteArray();
+    if (!data || len <= 0)
+        return {};
+    // Copying into fresh memory costs a page fault per page, hundreds of
+    // milliseconds for a big document; the buffer of the last copy, once
+    // its readers let it go, is reused so the copy costs one memcpy.
+    // Room to grow, so typing does not outgrow it at every tick.
+    if (!snapshot_.isDetached() || snapshot_.capacity() < len) {
+        snapshot_ = QByteArray();
+        snapshot_.reserve(len + len / 16 + 4096);
+    }
+    snapshot_.resize(len);
+    memcpy(snapshot_.data(), data, size_t(len));
+    return snapshot_;
 }
 
 QString TSynEdit::Text() const

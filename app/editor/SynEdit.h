@@ -184,6 +184,7 @@ private:
     TSelectionMode selMode_ = TSelectionMode::Normal;
     bool pastEol_ = true;
     bool forcedModified_ = false;
+    mutable QByteArray snapshot_; // reused by Utf8Bytes
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
     bool loading_ = false;
