@@ -8,6 +8,7 @@
 #include "app/uSave.h"
 #include "app/uZKLMain.h"
 #include "assist/CodeExplorerQueries.h"
+#include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -227,7 +228,14 @@ public:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        job->reply(LocalPageMime(path, file), file);
+        QByteArray mime = LocalPageMime(path, file);
+        // A UTF-8 document is served as such; other text keeps the
+        // Windows-1251 default (or the charset the page itself names).
+        if (mime.startsWith("text/") || mime.contains("javascript")) {
+            if (IsUtf8FileText(file->peek(file->size())))
+                mime += "; charset=utf-8";
+        }
+        job->reply(mime, file);
     }
 };
 

@@ -389,3 +389,26 @@ TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
     WaitFor([&] { return RunScript(view, QStringLiteral("String(document.getElementById('disk').complete)")) == QStringLiteral("true"); }, 5000);
     EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('disk').naturalWidth)")), QStringLiteral("0"));
 }
+
+// A UTF-8 document that names no charset is shown as UTF-8, and a
+// Windows-1251 one as Windows-1251, as the editor reads them.
+TEST_F(PreviewPageTest, PageWithoutCharsetIsShownInTheDocumentsEncoding)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QString word = QString::fromUtf8("Привет, мир");
+    const Case cases[] = {
+        {"utf8.html", "<html><body><p id=\"p\">" + word.toUtf8() + "</p></body></html>\n"},
+        {"cp1251.html", "<html><body><p id=\"p\">" + EncodeCp1251(word) + "</p></body></html>\n"},
+    };
+    for (const Case& c : cases) {
+        TfmEditor* w = Open(WriteFile(QString::fromLatin1(c.name), c.bytes));
+        ASSERT_NE(w, nullptr);
+        w->SetPage(1);
+        ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); })) << c.name;
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        EXPECT_EQ(RunScript(view, QStringLiteral("document.getElementById('p').innerText")), word) << c.name;
+    }
+}
