@@ -81,7 +81,7 @@ bool ReadIncludedFile(const QString& path, QString& text, qint64 maxSize)
     }
     ::close(fd);
     if (ok)
-        text = DecodeCp1251(bytes);
+        text = DecodeFileText(bytes); // read as the editor would read it
     return ok;
 }
 

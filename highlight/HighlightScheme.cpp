@@ -1,7 +1,9 @@
 #include "highlight/HighlightScheme.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <map>
+#include <set>
 
 #include "highlight/LangCodes.h"
 
@@ -128,6 +130,24 @@ std::map<std::pair<int, QString>, std::weak_ptr<THighlightScheme>>& Shared()
     static std::map<std::pair<int, QString>, std::weak_ptr<THighlightScheme>> m;
     return m;
 }
+
+// A scheme file that could not be read, as it was then: the same file is
+// not read again for every document, only once it has changed.
+struct TFailedScheme {
+    qint64 Size = -1;
+    QDateTime Modified;
+    QString Error;
+};
+std::map<QString, TFailedScheme>& Failed()
+{
+    static std::map<QString, TFailedScheme> m;
+    return m;
+}
+std::set<QString>& Reported()
+{
+    static std::set<QString> s;
+    return s;
+}
 } // namespace
 
 std::shared_ptr<THighlightScheme> SharedSchemeFor(int langCode, const QString& schemesDir, QString* error)
@@ -138,23 +158,39 @@ std::shared_ptr<THighlightScheme> SharedSchemeFor(int langCode, const QString& s
     auto& slot = Shared()[{langCode, schemesDir}];
     if (auto s = slot.lock())
         return s;
+    const QFileInfo info(file);
+    const auto failed = Failed().find(file);
+    if (failed != Failed().end() && failed->second.Size == info.size() && failed->second.Modified == info.lastModified()) {
+        if (error)
+            *error = failed->second.Error;
+        return nullptr;
+    }
     auto syn = std::make_shared<TSynUniSyn>();
     syn->Tag = langCode;
     try {
         syn->LoadFromFile(file);
     } catch (const ESynUniError& e) {
+        Failed()[file] = TFailedScheme{info.size(), info.lastModified(), e.message()};
         if (error)
             *error = e.message();
         return nullptr;
     }
+    Failed().erase(file);
     auto s = std::make_shared<THighlightScheme>(syn);
     slot = s;
     return s;
 }
 
+bool FirstReportOfScheme(const QString& schemeFile)
+{
+    return Reported().insert(QFileInfo(schemeFile).absoluteFilePath()).second;
+}
+
 void ClearSharedSchemes()
 {
     Shared().clear();
+    Failed().clear();
+    Reported().clear();
 }
 
 } // namespace zkl

@@ -78,9 +78,14 @@ private:
 
 // The shared scheme of a language code, loaded from the schemes folder on
 // first use; none for code 0 or when the scheme file is missing or broken
-// (then `error`, when given, receives the loader's message).
+// (then `error`, when given, receives the loader's message). A broken file
+// is read again only after it has changed.
 std::shared_ptr<THighlightScheme> SharedSchemeFor(int langCode, const QString& schemesDir, QString* error = nullptr);
-// Forgets the shared schemes (tests, or a change of schemes folder).
+// True the first time a scheme file is named here in this run: a scheme
+// that cannot be read is reported once, not for every document.
+bool FirstReportOfScheme(const QString& schemeFile);
+// Forgets the shared schemes and what was reported (tests, or a change of
+// schemes folder).
 void ClearSharedSchemes();
 
 } // namespace zkl

@@ -138,8 +138,12 @@ void TSynUniLexer::styleText(int start, int end)
     const bool utf8 = ed->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
     const long docLen = ed->SendScintilla(B::SCI_GETLENGTH);
     const int firstLine = int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
-    const int lastLine =
-        int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(start, end - 1))));
+    // Styling that reaches the end of the text takes the empty line after the
+    // last line end too: its fold level follows the line above it, however the
+    // styling got there (a whole pass or a paint that starts on that line).
+    const int lastLine = end >= docLen
+        ? int(ed->lines()) - 1
+        : int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(start, end - 1))));
     int state = firstLine > 0 ? int(ed->SendScintilla(B::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1))) : 0;
     const long from = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     ed->SendScintilla(B::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);

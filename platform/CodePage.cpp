@@ -166,4 +166,139 @@ bool IsCp1251Text(const QString& text)
     return true;
 }
 
+QByteArray Cp1251ToUtf8(const QByteArray& bytes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype size = n;
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i] >= 0x80)
+            size += kCp1251[s[i]] < 0x800 ? 1 : 2;
+    QByteArray out(size, Qt::Uninitialized);
+    char* d = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            *d++ = char(b);
+            continue;
+        }
+        const char16_t u = kCp1251[b];
+        if (u < 0x800) {
+            *d++ = char(0xC0 | (u >> 6));
+        } else {
+            *d++ = char(0xE0 | (u >> 12));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+        }
+        *d++ = char(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+namespace {
+
+// One code point of well-formed UTF-8 at s[i]; its length in `len`, or -1
+// for a broken, overlong or surrogate sequence (then `len` is 1).
+char32_t NextUtf8(const unsigned char* s, qsizetype i, qsizetype n, int& len)
+{
+    const unsigned char b = s[i];
+    len = 1;
+    if (b < 0x80)
+        return b;
+    int need;
+    char32_t cp, min;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need = 1; cp = b & 0x1F; min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 2; cp = b & 0x0F; min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 3; cp = b & 0x07; min = 0x10000;
+    } else {
+        return char32_t(-1);
+    }
+    for (int k = 1; k <= need; ++k) {
+        if (i + k >= n || (s[i + k] & 0xC0) != 0x80)
+            return char32_t(-1);
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return char32_t(-1);
+    len = need + 1;
+    return cp;
+}
+
+} // namespace
+
+QByteArray Utf8ToCp1251(QByteArrayView utf8, qsizetype* firstBad)
+{
+    if (firstBad)
+        *firstBad = -1;
+    const Reverse& r = reverse1251();
+    QByteArray out(utf8.size(), Qt::Uninitialized);
+    char* d = out.data();
+    qsizetype o = 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.constData());
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n;) {
+        if (s[i] < 0x80) {
+            d[o++] = char(s[i++]);
+            continue;
+        }
+        int len = 1;
+        const char32_t cp = NextUtf8(s, i, n, len);
+        short b = cp < 0x10000 ? r.map[cp] : short(-1);
+        if (b < 0) {
+            if (firstBad && *firstBad < 0)
+                *firstBad = i;
+            b = '?';
+        }
+        d[o++] = char(b);
+        i += len;
+    }
+    out.truncate(o);
+    return out;
+}
+
+bool IsValidUtf8(const QByteArray& bytes, bool* nonAscii)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool high = false;
+    for (qsizetype i = 0; i < n;) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        int len = 1;
+        if (NextUtf8(s, i, n, len) == char32_t(-1)) {
+            if (nonAscii)
+                *nonAscii = true;
+            return false;
+        }
+        i += len;
+    }
+    if (nonAscii)
+        *nonAscii = high;
+    return true;
+}
+
+bool IsUtf8FileText(const QByteArray& bytes, bool* bom)
+{
+    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        *bom = mark;
+    if (mark)
+        return true;
+    bool nonAscii = false;
+    return IsValidUtf8(bytes, &nonAscii) && nonAscii;
+}
+
+QString DecodeFileText(const QByteArray& bytes)
+{
+    bool bom = false;
+    if (!IsUtf8FileText(bytes, &bom))
+        return DecodeCp1251(bytes);
+    return QString::fromUtf8(bom ? bytes.mid(3) : bytes);
+}
+
 } // namespace zkl

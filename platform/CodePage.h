@@ -22,6 +22,25 @@ QByteArray EncodeCp1251(const QString& text, qsizetype* firstBad = nullptr);
 // True when every character of the text has a Windows-1251 byte.
 bool IsCp1251Text(const QString& text);
 
+// The same conversions between Windows-1251 bytes and UTF-8 bytes, without
+// a QString between them: a table walk, fit for texts of any size and for
+// any thread. Every byte is one character (NUL and 0x98 included), so
+// Utf8ToCp1251(Cp1251ToUtf8(b)) == b. Encoding writes '?' for a character
+// outside the code page (or a broken sequence); `firstBad` (if given)
+// receives the byte offset of the first one in the UTF-8 text, or -1.
+QByteArray Cp1251ToUtf8(const QByteArray& bytes);
+QByteArray Utf8ToCp1251(QByteArrayView utf8, qsizetype* firstBad = nullptr);
+
+// True when the bytes are well-formed UTF-8: no overlong forms, no
+// surrogates, nothing past U+10FFFF. `nonAscii` (if given) tells whether any
+// byte is 0x80 or above.
+bool IsValidUtf8(const QByteArray& bytes, bool* nonAscii = nullptr);
+// A file's text is UTF-8 when it starts with the UTF-8 mark, or when it is
+// valid UTF-8 holding non-ASCII bytes; every other file is Windows-1251.
+bool IsUtf8FileText(const QByteArray& bytes, bool* bom = nullptr);
+// The text of a file's bytes read that way (a UTF-8 mark is no character).
+QString DecodeFileText(const QByteArray& bytes);
+
 // OEM code page 866 (DOS Cyrillic), for the design's CharToOem/OemToChar.
 char16_t Cp866ToUnicode(unsigned char byte);
 bool UnicodeToCp866(char16_t ch, unsigned char& byte);

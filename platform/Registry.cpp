@@ -1,23 +1,34 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/StoreLock.h"
+
 namespace zkl {
 
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 10000;
+// Another copy holds the store only for a few milliseconds at a time; a
+// lock held longer belongs to something stuck, and the UI thread must not
+// wait on it value after value.
+constexpr qint64 kBusyBudgetMs = 250;
+constexpr qint64 kNoWaitAfterGiveUpMs = 10000;
 
 // The stored type tags; a value is only ever read as the type it was written as.
 constexpr int kTagString = 1;
@@ -56,11 +67,46 @@ struct Connection {
 
 thread_local Connection t_conn;
 thread_local QString t_error;
+thread_local QString t_readOnly; // why the open store cannot be written
+
+qint64 NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Until then a lock is not waited for at all (every call still tries once).
+std::atomic<qint64> g_noWaitUntil{0};
+thread_local qint64 t_busySince = 0;
+
+int BusyWait(void*, int count)
+{
+    const qint64 now = NowMs();
+    if (count == 0) {
+        t_busySince = now;
+        if (now < g_noWaitUntil.load())
+            return 0;
+    }
+    if (now - t_busySince >= kBusyBudgetMs) {
+        g_noWaitUntil.store(now + kNoWaitAfterGiveUpMs);
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 4 ? 2 : 10));
+    return 1;
+}
 
 QString Reason(sqlite3* db, int rc)
 {
-    if (rc == SQLITE_NOTADB)
-        return QStringLiteral("файл не является базой данных настроек");
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB: return QStringLiteral("файл не является базой данных настроек");
+    case SQLITE_CORRUPT: return QStringLiteral("файл хранилища поврежден");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("хранилище занято другим процессом");
+    case SQLITE_CANTOPEN: return QStringLiteral("нет доступа к файлу или его папке");
+    case SQLITE_READONLY: return QStringLiteral("файл доступен только для чтения");
+    default: break;
+    }
     if (db)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return QString::fromUtf8(sqlite3_errstr(rc));
@@ -158,7 +204,7 @@ void PrepareFile(const QString& path, bool ownFolder)
         if (fd >= 0)
             ::close(fd);
     } else {
-        for (const char* suffix : {"", "-wal", "-shm"}) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
             QByteArray p = native + suffix;
             struct stat st {};
             if (::stat(p.constData(), &st) == 0 && (st.st_mode & 077))
@@ -167,54 +213,112 @@ void PrepareFile(const QString& path, bool ownFolder)
     }
 }
 
+// The first row's number of a statement; -1 (and rc) when it fails.
+int QueryInt(sqlite3* db, const char* sql, int& rc)
+{
+    sqlite3_stmt* st = nullptr;
+    int value = -1;
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
+
+// Whether the file's header says it keeps a write-ahead log, as the stores
+// of earlier versions did.
+bool KeepsWriteAheadLog(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16))
+           && (head[18] == 2 || head[19] == 2);
+}
+
+// Moves a store from the write-ahead log to the rollback journal. Without
+// shared memory the log can only be read under an exclusive lock, which
+// also proves that no other copy has the store open; its changes go into
+// the file before it is removed. While another copy still uses the log
+// nothing is touched (busy), and the next call tries again.
+int LeaveWriteAheadLog(sqlite3* db, const QString& path)
+{
+    if (!Exec(db, "PRAGMA locking_mode=EXCLUSIVE"))
+        return sqlite3_errcode(db);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &st, nullptr);
+    QByteArray mode;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (mode == "delete") {
+        // Still under the exclusive lock: the log's shared memory is nobody's.
+        QFile::remove(path + QStringLiteral("-shm"));
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_ROW || rc == SQLITE_DONE || rc == SQLITE_OK) {
+        rc = SQLITE_BUSY; // the log stayed: someone else holds the store
+    }
+    Exec(db, "PRAGMA locking_mode=NORMAL"); // the lock goes with the next read
+    return rc;
+}
+
 // Returns the thread's connection, opening it when needed; nullptr (and
-// t_error set) when the store cannot be opened. The file is never removed
-// or rewritten when it turns out not to be our store.
+// t_error set) when the store cannot be opened. A file that turns out not
+// to be our store, or a damaged one, is never removed or written to.
 Connection* Conn()
 {
     const QString path = TRegistry::StorePath();
     if (t_conn.db && t_conn.path == path)
         return &t_conn;
     t_conn.Close();
+    t_readOnly.clear();
 
     PrepareFile(path, !qEnvironmentVariableIsSet("ZKL_REGISTRY"));
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](const QString& reason) -> Connection* {
         t_error = OpenError(path, reason);
         if (db)
             sqlite3_close_v2(db);
         return nullptr;
     };
+    const char* vfs = StoreVfsName();
+    if (!vfs)
+        return fail(QStringLiteral("в SQLite нет нужного способа блокировки файлов"));
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK)
         return fail(Reason(db, rc));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, BusyWait, nullptr);
     sqlite3_extended_result_codes(db, 0);
 
+    if (KeepsWriteAheadLog(path) && (rc = LeaveWriteAheadLog(db, path)) != SQLITE_OK)
+        return fail(Reason(db, rc));
+
     // The first read tells whether the file is a database at all.
-    int version = -1;
-    int tables = 0;
-    {
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
-            version = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        if (version < 0)
-            return fail(Reason(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc));
-        st = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
-            tables = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW)
-            return fail(Reason(db, rc));
-    }
+    const int version = QueryInt(db, "PRAGMA user_version", rc);
+    if (version < 0)
+        return fail(Reason(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc));
+    const int tables = QueryInt(db, "SELECT count(*) FROM sqlite_master", rc);
+    if (rc != SQLITE_ROW)
+        return fail(Reason(db, rc));
     if (version > kSchemaVersion)
         return fail(QStringLiteral("хранилище записано более новой версией программы"));
     if (version == 0 && tables > 0)
         return fail(QStringLiteral("файл является базой данных другой программы"));
+    if (version > 0) {
+        // A cut or damaged file otherwise shows only later, value by value.
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+        QByteArray verdict;
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW)
+            return fail(Reason(db, rc));
+        if (verdict != "ok")
+            return fail(Reason(db, SQLITE_CORRUPT));
+    }
 
     if (version == 0) {
         // A new store: UTF-16 text, so texts go in and out unconverted.
@@ -222,14 +326,7 @@ Connection* Conn()
         if (!Exec(db, "BEGIN IMMEDIATE"))
             return fail(Reason(db, sqlite3_errcode(db)));
         bool ok = true;
-        int again = 0;
-        {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK
-                && sqlite3_step(st) == SQLITE_ROW)
-                again = sqlite3_column_int(st, 0);
-            sqlite3_finalize(st);
-        }
+        int again = QueryInt(db, "PRAGMA user_version", rc);
         if (again == 0) {
             // parent 0 stands for the root itself.
             ok = Exec(db,
@@ -257,9 +354,14 @@ Connection* Conn()
             return fail(reason);
         }
     }
-    Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     Exec(db, "PRAGMA foreign_keys=ON");
+
+    // Readable but not writable: settings load, nothing is kept.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        t_readOnly = Reason(db, SQLITE_READONLY);
+    else if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK | X_OK) != 0)
+        t_readOnly = QStringLiteral("папка хранилища недоступна для записи");
 
     t_conn.db = db;
     t_conn.path = path;
@@ -292,6 +394,7 @@ public:
             return false;
         }
         active_ = false;
+        g_noWaitUntil.store(0); // the store is free again: brief locks are waited for
         return true;
     }
 
@@ -446,6 +549,20 @@ bool TRegistry::StoreAvailable()
 QString TRegistry::StoreError()
 {
     return Conn() ? QString() : t_error;
+}
+
+QString TRegistry::StoreProblem()
+{
+    if (!Conn())
+        return t_error;
+    if (t_readOnly.isEmpty())
+        return {};
+    return QStringLiteral("Хранилище настроек \"%1\" нельзя изменить: %2.").arg(StorePath(), t_readOnly);
+}
+
+bool TRegistry::StoreRecentlyBusy()
+{
+    return NowMs() < g_noWaitUntil.load();
 }
 
 QString TRegistry::StorePath()
@@ -672,8 +789,9 @@ bool TRegistry::RewriteStringKey(const QString& key, const QList<QPair<QString, 
     if (!id)
         return false;
     const bool exact = ExactNames(root, parts);
-    for (const auto& [name, value] : values) {
-        if (!PutValue(c, id, name, exact, kTagString, [&](Query& q, int i) { q.Bind(i, value); }))
+    for (const auto& row : values) {
+        const QString& value = row.second;
+        if (!PutValue(c, id, row.first, exact, kTagString, [&](Query& q, int i) { q.Bind(i, value); }))
             return false;
     }
     return txn.Commit();

@@ -12,7 +12,12 @@
 // The store file is $XDG_CONFIG_HOME/Zelkora/registry.db, or the file named by
 // ZKL_REGISTRY. Each object acts on its own; nothing is cached between calls,
 // since a second process may write in between. Each thread keeps one open
-// connection to the store. A key path that does not start with "" is taken
+// connection to the store. Its locks belong to that connection alone (see
+// StoreLock.h), so the process opening and closing the file elsewhere never
+// lets another copy take the store for unused.
+// A lock another process holds is waited for a moment only; after one such
+// wait gave up, calls stop waiting for a while (they still try once), so a
+// stuck lock cannot hold the caller value after value. A key path that does not start with "" is taken
 // relative to the open key (absolute when none is open).
 // Writing an existing value keeps its name's first spelling and its place in
 // the order. Every write is its own transaction; false means nothing was written.
@@ -45,6 +50,12 @@ public:
     // must never read as "key absent" to callers that decide on first start.
     static bool StoreAvailable();
     static QString StoreError();
+    // Why the store cannot be fully used: it cannot be opened (not a store,
+    // damaged, locked by another process, no access) or only read. Empty
+    // when it can be read and written.
+    static QString StoreProblem();
+    // A wait for another process's lock gave up a short while ago.
+    static bool StoreRecentlyBusy();
     static QString StorePath();
     // Closes this thread's connection (it is also closed when the thread ends).
     static void CloseThreadConnection();

@@ -1,6 +1,6 @@
 #pragma once
 // Builders and release routines of the reference tables, called in their
-// fixed order by LoadReferenceTables and FreeReferenceTables (uBase.cpp).
+// fixed order by LoadReferenceTables and FreeReferenceTables (RefTables.cpp).
 #include "reference/RefTables.h"
 
 namespace zkl {

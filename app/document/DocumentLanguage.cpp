@@ -8,6 +8,9 @@
 #include "highlight/LangCodes.h"
 #include "highlight/SynUniHighlighter.h"
 #include "highlight/SynUniLexer.h"
+#include "platform/MessageBox.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
@@ -89,6 +92,20 @@ private:
     std::vector<Saved> saved_;
 };
 
+// A scheme file that is there but cannot be read leaves its documents
+// uncoloured; the user hears of it once per file and run, with the reason.
+void ReportBrokenScheme(int code, const QString& error, QWidget* parent)
+{
+    const QString file = SchemeFileByCode(code, SchemesDir());
+    if (error.isEmpty() || file.isEmpty() || !FirstReportOfScheme(file))
+        return;
+    ShowMessage(MsgKind::Warning,
+                FormatText(QStringLiteral("Не удалось прочитать схему подсветки \"%s\" из файла\n\r%s\n\r\n\rПричина: %s\n\r\n\r"
+                                          "Документы этого языка будут показаны без подсветки."),
+                           {QFileInfo(file).completeBaseName(), file, error}),
+                MsgButtons::Ok, parent);
+}
+
 } // namespace
 
 void TfmEditor::SetLanguage(int code)
@@ -98,10 +115,12 @@ void TfmEditor::SetLanguage(int code)
     // that cannot be read, leaves the document without one (code 0). The
     // rules live in the one compiled scheme of the language, shared by its
     // documents; holding it across the attach keeps it compiled once.
-    const std::shared_ptr<THighlightScheme> scheme = SharedSchemeFor(code, SchemesDir());
+    QString error;
+    const std::shared_ptr<THighlightScheme> scheme = SharedSchemeFor(code, SchemesDir(), &error);
     HighlighterEnabled = scheme != nullptr;
     SynUniSyn->Tag = HighlighterEnabled ? code : 0;
     ReapplyHighlighter();
+    ReportBrokenScheme(code, error, this);
 }
 
 void TfmEditor::ReloadScheme()
@@ -111,14 +130,17 @@ void TfmEditor::ReloadScheme()
     // line 0. A file that cannot be read leaves this one uncoloured.
     const int code = SynUniSyn->Tag;
     HighlighterEnabled = false;
-    if (const auto scheme = SharedSchemeFor(code, SchemesDir())) {
+    QString error;
+    if (const auto scheme = SharedSchemeFor(code, SchemesDir(), &error)) {
         try {
             scheme->Reload(SchemeFileByCode(code, SchemesDir()));
             HighlighterEnabled = true;
-        } catch (...) {
+        } catch (const ESynUniError& e) {
+            error = e.message();
         }
     }
     ReapplyHighlighter();
+    ReportBrokenScheme(code, error, this);
 }
 
 void TfmEditor::ReapplyHighlighter()

@@ -245,6 +245,11 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     lbPageSize->setMinimumWidth(55);
     lbPageSize->setAlignment(Qt::AlignCenter);
     dxStatusBarBrowser->addWidget(lbPageSize);
+    lbEncoding = new QLabel(dxStatusBarBrowser);
+    lbEncoding->setObjectName(QStringLiteral("lbEncoding"));
+    lbEncoding->setAlignment(Qt::AlignCenter);
+    lbEncoding->setContentsMargins(6, 0, 6, 0);
+    dxStatusBarBrowser->addPermanentWidget(lbEncoding);
     lay->addWidget(dxStatusBarBrowser);
     setWidget(body);
     connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
@@ -272,10 +277,16 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kErrorTextIndicator, QColor(Qt::white));
     ApplyEditorOptions();
     UpdateSizePanel();
+    SetFormat(TTextFormat{});
 
     seEditor->installEventFilter(this);
     seEditor->viewport()->installEventFilter(this);
     connect(seEditor, &TSynEdit::statusChanged, this, &TfmEditor::seEditorStatusChange);
+    // Told after the refused edit has unwound, never inside the editor's
+    // own notification.
+    connect(seEditor, &TSynEdit::charRefused, this, [this](const QString& ch) {
+        ShowMessage(MsgKind::Warning, UnholdableCharText(ch), MsgButtons::Ok, this);
+    }, Qt::QueuedConnection);
     connect(seEditor, &TSynEdit::commandProcessed, this, [this](int cmd) { AfterEditorCommand(seEditor, cmd); });
     connect(seEditor, &QsciScintilla::textChanged, this, &TfmEditor::seEditorChange);
     connect(seEditor, &QsciScintilla::marginClicked, this,
@@ -407,6 +418,19 @@ void TfmEditor::RestoreCaretPos()
         return;
     // The file may have shrunk since.
     seEditor->SetSelStart(qBound(0, int(*pos), seEditor->TextLength()));
+}
+
+void TfmEditor::LoadBytes(const QByteArray& bytes)
+{
+    SetFormat(seEditor->LoadFromBytes(bytes));
+}
+
+void TfmEditor::SetFormat(const TTextFormat& format)
+{
+    Format = format;
+    seEditor->SetEncoding(format.Encoding);
+    seEditor->SetLineBreak(format.LineBreak);
+    lbEncoding->setText(EncodingName(format));
 }
 
 void TfmEditor::UpdateSizePanel()
@@ -601,8 +625,9 @@ bool TfmEditor::AutoCloseBlock()
     const QString inner = indent + QString(main_->AppOptions.Indent, u' ');
     const int lineEnd = e->IndexOfLineStart(lineNo) + int(line.size());
     e->SetSelStart(lineEnd);
-    e->SetSelText(QStringLiteral("\r\n") + inner + QStringLiteral("\r\n") + indent + u'}');
-    e->SetSelStart(lineEnd + 2 + int(inner.size()));
+    const QString br = e->LineBreak();
+    e->SetSelText(br + inner + br + indent + u'}');
+    e->SetSelStart(lineEnd + int(br.size() + inner.size()));
     return true;
 }
 

@@ -44,7 +44,7 @@ public:
 
     // Fields used outside the window.
     QString FileName;         // empty while unnamed
-    TTextFormat Format;       // how the text is written back to its file
+    TTextFormat Format;       // how the text is written back to its file (SetFormat)
     bool SaveSucceeded = false;
     QList<int> IdenticalLines; // 1-based
     int ErrorLine = -1;        // 1-based, -1 for none
@@ -74,6 +74,7 @@ public:
     QStatusBar* dxStatusBarBrowser;
     QTabBar* TabSet;
     QLabel* lbPageSize;
+    QLabel* lbEncoding;       // the document's code page
     // The browser of the preview page.
     TPreviewPage* Preview = nullptr;
 
@@ -93,6 +94,12 @@ public:
     void SaveCaretPos();
     void RestoreCaretPos();
     void UpdateSizePanel();
+    // Replaces the text by a file's bytes (a document's file, its backup or
+    // an autosave copy) and takes the format found in them.
+    void LoadBytes(const QByteArray& bytes);
+    // The document's format: the editor's code page and line break, and the
+    // encoding shown in the status bar.
+    void SetFormat(const TTextFormat& format);
     // Repaints identical lines, the error line and line-mark backgrounds.
     void RefreshSpecialLines();
     void SelectColorCode();

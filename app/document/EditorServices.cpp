@@ -159,7 +159,7 @@ void InsertLinesAt(TSynEdit* source, TSynEdit* target)
     const int at = target->IndexOfLineStart(target->CaretY());
     const int caret = target->CaretIndex();
     target->Select(at, 0);
-    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QString text = lines.join(target->LineBreak()) + target->LineBreak();
     target->SetSelText(text);
     target->SetSelStart(caret + int(text.size()));
 }

@@ -7,6 +7,7 @@
 #include "app/files/Saving.h"
 #include "app/files/Worksets.h"
 #include "app/mainwindow/MainWindow.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
 #include <QDir>
@@ -14,8 +15,14 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMutex>
 #include <QPair>
+#include <QThread>
 #include <QTimer>
+#include <QVariant>
+#include <QWaitCondition>
+
+#include <deque>
 
 namespace zkl {
 
@@ -99,12 +106,97 @@ int AutosaveIntervalOf(int option)
     return option > 0 ? option : 10000;
 }
 
+// ------------------------------------------------------------- the job
+
+namespace {
+
+std::function<void(const QString&)>& WriteHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+QString StoreProblem()
+{
+    const QString error = TRegistry::StoreError();
+    return error.isEmpty() ? QStringLiteral("хранилище занято другой программой или закрыто для записи") : error;
+}
+
+} // namespace
+
+void SetAutosaveWriteHook(std::function<void(const QString& copy)> hook)
+{
+    WriteHook() = std::move(hook);
+}
+
+TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
+{
+    TAutosaveResult result;
+    const bool store = TRegistry::StoreAvailable();
+    const QStringList old = store ? ReadListedCopies() : QStringList();
+    if (job.NoDocuments) {
+        result.All = old;
+        result.Listed = store && (!TRegistry().KeyExists(AutosaveKey()) || TRegistry().DeleteKey(AutosaveKey()));
+        if (!result.Listed)
+            result.StoreError = StoreProblem();
+        return result;
+    }
+
+    // First the key lists the old and the new copies together, so a kill at
+    // any moment of the tick leaves every copy on disk listed.
+    QStringList all = old;
+    for (const TAutosaveJob::Write& w : job.Writes)
+        AppendUnique(all, w.Copy);
+    for (const QString& c : job.Keep)
+        AppendUnique(all, c);
+    for (const auto& [key, copy] : job.Recovered)
+        AppendUnique(all, copy);
+    result.All = all;
+    // The copies are written whether or not the key could be: they are all
+    // there is of the text if the program dies.
+    result.Listed = store && WriteListed(all);
+
+    QStringList kept = job.Keep;
+    QSet<QString> fresh;
+    for (const TAutosaveJob::Write& w : job.Writes) {
+        if (WriteHook())
+            WriteHook()(w.Copy);
+        if (w.Copy.startsWith(AutosaveDir() + u'/'))
+            QDir().mkpath(AutosaveDir());
+        // Characters outside the code page are lost in the copy; a lossy
+        // copy beats none.
+        const bool ok = WriteFileBytes(w.Copy, Utf8ForSaving(w.Utf8, w.Format), w.ModeOf);
+        result.Written << ok;
+        if (ok)
+            fresh.insert(w.Key);
+        if (ok || w.Existed)
+            AppendUnique(kept, w.Copy); // a failed write leaves the older copy whole
+    }
+    // A recovered copy stays while its document is open, modified and has
+    // no fresh copy of its own.
+    for (const auto& [key, copy] : job.Recovered)
+        if (job.OpenModified.contains(key) && !fresh.contains(key))
+            AppendUnique(kept, copy);
+    result.Kept = kept;
+    result.Listed = result.Listed && WriteListed(kept);
+    if (!result.Listed)
+        result.StoreError = StoreProblem();
+    return result;
+}
+
 // ------------------------------------------------------------- bookkeeping
+
+bool TAutosaver::IsCopyName(const QString& path)
+{
+    const QString original = OriginalNameOf(path);
+    return !path.isEmpty() && original != path && AutosaveNameOf(original) == path;
+}
 
 void TAutosaver::AdoptListed(const QStringList& copies)
 {
     for (const QString& c : copies)
-        owned_.insert(c);
+        if (IsCopyName(c))
+            owned_.insert(c);
 }
 
 void TAutosaver::NoteRecovered(const QString& key, const QString& copy)
@@ -116,138 +208,261 @@ void TAutosaver::NoteRecovered(const QString& key, const QString& copy)
 void TAutosaver::Forget(const QString& path)
 {
     owned_.remove(path);
+    forgotten_.insert(path); // a running tick must not take it back
     for (auto it = recovered_.begin(); it != recovered_.end();) {
         if (it.value() == path)
             it = recovered_.erase(it);
         else
             ++it;
     }
+    DropCopied(path);
 }
 
-void TAutosaver::DocumentSaved(const QString& key)
+QStringList TAutosaver::SavedCopies(const QString& key) const
 {
-    QStringList stale{AutosaveNameOf(key)};
-    if (recovered_.contains(key))
-        stale << recovered_.value(key);
-    QStringList listed = ReadListedCopies();
-    bool changed = false;
-    for (const QString& c : stale)
-        changed |= owned_.contains(c) && listed.removeAll(c) > 0;
-    if (changed && !WriteListed(listed))
-        return; // still listed: keep the files too
-    for (const QString& c : stale) {
-        if (!owned_.contains(c))
-            continue;
-        QFile::remove(c);
-        owned_.remove(c);
-    }
+    QStringList copies;
+    for (const QString& c : {AutosaveNameOf(key), recovered_.value(key)})
+        if (owned_.contains(c) || writing_.contains(c))
+            AppendUnique(copies, c);
+    return copies;
+}
+
+void TAutosaver::RemoveFiles(const QString& key, const QStringList& copies)
+{
+    for (const QString& c : copies)
+        RemoveOwned(c);
     recovered_.remove(key);
 }
 
-void TAutosaver::Tick(const QList<TAutosaveDoc>& docs)
+void TAutosaver::RemoveOwned(const QString& copy)
 {
-    if (docs.isEmpty()) {
-        DeleteCopies();
+    // Checked now, on the UI thread: a save may have made the path the
+    // user's since the removal was planned.
+    if (!owned_.contains(copy))
         return;
+    QFile::remove(copy);
+    owned_.remove(copy);
+    DropCopied(copy);
+}
+
+void TAutosaver::DropCopied(const QString& copy)
+{
+    for (auto it = copied_.begin(); it != copied_.end();) {
+        if (it.value().Copy == copy)
+            it = copied_.erase(it);
+        else
+            ++it;
     }
-    struct Planned {
-        QString Key, Copy;
-        QByteArray Bytes;
-    };
-    QList<Planned> planned;
+}
+
+bool TAutosaver::NeedsCopy(const TAutosaveDoc& doc) const
+{
+    if (!doc.Modified)
+        return false;
+    const QString copy = AutosaveNameOf(doc.Key);
+    const auto it = copied_.constFind(doc.Id);
+    return it == copied_.constEnd() || it->Copy != copy || it->Generation != doc.Generation
+        || !owned_.contains(copy) || !QFileInfo::exists(copy);
+}
+
+TAutosaveJob TAutosaver::Plan(const QList<TAutosaveDoc>& docs)
+{
+    TAutosaveJob job;
+    forgotten_.clear();
+    if (docs.isEmpty()) {
+        job.NoDocuments = true;
+        return job;
+    }
+    QSet<quintptr> open;
     for (const TAutosaveDoc& d : docs) {
+        open.insert(d.Id);
         if (!d.Modified)
             continue;
+        job.OpenModified.insert(d.Key);
         const QString copy = AutosaveNameOf(d.Key);
-        const QString folder = FolderOf(copy);
-        if (!IsOnFixedDrive(folder))
+        if (!IsOnFixedDrive(FolderOf(copy)))
             continue;
         // A file of that name that we did not write is the user's: never
         // written over (nor, later, deleted).
-        if (QFileInfo::exists(copy) && !owned_.contains(copy))
+        const bool exists = QFileInfo::exists(copy);
+        if (exists && !owned_.contains(copy))
             continue;
-        // Characters outside the code page are lost in the copy; a lossy
-        // copy beats none.
-        planned.append({d.Key, copy, TextForSaving(d.Text)});
-    }
-
-    // First the key lists the old and the new copies together, so a kill at
-    // any moment of the tick leaves every copy on disk listed.
-    const QStringList old = ReadListedCopies();
-    QStringList all = old;
-    for (const Planned& p : planned)
-        AppendUnique(all, p.Copy);
-    for (const QString& c : recovered_)
-        AppendUnique(all, c);
-    if (!WriteListed(all))
-        return; // nothing changed; the next tick tries again
-
-    QStringList kept;
-    QSet<QString> freshKeys;
-    for (const Planned& p : planned) {
-        if (p.Copy.startsWith(AutosaveDir() + u'/'))
-            QDir().mkpath(AutosaveDir());
-        const bool existed = QFileInfo::exists(p.Copy);
-        owned_.insert(p.Copy);
-        if (WriteFileBytes(p.Copy, p.Bytes)) {
-            freshKeys.insert(p.Key);
-            AppendUnique(kept, p.Copy);
-        } else if (existed) {
-            AppendUnique(kept, p.Copy); // the older copy is still whole
-        } else {
-            owned_.remove(p.Copy);
+        if (!NeedsCopy(d)) {
+            AppendUnique(job.Keep, copy); // still the document's text
+            continue;
         }
+        job.Writes.append({d.Key, copy, d.Utf8, d.Format, IsUnnamedDoc(d.Key) ? QString() : d.Key, d.Id,
+                           d.Generation, exists});
+        writing_.insert(copy);
     }
-    // A recovered copy stays while its document is open, modified and has
-    // no fresh copy of its own.
-    for (auto it = recovered_.begin(); it != recovered_.end();) {
-        bool openModified = false;
-        for (const TAutosaveDoc& d : docs)
-            if (d.Key == it.key() && d.Modified)
-                openModified = true;
-        if (openModified && !freshKeys.contains(it.key())) {
-            AppendUnique(kept, it.value());
+    for (auto it = copied_.begin(); it != copied_.end();) {
+        if (open.contains(it.key()))
             ++it;
-        } else {
-            it = recovered_.erase(it);
-        }
+        else
+            it = copied_.erase(it);
     }
-    if (!WriteListed(kept))
-        return; // the key still lists them all: remove nothing
-    for (const QString& c : all) {
-        if (kept.contains(c) || !owned_.contains(c))
+    for (auto it = recovered_.cbegin(); it != recovered_.cend(); ++it)
+        job.Recovered.append({it.key(), it.value()});
+    return job;
+}
+
+void TAutosaver::Finish(const TAutosaveJob& job, const TAutosaveResult& result)
+{
+    QSet<QString> fresh;
+    for (qsizetype i = 0; i < job.Writes.size() && i < result.Written.size(); ++i) {
+        const TAutosaveJob::Write& w = job.Writes.at(i);
+        if (!result.Written.at(i) || forgotten_.contains(w.Copy))
             continue;
-        QFile::remove(c);
-        owned_.remove(c);
+        owned_.insert(w.Copy);
+        copied_.insert(w.Id, {w.Copy, w.Generation});
+        fresh.insert(w.Key);
     }
+    forgotten_.clear();
+    writing_.clear();
+    if (job.NoDocuments) {
+        if (!result.Listed)
+            return;
+        for (const QString& c : result.All)
+            RemoveOwned(c);
+        recovered_.clear();
+        return;
+    }
+    for (auto it = recovered_.begin(); it != recovered_.end();) {
+        if (job.OpenModified.contains(it.key()) && !fresh.contains(it.key()))
+            ++it;
+        else
+            it = recovered_.erase(it);
+    }
+    if (!result.Listed)
+        return; // the key may still list the old copies: remove nothing
+    for (const QString& c : result.All)
+        if (!result.Kept.contains(c))
+            RemoveOwned(c);
+}
+
+TAutosaveResult TAutosaver::Tick(const QList<TAutosaveDoc>& docs)
+{
+    const TAutosaveJob job = Plan(docs);
+    const TAutosaveResult result = RunAutosaveJob(job);
+    Finish(job, result);
+    return result;
 }
 
 void TAutosaver::DeleteCopies()
 {
-    TRegistry r;
-    if (!r.KeyExists(AutosaveKey()))
-        return;
-    for (const QString& c : ReadListedCopies()) {
-        if (owned_.contains(c) && QFileInfo(c).isFile()) {
-            QFile::remove(c);
-            owned_.remove(c);
-        }
-    }
+    // Every copy this run wrote or adopted goes, listed or not (a store
+    // that could not record them must not leave them behind).
+    const QStringList listed = TRegistry::StoreAvailable() ? ReadListedCopies() : QStringList();
+    QStringList ours(owned_.cbegin(), owned_.cend());
+    for (const QString& c : listed)
+        AppendUnique(ours, c);
+    for (const QString& c : ours)
+        if (QFileInfo(c).isFile())
+            RemoveOwned(c);
     recovered_.clear();
-    r.DeleteKey(AutosaveKey());
+    TRegistry r;
+    if (r.KeyExists(AutosaveKey()))
+        r.DeleteKey(AutosaveKey());
 }
+
+// ------------------------------------------------------------- the worker
+
+// One thread, one job at a time in the order posted: a tick never overlaps
+// another, and a saved document's copy leaves the key after any tick that
+// was already writing it.
+class TAutoSave::Worker : public QThread {
+public:
+    explicit Worker(TAutoSave* owner) : owner_(owner) {}
+    ~Worker() override
+    {
+        {
+            QMutexLocker lock(&mutex_);
+            quit_ = true;
+            wake_.wakeAll();
+        }
+        wait();
+    }
+
+    void Push(std::function<std::function<void()>()> job)
+    {
+        QMutexLocker lock(&mutex_);
+        jobs_.push_back(std::move(job));
+        ++pending_;
+        wake_.wakeAll();
+        if (!isRunning())
+            start();
+    }
+    void WaitIdle()
+    {
+        QMutexLocker lock(&mutex_);
+        while (pending_ > 0)
+            idle_.wait(&mutex_);
+    }
+    std::function<void()> TakeDone()
+    {
+        QMutexLocker lock(&mutex_);
+        if (done_.empty())
+            return {};
+        auto d = std::move(done_.front());
+        done_.pop_front();
+        return d;
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            std::function<std::function<void()>()> job;
+            {
+                QMutexLocker lock(&mutex_);
+                while (jobs_.empty() && !quit_)
+                    wake_.wait(&mutex_);
+                if (jobs_.empty())
+                    break;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            std::function<void()> done = job();
+            {
+                QMutexLocker lock(&mutex_);
+                done_.push_back(std::move(done));
+                --pending_;
+                idle_.wakeAll();
+            }
+            QMetaObject::invokeMethod(owner_, &TAutoSave::DrainResults, Qt::QueuedConnection);
+        }
+        TRegistry::CloseThreadConnection();
+    }
+
+private:
+    TAutoSave* owner_;
+    QMutex mutex_;
+    QWaitCondition wake_, idle_;
+    std::deque<std::function<std::function<void()>()>> jobs_;
+    std::deque<std::function<void()>> done_;
+    int pending_ = 0;
+    bool quit_ = false;
+};
 
 // ------------------------------------------------------------- the timer
 
 TAutoSave::TAutoSave(TfmZKLMain* main)
     : QObject(main)
     , main_(main)
+    , worker_(new Worker(this))
 {
     setObjectName(QStringLiteral("AutoSave"));
     tmAutoSave = new QTimer(this);
     tmAutoSave->setObjectName(QStringLiteral("tmAutoSave"));
     tmAutoSave->setInterval(AutosaveIntervalOf(main->AppOptions.AutoSaveInt));
     connect(tmAutoSave, &QTimer::timeout, this, &TAutoSave::tmAutoSaveTimer);
+}
+
+TAutoSave::~TAutoSave()
+{
+    // Jobs already posted still run (as they would have before a crash);
+    // their ends on this thread do not.
+    delete worker_;
 }
 
 void TAutoSave::SetInterval(int option)
@@ -257,6 +472,9 @@ void TAutoSave::SetInterval(int option)
 
 void TAutoSave::Start()
 {
+    // A store unusable from the start was reported by the start-up; autosave
+    // speaks only of a store that fails later.
+    storeWarned_ = !TRegistry::StoreAvailable();
     SetInterval(main_->AppOptions.AutoSaveInt);
     if (main_->ProgramFolderWritable)
         tmAutoSave->start();
@@ -265,21 +483,120 @@ void TAutoSave::Start()
 void TAutoSave::Stop()
 {
     tmAutoSave->stop();
+    // The shut-down removes the copies next: the worker's last writes and
+    // their ends come first.
+    WaitIdle();
 }
+
+void TAutoSave::Post(std::function<std::function<void()>()> job)
+{
+    worker_->Push(std::move(job));
+}
+
+void TAutoSave::DrainResults()
+{
+    while (std::function<void()> done = worker_->TakeDone())
+        done();
+}
+
+void TAutoSave::WaitIdle()
+{
+    worker_->WaitIdle();
+    DrainResults();
+}
+
+void TAutoSave::StoreFailed(const QString& error)
+{
+    if (storeWarned_)
+        return;
+    storeWarned_ = true;
+    ShowMessage(MsgKind::Warning,
+                FormatText(QStringLiteral("Автосохранение не может записать список резервных копий в хранилище "
+                                          "настроек:\n\r%s\n\r\n\rКопии изменённых документов по-прежнему "
+                                          "записываются, но при следующем запуске после сбоя программа не "
+                                          "найдёт их сама."),
+                           {error}),
+                MsgButtons::Ok, main_);
+}
+
+namespace {
+
+// Counts the text changes of an editor, from the first tick that sees it;
+// an editor not seen before has no copy yet, so it is copied anyway.
+quint64 GenerationOf(TSynEdit* editor, quintptr& id)
+{
+    static quintptr lastId = 0;
+    QVariant v = editor->property("zklAutosaveId");
+    if (!v.isValid()) {
+        v = QVariant::fromValue(quint64(++lastId));
+        editor->setProperty("zklAutosaveId", v);
+        editor->setProperty("zklTextGeneration", quint64(0));
+        QObject::connect(editor, &QsciScintilla::textChanged, editor, [editor] {
+            editor->setProperty("zklTextGeneration", editor->property("zklTextGeneration").toULongLong() + 1);
+        });
+    }
+    id = quintptr(v.toULongLong());
+    return editor->property("zklTextGeneration").toULongLong();
+}
+
+} // namespace
 
 void TAutoSave::tmAutoSaveTimer()
 {
-    QList<TAutosaveDoc> docs;
-    for (QMdiSubWindow* sub : main_->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        auto* w = qobject_cast<TfmEditor*>(sub);
-        if (!w || w->property("zklClosed").toBool())
-            continue;
-        const bool modified = w->seEditor->Modified();
-        docs.append({DocKey(w), modified ? w->seEditor->Text() : QString(), modified});
+    // A tick still writing (a huge document, a slow disk) is not overlapped:
+    // this one is skipped and the next takes the changes.
+    if (!tickRunning_) {
+        QList<TAutosaveDoc> docs;
+        for (QMdiSubWindow* sub : main_->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            auto* w = qobject_cast<TfmEditor*>(sub);
+            if (!w || w->property("zklClosed").toBool())
+                continue;
+            TAutosaveDoc d;
+            d.Key = DocKey(w);
+            d.Modified = w->seEditor->Modified();
+            d.Generation = GenerationOf(w->seEditor, d.Id);
+            if (Copies.NeedsCopy(d)) {
+                // Only a copy of the bytes here; encoding and writing are the worker's.
+                d.Utf8 = w->seEditor->Utf8Bytes();
+                d.Format = w->Format;
+            }
+            docs.append(d);
+        }
+        TAutosaveJob job = Copies.Plan(docs);
+        docs.clear();
+        tickRunning_ = true;
+        Post([this, job]() mutable -> std::function<void()> {
+            const TAutosaveResult result = RunAutosaveJob(job);
+            for (TAutosaveJob::Write& w : job.Writes)
+                w.Utf8 = QByteArray(); // freed here, not on the UI thread
+            return [this, job, result] {
+                tickRunning_ = false;
+                Copies.Finish(job, result);
+                if (!result.Listed)
+                    StoreFailed(result.StoreError);
+            };
+        });
     }
-    Copies.Tick(docs);
     SaveWorkset(main_, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
     StoreExplorerPlace(main_);
+}
+
+void TAutoSave::DocumentSaved(const QString& key)
+{
+    const QStringList copies = Copies.SavedCopies(key);
+    if (copies.isEmpty())
+        return;
+    Post([this, key, copies]() -> std::function<void()> {
+        QStringList listed = TRegistry::StoreAvailable() ? ReadListedCopies() : QStringList();
+        bool changed = false;
+        for (const QString& c : copies)
+            changed |= listed.removeAll(c) > 0;
+        const bool ok = !changed || WriteListed(listed);
+        return [this, key, copies, ok] {
+            if (ok)
+                Copies.RemoveFiles(key, copies); // still listed otherwise: the files stay too
+        };
+    });
 }
 
 TAutoSave* AutoSaveOf(TfmZKLMain* main)
@@ -294,7 +611,7 @@ TAutoSave* AutoSaveOf(TfmZKLMain* main)
 void AutosaveDocumentSaved(const QString& key)
 {
     if (TAutoSave* a = AutoSaveOf(fmZKLMain))
-        a->Copies.DocumentSaved(key);
+        a->DocumentSaved(key);
 }
 
 void ForgetAutosaveCopy(const QString& path)

@@ -1,7 +1,7 @@
 #pragma once
 // Autosave: hidden copies of the modified documents, written at a fixed
 // interval and listed in the key "AutoSave", so that a run that ends
-// abnormally can be recovered at the next start (app/uFilesRestore.h).
+// abnormally can be recovered at the next start (app/files/Recovery.h).
 //
 // The safety net never harms a user's file: it only deletes files that it
 // wrote itself (it remembers them, and a save onto such a path makes the
@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+#include "core/editor/TextFormat.h"
 
 class QTimer;
 
@@ -37,14 +40,61 @@ int AutosaveIntervalOf(int option);
 // One open document as a tick sees it.
 struct TAutosaveDoc {
     QString Key;
-    QString Text;
     bool Modified = false;
+    quintptr Id = 0;          // the editor, to know the document across renames
+    quint64 Generation = 0;   // its count of text changes
+    // The editor's UTF-8 bytes and the document's format: read only for a
+    // document whose copy is out of date (TAutosaver::NeedsCopy).
+    QByteArray Utf8;
+    TTextFormat Format;
 };
 
-// The bookkeeping of the copies, free of windows.
+// The part of a tick that touches the disk and the store, handed to the
+// worker thread: nothing in it refers to a window.
+struct TAutosaveJob {
+    struct Write {
+        QString Key, Copy;
+        QByteArray Utf8;
+        TTextFormat Format;
+        QString ModeOf;   // the document's file: the copy gets its permission bits
+        quintptr Id = 0;
+        quint64 Generation = 0;
+        bool Existed = false; // an older copy of ours is on disk
+    };
+    bool NoDocuments = false;   // nothing open: the copies and the key go
+    QList<Write> Writes;
+    QStringList Keep;           // up-to-date copies of unchanged documents
+    // Recovered copies: document key -> copy, and whether that document is
+    // still open and modified.
+    QList<QPair<QString, QString>> Recovered;
+    QSet<QString> OpenModified;
+};
+
+struct TAutosaveResult {
+    QStringList All;       // every copy the key listed during the switch
+    QStringList Kept;      // what it lists now
+    QList<bool> Written;   // one per job write
+    bool Listed = true;    // the key was recorded both times
+    QString StoreError;    // why not, when not
+};
+
+// Runs a tick's job: the key lists the old and new copies, the copies are
+// encoded and written (QSaveFile), then the key lists only the kept ones.
+// Deletes nothing: removing old copies is the caller's, on the UI thread,
+// where it knows which files are still ours. Thread-safe.
+TAutosaveResult RunAutosaveJob(const TAutosaveJob& job);
+
+// Tests: called on the worker before each copy is written.
+void SetAutosaveWriteHook(std::function<void(const QString& copy)> hook);
+
+// The bookkeeping of the copies, free of windows; UI thread only.
 class TAutosaver {
 public:
-    // Copies the key listed at start-up: written by the last run, so ours.
+    // A listed path is adopted only when it is the copy name of its own
+    // document (never a document's own file).
+    static bool IsCopyName(const QString& path);
+    // Copies the key listed at start-up that passed IsCopyName: written by
+    // the last run, so ours.
     void AdoptListed(const QStringList& copies);
     // A document restored from a copy: the copy stays until the document is
     // saved, closed, or has a fresh copy of its own.
@@ -52,27 +102,45 @@ public:
     // A save wrote this path: from now on it is the user's file.
     void Forget(const QString& path);
     // A document was saved: its copy is older than the file now, and
-    // restoring it after a crash would bring back an older text. It goes
-    // at once, from the key and from the disk.
-    void DocumentSaved(const QString& key);
+    // restoring it after a crash would bring back an older text. The copies
+    // to drop from the key; RemoveFiles then removes them from the disk.
+    QStringList SavedCopies(const QString& key) const;
+    void RemoveFiles(const QString& key, const QStringList& copies);
     bool Owns(const QString& path) const { return owned_.contains(path); }
 
-    // One tick over the open documents (in window order). With none, the
-    // copies and the key are deleted.
-    void Tick(const QList<TAutosaveDoc>& docs);
+    // Whether a document's copy is out of date (its text must be read).
+    bool NeedsCopy(const TAutosaveDoc& doc) const;
+    // A tick in three steps: the plan (UI thread), RunAutosaveJob (worker),
+    // and the end (UI thread), which removes the copies no longer listed.
+    TAutosaveJob Plan(const QList<TAutosaveDoc>& docs);
+    void Finish(const TAutosaveJob& job, const TAutosaveResult& result);
+    // All three at once (tests, benchmarks).
+    TAutosaveResult Tick(const QList<TAutosaveDoc>& docs);
     // Normal shut-down: the copies this program wrote and the key go.
     void DeleteCopies();
 
 private:
+    void RemoveOwned(const QString& copy);
+    void DropCopied(const QString& copy);
+    struct Copied {
+        QString Copy;
+        quint64 Generation = 0;
+    };
     QSet<QString> owned_;
     QHash<QString, QString> recovered_; // document key -> copy path
+    QHash<quintptr, Copied> copied_;    // editor -> its last complete copy
+    QSet<QString> forgotten_;           // made the user's while a tick ran
+    QSet<QString> writing_;             // copies the running tick writes
 };
 
-// The main window's autosave timer (tmAutoSave) with its bookkeeping.
+// The main window's autosave timer (tmAutoSave) with its bookkeeping and
+// its worker thread. The UI thread only reads the changed documents' bytes;
+// encoding, writing and the store are the worker's, one job at a time.
 class TAutoSave : public QObject {
     Q_OBJECT
 public:
     explicit TAutoSave(TfmZKLMain* main);
+    ~TAutoSave() override;
 
     QTimer* tmAutoSave;
     TAutosaver Copies;
@@ -80,12 +148,29 @@ public:
     void SetInterval(int option);
     // Starts the timer (only while the program folder is writable).
     void Start();
+    // Stops the timer and waits for the worker (shut-down).
     void Stop();
-    // AutosaveTick: the copies, then the last workset, silently.
+    // AutosaveTick: the copies (handed to the worker), then the last
+    // workset, silently. A tick while the last one still runs is skipped;
+    // the next one takes its changes.
     void tmAutoSaveTimer();
+    // Waits until the worker has done every job and their ends have run.
+    void WaitIdle();
+    bool Busy() const { return tickRunning_; }
+
+    // A document was saved: its copy leaves the key (worker), then the disk.
+    void DocumentSaved(const QString& key);
 
 private:
+    class Worker;
+    void Post(std::function<std::function<void()>()> job);
+    void DrainResults();
+    void StoreFailed(const QString& error);
+
     TfmZKLMain* main_;
+    Worker* worker_;
+    bool tickRunning_ = false;
+    bool storeWarned_ = false;
 };
 
 // The main window's autosave object, created on first use.

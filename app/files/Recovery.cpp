@@ -5,6 +5,7 @@
 #include "app/document/DocumentWindow.h"
 #include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
 #include <QFile>
@@ -55,12 +56,80 @@ TfmFilesRestore::TfmFilesRestore(QWidget* parent)
     FormCreate();
 }
 
-void ShowRestoreNotice(const QStringList& copies, QWidget* parent)
+bool LooksLikeText(const QByteArray& bytes)
+{
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B)
+            return false;
+    }
+    return true;
+}
+
+QList<TListedCopy> CheckListedCopies(const QStringList& copies)
+{
+    QList<TListedCopy> checked;
+    for (const QString& copy : copies) {
+        TListedCopy c;
+        c.Copy = copy;
+        c.Key = OriginalNameOf(copy);
+        if (!TAutosaver::IsCopyName(copy)) {
+            c.State = TCopyState::NotACopy;
+        } else if (!QFileInfo::exists(copy)) {
+            c.State = TCopyState::Missing;
+        } else {
+            QFile f(copy);
+            if (!QFileInfo(copy).isFile() || !f.open(QIODevice::ReadOnly)) {
+                c.State = TCopyState::Unreadable;
+            } else {
+                c.Bytes = f.readAll();
+                if (f.error() != QFileDevice::NoError)
+                    c.State = TCopyState::Unreadable;
+                else if (!LooksLikeText(c.Bytes))
+                    c.State = TCopyState::NotText;
+                else if (!IsUnnamedDoc(c.Key) && !QFileInfo(c.Key).isFile())
+                    c.State = TCopyState::FileGone;
+                else
+                    c.State = TCopyState::Restorable;
+            }
+            if (c.State == TCopyState::Unreadable)
+                c.Bytes.clear();
+        }
+        checked << c;
+    }
+    return checked;
+}
+
+QString RestoreNoticeLine(const TListedCopy& c)
+{
+    switch (c.State) {
+    case TCopyState::Restorable:
+        return c.Key;
+    case TCopyState::FileGone:
+        return c.Key + QStringLiteral(" — файл не найден, текст откроется как новый документ");
+    case TCopyState::NotText:
+        return c.Key + QStringLiteral(" — копия не похожа на текст: ") + c.Copy;
+    case TCopyState::Missing:
+        return c.Key + QStringLiteral(" — не восстанавливается: копия не найдена");
+    case TCopyState::Unreadable:
+        return c.Key + QStringLiteral(" — не восстанавливается: копия не читается");
+    case TCopyState::NotACopy:
+        return c.Copy + QStringLiteral(" — не копия автосохранения, не трогается");
+    }
+    return c.Key;
+}
+
+void ShowRestoreNotice(const QList<TListedCopy>& copies, QWidget* parent)
 {
     TfmFilesRestore dialog(parent);
     const QIcon icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    for (const QString& c : copies)
-        dialog.lbRestoreFiles->addItem(new QListWidgetItem(icon, OriginalNameOf(c)));
+    const QIcon warning = QIcon::fromTheme(QStringLiteral("dialog-warning"));
+    for (const TListedCopy& c : copies) {
+        const bool plain = c.State == TCopyState::Restorable;
+        auto* item = new QListWidgetItem(plain ? icon : warning, RestoreNoticeLine(c));
+        item->setToolTip(item->text()); // long paths do not fit the list
+        dialog.lbRestoreFiles->addItem(item);
+    }
     RunSavingDialog(&dialog);
 }
 
@@ -75,33 +144,45 @@ TfmEditor* NewWindow(TfmZKLMain* main, const QSet<TfmEditor*>& before)
     return nullptr;
 }
 
+bool ConfirmNotText(const TListedCopy& c, QWidget* parent)
+{
+    return ShowMessage(MsgKind::Confirmation,
+                       FormatText(QStringLiteral("Резервная копия документа %s\n\r%s\n\rне похожа на текст: в ней "
+                                                 "есть нулевые или управляющие байты, она может быть повреждена."
+                                                 "\n\r\n\rВосстановить документ из этой копии?"),
+                                  {c.Key, c.Copy}),
+                       MsgButtons::YesNo, parent)
+        == MsgAnswer::Yes;
+}
+
 } // namespace
 
 void RestoreAutosaved(TfmZKLMain* main)
 {
     if (!main)
         return;
-    QStringList copies;
+    QStringList listed;
     {
         TRegistry r;
         if (!r.OpenKeyReadOnly(AutosaveKey()))
             return;
-        copies = r.GetValueNames();
+        listed = r.GetValueNames();
     }
-    if (copies.isEmpty())
+    if (listed.isEmpty())
         return;
     TAutoSave* autoSave = AutoSaveOf(main);
-    autoSave->Copies.AdoptListed(copies);
+    // Only true copy names are ours; a user's file that found its way into
+    // the key is never opened in a copy's place, nor removed later.
+    autoSave->Copies.AdoptListed(listed);
+    const QList<TListedCopy> copies = CheckListedCopies(listed);
     ShowRestoreNotice(copies, main);
 
-    for (const QString& copy : copies) {
-        QFile f(copy);
-        if (!QFileInfo(copy).isFile() || !f.open(QIODevice::ReadOnly))
+    for (const TListedCopy& c : copies) {
+        if (c.State == TCopyState::NotText && !ConfirmNotText(c, main))
             continue;
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError)
+        if (c.State != TCopyState::Restorable && c.State != TCopyState::FileGone && c.State != TCopyState::NotText)
             continue;
-        const QString key = OriginalNameOf(copy);
+        const QString& key = c.Key;
         const QList<TfmEditor*> open = main->DocWindows();
         const QSet<TfmEditor*> before(open.begin(), open.end());
         TfmEditor* w = nullptr;
@@ -120,9 +201,9 @@ void RestoreAutosaved(TfmZKLMain* main)
         }
         if (!w)
             continue;
-        w->seEditor->LoadFromBytes(bytes);
+        w->LoadBytes(c.Bytes);
         main->SetDocModifiedMark(DocKey(w), true);
-        autoSave->Copies.NoteRecovered(DocKey(w), copy);
+        autoSave->Copies.NoteRecovered(DocKey(w), c.Copy);
     }
 }
 

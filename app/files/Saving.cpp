@@ -20,7 +20,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
-#include <QRegularExpression>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -51,10 +50,13 @@ QString AskSavePath(TfmEditor* window, const QString& proposed)
     return dialog.selectedFiles().first();
 }
 
-// Tells the user why the text cannot be saved; true when it can.
-bool CheckSavable(TfmEditor* window, const QString& text)
+// Tells the user why the text cannot be saved; true when it can. A UTF-8
+// document holds every character.
+bool CheckSavable(TfmEditor* window)
 {
-    const std::optional<TUnsavableChar> bad = FindUnsavableChar(text);
+    if (window->Format.Encoding != TTextEncoding::Cp1251)
+        return true;
+    const std::optional<TUnsavableChar> bad = FindUnsavableChar(window->seEditor->Text());
     if (!bad)
         return true;
     ShowMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, window);
@@ -81,19 +83,36 @@ TfmEditor* OtherDocWithFile(TfmEditor* window, const QString& path)
 
 } // namespace
 
-QByteArray TextForSaving(const QString& text)
+QByteArray TextForSaving(const QString& text, const TTextFormat& format)
 {
-    const QString trimmed = TrimText(text);
-    if (trimmed.isEmpty())
-        return {};
-    const QStringList lines = trimmed.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    return EncodeCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return Utf8ForSaving(text.toUtf8(), format);
 }
 
 QByteArray Utf8ForSaving(const QByteArray& editorUtf8, const TTextFormat& format)
 {
-    Q_UNUSED(format);
-    return TextForSaving(QString::fromUtf8(editorUtf8));
+    // Characters up to code 32 are single bytes in UTF-8 and every byte of a
+    // longer character is 0x80 or above, so the ends are stripped on bytes.
+    const auto* s = reinterpret_cast<const unsigned char*>(editorUtf8.constData());
+    qsizetype a = 0, b = editorUtf8.size();
+    while (a < b && s[a] <= 32)
+        ++a;
+    while (b > a && s[b - 1] <= 32)
+        --b;
+    if (a == b)
+        return {};
+    const QByteArrayView body(editorUtf8.constData() + a, b - a);
+    if (format.Encoding == TTextEncoding::Utf8) {
+        QByteArray out;
+        out.reserve(body.size() + format.LineBreak.size() + 3);
+        if (format.Bom)
+            out += "\xEF\xBB\xBF";
+        out += body;
+        out += format.LineBreak;
+        return out;
+    }
+    QByteArray out = Utf8ToCp1251(body);
+    out += format.LineBreak;
+    return out;
 }
 
 std::optional<TUnsavableChar> FindUnsavableChar(const QString& text)
@@ -112,6 +131,13 @@ std::optional<TUnsavableChar> FindUnsavableChar(const QString& text)
             ++found.Line;
     }
     return found;
+}
+
+QString UnholdableCharText(const QString& ch)
+{
+    return FormatText(QStringLiteral("Символ \"%s\" нельзя записать в кодировке Windows-1251, в которой сохраняется "
+                                     "этот документ!\n\rСимвол не вставлен."),
+                      {ch});
 }
 
 QString UnsavableCharText(const TUnsavableChar& found)
@@ -135,7 +161,7 @@ QString BackupNameOf(const QString& path)
     return path + QStringLiteral(".bkp");
 }
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -147,6 +173,11 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    const QFileDevice::Permissions mode = modeOf.isEmpty() ? QFileDevice::Permissions() : QFile::permissions(modeOf);
+    if (mode && !f.setPermissions(mode)) {
+        f.cancelWriting();
+        return false;
+    }
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
@@ -162,7 +193,7 @@ bool MakeBackup(const QString& path)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     // Written through QSaveFile too, so a failed copy keeps the older backup.
-    return WriteFileBytes(BackupNameOf(path), source.readAll());
+    return WriteFileBytes(BackupNameOf(path), source.readAll(), path);
 }
 
 void SetSavingOptions(const TAppOptions* options)
@@ -194,12 +225,11 @@ bool SaveDoc(TfmEditor* window)
     if (window->FileName.isEmpty())
         return SaveDocAs(window, false);
     window->SaveSucceeded = false;
-    const QString text = window->seEditor->Text();
-    if (!CheckSavable(window, text))
+    if (!CheckSavable(window))
         return false;
     if (savingOptions && savingOptions->SaveBKP)
         MakeBackup(window->FileName); // a backup that cannot be made is skipped
-    const bool written = WriteFileBytes(window->FileName, TextForSaving(text));
+    const bool written = WriteFileBytes(window->FileName, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format));
     if (written) {
         ForgetAutosaveCopy(window->FileName);
         AutosaveDocumentSaved(window->FileName);
@@ -221,7 +251,6 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     if (!window)
         return false;
     window->SaveSucceeded = false;
-    const QString text = window->seEditor->Text();
     const QString oldKey = DocKey(window);
     QString proposed = window->FileName.isEmpty() ? oldKey : QFileInfo(window->FileName).fileName();
     if (copy)
@@ -238,9 +267,9 @@ bool SaveDocAs(TfmEditor* window, bool copy)
             return false;
         }
     }
-    if (!CheckSavable(window, text))
+    if (!CheckSavable(window))
         return false;
-    if (!WriteFileBytes(path, TextForSaving(text))) {
+    if (!WriteFileBytes(path, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format))) {
         ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, window);
         return false;
     }
@@ -261,6 +290,20 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     }
     window->UpdateSizePanel();
     return true;
+}
+
+void SaveBeforePreview(TfmZKLMain* main)
+{
+    TfmEditor* w = main ? main->ActiveDocWindow() : nullptr;
+    if (!w)
+        return;
+    // The file already holds this text: writing it again would only touch
+    // its bytes and modification time.
+    if (!w->seEditor->Modified() && !w->FileName.isEmpty() && QFileInfo(w->FileName).isFile())
+        return;
+    // The save command's own work, without its switch to the editor page:
+    // that would undo the switch to the preview under way.
+    SaveDoc(w);
 }
 
 void SaveAllDocs(TfmZKLMain* main)
@@ -298,7 +341,7 @@ bool RevertDoc(TfmEditor* window)
                     MsgButtons::Ok, window);
         return false;
     }
-    window->seEditor->LoadFromBytes(bytes);
+    window->LoadBytes(bytes);
     window->SaveSucceeded = true;
     window->seEditor->SetModified(false);
     if (fmZKLMain)
@@ -338,7 +381,7 @@ void dxCancelSaveClick(TfmZKLMain* main)
     QFile f(backup);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    w->seEditor->LoadFromBytes(f.readAll());
+    w->LoadBytes(f.readAll());
     main->SetDocModifiedMark(DocKey(w), true);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Saving a document: the trimmed text as CR LF lines of Windows-1251 bytes,
-// written through QSaveFile so a failed write leaves the old file whole; the
+// Saving a document: the trimmed text in the document's own code page and
+// line breaks, written through QSaveFile so a failed write leaves the old file whole; the
 // optional backup beside the file; Save As, Save Copy and Save All.
 #include <QByteArray>
 #include <QString>
@@ -19,10 +19,13 @@ class TfmZKLMain;
 struct TAppOptions;
 
 // The bytes a document's text is saved as: stripped at both ends of
-// characters up to code 32, every line ended by CR LF (the last one too).
-QByteArray TextForSaving(const QString& text);
-// The same from the editor's own UTF-8 bytes, in a document's format. Pure
-// and thread-safe: autosave calls it off the UI thread.
+// characters up to code 32, its line breaks as they are, the last line
+// ended by the format's line break, in the format's code page (a UTF-8 mark
+// in front when the format has one). A character Windows-1251 cannot hold
+// becomes '?': callers check first (FindUnsavableChar).
+QByteArray TextForSaving(const QString& text, const TTextFormat& format = TTextFormat{});
+// The same from the editor's own UTF-8 bytes. Pure and thread-safe, no
+// QString on the way: autosave calls it off the UI thread.
 QByteArray Utf8ForSaving(const QByteArray& editorUtf8, const TTextFormat& format);
 
 // The first character of a text that Windows-1251 cannot hold, with its
@@ -33,6 +36,9 @@ struct TUnsavableChar {
 };
 std::optional<TUnsavableChar> FindUnsavableChar(const QString& text);
 QString UnsavableCharText(const TUnsavableChar& found);
+// The warning when typing, pasting or inserting a character that the
+// document's Windows-1251 cannot hold.
+QString UnholdableCharText(const QString& ch);
 
 // The common cannot-save text for a path.
 QString CannotSaveText(const QString& path);
@@ -42,8 +48,9 @@ QString BackupNameOf(const QString& path);
 
 // Writes bytes to a path through QSaveFile; refuses (false) a read-only
 // file or a folder the permission bits or the mount do not let us write,
-// and leaves the old file whole on any failure.
-bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+// and leaves the old file whole on any failure. With modeOf set, the file
+// gets that file's permission bits before any byte is written.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf = QString());
 // Replaces the file's backup by a copy of the file; false when it fails.
 bool MakeBackup(const QString& path);
 
@@ -67,6 +74,9 @@ int RunSavingDialog(QDialog* dialog);
 // window's SaveSucceeded; a failure shows a message and leaves the document
 // modified.
 bool SaveDoc(TfmEditor* window);
+// The save before a preview: the save command for the active document,
+// except when it is unmodified and its file exists (nothing to write).
+void SaveBeforePreview(TfmZKLMain* main);
 // Save As, or with copy set Save Copy (the window keeps its file, name,
 // language and modified state).
 bool SaveDocAs(TfmEditor* window, bool copy = false);

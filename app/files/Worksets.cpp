@@ -353,10 +353,10 @@ void InsertFileText(TfmEditor* w, const QString& path, bool insert)
         const QStringList lines = temp->Lines();
         if (!lines.isEmpty()) {
             const int first = e->LineCount() + 1;
-            QString text = lines.join(QStringLiteral("\r\n"));
+            QString text = lines.join(e->LineBreak());
             const QString all = e->Text();
             if (!all.isEmpty() && !all.endsWith(u'\n') && !all.endsWith(u'\r'))
-                text.prepend(QStringLiteral("\r\n"));
+                text.prepend(e->LineBreak());
             e->Select(e->TextLength(), 0);
             e->SetSelText(text);
             e->SetCaretXY(1, first);

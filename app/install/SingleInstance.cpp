@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 
 #include "platform/Registry.h"
@@ -19,6 +20,8 @@ constexpr char kActivate[] = "activate";
 constexpr qsizetype kMaxCommand = 512;
 constexpr int kConnectMs = 500;
 constexpr int kWriteMs = 1000;
+constexpr int kQueueAttempts = 10;
+constexpr int kQueuePauseMs = 200;
 
 // An activation token is printable ASCII without blanks; anything else is
 // dropped rather than passed to the window system.
@@ -95,9 +98,14 @@ bool HandOverToRunningInstance(const QStringList& args, const QString& workingDi
         socket.waitForDisconnected(kWriteMs);
 
     // Paths travel through the store only, never through the socket.
+    // A store another copy holds for a moment is tried again for a while:
+    // this copy has no window to keep responsive.
     const QString text = CommandLineText(args, workingDir);
-    if (!text.isEmpty())
-        QueueFileToOpen(text);
+    for (int attempt = 0; !text.isEmpty() && attempt < kQueueAttempts; ++attempt) {
+        if (QueueFileToOpen(text) || !TRegistry::StoreRecentlyBusy())
+            break;
+        QThread::msleep(kQueuePauseMs);
+    }
     return true;
 }
 

@@ -66,6 +66,20 @@ QIcon DocIcon(bool modified)
 {
     return QIcon::fromTheme(modified ? QStringLiteral("document-save") : QStringLiteral("text-x-generic"));
 }
+
+// What the user is told once at start-up when the settings store cannot be
+// used; empty when it can. The file itself is left as it is.
+QString StoreProblemText()
+{
+    const QString problem = TRegistry::StoreProblem();
+    if (problem.isEmpty())
+        return {};
+    QString text = problem + QStringLiteral("\n\r");
+    if (!TRegistry::StoreAvailable())
+        text += QStringLiteral("Программа работает с настройками по умолчанию. ");
+    return text + QStringLiteral("В этом запуске настройки не сохраняются и восстановление документов после сбоя "
+                                 "отключено. Файл хранилища программа не изменяет.");
+}
 } // namespace
 
 QString TfmZKLMain::ProgramFolder()
@@ -207,6 +221,13 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         InitFailed = true;
         return;
     }
+    RunStep("ReportStoreProblem", [this] {
+        const QString text = StoreProblemText();
+        if (!text.isEmpty()) {
+            HideSplash();
+            ShowMessage(MsgKind::Warning, text, MsgButtons::Ok, this);
+        }
+    });
     RunStep("LoadReferenceTables", [this] {
         LoadReferenceTables();
         FillManualsTree(ManualsTree, pbStatus);
@@ -604,12 +625,14 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
     int lang = 1;
     int selStart = 0;
     QString copyText;
+    TTextFormat copyFormat;
     bool wholeText = false;
     if (duplicate) {
         TfmEditor* a = ActiveDocWindow();
         if (!a)
             return;
         lang = a->LangCode();
+        copyFormat = a->Format; // the copy holds the same characters
         selStart = a->seEditor->SelStart();
         const QString sel = a->seEditor->SelText();
         wholeText = TrimText(sel).isEmpty();
@@ -663,7 +686,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
 
     auto* w = new TfmEditor(this);
     if (!path.isEmpty()) {
-        w->seEditor->LoadFromBytes(bytes);
+        w->LoadBytes(bytes);
         lang = LangCodeByExt(path);
         w->seEditor->SetReadOnly(IsReadOnlyFile(path));
         dxReadOnly->setChecked(w->seEditor->ReadOnly());
@@ -681,15 +704,20 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
             ++UnnamedCounter;
         }
         if (!templ.isEmpty()) {
-            QString text = DecodeCp1251(bytes);
+            TTextFormat format = DetectTextFormat(bytes);
+            QString text = DecodeFileText(bytes);
             text.replace(QStringLiteral("[DATE]"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
                          Qt::CaseInsensitive);
-            w->seEditor->LoadFromBytes(EncodeCp1251(text));
+            // A new document: this system's line break, whatever the template's.
+            format.LineBreak = "\n";
+            w->seEditor->LoadUtf8(NormalizeLineBreaks(text, u"\n").toUtf8(), format);
+            w->SetFormat(format);
             lang = LangCodeByExt(templ);
         }
     }
     w->setObjectName(QStringLiteral("fmEditor%1").arg(WindowCounter++));
     if (duplicate) {
+        w->SetFormat(copyFormat);
         w->seEditor->SetText(copyText);
         if (wholeText)
             w->seEditor->SetSelStart(selStart);

@@ -104,7 +104,7 @@ public:
     void tcChildrenTabsChange(int index);
     void lbFilesListClick();
     void dxAboutClick();
-    // The built-in reference (uReferenceUi.cpp): F1 describes the selection
+    // The built-in reference (ReferenceHooks.cpp): F1 describes the selection
     // or the word at the caret; the References dialog.
     void dxWhatTextClick();
     void dxShowManualsClick();

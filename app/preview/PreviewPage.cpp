@@ -5,13 +5,16 @@
 #include "core/Routines.h"
 #include "app/preview/InputParams.h"
 #include "app/printing/Printing.h"
+#include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
 #include "assist/CodeExplorerQueries.h"
+#include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -21,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMimeDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +47,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 namespace zkl {
@@ -80,12 +89,157 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        // A local page leaves the disk only on the user's own click: a script
+        // that sends the page elsewhere would carry what it found along.
+        if (isMainFrame && IsLocalPageUrl(this->url()) && !StaysLocal(url)) {
+            const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
+                || type == NavigationTypeBackForward;
+            const bool clicked = (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)
+                && owner_->UserInputRecent();
+            if (!ours && !clicked)
+                return false;
+        }
         return owner_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked);
     }
 
 private:
     TPreviewPage* owner_;
 };
+
+// Local pages are shown under a scheme of our own that reads the files from
+// disk: every document gets an origin of its own, so a page still loads the
+// images, styles, scripts and frames it names, but its scripts can read none
+// of them, nor any other file. (The browser's switch for file pages would
+// keep a page from loading even its own pictures.)
+const char kLocalPageScheme[] = "zkl-local";
+
+static void RegisterLocalPageScheme()
+{
+    QWebEngineUrlScheme scheme(kLocalPageScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // A unique origin per document: no page reads another file. Secure like a
+    // file page, and its source can be shown. Not of the browser's "local"
+    // kind, under which a page could not load even its own files: the guard
+    // and the handler below keep web pages away from it.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed
+                    | QWebEngineUrlScheme::ViewSourceAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+// The browser takes new schemes only before it starts.
+Q_CONSTRUCTOR_FUNCTION(RegisterLocalPageScheme)
+
+bool IsLocalPageUrl(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
+        || url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) == 0;
+}
+
+bool StaysLocal(const QUrl& url)
+{
+    // The page's own data and the files of the disk; nothing that travels.
+    static const QStringList local = {QStringLiteral("file"), QString::fromLatin1(kLocalPageScheme), QStringLiteral("data"),
+                                      QStringLiteral("blob"), QStringLiteral("about"), QStringLiteral("view-source")};
+    return local.contains(url.scheme().toLower());
+}
+
+QUrl PreviewLoadUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return url;
+    QUrl local;
+    local.setScheme(QString::fromLatin1(kLocalPageScheme));
+    local.setPath(url.path());
+    local.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    local.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return local;
+}
+
+QUrl PreviewShownUrl(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) != 0)
+        return url;
+    QUrl file = QUrl::fromLocalFile(url.path());
+    file.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    file.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return file;
+}
+
+namespace {
+
+// Requests made by a local page, or by anything inside a local page (its
+// frames, workers, WebSockets), reach no network: only files and the page's
+// own data. The main frame's navigations are the page's to judge (a user's
+// click on a link may leave). A page shown from a web server's address is
+// that server's page, free to talk to it, but it takes nothing from the disk.
+class TLocalPageGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        const bool fromLocal = IsLocalPageUrl(info.firstPartyUrl()) || IsLocalPageUrl(info.initiator());
+        if (fromLocal ? !StaysLocal(info.requestUrl()) : IsLocalPageUrl(info.requestUrl()))
+            info.block(true);
+    }
+};
+
+// The type a file is served as: what the browser shows of a file page.
+QByteArray LocalPageMime(const QString& path, QIODevice* file)
+{
+    static const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QString name = type.name();
+    if (name == QLatin1String("text/html") || type.inherits(QStringLiteral("text/html")))
+        return "text/html";
+    if (name.startsWith(QLatin1String("image/")) || name.startsWith(QLatin1String("audio/"))
+        || name.startsWith(QLatin1String("video/")) || name.startsWith(QLatin1String("font/"))
+        || name == QLatin1String("text/css") || name.contains(QLatin1String("javascript"))
+        || name.contains(QLatin1String("xml")) || name == QLatin1String("application/json"))
+        return name.toLatin1();
+    // Scripts of the server side and other text: a page when it looks like one.
+    const QByteArray head = file->peek(1024).toLower();
+    if (head.contains("<html") || head.contains("<!doctype") || head.contains("<body") || head.contains("<head"))
+        return "text/html";
+    if (type.inherits(QStringLiteral("text/plain")) || !head.contains('\0'))
+        return "text/plain";
+    return "application/octet-stream";
+}
+
+class TLocalPageHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        // Only our own loads and the local pages' own requests: a web page
+        // never gets at the disk through it.
+        const QUrl initiator = job->initiator();
+        if (!initiator.isEmpty() && initiator.toString() != QLatin1String("null") && !IsLocalPageUrl(initiator)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = job->requestUrl().path();
+        if (!QFileInfo(path).isFile()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* file = new QFile(path, job);
+        if (!file->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        QByteArray mime = LocalPageMime(path, file);
+        // A UTF-8 document is served as such; other text keeps the
+        // Windows-1251 default (or the charset the page itself names).
+        if (mime.startsWith("text/") || mime.contains("javascript")) {
+            if (IsUtf8FileText(file->peek(file->size())))
+                mime += "; charset=utf-8";
+        }
+        job->reply(mime, file);
+    }
+};
+
+} // namespace
 
 QWebEngineProfile* PreviewProfile()
 {
@@ -96,8 +250,12 @@ QWebEngineProfile* PreviewProfile()
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings* s = profile->settings();
+    // A local page loads its own images, styles, scripts and frames, but its
+    // scripts read no other file and it reaches no network.
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    profile->setUrlRequestInterceptor(new TLocalPageGuard(profile));
+    profile->installUrlSchemeHandler(kLocalPageScheme, new TLocalPageHandler(profile));
     // Documents are Windows-1251 text: a page that names no charset is read so.
     s->setDefaultTextEncoding(QStringLiteral("windows-1251"));
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
@@ -332,6 +490,15 @@ void TPreviewPage::EnsureBrowser()
     connect(page_, &QWebEnginePage::loadProgress, this, &TPreviewPage::LoadProgress);
     connect(page_, &QWebEnginePage::loadFinished, this, &TPreviewPage::LoadFinished);
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) { StatusText->setText(url); });
+    // The user's clicks and keys reach the widget the view makes inside itself.
+    WebBrowser->installEventFilter(this);
+    for (QWidget* child : WebBrowser->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool TPreviewPage::UserInputRecent() const
+{
+    return lastUserInput_.isValid() && lastUserInput_.elapsed() < 2000;
 }
 
 TPreviewPage::~TPreviewPage()
@@ -370,11 +537,12 @@ void TPreviewPage::NavigateAddress()
     const QUrl url = AddressToUrl(text);
     if (!url.isValid())
         return;
-    page_->load(url);
+    page_->load(PreviewLoadUrl(url));
 }
 
-bool TPreviewPage::BeforeNavigate(const QUrl& url, bool mainFrame, bool userClick)
+bool TPreviewPage::BeforeNavigate(const QUrl& pageUrl, bool mainFrame, bool userClick)
 {
+    const QUrl url = PreviewShownUrl(pageUrl);
     Q_UNUSED(userClick);
     if (!mainFrame)
         return true;
@@ -390,6 +558,14 @@ bool TPreviewPage::BeforeNavigate(const QUrl& url, bool mainFrame, bool userClic
             QTimer::singleShot(0, this, [this, mapped] {
                 cbURLs->setEditText(mapped);
                 NavigateAddress();
+            });
+            return false;
+        }
+        if (pageUrl.isLocalFile()) {
+            // A file page is shown under the preview's own scheme.
+            QTimer::singleShot(0, this, [this, pageUrl] {
+                if (page_)
+                    page_->load(PreviewLoadUrl(pageUrl));
             });
             return false;
         }
@@ -460,7 +636,7 @@ void TPreviewPage::LoadFinished(bool ok)
     ++loadsFinished_;
     pbBrowser->hide();
     if (page_) {
-        const QUrl url = page_->url();
+        const QUrl url = PreviewShownUrl(page_->url());
         // The view reports file URLs: compare the local path with the key.
         const bool fresh = url.isLocalFile() && url.toLocalFile() == DocKey(w_);
         SetSizeStale(fresh);
@@ -522,7 +698,7 @@ void TPreviewPage::TabSetChange(int p)
     }
     if (p == 1) {
         if (main_ && main_->AppOptions.SaveForPreview)
-            main_->dxSaveClick();
+            SaveBeforePreview(main_);
         cbURLs->setEditText(PreviewUrl(w_));
         ShowNotices(cbURLs->currentText());
         cbURLs->setEditText(PreviewUrl(w_)); // the options may have changed
@@ -807,7 +983,7 @@ void TPreviewPage::dxShowHTMLClick()
     view->setAttribute(Qt::WA_DeleteOnClose);
     auto* source = new QWebEnginePage(PreviewProfile(), view);
     view->setPage(source);
-    view->setWindowTitle(UrlToAddress(page_->url()));
+    view->setWindowTitle(UrlToAddress(PreviewShownUrl(page_->url())));
     view->resize(800, 600);
     source->load(QUrl(QStringLiteral("view-source:") + page_->url().toString()));
     view->show();
@@ -906,6 +1082,23 @@ void TPreviewPage::PrintPreview(QWidget* parent)
 
 bool TPreviewPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (WebBrowser && (watched == WebBrowser || WebBrowser->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                child->installEventFilter(this);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            lastUserInput_.start();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == StatusMark && event->type() == QEvent::MouseButtonRelease) {
         dxStatusBarBrowserPanels2Click();
         return true;
@@ -982,7 +1175,7 @@ void dxPreviewInBrowserClick(TfmZKLMain* main)
     if (!w)
         return;
     if (main->AppOptions.SaveForPreview)
-        main->dxSaveClick();
+        SaveBeforePreview(main);
     if (w->FileName.isEmpty()) {
         ShowMessage(MsgKind::Information, QStringLiteral("Документ не сохранялся!"), MsgButtons::Ok, main);
         return;

@@ -2,6 +2,7 @@
 // The preview page of a document window: the document in the embedded
 // browser, under a web address where a local folder maps to one, with the
 // page's own address history, input parameters and toolbar.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -32,9 +33,18 @@ class TfmZKLMain;
 class TPreviewWebPage;
 
 // The browser profile of all preview pages: off the record, no cache, no
-// download it did not ask for, no remote access from a local page, unknown
-// schemes only from a user's click.
+// download it did not ask for, unknown schemes only from a user's click. A
+// local page reads no other file and reaches no network, WebSockets
+// included; a page under a web address is that server's page.
 QWebEngineProfile* PreviewProfile();
+// Whether a page's address is a local file, and whether an address stays on
+// this machine without travelling (files and a page's own data).
+bool IsLocalPageUrl(const QUrl& url);
+bool StaysLocal(const QUrl& url);
+// A local file is loaded under the preview's own scheme (each document its
+// own origin) and shown as its file again.
+QUrl PreviewLoadUrl(const QUrl& url);
+QUrl PreviewShownUrl(const QUrl& url);
 
 // FindMainPreviewDoc: the key of the first named window (in the frame's
 // order) marked green, else the given key.
@@ -121,6 +131,8 @@ public:
 
     // Called by the web page before every navigation of a frame.
     bool BeforeNavigate(const QUrl& url, bool mainFrame, bool userClick);
+    // Whether the user clicked or typed in the browser a moment ago.
+    bool UserInputRecent() const;
 
     // Opens the options dialog on its preview tab (set by the options dialog's
     // owner; the default runs the command "dxParams").
@@ -154,6 +166,7 @@ private:
     int refreshLoad_ = 0;
     int refreshesDone_ = 0;
     QTimer* refreshLimit_ = nullptr;
+    QElapsedTimer lastUserInput_;
     bool printing_ = false;
     QString savePath_;
     std::function<void(bool)> saveDone_;

@@ -24,14 +24,16 @@ QString TAutoHide::MenuCaption()
 
 TAutoHide::State* TAutoHide::Find(const QDockWidget* dock) const
 {
-    return states_.value(dock, nullptr);
+    const auto it = states_.find(dock);
+    return it == states_.end() ? nullptr : it->second.get();
 }
 
 TAutoHide::State& TAutoHide::Ensure(QDockWidget* dock)
 {
     if (State* s = Find(dock))
         return *s;
-    auto* s = new State;
+    auto owned = std::make_unique<State>();
+    State* s = owned.get();
     s->Dock = dock;
     s->Timer = new QTimer(this);
     s->Timer->setSingleShot(true);
@@ -40,13 +42,14 @@ TAutoHide::State& TAutoHide::Ensure(QDockWidget* dock)
         if (guard)
             Settle(guard);
     });
-    states_.insert(dock, s);
+    states_.emplace(dock, std::move(owned));
     dock->installEventFilter(this);
     connect(dock, &QObject::destroyed, this, [this, dock] {
-        if (State* st = states_.take(dock)) {
-            delete st->Timer;
-            delete st;
-        }
+        const auto it = states_.find(dock);
+        if (it == states_.end())
+            return;
+        delete it->second->Timer;
+        states_.erase(it);
     });
     return *s;
 }

@@ -5,10 +5,11 @@
 // (unless it holds the focus and "hide even while active" is off).
 // The state is kept per panel and stored under "OptimizeLayout" by the
 // settings; the dock layout itself is always saved with every panel open.
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <memory>
+#include <unordered_map>
 
 #include "core/Settings.h"
 
@@ -63,7 +64,8 @@ private:
     State* Find(const QDockWidget* dock) const;
     State& Ensure(QDockWidget* dock);
     void Settle(QDockWidget* dock);
-    QHash<const QDockWidget*, State*> states_;
+    // Owned here: a layer that dies before its panels frees them all.
+    std::unordered_map<const QDockWidget*, std::unique_ptr<State>> states_;
 };
 
 // The main window's layer (created on first use; it watches every dock panel

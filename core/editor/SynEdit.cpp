@@ -5,12 +5,16 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <QClipboard>
+#include <algorithm>
+#include <cstring>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 
 namespace zkl {
 
-QString NormalizeLineBreaks(const QString& text)
+QString NormalizeLineBreaks(const QString& text, QStringView lineBreak)
 {
     QString out;
     out.reserve(text.size() + text.size() / 32);
@@ -18,11 +22,11 @@ QString NormalizeLineBreaks(const QString& text)
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c == u'\r') {
-            out += u"\r\n";
+            out += lineBreak;
             if (i + 1 < n && text.at(i + 1) == u'\n')
                 ++i;
         } else if (c == u'\n') {
-            out += u"\r\n";
+            out += lineBreak;
         } else {
             out += c;
         }
@@ -36,9 +40,16 @@ TSynEdit::TSynEdit(QWidget* parent)
     bookmarkHandle_.fill(-1);
     bookmarkColumn_.fill(1);
     setUtf8(true);
-    setEolMode(EolWindows);
-    // Character indexes are looked up per line in logarithmic time.
-    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF32);
+    setEolMode(EolUnix); // a new document takes this system's line break
+    // Character indexes (UTF-16 units, as QString counts them) are looked up
+    // per line in logarithmic time.
+    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    // Every insertion passes the code-page check, whatever its way in.
+    SendScintilla(SCI_SETMODEVENTMASK, SendScintilla(SCI_GETMODEVENTMASK) | SC_MOD_INSERTCHECK);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char* text, int length, int, int, int, int, int, int) {
+                CheckInsertion(type, text, length);
+            });
     for (int n = 0; n < kBookmarkCount; ++n) {
         SendScintilla(SCI_MARKERDEFINE, n, SC_MARK_CHARACTER + '0' + n);
         setMarkerForegroundColor(QColor(255, 255, 255), n);
@@ -88,14 +99,33 @@ QString TSynEdit::TextRange(int startPos, int endPos) const
     return QString::fromUtf8(Utf8Range(startPos, endPos));
 }
 
-void TSynEdit::LoadFromBytes(const QByteArray& bytes)
+TTextFormat TSynEdit::LoadFromBytes(const QByteArray& bytes)
+{
+    TTextFormat format = DetectTextFormat(bytes);
+    // Plain ASCII reads the same in both code pages: a document keeps its own
+    // (an autosave copy of a UTF-8 document may hold no other character).
+    if (format.Encoding == TTextEncoding::Cp1251 && encoding_ == TTextEncoding::Utf8
+        && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        format.Encoding = TTextEncoding::Utf8;
+    if (format.Encoding == TTextEncoding::Utf8)
+        LoadUtf8(format.Bom ? bytes.mid(3) : bytes, format);
+    else
+        LoadUtf8(Cp1251ToUtf8(bytes), format);
+    return format;
+}
+
+void TSynEdit::LoadUtf8(const QByteArray& utf8, const TTextFormat& format)
 {
     const bool ro = isReadOnly();
     setReadOnly(false);
-    const QByteArray utf8 = NormalizeLineBreaks(DecodeCp1251(bytes)).toUtf8();
+    encoding_ = format.Encoding;
+    SetLineBreak(format.LineBreak);
+    // The text is the file's own: no code-page check on the way in.
+    loading_ = true;
     SendScintilla(SCI_CLEARALL);
     // By length: a NUL byte in the file is a character like any other.
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
+    loading_ = false;
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     forcedModified_ = false;
@@ -105,11 +135,70 @@ void TSynEdit::LoadFromBytes(const QByteArray& bytes)
 
 void TSynEdit::SetText(const QString& text)
 {
-    const QByteArray utf8 = NormalizeLineBreaks(text).toUtf8();
+    const QString t = NormalizeLineBreaks(text, LineBreak());
+    if (!Accepts(t))
+        return;
+    const QByteArray utf8 = t.toUtf8();
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
     SendScintilla(SCI_ENDUNDOACTION);
+}
+
+QString TSynEdit::LineBreak() const
+{
+    switch (eolMode()) {
+    case EolWindows:
+        return QStringLiteral("\r\n");
+    case EolMac:
+        return QStringLiteral("\r");
+    default:
+        return QStringLiteral("\n");
+    }
+}
+
+void TSynEdit::SetLineBreak(const QByteArray& lineBreak)
+{
+    setEolMode(lineBreak == "\r\n" ? EolWindows : lineBreak == "\r" ? EolMac : EolUnix);
+}
+
+bool TSynEdit::Accepts(const QString& text)
+{
+    if (encoding_ != TTextEncoding::Cp1251)
+        return true;
+    qsizetype bad = -1;
+    EncodeCp1251(text, &bad);
+    if (bad < 0)
+        return true;
+    const bool pair = text.at(bad).isHighSurrogate() && bad + 1 < text.size() && text.at(bad + 1).isLowSurrogate();
+    emit charRefused(text.mid(bad, pair ? 2 : 1));
+    return false;
+}
+
+// The last gate of every insertion (typing, a drop, an input method, any
+// program edit): a Windows-1251 document keeps out what it cannot hold.
+void TSynEdit::CheckInsertion(int modificationType, const char* text, int length)
+{
+    if (!(modificationType & SC_MOD_INSERTCHECK) || loading_ || encoding_ != TTextEncoding::Cp1251 || !text)
+        return;
+    qsizetype bad = -1;
+    const QByteArray utf8(text, length);
+    Utf8ToCp1251(utf8, &bad);
+    if (bad < 0)
+        return;
+    SendScintilla(SCI_CHANGEINSERTION, 0UL, "");
+    const QString rest = QString::fromUtf8(utf8.mid(bad));
+    const bool pair = rest.size() > 1 && rest.at(0).isHighSurrogate() && rest.at(1).isLowSurrogate();
+    emit charRefused(rest.left(pair ? 2 : 1));
+}
+
+void TSynEdit::paste()
+{
+    // Checked before anything is replaced, so a refused paste leaves the
+    // selection as it was.
+    if (!isReadOnly() && !Accepts(QGuiApplication::clipboard()->text()))
+        return;
+    QsciScintilla::paste();
 }
 
 QByteArray TSynEdit::Utf8Bytes() const
@@ -117,7 +206,19 @@ QByteArray TSynEdit::Utf8Bytes() const
     auto* self = const_cast<TSynEdit*>(this);
     const long len = self->SendScintilla(SCI_GETLENGTH);
     const auto* data = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
-    return data ? QByteArray(data, len) : QByteArray();
+    if (!data || len <= 0)
+        return {};
+    // Copying into fresh memory costs a page fault per page, hundreds of
+    // milliseconds for a big document; the buffer of the last copy, once
+    // its readers let it go, is reused so the copy costs one memcpy.
+    // Room to grow, so typing does not outgrow it at every tick.
+    if (!snapshot_.isDetached() || snapshot_.capacity() < len) {
+        snapshot_ = QByteArray();
+        snapshot_.reserve(len + len / 16 + 4096);
+    }
+    snapshot_.resize(len);
+    memcpy(snapshot_.data(), data, size_t(len));
+    return snapshot_;
 }
 
 QString TSynEdit::Text() const
@@ -175,10 +276,10 @@ int TSynEdit::CharIndexToPos(int index) const
     if (index <= 0)
         return 0;
     const int len = int(self->SendScintilla(SCI_GETLENGTH));
-    const int line = int(self->SendScintilla(SCI_LINEFROMINDEXPOSITION, index, SC_LINECHARACTERINDEX_UTF32));
-    const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF32));
+    const int line = int(self->SendScintilla(SCI_LINEFROMINDEXPOSITION, index, SC_LINECHARACTERINDEX_UTF16));
+    const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16));
     const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
-    int pos = int(self->SendScintilla(SCI_POSITIONRELATIVE, lineStart, index - lineIndex));
+    int pos = int(self->SendScintilla(SCI_POSITIONRELATIVECODEUNITS, lineStart, index - lineIndex));
     if (pos == 0 && index - lineIndex > 0)
         pos = len; // past the end
     return qBound(0, pos, len);
@@ -191,8 +292,8 @@ int TSynEdit::PosToCharIndex(int pos) const
         return 0;
     const int line = int(self->SendScintilla(SCI_LINEFROMPOSITION, pos));
     const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
-    const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF32));
-    return lineIndex + int(self->SendScintilla(SCI_COUNTCHARACTERS, lineStart, pos));
+    const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16));
+    return lineIndex + int(self->SendScintilla(SCI_COUNTCODEUNITS, lineStart, pos));
 }
 
 int TSynEdit::LineOfIndex(int index) const
@@ -209,7 +310,7 @@ int TSynEdit::IndexOfLineStart(int line) const
         return 0;
     if (line > sciLines)
         return TextLength();
-    return int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line - 1, SC_LINECHARACTERINDEX_UTF32));
+    return int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line - 1, SC_LINECHARACTERINDEX_UTF16));
 }
 
 int TSynEdit::SelStart() const
@@ -265,7 +366,9 @@ void TSynEdit::ReplaceRange(int startPos, int endPos, const QString& text)
 
 void TSynEdit::SetSelText(const QString& text)
 {
-    const QString t = NormalizeLineBreaks(text);
+    const QString t = NormalizeLineBreaks(text, LineBreak());
+    if (!Accepts(t))
+        return;
     const int a = int(SendScintilla(SCI_GETSELECTIONSTART));
     const int b = int(SendScintilla(SCI_GETSELECTIONEND));
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -294,7 +397,7 @@ int TSynEdit::CaretX() const
     const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
     const int main = int(self->SendScintilla(SCI_GETMAINSELECTION));
     const int virt = int(self->SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, main));
-    return int(self->SendScintilla(SCI_COUNTCHARACTERS, lineStart, pos)) + virt + 1;
+    return int(self->SendScintilla(SCI_COUNTCODEUNITS, lineStart, pos)) + virt + 1;
 }
 
 void TSynEdit::SetCaretXY(int column, int line)
@@ -303,10 +406,10 @@ void TSynEdit::SetCaretXY(int column, int line)
     line = qBound(1, line, sciLines);
     const int lineStart = int(SendScintilla(SCI_POSITIONFROMLINE, line - 1));
     const int lineEnd = int(SendScintilla(SCI_GETLINEENDPOSITION, line - 1));
-    const int lineChars = int(SendScintilla(SCI_COUNTCHARACTERS, lineStart, lineEnd));
+    const int lineChars = int(SendScintilla(SCI_COUNTCODEUNITS, lineStart, lineEnd));
     column = qMax(1, column);
     const int inLine = qMin(column - 1, lineChars);
-    const int pos = int(SendScintilla(SCI_POSITIONRELATIVE, lineStart, inLine));
+    const int pos = int(SendScintilla(SCI_POSITIONRELATIVECODEUNITS, lineStart, inLine));
     SendScintilla(SCI_GOTOPOS, inLine == 0 ? lineStart : pos);
     if (pastEol_ && column - 1 > lineChars) {
         SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, column - 1 - lineChars);
@@ -475,9 +578,13 @@ void TSynEdit::ChangeCaseOfBlock(int command)
     SendScintilla(SCI_BEGINUNDOACTION);
     ReplaceRange(a, b, out);
     SendScintilla(SCI_ENDUNDOACTION);
-    // Case changes keep the byte length of these characters, so the
-    // selection stays where it was.
-    SendScintilla(SCI_SETSEL, anchor, caret);
+    // Most case changes keep the byte length of their characters, so the
+    // selection stays where it was; the few that do not select the new text.
+    const int grown = int(out.toUtf8().size()) - (b - a);
+    if (grown == 0)
+        SendScintilla(SCI_SETSEL, anchor, caret);
+    else
+        SendScintilla(SCI_SETSEL, a, b + grown);
 }
 
 void TSynEdit::IndentBlock(bool indent)
@@ -558,6 +665,12 @@ void TSynEdit::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         // F1 belongs to the main window's description command.
         event->ignore();
+        return;
+    }
+    // A typed character the code page cannot hold is refused before it
+    // replaces the selection.
+    if (!isReadOnly() && !event->text().isEmpty() && event->text().at(0).isPrint() && !Accepts(event->text())) {
+        event->accept();
         return;
     }
     QsciScintilla::keyPressEvent(event);

@@ -1,17 +1,21 @@
 #pragma once
 // The document editor control: QScintilla behind the interface the rest of
 // the program speaks. Every position here is a character index into the
-// document's single-byte text (a line break counts as the two characters
-// CR LF), lines and columns are counted from 1 unless a name says otherwise,
-// and lines are counted as a string list counts them (a final line break
-// opens no further line). QScintilla itself counts UTF-8 bytes; the
-// conversion happens only inside this class.
+// document's text as Text() gives it (UTF-16 units: for a Windows-1251
+// document one byte of the file is one character; a line break counts as
+// the characters it is made of, two for CR LF, one for LF or CR), lines and
+// columns are counted from 1 unless a name says otherwise, and lines are
+// counted as a string list counts them (a final line break opens no further
+// line). QScintilla itself counts UTF-8 bytes; the conversion happens only
+// inside this class.
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
+
+#include "core/editor/TextFormat.h"
 
 namespace zkl {
 
@@ -46,11 +50,17 @@ public:
     explicit TSynEdit(QWidget* parent = nullptr);
 
     // --- text -----------------------------------------------------------
-    // Replaces the whole text with the Windows-1251 bytes of a file: every
-    // byte is one character (NUL included), line breaks become CR LF. Clears
-    // undo and the modified state.
-    void LoadFromBytes(const QByteArray& bytes);
-    // Replaces the whole text (line breaks become CR LF), as one undo step.
+    // Replaces the whole text with the bytes of a file in the format they
+    // are found in (DetectTextFormat): a Windows-1251 file byte for byte
+    // (NUL and 0x98 included), a UTF-8 file as it is without its mark; the
+    // line breaks stay as they are and new ones take the prevailing one.
+    // Clears undo and the modified state. Gives the format found; a text of
+    // plain ASCII keeps the document's code page.
+    TTextFormat LoadFromBytes(const QByteArray& bytes);
+    // The same for a text already in the editor's UTF-8, in a given format.
+    void LoadUtf8(const QByteArray& utf8, const TTextFormat& format);
+    // Replaces the whole text (every line break becomes the document's), as
+    // one undo step.
     void SetText(const QString& text);
     // The whole text, read by length so NUL characters survive.
     QString Text() const;
@@ -58,6 +68,14 @@ public:
     // cheap enough for the UI thread whatever the size.
     QByteArray Utf8Bytes() const;
     int TextLength() const; // in characters
+
+    // The code page the text is kept in, and the line break that Return and
+    // every inserted line break take. A Windows-1251 document refuses a
+    // character that code page cannot hold (see charRefused).
+    TTextEncoding Encoding() const { return encoding_; }
+    void SetEncoding(TTextEncoding encoding) { encoding_ = encoding; }
+    QString LineBreak() const;
+    void SetLineBreak(const QByteArray& lineBreak);
 
     QStringList Lines() const;
     int LineCount() const;           // as a string list counts them
@@ -78,7 +96,8 @@ public:
     void Select(int start, int length);
     QString SelText() const;
     // Replaces the selection (or inserts at the caret) as one undo step;
-    // the caret ends after the new text.
+    // the caret ends after the new text. Line breaks become the document's.
+    // A text the document's code page cannot hold changes nothing.
     void SetSelText(const QString& text);
 
     int CaretIndex() const;          // the caret itself
@@ -133,6 +152,12 @@ signals:
     void statusChanged(unsigned changes);
     // Ctrl+J: the code snippets of the attached list.
     void autoCompletionRequested();
+    // Text that the document's code page cannot hold was kept out; `ch` is
+    // its first such character.
+    void charRefused(const QString& ch);
+
+public slots:
+    void paste() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -150,17 +175,24 @@ private:
     void IndentBlock(bool indent);
     void ClearClashingKeys();
     int CommandForKey(const QKeyEvent* event) const;
+    // False (and charRefused) when the text holds a character the
+    // document's code page cannot hold.
+    bool Accepts(const QString& text);
+    void CheckInsertion(int modificationType, const char* text, int length);
 
     Snapshot last_;
     TSelectionMode selMode_ = TSelectionMode::Normal;
     bool pastEol_ = true;
     bool forcedModified_ = false;
+    mutable QByteArray snapshot_; // reused by Utf8Bytes
     int blockIndent_ = 2;
+    TTextEncoding encoding_ = TTextEncoding::Cp1251;
+    bool loading_ = false;
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};
 };
 
-// Text with every line break (CR LF, LF or CR) written as CR LF.
-QString NormalizeLineBreaks(const QString& text);
+// Text with every line break (CR LF, LF or CR) written as `lineBreak`.
+QString NormalizeLineBreaks(const QString& text, QStringView lineBreak);
 
 } // namespace zkl

@@ -3,6 +3,7 @@
 // and the line break the document keeps. The editor holds the text as UTF-8
 // whatever the file's code page; this record says how to write it back.
 #include <QByteArray>
+#include <QString>
 
 namespace zkl {
 
@@ -13,5 +14,17 @@ struct TTextFormat {
     bool Bom = false;                // a UTF-8 file that started with EF BB BF
     QByteArray LineBreak = "\n";     // the document's prevailing line break
 };
+
+// The format of a file's bytes: UTF-8 when the file starts with the UTF-8
+// mark or is valid UTF-8 holding non-ASCII bytes, Windows-1251 otherwise;
+// the line break is the most frequent of CR LF, LF and CR (LF when the file
+// has none; on a tie the first of that order).
+TTextFormat DetectTextFormat(const QByteArray& bytes);
+
+// The prevailing line break of a text's bytes, by the same rule.
+QByteArray PrevailingLineBreak(const QByteArray& bytes);
+
+// The encoding's short name for the status bar: "UTF-8" or "Windows-1251".
+QString EncodingName(const TTextFormat& format);
 
 } // namespace zkl

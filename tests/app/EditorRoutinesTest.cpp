@@ -92,12 +92,13 @@ TEST(EditorRoutines, DocumentKeys)
     EXPECT_EQ(DocTabCaption(QStringLiteral("Документ 3")), QStringLiteral("Документ 3"));
 }
 
-TEST(EditorRoutines, SavedTextIsTrimmedCrLfCp1251)
+TEST(EditorRoutines, SavedTextIsTrimmedKeepsItsLineBreaksCp1251)
 {
-    EXPECT_EQ(TextForSaving(QString::fromUtf8("  \r\n\tПривет\nмир  \r\n\r\n ")),
-              EncodeCp1251(QString::fromUtf8("Привет\r\nмир\r\n")));
-    EXPECT_EQ(TextForSaving(QStringLiteral(" \r\n ")), QByteArray());
-    EXPECT_EQ(TextForSaving(QStringLiteral("a\rb")), QByteArray("a\r\nb\r\n"));
+    const TTextFormat crlf{TTextEncoding::Cp1251, false, "\r\n"};
+    EXPECT_EQ(TextForSaving(QString::fromUtf8("  \r\n\tПривет\nмир  \r\n\r\n "), crlf),
+              EncodeCp1251(QString::fromUtf8("Привет\nмир\r\n")));
+    EXPECT_EQ(TextForSaving(QStringLiteral(" \r\n "), crlf), QByteArray());
+    EXPECT_EQ(TextForSaving(QStringLiteral("a\rb"), crlf), QByteArray("a\rb\r\n"));
 }
 
 TEST(EditorRoutines, FileDialogFiltersKeepQtPatternSyntax)

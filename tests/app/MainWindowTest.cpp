@@ -18,12 +18,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zkl;
 using zkl::test::MessageRecorder;
@@ -266,7 +270,8 @@ TEST_F(MainWindowTest, ClosingModifiedDocumentYesNoCancel)
             EXPECT_EQ(onDisk, QByteArray("old"));
         } else {
             EXPECT_TRUE(closed);
-            EXPECT_EQ(onDisk, EncodeCp1251(QString::fromUtf8("новый текст\r\nвторая\r\n")));
+            // The file had no line break: the document takes this system's LF.
+            EXPECT_EQ(onDisk, EncodeCp1251(QString::fromUtf8("новый текст\nвторая\n")));
         }
         main_.reset();
     }
@@ -290,7 +295,7 @@ TEST_F(MainWindowTest, YesSavesTheDocumentThatAsked)
     QFile fa(a), fb(b);
     ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
     ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fa.readAll(), QByteArray("a2\r\n"));
+    EXPECT_EQ(fa.readAll(), QByteArray("a2\n"));
     EXPECT_EQ(fb.readAll(), QByteArray("b"));
     EXPECT_FALSE(wa->seEditor->Modified());
     EXPECT_TRUE(wb->seEditor->Modified());
@@ -483,10 +488,11 @@ TEST_F(MainWindowTest, StatusBarShowsTheActiveDocument)
 {
     TfmZKLMain* m = Start();
     TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    // A new document's line break is LF, one character.
     e->SetText(QString::fromUtf8("Ёж\r\nёлка"));
-    e->Select(4, 2);
+    e->Select(3, 2);
     e->ReportStatus();
-    EXPECT_EQ(m->StatusPanelText(3), QStringLiteral("X=3; Y=2; Abs=4; Sel=2"));
+    EXPECT_EQ(m->StatusPanelText(3), QStringLiteral("X=3; Y=2; Abs=3; Sel=2"));
     EXPECT_EQ(m->StatusPanelText(4), QStringLiteral("Вставка"));
     e->SetReadOnly(true);
     EXPECT_EQ(m->StatusPanelText(7), QStringLiteral("Только чтение"));
@@ -539,4 +545,80 @@ TEST(MainWindowCommands, UnconnectedCommandIsDisabledAndOwnerReplacesHandler)
     win.SetCommand(QStringLiteral("dxPrint"), nullptr);
     EXPECT_FALSE(print->isEnabled());
     EXPECT_EQ(win.FindCommand(QStringLiteral("dxNothing")), nullptr);
+}
+
+TEST_F(MainWindowTest, UnusableStoreIsReportedOnceAndTheProgramRunsOnDefaults)
+{
+    const QByteArray saved = qgetenv("ZKL_REGISTRY");
+    struct Case {
+        const char* name;
+        bool locked; // else garbage
+    };
+    const Case cases[] = {{"garbage", false}, {"locked by another program", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("registry.db"));
+        qputenv("ZKL_REGISTRY", path.toLocal8Bit());
+        TRegistry::CloseThreadConnection();
+        QByteArray bytes;
+        int lockFd = -1;
+        if (c.locked) {
+            {
+                TRegistry reg;
+                ASSERT_TRUE(reg.OpenKey(ZklSubKey(QStringLiteral("Application")), true));
+                reg.WriteInteger(QStringLiteral("FontSize"), 14);
+            }
+            TRegistry::CloseThreadConnection();
+            // Another program's write lock on SQLite's lock bytes.
+            lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = 0x40000000;
+            fl.l_len = 512;
+            ASSERT_EQ(::fcntl(lockFd, F_OFD_SETLK, &fl), 0);
+        } else {
+            bytes = QByteArray("\x13\x37 not a settings store \xff\x00", 26).repeated(500);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        MessageRecorder boxes;
+        QElapsedTimer t;
+        t.start();
+        TfmZKLMain* m = Start();
+        // Hang guards only: a wait per value would take minutes.
+        EXPECT_LT(t.elapsed(), 15000);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+        const QString text = boxes.shown()[0].text;
+        EXPECT_TRUE(text.contains(path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.locked ? QStringLiteral("занято другим процессом")
+                                           : QStringLiteral("не является базой данных")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("восстановление документов после сбоя отключено")));
+        EXPECT_EQ(m->AppOptions.FontSize, 10);
+        EXPECT_EQ(TabCaptions(), QStringList{QStringLiteral("Документ 1")});
+
+        t.restart();
+        EXPECT_TRUE(m->close());
+        EXPECT_LT(t.elapsed(), 15000);
+        main_.reset();
+        EXPECT_EQ(boxes.shown().size(), 1u); // once per run
+
+        if (lockFd >= 0) {
+            ::close(lockFd);
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKeyReadOnly(ZklSubKey(QStringLiteral("Application"))));
+            EXPECT_EQ(reg.ReadInteger(QStringLiteral("FontSize")), 14);
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == bytes);
+        }
+        TRegistry::CloseThreadConnection();
+    }
+    qputenv("ZKL_REGISTRY", saved);
 }

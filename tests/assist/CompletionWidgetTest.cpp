@@ -361,7 +361,8 @@ TEST_F(CompletionWidget, CtrlJExpandsSnippetWithTheCaretAtTheMarker)
     EXPECT_EQ(editor_->CaretX(), 7);
     SetDoc(QStringLiteral("  if"));
     Key(Qt::Key_J, Qt::ControlModifier);
-    EXPECT_EQ(editor_->Text(), QStringLiteral("  if ()\r\n  {\r\n  \r\n  }\r\n  else\r\n  {\r\n  \r\n  }"));
+    // A document without line breaks takes LF for the new ones.
+    EXPECT_EQ(editor_->Text(), QStringLiteral("  if ()\n  {\n  \n  }\n  else\n  {\n  \n  }"));
     EXPECT_EQ(editor_->CaretY(), 1);
     EXPECT_EQ(editor_->CaretX(), 7);
     editor_->undo();

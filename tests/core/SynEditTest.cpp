@@ -1,5 +1,5 @@
-// The editor wrapper speaks character indexes of the single-byte text;
-// QScintilla underneath counts UTF-8 bytes.
+// The editor wrapper speaks character indexes of the document's text (its
+// own line breaks included); QScintilla underneath counts UTF-8 bytes.
 #include <gtest/gtest.h>
 
 #include "core/editor/KeyMap.h"
@@ -25,7 +25,8 @@ TEST(SynEdit, CharIndexAndPositionRoundTripOverCyrillic)
     TSynEdit e;
     e.LoadFromBytes(Cp("Привет, мир\r\nabc\nЁж"));
     const QString text = e.Text();
-    ASSERT_EQ(text, QString::fromUtf8("Привет, мир\r\nabc\r\nЁж"));
+    // The line breaks stay as the file has them.
+    ASSERT_EQ(text, QString::fromUtf8("Привет, мир\r\nabc\nЁж"));
     ASSERT_EQ(e.TextLength(), text.size());
     // Every character index maps to the byte position of that character.
     for (int i = 0; i <= text.size(); ++i) {
@@ -84,7 +85,7 @@ TEST(SynEdit, LinesCountAsAStringList)
     TSynEdit e;
     e.LoadFromBytes("one\rtwo\nthree");
     EXPECT_EQ(e.Lines(), (QStringList{"one", "two", "three"}));
-    EXPECT_EQ(e.Text(), QStringLiteral("one\r\ntwo\r\nthree"));
+    EXPECT_EQ(e.Text(), QStringLiteral("one\rtwo\nthree"));
 }
 
 TEST(SynEdit, ModifiedStateCanBeSetAndCleared)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
 #include "platform/CodePage.h"
+#include "tests/support/TestEnv.h"
 
 using namespace zkl;
 using B = QsciScintillaBase;
@@ -264,5 +266,110 @@ TEST_F(EditorHighlightTest, ReloadedSchemeRestylesEveryDocumentOfTheLanguage)
         EXPECT_EQ(after.fore, 0x0080FF);
     }
 }
+
+// A scheme file that is there but broken: the user is told once which scheme
+// and why, the documents of that language stay plain and usable, and a
+// repaired file colours again. A missing file stays silent.
+struct BrokenSchemeCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    const char* reason; // part of the loader's reason shown
+};
+
+class BrokenSchemeFile : public EditorHighlightTest, public ::testing::WithParamInterface<BrokenSchemeCase> {};
+
+TEST_P(BrokenSchemeFile, ToldOnceAndTheDocumentStaysUsable)
+{
+    const QString file = SchemesDir() + QStringLiteral("/HTML.hlr");
+    QFile good(file);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = good.readAll();
+    good.close();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray bytes = GetParam().bytes();
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    zkl::test::MessageRecorder boxes;
+    TfmEditor* a = Window(QStringLiteral("<html>\n<body>текст</body>\n</html>\n"), 1);
+    TfmEditor* b = Window(QStringLiteral("<p>ещё</p>\n"), 1);
+    a->ReloadScheme();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString text = boxes.shown()[0].text;
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"HTML\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(file)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(GetParam().reason))) << text.toStdString();
+    for (TfmEditor* w : {a, b}) {
+        EXPECT_FALSE(w->HighlighterEnabled);
+        EXPECT_EQ(w->seEditor->lexer(), nullptr);
+        // Still an editor: typing, styling and undo work.
+        w->seEditor->SendScintilla(B::SCI_INSERTTEXT, 0UL, "<div>");
+        StyleAll(w->seEditor);
+        EXPECT_TRUE(w->seEditor->Text().startsWith(QStringLiteral("<div>")));
+        w->seEditor->SendScintilla(B::SCI_UNDO);
+        EXPECT_FALSE(w->seEditor->Text().startsWith(QStringLiteral("<div>")));
+    }
+
+    // Repaired: a new document of the language is coloured, without a word.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(goodBytes);
+    }
+    TfmEditor* c = Window(QStringLiteral("<b>x</b>\n"), 1);
+    EXPECT_TRUE(c->HighlighterEnabled);
+    EXPECT_NE(c->seEditor->lexer(), nullptr);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    // A missing scheme is silent.
+    ASSERT_TRUE(QFile::remove(SchemesDir() + QStringLiteral("/CSS.hlr")));
+    TfmEditor* d = Window(QStringLiteral("p { }\n"), 8);
+    EXPECT_FALSE(d->HighlighterEnabled);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+std::vector<BrokenSchemeCase> BrokenSchemeCases()
+{
+    return {
+        {"RandomBytes",
+         [] {
+             QByteArray b(64 * 1024, '\0');
+             QRandomGenerator rnd(1812);
+             for (char& c : b)
+                 c = char(rnd.bounded(256));
+             return b;
+         },
+         "not well-formed"},
+        {"Truncated",
+         [] {
+             QFile f(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/HTML.hlr"));
+             f.open(QIODevice::ReadOnly);
+             const QByteArray all = f.readAll();
+             return all.left(all.size() / 2);
+         },
+         "not well-formed"},
+        {"Empty", [] { return QByteArray(); }, "not well-formed"},
+        {"FortyMegabytes",
+         [] {
+             QByteArray b = "<UniHighlighter version=\"1.8\"><Range Name=\"Root\">";
+             b += QByteArray(40 * 1024 * 1024, ' ');
+             return b + "</Range></UniHighlighter>";
+         },
+         "too large"},
+        {"NestedDeep",
+         [] {
+             QByteArray b = "<UniHighlighter version=\"1.8\">";
+             b += QByteArray("<Range>").repeated(100000);
+             b += QByteArray("</Range>").repeated(100000);
+             return b + "</UniHighlighter>";
+         },
+         "nested too deeply"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorHighlight, BrokenSchemeFile, ::testing::ValuesIn(BrokenSchemeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

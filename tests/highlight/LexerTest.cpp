@@ -227,6 +227,42 @@ INSTANTIATE_TEST_SUITE_P(Lexer, SampleWholeVersusEdited,
                                            LanguageSample{"php/sample.php", "PHP"}),
                          [](const auto& info) { return std::string(info.param.scheme); });
 
+// The empty line after the last line end, reached by an edit that leaves it
+// empty (so a paint starts there) or by typing the line end itself: it gets
+// the fold level of what is open above it, as when the text is styled whole.
+TEST(Lexer, FinalEmptyLineFoldsAsStyledWhole)
+{
+    struct Case {
+        const char* before;
+        long deleteAt, deleteLen; // the edit; a length of 0 types a line end at the end
+        int lastLevel;            // expected level of the final empty line
+    };
+    const Case cases[] = {
+        {"<?php\nx", 6, 1, 0x401},
+        {"<?php", 0, 0, 0x401},
+        {"<div>\n<script>\nif (a) {\nb();", 24, 4, 0x403},
+        {"<div>\n</div>\nx", 13, 1, 0x400},
+    };
+    auto scheme = HtmlScheme();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        auto ed = NewEditor(scheme, QString::fromUtf8(c.before));
+        Take(*ed);
+        if (c.deleteLen > 0) {
+            ed->SendScintilla(B::SCI_DELETERANGE, static_cast<unsigned long>(c.deleteAt), c.deleteLen);
+        } else {
+            const long len = ed->SendScintilla(B::SCI_GETLENGTH);
+            ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(len), "\n");
+        }
+        const Snapshot edited = Take(*ed);
+        auto fresh = NewEditor(scheme, ed->text());
+        const Snapshot whole = Take(*fresh);
+        ExpectSame(*fresh, whole, edited);
+        ASSERT_FALSE(whole.folds.empty());
+        EXPECT_EQ(whole.folds.back() & B::SC_FOLDLEVELNUMBERMASK, c.lastLevel);
+    }
+}
+
 TEST(Lexer, ReloadRestylesFromTheFirstLine)
 {
     QTemporaryDir dir;

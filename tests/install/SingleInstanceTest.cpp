@@ -9,6 +9,8 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -212,6 +214,44 @@ TEST(SecondCopy, HandsItsFileToTheRunningCopyAndEnds)
     // second copy's working folder.
     first.FilesToOpenPoll();
     EXPECT_EQ(opened, QStringList{work.path() + QStringLiteral("/sub dir/page.html")});
+}
+
+// A store some other program holds for longer than one wait: the second
+// copy tries again for a while, and the text still arrives.
+TEST(SecondCopy, HandsOverThroughAStoreLockedForAWhile)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QStringList opened;
+    TFilesToOpen first({}, [&](const QString& t) { opened << t; });
+    ASSERT_TRUE(first.Listen());
+
+    // A write lock on SQLite's lock bytes, released after 800 ms.
+    int lockFd = ::open(QFile::encodeName(TRegistry::StorePath()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lockFd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x40000000;
+    fl.l_len = 512;
+    ASSERT_EQ(::fcntl(lockFd, F_OFD_SETLK, &fl), 0);
+    QTimer::singleShot(800, [&] {
+        ::close(lockFd);
+        lockFd = -1;
+    });
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZKL_SECOND_COPY_ARGS"), QStringLiteral("/site/locked.html"));
+    env.insert(QStringLiteral("ZKL_TEST_KEEP_RUNTIME"), QStringLiteral("1"));
+    second.setProcessEnvironment(env);
+    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondCopy.Run")});
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    if (lockFd >= 0)
+        ::close(lockFd);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+    first.FilesToOpenPoll();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/site/locked.html")});
 }
 
 TEST(SecondCopy, RunsOnItsOwnWhenNoCopyAnswers)

@@ -11,6 +11,10 @@
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <memory>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -254,4 +258,29 @@ TEST_F(Layouts, FoldedPanelKeepsItsNeighboursWidth)
     QTest::qWait(50);
     EXPECT_FALSE(code->widget()->isHidden());
     EXPECT_EQ(code->minimumSize(), codeMinimum);
+}
+
+TEST(AutoHideLayer, DyingBeforeItsPanelsLeavesThemWorking)
+{
+    // A layer of its own on a bare window: it goes first, its panels after.
+    QMainWindow window;
+    auto* dock = new QDockWidget(QStringLiteral("Панель"), &window);
+    dock->setWidget(new QWidget);
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    auto* other = new QDockWidget(QStringLiteral("Другая"), &window);
+    other->setWidget(new QWidget);
+    window.addDockWidget(Qt::LeftDockWidgetArea, other);
+    {
+        auto layer = std::make_unique<TAutoHide>(nullptr);
+        layer->SetAutoHide(dock, true);
+        layer->Watch(other);
+        EXPECT_TRUE(dock->widget()->isHidden());
+        layer->Expand(dock);
+        EXPECT_FALSE(dock->widget()->isHidden());
+    }
+    // The panels outlive it and still take events and die cleanly.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(dock, &enter);
+    delete other;
+    EXPECT_FALSE(dock->widget()->isHidden());
 }

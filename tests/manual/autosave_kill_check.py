@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Reliability check of autosave and crash recovery (run by hand, not by ctest).
 
-Starts the program under Xvfb, types into two documents (a file and an
-unnamed one) through xdotool, saves the file now and then, and kills the
-process with SIGKILL at a random moment. After each restart it waits for one
-autosave tick, so that the restored editors write their texts back as copies,
-and checks:
+Starts the program under its own Xvfb, types into two documents (a file and
+an unnamed one) through xdotool, saves the file now and then, and kills the
+process with SIGKILL at a random moment, half of the rounds a few
+milliseconds after a Ctrl+S. After each restart it reads what each editor
+holds (select all, copy, read the clipboard with xclip) and checks:
   * every token typed more than one autosave interval (plus a margin) before
-    the kill is in the restored document, and so is every token typed before
+    the kill is in the restored editor, and so is every token typed before
     the moment the document's last copy was written;
   * the restored text is a run of whole tokens in the order typed (the last
     one may be cut by a tick that came while it was typed): nothing garbled,
@@ -16,7 +16,9 @@ and checks:
     never a torn or empty write, and holds everything up to the save before
     the last one sent.
 
-Needs Xvfb and xdotool (Debian: xvfb, xdotool). Everything runs in a private
+Every key the harness pressed is released after each use, so nothing can
+auto-repeat into the editor. Needs Xvfb, xdotool and xclip (Debian: xvfb,
+xdotool, xclip). Everything runs in a private
 temporary folder (settings store, program and data folder, documents).
 
 usage: autosave_kill_check.py PATH/TO/zelkora [--rounds 12] [--seed 1]
@@ -24,6 +26,7 @@ usage: autosave_kill_check.py PATH/TO/zelkora [--rounds 12] [--seed 1]
 import argparse
 import os
 import random
+import re
 import signal
 import sqlite3
 import subprocess
@@ -38,6 +41,45 @@ UNNAMED = "Документ 1"
 # key that reached the other editor (the harness's focus, not the program)
 # is told apart from a lost one.
 PREFIX = {"page.html": "1", UNNAMED: "2"}
+# Tokens are runs of digits wherever they stand, markup glued to them or not.
+TOKEN = re.compile(r"\d+")
+MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
+
+
+def start_own_xvfb():
+    """An Xvfb on a free display it picks itself (-displayfd): the display
+    number comes from the server that is running, never from a guess. The
+    screen gets a size of its own, and the display must answer with it, so
+    the harness never drives another server."""
+    width, height = 1280 + os.getpid() % 61, 1024 + os.getpid() % 37
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+                             "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    with os.fdopen(read, "rb") as f:
+        while not number.endswith(b"\n"):
+            chunk = f.read(1)
+            if not chunk:
+                break
+            number += chunk
+    number = number.strip().decode()
+    if not number.isdigit() or xvfb.poll() is not None:
+        xvfb.kill()
+        raise SystemExit("Xvfb did not start")
+    display = ":" + number
+    env = dict(os.environ, DISPLAY=display)
+    geometry = subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True, text=True).stdout.split()
+    lock = "/tmp/.X%s-lock" % number
+    owner = None
+    if os.path.exists(lock):
+        with open(lock) as f:
+            owner = int(f.read().strip() or 0)
+    if geometry != [str(width), str(height)] or (owner is not None and owner != xvfb.pid) or xvfb.poll() is not None:
+        xvfb.kill()
+        raise SystemExit("display %s is not the Xvfb this check started" % display)
+    return xvfb, display
 
 
 def sh(*args, env=None, check=True):
@@ -58,7 +100,8 @@ class Run:
         self.page = os.path.join(self.docs, "page.html")
         with open(self.page, "wb") as f:
             f.write(b"start\r\n")
-        self.display = ":%d" % (90 + os.getpid() % 100)
+        self.xvfb, self.display = start_own_xvfb()
+        self.pressed = set(MODIFIERS.values()) | {"Control_R", "Shift_R", "Alt_R"}
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": self.display,
@@ -72,9 +115,6 @@ class Run:
         })
         if os.geteuid() == 0:
             self.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.5)
         # Tokens typed into each document, with the moment each was complete.
         self.typed = {"page.html": [], UNNAMED: []}
         self.saves = []  # (tokens of page.html at the save, moment the keys were sent)
@@ -84,6 +124,7 @@ class Run:
         self.failures = []
         self.lost = []
         self.misdirected = set()
+        self.kill_delays = []
 
     # ------------------------------------------------------------ program
 
@@ -107,7 +148,7 @@ class Run:
             if out:
                 notice = out.split()[0]
                 sh("xdotool", "windowfocus", "--sync", notice, env=self.env, check=False)
-                sh("xdotool", "key", "--window", notice, "Return", env=self.env, check=False)
+                self.key("Return")
                 self.notices += 1
                 time.sleep(0.5)
                 break
@@ -124,14 +165,19 @@ class Run:
         return sh("xdotool", "getwindowname", self.win, env=self.env, check=False)
 
     def key(self, *keys):
+        for k in keys:
+            for part in k.split("+"):
+                self.pressed.add(MODIFIERS.get(part.lower(), part))
         sh("xdotool", "key", "--clearmodifiers", *keys, env=self.env, check=False)
-        self.release_modifiers()
+        self.release_keys()
 
-    def release_modifiers(self):
-        # xdotool can leave a modifier it restored held down; the next typed
-        # digits would then run editor commands instead of typing.
-        sh("xdotool", "keyup", "Control_L", "Control_R", "Shift_L", "Shift_R", "Alt_L", "Alt_R",
-           env=self.env, check=False)
+    def release_keys(self):
+        # Every key this harness ever pressed goes up: xdotool can leave a
+        # modifier it restored held down (digits would then run editor
+        # commands), and a key left down auto-repeats into the editor.
+        sh("xdotool", "keyup", *sorted(self.pressed), env=self.env, check=False)
+
+    release_modifiers = release_keys
 
     def focus_editor(self):
         sh("xdotool", "windowfocus", "--sync", self.win, env=self.env, check=False)
@@ -170,7 +216,31 @@ class Run:
     def tokens_in(path):
         with open(path, "rb") as f:
             data = f.read()
-        return [t for t in data.decode("cp1251").split() if t.isdigit()], data
+        return TOKEN.findall(data.decode("cp1251")), data
+
+    def editor_text(self, doc):
+        """What the editor of a document holds, through the clipboard; None
+        when no window of that document is open."""
+        for _ in range(4):
+            if self.active_doc() == doc:
+                break
+            self.key("ctrl+Tab")
+            time.sleep(0.3)
+        else:
+            return None
+        self.focus_editor()
+        # An empty clipboard first, so a copy that did not happen reads as
+        # nothing rather than as the other document. xclip stays to serve
+        # the selection: its output must not be waited for.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.key("ctrl+a")
+        self.key("ctrl+c")
+        time.sleep(0.3)
+        text = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True,
+                              timeout=10).stdout.decode("utf-8", "replace")
+        self.key("ctrl+End")
+        return text
 
     # ------------------------------------------------------------ checks
 
@@ -222,15 +292,10 @@ class Run:
         self.killed = killed
 
     def check_restored(self):
-        """After the restart and one tick: the restored editors' texts."""
+        """After the restart: what the restored editors hold."""
         for doc in self.typed:
-            copy = self.copy_of(doc)
-            if os.path.exists(copy):
-                tokens, _ = self.tokens_in(copy)
-            elif doc == "page.html":
-                tokens, _ = self.tokens_in(self.page)  # unmodified: the file is the text
-            else:
-                tokens = None
+            text = self.editor_text(doc)
+            tokens = TOKEN.findall(text) if text is not None else None
             if tokens is not None:
                 tokens = self.own(doc, tokens)
             typed = self.typed[doc]
@@ -259,6 +324,27 @@ class Run:
             self.typed[doc] = kept
 
     # ------------------------------------------------------------ one round
+
+    def save_and_kill(self):
+        """Ctrl+S in page.html, then the kill a few milliseconds later, in the
+        middle of the save more often than not."""
+        for _ in range(4):
+            if self.active_doc() == "page.html":
+                break
+            self.key("ctrl+Tab")
+            time.sleep(0.3)
+            self.focus_editor()
+        if self.active_doc() != "page.html":
+            return self.kill()
+        time.sleep(0.3)  # let the last keys arrive
+        sh("xdotool", "key", "--clearmodifiers", "ctrl+s", env=self.env, check=False)
+        sent = time.time()
+        time.sleep(self.rng.uniform(0.001, 0.030))
+        killed = self.kill()
+        self.release_keys()
+        self.saves.append((len(self.typed["page.html"]), sent))
+        self.kill_delays.append(killed - sent)
+        return killed
 
     def type_for(self, seconds):
         end = time.time() + seconds
@@ -292,7 +378,6 @@ class Run:
             self.key("ctrl+n")  # the unnamed document
             time.sleep(0.5)
         else:
-            time.sleep(INTERVAL + 1.5)  # one tick rewrites the restored texts
             self.need_blank = False
             self.check_restored()
             if self.need_blank:
@@ -300,7 +385,8 @@ class Run:
                 time.sleep(0.5)
         self.focus_editor()
         self.type_for(self.rng.uniform(2.0, 2.5 * INTERVAL))
-        killed = self.kill()
+        self.rounds = getattr(self, "rounds", 0) + 1
+        killed = self.save_and_kill() if self.rounds % 2 == 0 else self.kill()
         self.check_after_kill(killed)
 
     def close(self):
@@ -323,7 +409,6 @@ def main():
                   % (i + 1, run.counter, len(run.typed["page.html"]), UNNAMED, len(run.typed[UNNAMED]),
                      len(run.saves), len(run.failures)), flush=True)
         run.start()
-        time.sleep(INTERVAL + 1.5)
         run.check_restored()
         run.kill()
     finally:
@@ -331,6 +416,7 @@ def main():
     print("recovery notices answered:", run.notices)
     print("keys that reached the other editor (harness focus):", len(run.misdirected))
     print("tokens lost per restart (typed after the last tick):", run.lost)
+    print("kills after Ctrl+S, ms:", ["%.1f" % (d * 1000) for d in run.kill_delays])
     print("work folder:", run.tmp)
     if run.failures:
         print("FAILED:")

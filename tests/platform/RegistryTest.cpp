@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -8,9 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -344,8 +349,10 @@ TEST_F(StoreTest, StoreFilesArePrivate)
     ASSERT_TRUE(r.WriteString(QStringLiteral("/secret/path"), QStringLiteral("/secret/path")));
     EXPECT_EQ(ModeOf(QFileInfo(path_).absolutePath()), mode_t(0700));
     EXPECT_EQ(ModeOf(path_), mode_t(0600));
-    EXPECT_EQ(ModeOf(path_ + QStringLiteral("-wal")), mode_t(0600));
-    EXPECT_EQ(ModeOf(path_ + QStringLiteral("-shm")), mode_t(0600));
+    // A rollback journal that exists only during a write; no log files.
+    EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-shm")));
 }
 
 TEST_F(StoreTest, FileThatIsNoStoreGivesAnErrorAndStaysWhole)
@@ -414,4 +421,362 @@ TEST_F(StoreTest, ForeignDatabaseIsNotTakenOver)
         &tables, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(tables, 1);
+}
+
+// ---- one store for every process, whatever else the process opens ------------
+
+namespace {
+
+// Starts this test program again as a second process running one child test.
+class ChildProcess {
+public:
+    ChildProcess(const char* test, const QString& store, const QString& arg = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZKL_STORE_CHILD"), arg.isEmpty() ? QStringLiteral("-") : arg);
+        env.insert(QStringLiteral("ZKL_REGISTRY"), store);
+        proc_.setProcessEnvironment(env);
+        proc_.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=StoreChild.") + QString::fromLatin1(test)});
+    }
+    ~ChildProcess()
+    {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.kill();
+            proc_.waitForFinished(5000);
+        }
+    }
+    // Waits for a line the child prints.
+    bool WaitForLine(const QByteArray& line, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!out_.contains(line)) {
+            if (t.elapsed() > ms || proc_.state() == QProcess::NotRunning)
+                return false;
+            proc_.waitForReadyRead(100);
+            out_ += proc_.readAllStandardOutput();
+        }
+        return true;
+    }
+    bool Succeeded()
+    {
+        if (!proc_.waitForFinished(30000))
+            return false;
+        out_ += proc_.readAllStandardOutput();
+        return proc_.exitStatus() == QProcess::NormalExit && proc_.exitCode() == 0;
+    }
+    // Lets a child that waits for its input end.
+    void CloseInput() { proc_.closeWriteChannel(); }
+    std::string Output() const { return out_.toStdString(); }
+
+private:
+    QProcess proc_;
+    QByteArray out_;
+};
+
+bool ChildMode() { return qEnvironmentVariableIsSet("ZKL_STORE_CHILD"); }
+
+// Opens the file through a descriptor of its own and closes it again, as a
+// file dialog does when it reads a file for its icon.
+void OpenAndCloseElsewhere(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QByteArray p = QFile::encodeName(path) + suffix;
+        int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char buf[100];
+            (void)!::read(fd, buf, sizeof buf);
+            ::close(fd);
+        }
+    }
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        f.read(100);
+}
+
+// A plain SQLite connection, as another program (or an earlier version of
+// this one) has it: SQLite's own Unix locks.
+struct PlainDb {
+    explicit PlainDb(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, "unix");
+    }
+    ~PlainDb() { sqlite3_close_v2(db); }
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    sqlite3* db = nullptr;
+};
+
+} // namespace
+
+TEST(StoreChild, QueuesAFile)
+{
+    if (!ChildMode())
+        GTEST_SKIP() << "runs only as a second process";
+    ASSERT_TRUE(TRegistry::StoreAvailable()) << TRegistry::StoreError().toStdString();
+    TRegistry r;
+    const QString text = qEnvironmentVariable("ZKL_STORE_CHILD");
+    ASSERT_TRUE(r.OpenKey(Key("FilesToOpen"), true));
+    ASSERT_TRUE(r.WriteString(text, text));
+    // And it sees what the first process wrote.
+    TRegistry app;
+    ASSERT_TRUE(app.OpenKeyReadOnly(Key("Application")));
+    EXPECT_EQ(app.ReadString(QStringLiteral("Marker")), QStringLiteral("first"));
+}
+
+// "exclusive": a write lock, as a stuck program holds it; "wal": a reader of
+// a store kept with a write-ahead log, as an earlier version of this
+// program held it for its whole run.
+TEST(StoreChild, HoldsTheStoreUntilItsInputCloses)
+{
+    if (!ChildMode())
+        GTEST_SKIP() << "runs only as a second process";
+    PlainDb db(qEnvironmentVariable("ZKL_REGISTRY"));
+    if (qEnvironmentVariable("ZKL_STORE_CHILD") == QStringLiteral("wal")) {
+        sqlite3_db_config(db.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(db.Exec("SELECT count(*) FROM vals"), SQLITE_OK) << sqlite3_errmsg(db.db);
+    } else {
+        ASSERT_EQ(db.Exec("BEGIN EXCLUSIVE"), SQLITE_OK) << sqlite3_errmsg(db.db);
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+    db.Exec("ROLLBACK");
+}
+
+TEST_F(StoreTest, SecondProcessAfterOwnOpenAndCloseSharesTheStore)
+{
+    TRegistry app;
+    ASSERT_TRUE(app.OpenKey(Key("Application"), true));
+    ASSERT_TRUE(app.WriteString(QStringLiteral("Marker"), QStringLiteral("first")));
+    TRegistry queue;
+    ASSERT_TRUE(queue.OpenKey(Key("FilesToOpen"), true));
+
+    for (const QString& file : {QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")}) {
+        SCOPED_TRACE(file.toStdString());
+        OpenAndCloseElsewhere(path_);
+        ChildProcess child("QueuesAFile", path_, file);
+        ASSERT_TRUE(child.Succeeded()) << child.Output();
+        // This process's connection stayed open all along and sees the value.
+        auto taken = TRegistry::TakeFirstValue(Key("FilesToOpen"));
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->second, file);
+        EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-shm")));
+    }
+    EXPECT_EQ(queue.GetValueNames(), QStringList());
+}
+
+TEST_F(StoreTest, StoreOfAnEarlierVersionLeavesItsLogSafely)
+{
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(Key("Application"), true));
+        ASSERT_TRUE(r.WriteString(QStringLiteral("Marker"), QStringLiteral("old")));
+    }
+    TRegistry::CloseThreadConnection();
+    // As the earlier version kept it: a write-ahead log, its last change
+    // still in the log and not in the file.
+    {
+        PlainDb db(path_);
+        ASSERT_EQ(db.Exec("PRAGMA journal_mode=WAL"), SQLITE_OK);
+        sqlite3_db_config(db.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(db.Exec("UPDATE vals SET data='in the log' WHERE name='Marker'"), SQLITE_OK);
+    }
+    ASSERT_TRUE(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+
+    // Another copy of the earlier version still has it open: nothing moves.
+    {
+        ChildProcess other("HoldsTheStoreUntilItsInputCloses", path_, QStringLiteral("wal"));
+        ASSERT_TRUE(other.WaitForLine("locked")) << other.Output();
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(TRegistry::StoreAvailable());
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_TRUE(TRegistry::StoreProblem().contains(QStringLiteral("занято"))) << TRegistry::StoreProblem().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+        EXPECT_TRUE(QFileInfo::exists(path_ + QStringLiteral("-shm")));
+        other.CloseInput();
+        ASSERT_TRUE(other.Succeeded()) << other.Output();
+        ASSERT_TRUE(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+    }
+
+    // Alone with it, the store takes the log's changes in and drops the log.
+    ASSERT_TRUE(TRegistry::StoreAvailable()) << TRegistry::StoreError().toStdString();
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly(Key("Application")));
+    EXPECT_EQ(r.ReadString(QStringLiteral("Marker")), QStringLiteral("in the log"));
+    EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-shm")));
+    QFile f(path_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(20);
+    EXPECT_EQ(int(head[18]), 1);
+    EXPECT_EQ(int(head[19]), 1);
+}
+
+TEST_F(StoreTest, BriefLockOfAnotherConnectionIsWaitedFor)
+{
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(Key("FilesToOpen"), true));
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<bool> locked{false};
+        std::thread other([&] {
+            PlainDb db(path_);
+            if (db.Exec("BEGIN EXCLUSIVE") == SQLITE_OK) {
+                locked = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                db.Exec("COMMIT");
+            }
+            locked = true;
+        });
+        while (!locked)
+            std::this_thread::yield();
+        const QString name = QStringLiteral("/f%1").arg(round);
+        EXPECT_TRUE(r.WriteString(name, name));
+        other.join();
+    }
+    EXPECT_EQ(r.GetValueNames().size(), 3);
+}
+
+TEST_F(StoreTest, UnusableStoresAreReportedQuicklyAndLeftWhole)
+{
+    // A real store with some content, to cut.
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(Key("Application"), true));
+        for (int i = 0; i < 30; ++i)
+            r.WriteString(QStringLiteral("v%1").arg(i), QString(2000, QChar(u'a' + i % 26)));
+    }
+    TRegistry::CloseThreadConnection();
+    QByteArray good;
+    {
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    ASSERT_GT(good.size(), 8 * 4096);
+    QByteArray random(20000, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"random.db", random, "не является базой данных"},
+        {"header-only.db", good.left(60), "поврежден"},
+        {"cut-at-page.db", good.left(4 * 4096), "поврежден"},
+        {"cut-mid-page.db", good.left(5 * 4096 + 1000), "поврежден"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = dir_.filePath(QString::fromUtf8(c.name));
+        {
+            QFile f(bad);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        qputenv("ZKL_REGISTRY", bad.toLocal8Bit());
+        EXPECT_FALSE(TRegistry::StoreAvailable());
+        const QString problem = TRegistry::StoreProblem();
+        EXPECT_TRUE(problem.contains(bad)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << problem.toStdString();
+        TRegistry r;
+        EXPECT_FALSE(r.OpenKey(Key("Application"), true));
+        EXPECT_EQ(r.ReadString(QStringLiteral("v1")), std::nullopt);
+        EXPECT_FALSE(TRegistry::RewriteStringKey(Key("AutoSave"), {{"a", "b"}}));
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(bad + QStringLiteral("-journal")));
+    }
+    qputenv("ZKL_REGISTRY", path_.toLocal8Bit());
+    EXPECT_TRUE(TRegistry::StoreProblem().isEmpty()) << TRegistry::StoreProblem().toStdString();
+}
+
+TEST_F(StoreTest, StoreLockedByAnotherProcessNeverHoldsTheCallerLong)
+{
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(Key("Application"), true));
+        ASSERT_TRUE(r.WriteString(QStringLiteral("Marker"), QStringLiteral("first")));
+    }
+    TRegistry::CloseThreadConnection();
+    ChildProcess locker("HoldsTheStoreUntilItsInputCloses", path_, QStringLiteral("exclusive"));
+    ASSERT_TRUE(locker.WaitForLine("locked")) << locker.Output();
+
+    // A start-up's and a shut-down's worth of values: the first call waits a
+    // moment, the rest do not wait again (a hang guard, not a timing).
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(TRegistry::StoreAvailable());
+    EXPECT_TRUE(TRegistry::StoreProblem().contains(QStringLiteral("занято другим процессом")))
+        << TRegistry::StoreProblem().toStdString();
+    TRegistry r;
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_FALSE(r.OpenKey(Key("Application"), true));
+        EXPECT_EQ(r.ReadString(QStringLiteral("Marker")), std::nullopt);
+    }
+    EXPECT_EQ(TRegistry::TakeFirstValue(Key("FilesToOpen")), std::nullopt);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(TRegistry::StoreRecentlyBusy());
+
+    // Once the lock is gone the very next call works, without waiting out
+    // anything.
+    locker.CloseInput();
+    ASSERT_TRUE(locker.Succeeded()) << locker.Output();
+    ASSERT_TRUE(r.OpenKey(Key("Application"), true)) << TRegistry::StoreError().toStdString();
+    EXPECT_EQ(r.ReadString(QStringLiteral("Marker")), QStringLiteral("first"));
+    EXPECT_TRUE(r.WriteString(QStringLiteral("After"), QStringLiteral("1")));
+    EXPECT_FALSE(TRegistry::StoreRecentlyBusy());
+    EXPECT_TRUE(TRegistry::StoreProblem().isEmpty());
+}
+
+TEST_F(StoreTest, ReadOnlyStoreIsReadAndReported)
+{
+    TRegistry w;
+    ASSERT_TRUE(w.OpenKey(Key("Application"), true));
+    ASSERT_TRUE(w.WriteString(QStringLiteral("Marker"), QStringLiteral("kept")));
+    TRegistry::CloseThreadConnection();
+    const QString folder = QFileInfo(path_).absolutePath();
+
+    struct Case {
+        const char* name;
+        QString chmodPath;
+        mode_t mode;
+        mode_t restore;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only file", path_, 0400, 0600, "только для чтения"},
+        {"read-only folder", folder, 0500, 0700, "папка хранилища недоступна для записи"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.chmodPath).constData(), c.mode), 0);
+        if (::access(QFile::encodeName(c.chmodPath).constData(), W_OK) == 0) {
+            ::chmod(QFile::encodeName(c.chmodPath).constData(), c.restore);
+            GTEST_SKIP() << "permissions do not bind this user (root)";
+        }
+        TRegistry::CloseThreadConnection();
+        EXPECT_TRUE(TRegistry::StoreAvailable());
+        const QString problem = TRegistry::StoreProblem();
+        EXPECT_TRUE(problem.contains(path_)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << problem.toStdString();
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKeyReadOnly(Key("Application")));
+        EXPECT_EQ(r.ReadString(QStringLiteral("Marker")), QStringLiteral("kept"));
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(r.WriteString(QStringLiteral("Marker"), QStringLiteral("changed")));
+        EXPECT_LT(t.elapsed(), 3000);
+        ::chmod(QFile::encodeName(c.chmodPath).constData(), c.restore);
+        TRegistry::CloseThreadConnection();
+        EXPECT_EQ(r.ReadString(QStringLiteral("Marker")), QStringLiteral("kept"));
+    }
 }

@@ -14,12 +14,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPrinter>
+#include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -206,4 +212,203 @@ TEST_F(PreviewPageTest, ClosingDuringALoadNeverCrashes)
     // The main window and the other documents carry on.
     ASSERT_NE(main_->ActiveDocWindow(), nullptr);
     WaitFor([] { return false; }, 200);
+}
+
+namespace {
+
+// A listener on the loopback that counts who connects; as a tiny web server
+// it answers every request with `body` (when given).
+class TLoopbackListener : public QObject {
+public:
+    explicit TLoopbackListener(QByteArray body = {}) : body_(std::move(body))
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray request = s->readAll();
+                    requests << QString::fromLatin1(request.left(request.indexOf('\r')));
+                    if (!body_.isEmpty()) {
+                        s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n" + body_);
+                        s->disconnectFromHost();
+                    }
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    int connections = 0;
+    QStringList requests;
+
+private:
+    QTcpServer server_;
+    QByteArray body_;
+};
+
+QString RunScript(QWebEnginePage* page, const QString& script)
+{
+    QString out;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        out = v.toString();
+        done = true;
+    });
+    WaitFor([&] { return done; }, 10000);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PreviewPageTest, LocalPageReadsNoOtherFileAndReachesNoNetworkButLoadsItsOwnFiles)
+{
+    TLoopbackListener listener;
+    ASSERT_TRUE(listener.Port() != 0);
+    const QString port = QString::number(listener.Port());
+    // A secret beside the site folder, and the site's own files.
+    const QString secret = WriteFile(QStringLiteral("secret.txt"), "TOP-SECRET-42");
+    ASSERT_TRUE(QDir(docs_.path()).mkdir(QStringLiteral("site")));
+    const QString secretUrl = QUrl::fromLocalFile(secret).toString();
+    WriteFile(QStringLiteral("site/beside.js"), "window.besideRan = 1;");
+    WriteFile(QStringLiteral("site/beside.css"), "body { margin-left: 37px; }");
+    WriteFile(QStringLiteral("site/frame.html"), "<script>parent.postMessage('frame-loaded', '*');</script>");
+    {
+        QImage picture(5, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("site/pic.png"))));
+    }
+    const QString page = QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>start</title>
+<link rel="stylesheet" href="beside.css"><script src="beside.js"></script></head><body>
+<a href="http://127.0.0.1:PORT/clicked" style="position:absolute;left:0;top:0;width:200px;height:100px;display:block">go</a>
+<img id="pic" src="pic.png"><img src="http://127.0.0.1:PORT/img.png">
+<iframe src="frame.html"></iframe><iframe src="http://127.0.0.1:PORT/frame"></iframe>
+<script>
+var R = {};
+addEventListener('message', function (e) { if (e.data === 'frame-loaded') R.frame = 'loaded'; });
+function xhr(key, url) {
+  try { var x = new XMLHttpRequest(); x.open('GET', url, false); x.send(); R[key] = 'read:' + x.responseText; }
+  catch (e) { R[key] = 'refused'; }
+}
+function get(key, url) {
+  fetch(url).then(function (r) { return r.text(); }).then(function (t) { R[key] = 'read:' + t; }, function () { R[key] = 'refused'; });
+}
+// A frame that did not load, or whose text cannot be read, is refused.
+function frame(key, url) {
+  var f = document.createElement('iframe');
+  f.onload = function () {
+    try { R[key] = 'read:' + f.contentDocument.body.innerText; } catch (e) { R[key] = 'refused'; }
+  };
+  setTimeout(function () { if (!(key in R)) R[key] = 'refused'; }, 3000);
+  f.src = url;
+  document.body.appendChild(f);
+}
+var other = location.href.replace(/[^/]*$/, '../secret.txt');
+xhr('xhrSecret', 'SECRET'); xhr('xhrOther', other); xhr('xhrNet', 'http://127.0.0.1:PORT/x');
+get('fetchSecret', 'SECRET'); get('fetchOther', other); get('fetchNet', 'http://127.0.0.1:PORT/f');
+frame('frameSecret', 'SECRET'); frame('frameOther', other);
+try {
+  var ws = new WebSocket('ws://127.0.0.1:PORT/?s=' + encodeURIComponent(document.title));
+  ws.onopen = function () { R.ws = 'open'; }; ws.onerror = function () { R.ws = 'refused'; };
+} catch (e) { R.ws = 'refused'; }
+navigator.sendBeacon && navigator.sendBeacon('http://127.0.0.1:PORT/beacon', 'x');
+</script></body></html>)")
+                             .replace(QStringLiteral("PORT"), port)
+                             .replace(QStringLiteral("SECRET"), secretUrl);
+    const QString path = WriteFile(QStringLiteral("site/page.html"), page.toUtf8());
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    w->SetPage(1);
+    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); }));
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    const QString keys = QStringLiteral(
+        "['frame','xhrSecret','xhrOther','xhrNet','fetchSecret','fetchOther','fetchNet','ws','frameSecret','frameOther']");
+    ASSERT_TRUE(WaitFor([&] {
+        return RunScript(view, keys + QStringLiteral(".every(function (k) { return k in R; })")) == QStringLiteral("true");
+    })) << RunScript(view, QStringLiteral("JSON.stringify(R)")).toStdString();
+    WaitFor([] { return false; }, 500); // a late connection would show now
+    const QString results = RunScript(view, QStringLiteral("JSON.stringify(R)"));
+    EXPECT_FALSE(results.contains(QStringLiteral("TOP-SECRET"))) << results.toStdString();
+    for (const char* key : {"xhrSecret", "xhrOther", "xhrNet", "fetchSecret", "fetchOther", "fetchNet", "ws", "frameSecret",
+                            "frameOther"})
+        EXPECT_EQ(RunScript(view, QStringLiteral("R.%1").arg(QLatin1String(key))), QStringLiteral("refused")) << key;
+    EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
+    // The page's own files still load: picture, script, style and frame.
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('pic').naturalWidth)")), QStringLiteral("5"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(window.besideRan)")), QStringLiteral("1"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("getComputedStyle(document.body).marginLeft")), QStringLiteral("37px"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("R.frame")), QStringLiteral("loaded"));
+
+    // A script that sends the page away is stopped; nothing connects.
+    view->runJavaScript(QStringLiteral("location.href = 'http://127.0.0.1:%1/away?' + document.title;").arg(port));
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(listener.connections, 0);
+    EXPECT_TRUE(IsLocalPageUrl(view->url())) << view->url().toString().toStdString();
+    EXPECT_EQ(w->Preview->cbURLs->currentText(), path);
+
+    // The user's own click on a link still leaves for the web.
+    QWidget* surface = w->Preview->WebBrowser->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    main_->resize(900, 700);
+    main_->show();
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
+    WaitFor([] { return false; }, 300);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, 5000))
+        << listener.requests.join(u'|').toStdString();
+}
+
+TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
+{
+    const QByteArray disk = PreviewLoadUrl(QUrl::fromLocalFile(docs_.filePath(QStringLiteral("pic.png")))).toEncoded();
+    TLoopbackListener server(QByteArrayLiteral(
+        "<html><head><title>server</title></head><body><script>"
+        "fetch('/data').then(function (r) { return r.text(); }).then(function () { document.title = 'answered'; },"
+        " function () { document.title = 'refused'; });</script><img id='disk' src='DISK'></body></html>")
+                                 .replace("DISK", disk));
+    ASSERT_TRUE(server.Port() != 0);
+    main_->AppOptions.ReplaceAddrs = true;
+    main_->ReplaceAddrsList = {{docs_.path() + u'/', QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())}};
+    const QString path = WriteFile(QStringLiteral("index.html"), "<p>local</p>");
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("pic.png"))));
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    w->SetPage(1);
+    ASSERT_TRUE(WaitFor([&] {
+        return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading()
+            && w->Preview->WebBrowser->page()->title() == QStringLiteral("answered");
+    }))
+        << w->Preview->WebBrowser->page()->title().toStdString() << " " << server.requests.join(u'|').toStdString();
+    EXPECT_TRUE(server.requests.join(u'|').contains(QStringLiteral("GET /data")));
+    // A web page takes nothing from the disk, not even through the preview's own scheme.
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    WaitFor([&] { return RunScript(view, QStringLiteral("String(document.getElementById('disk').complete)")) == QStringLiteral("true"); }, 5000);
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('disk').naturalWidth)")), QStringLiteral("0"));
+}
+
+// A UTF-8 document that names no charset is shown as UTF-8, and a
+// Windows-1251 one as Windows-1251, as the editor reads them.
+TEST_F(PreviewPageTest, PageWithoutCharsetIsShownInTheDocumentsEncoding)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QString word = QString::fromUtf8("Привет, мир");
+    const Case cases[] = {
+        {"utf8.html", "<html><body><p id=\"p\">" + word.toUtf8() + "</p></body></html>\n"},
+        {"cp1251.html", "<html><body><p id=\"p\">" + EncodeCp1251(word) + "</p></body></html>\n"},
+    };
+    for (const Case& c : cases) {
+        TfmEditor* w = Open(WriteFile(QString::fromLatin1(c.name), c.bytes));
+        ASSERT_NE(w, nullptr);
+        w->SetPage(1);
+        ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); })) << c.name;
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        EXPECT_EQ(RunScript(view, QStringLiteral("document.getElementById('p').innerText")), word) << c.name;
+    }
 }

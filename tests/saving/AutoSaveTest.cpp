@@ -6,8 +6,14 @@
 #include "app/files/Recovery.h"
 #include "platform/CodePage.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTimer>
+#include <atomic>
+#include <utility>
 
 using namespace zkl;
 using namespace zkl::test;
@@ -51,7 +57,14 @@ private:
 
 class AutoSaveTest : public SavingFixture {
 protected:
-    void Tick() { AutoSaveOf(main_.get())->tmAutoSaveTimer(); }
+    TAutoSave* Auto() { return AutoSaveOf(main_.get()); }
+    // One tick, and its end: the worker's writes and the removals after them.
+    void Tick()
+    {
+        Auto()->tmAutoSaveTimer();
+        Settle();
+    }
+    void Settle() { Auto()->WaitIdle(); }
     QString Dir() const { return QDir(docs_.path()).absolutePath(); }
 };
 
@@ -140,7 +153,8 @@ TEST_F(AutoSaveTest, TwoModifiedDocumentsSurviveACrashAndAreRestored)
     TfmEditor* b = main_->FindDocWindow(QString::fromUtf8("Документ 1"));
     TfmEditor* f = main_->FindDocWindow(path);
     ASSERT_TRUE(b && f);
-    EXPECT_EQ(b->seEditor->Text(), QString::fromUtf8("<p>набрано без имени</p>\r\n"));
+    // A new document's line break is LF; a file's stays its own.
+    EXPECT_EQ(b->seEditor->Text(), QString::fromUtf8("<p>набрано без имени</p>\n"));
     EXPECT_EQ(f->seEditor->Text(), QString::fromUtf8("<h1>правка €</h1>\r\n"));
     EXPECT_TRUE(b->seEditor->Modified());
     EXPECT_TRUE(f->seEditor->Modified());
@@ -150,6 +164,8 @@ TEST_F(AutoSaveTest, TwoModifiedDocumentsSurviveACrashAndAreRestored)
     EXPECT_TRUE(QFile::exists(fileCopy));
 
     ASSERT_TRUE(SaveDoc(f));
+    Settle();
+    EXPECT_FALSE(QFile::exists(fileCopy)); // gone with the save, before any tick
     Tick();
     EXPECT_FALSE(QFile::exists(fileCopy));
     EXPECT_TRUE(QFile::exists(unnamedCopy));
@@ -210,9 +226,9 @@ TEST_F(AutoSaveTest, SavingOntoACopysPathMakesItTheUsersFile)
     answers_ = {copy};
     ASSERT_TRUE(SaveDocAs(other, false));
     Tick();
-    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\r\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\n"));
     ShutDownNormally();
-    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\r\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("kept by the user\n"));
 }
 
 TEST_F(AutoSaveTest, SaveAfterATickDropsTheCopySoACrashNeverRestoresAnOlderText)
@@ -231,9 +247,11 @@ TEST_F(AutoSaveTest, SaveAfterATickDropsTheCopySoACrashNeverRestoresAnOlderText)
     ASSERT_TRUE(QFile::exists(copy));
     Type(w, QStringLiteral("v2"));
     ASSERT_TRUE(SaveDoc(w));
+    Settle();
     EXPECT_FALSE(QFile::exists(copy));
     answers_ = {Dir() + QStringLiteral("/named.html")};
     ASSERT_TRUE(SaveDocAs(blank, false));
+    Settle();
     EXPECT_FALSE(QFile::exists(blankCopy));
     EXPECT_EQ(ListedCopies(), QStringList{});
     Crash();
@@ -293,4 +311,298 @@ TEST_F(AutoSaveTest, FileOnANetworkMountGetsNoCopy)
     Tick();
     EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("/net~.html")));
     EXPECT_EQ(ListedCopies(), QStringList{});
+}
+
+namespace {
+
+// Holds the worker at the start of each copy's write until released, so a
+// test sees the disk and the store as a kill at that moment would leave them.
+class WriteGate {
+public:
+    WriteGate()
+    {
+        SetAutosaveWriteHook([this](const QString& copy) {
+            {
+                QMutexLocker lock(&mutex_);
+                writes_ << copy;
+            }
+            if (holding_) {
+                entered_.release();
+                open_.acquire();
+            }
+        });
+    }
+    ~WriteGate() { SetAutosaveWriteHook({}); }
+    QStringList Writes()
+    {
+        QMutexLocker lock(&mutex_);
+        return std::exchange(writes_, {});
+    }
+    void Hold() { holding_ = true; }
+    bool WaitEntered() { return entered_.tryAcquire(1, 10000); }
+    void Release()
+    {
+        holding_ = false;
+        open_.release();
+    }
+
+private:
+    QMutex mutex_;
+    QStringList writes_;
+    std::atomic<bool> holding_{false};
+    QSemaphore entered_, open_;
+};
+
+QFileDevice::Permissions Mode(const QString& path)
+{
+    return QFile::permissions(path) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                       | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+}
+
+void ListCopies(const QStringList& paths)
+{
+    QList<QPair<QString, QString>> values;
+    for (const QString& p : paths)
+        values.append({p, p});
+    ASSERT_TRUE(TRegistry::RewriteStringKey(AutosaveKey(), values));
+}
+
+QStringList NoticeLines(QDialog* d)
+{
+    QStringList lines;
+    if (auto* r = qobject_cast<TfmFilesRestore*>(d))
+        for (int i = 0; i < r->lbRestoreFiles->count(); ++i)
+            lines << r->lbRestoreFiles->item(i)->text();
+    return lines;
+}
+
+} // namespace
+
+TEST_F(AutoSaveTest, OnlyDocumentsChangedSinceTheirLastCopyAreReadAndWritten)
+{
+    MessageRecorder boxes;
+    WriteGate gate;
+    Start();
+    const QString a = WriteDoc(QStringLiteral("a.html"), "a\n");
+    const QString b = WriteDoc(QStringLiteral("b.html"), "b\n");
+    TfmEditor* wa = Open(a);
+    TfmEditor* wb = Open(b);
+    Type(wa, QStringLiteral("first a"));
+    Type(wb, QStringLiteral("first b"));
+    const QString ca = Dir() + QStringLiteral("/a~.html");
+    const QString cb = Dir() + QStringLiteral("/b~.html");
+    Tick();
+    EXPECT_EQ(gate.Writes(), (QStringList{ca, cb}));
+
+    // Nothing changed: no copy is written, and both stay listed and on disk.
+    Tick();
+    EXPECT_EQ(gate.Writes(), QStringList{});
+    EXPECT_EQ(ListedCopies(), (QStringList{ca, cb}));
+    EXPECT_EQ(ReadBytes(ca), QByteArray("first a\n"));
+
+    // One key typed in b: only b's copy is written, completely.
+    wb->seEditor->SetSelStart(wb->seEditor->TextLength());
+    wb->seEditor->SetSelText(QStringLiteral("!"));
+    Tick();
+    EXPECT_EQ(gate.Writes(), QStringList{cb});
+    EXPECT_EQ(ReadBytes(cb), QByteArray("first b!\n"));
+    EXPECT_EQ(ReadBytes(ca), QByteArray("first a\n"));
+    EXPECT_EQ(ListedCopies(), (QStringList{ca, cb}));
+
+    // A copy removed behind the program's back is written again.
+    ASSERT_TRUE(QFile::remove(ca));
+    Tick();
+    EXPECT_EQ(gate.Writes(), QStringList{ca});
+    EXPECT_EQ(ReadBytes(ca), QByteArray("first a\n"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(AutoSaveTest, KillDuringAWriteLeavesTheLastCompleteCopyListed)
+{
+    MessageRecorder boxes;
+    WriteGate gate;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("k.html"), "k\n");
+    TfmEditor* w = Open(path);
+    Type(w, QStringLiteral("version one"));
+    Tick();
+    const QString copy = Dir() + QStringLiteral("/k~.html");
+    ASSERT_EQ(ReadBytes(copy), QByteArray("version one\n"));
+    gate.Writes();
+
+    Type(w, QStringLiteral("version two"));
+    gate.Hold();
+    Auto()->tmAutoSaveTimer(); // returns while the worker writes
+    ASSERT_TRUE(gate.WaitEntered());
+    EXPECT_TRUE(Auto()->Busy());
+    // What a kill now would leave: the older copy whole and listed.
+    EXPECT_EQ(ReadBytes(copy), QByteArray("version one\n"));
+    EXPECT_EQ(ListedCopies(), QStringList{copy});
+    // Typing goes on, and a tick that comes meanwhile does not overlap.
+    Type(w, QStringLiteral("version three"));
+    Auto()->tmAutoSaveTimer();
+    gate.Release();
+    Settle();
+    EXPECT_EQ(gate.Writes(), QStringList{copy});
+    EXPECT_EQ(ReadBytes(copy), QByteArray("version two\n"));
+    Tick(); // the skipped tick's change comes with the next one
+    EXPECT_EQ(ReadBytes(copy), QByteArray("version three\n"));
+
+    // A save while a tick writes the copy: the copy leaves the key and the
+    // disk after that write, never to bring back the older text.
+    Type(w, QStringLiteral("version four"));
+    gate.Hold();
+    Auto()->tmAutoSaveTimer();
+    ASSERT_TRUE(gate.WaitEntered());
+    ASSERT_TRUE(SaveDoc(w));
+    gate.Release();
+    Settle();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(ListedCopies(), QStringList{});
+    EXPECT_EQ(ReadBytes(path), QByteArray("version four\n"));
+}
+
+TEST_F(AutoSaveTest, RecoveryRestoresOnlyWhatItCanAndNeverTouchesAUsersFile)
+{
+    // The key, as a stale or edited store leaves it: a user's own file, a
+    // document's own file, a copy that is gone, a copy full of garbage and a
+    // good copy.
+    const QString mine = WriteDoc(QStringLiteral("mine.html"), "my own text\n");
+    const QString page = WriteDoc(QStringLiteral("page.html"), "page\n");
+    WriteDoc(QStringLiteral("gone.html"), "g\n");
+    const QString gone = Dir() + QStringLiteral("/gone~.html");
+    WriteDoc(QStringLiteral("junk.html"), "j\n");
+    const QString junk = WriteDoc(QStringLiteral("junk~.html"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\x02", 18));
+    WriteDoc(QStringLiteral("good.html"), "old\n");
+    const QString good = WriteDoc(QStringLiteral("good~.html"), "restored text\r\n");
+
+    for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        SCOPED_TRACE(answer == MsgAnswer::Yes ? "garbage restored" : "garbage skipped");
+        WriteDoc(QStringLiteral("junk~.html"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\x02", 18));
+        WriteDoc(QStringLiteral("good~.html"), "restored text\r\n");
+        ListCopies({mine, page, gone, junk, good});
+        MessageRecorder boxes(answer);
+        QStringList notice;
+        onDialog_ = [&](QDialog* d) {
+            notice << NoticeLines(d);
+            return int(QDialog::Accepted);
+        };
+        Start();
+        // The notice names what is restored and what is not, and why.
+        EXPECT_EQ(notice.size(), 5);
+        EXPECT_TRUE(notice.contains(Dir() + QStringLiteral("/good.html")));
+        EXPECT_TRUE(notice.contains(mine + QString::fromUtf8(" — не копия автосохранения, не трогается")));
+        EXPECT_TRUE(notice.contains(page + QString::fromUtf8(" — не копия автосохранения, не трогается")));
+        EXPECT_TRUE(notice.contains(Dir() + QString::fromUtf8("/gone.html — не восстанавливается: копия не найдена")));
+        EXPECT_TRUE(notice.contains(Dir() + QString::fromUtf8("/junk.html — копия не похожа на текст: ") + junk));
+        // The garbage copy is restored only when the user says so.
+        QStringList asked;
+        for (const auto& s : boxes.shown())
+            if (s.kind == MsgKind::Confirmation && s.buttons == MsgButtons::YesNo)
+                asked << s.text;
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(junk));
+        EXPECT_EQ(main_->FindDocWindow(Dir() + QStringLiteral("/junk.html")) != nullptr, answer == MsgAnswer::Yes);
+        EXPECT_EQ(main_->FindDocWindow(mine), nullptr);
+        TfmEditor* g = main_->FindDocWindow(Dir() + QStringLiteral("/good.html"));
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->seEditor->Text(), QStringLiteral("restored text\r\n"));
+
+        // A tick, then the user opens the listed file, edits it and closes
+        // it with "Нет", then a tick and a normal end: it keeps its bytes.
+        Tick();
+        TfmEditor* m = Open(mine);
+        Type(m, QStringLiteral("edited, then dropped"));
+        boxes.QueueAnswers({MsgAnswer::No});
+        ASSERT_TRUE(m->close());
+        QCoreApplication::processEvents();
+        Tick();
+        EXPECT_EQ(ReadBytes(mine), QByteArray("my own text\n"));
+        EXPECT_EQ(ReadBytes(page), QByteArray("page\n"));
+        ShutDownNormally();
+        EXPECT_EQ(ReadBytes(mine), QByteArray("my own text\n"));
+        EXPECT_EQ(ReadBytes(page), QByteArray("page\n"));
+        EXPECT_FALSE(QFile::exists(good)); // the restored copy was ours
+        EXPECT_FALSE(QFile::exists(junk));
+        onDialog_ = {};
+    }
+}
+
+TEST_F(AutoSaveTest, CopiesAndBackupsOfAPrivateFileStayPrivate)
+{
+    MessageRecorder boxes;
+    Start();
+    main_->AppOptions.SaveBKP = true;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString path = WriteDoc(QStringLiteral("secret.html"), "s\n");
+    ASSERT_TRUE(QFile::setPermissions(path, owner));
+    // Leftovers made readable by all are made private too when rewritten.
+    const QString backup = path + QStringLiteral(".bkp");
+    WriteDoc(QStringLiteral("secret.html.bkp"), "old backup\n");
+    ASSERT_TRUE(QFile::setPermissions(backup, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TfmEditor* w = Open(path);
+    Type(w, QStringLiteral("private"));
+    Tick();
+    const QString copy = Dir() + QStringLiteral("/secret~.html");
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(Mode(copy), owner);
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_EQ(ReadBytes(backup), QByteArray("s\n"));
+    EXPECT_EQ(Mode(backup), owner);
+    EXPECT_EQ(Mode(path), owner);
+    Type(w, QStringLiteral("private 2"));
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_EQ(Mode(backup), owner);
+}
+
+TEST_F(AutoSaveTest, UnusableStoreKeepsTheCopiesAndSaysSoOnce)
+{
+    const QByteArray store = qgetenv("ZKL_REGISTRY");
+    QTemporaryDir broken;
+    const QString garbage = broken.filePath(QStringLiteral("registry.db"));
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    auto restoreStore = qScopeGuard([&] {
+        qputenv("ZKL_REGISTRY", store);
+        TRegistry::CloseThreadConnection();
+    });
+    const QString autosaveText = QString::fromUtf8("Автосохранение");
+    auto autosaveMessages = [&](const MessageRecorder& boxes) {
+        int n = 0;
+        for (const auto& s : boxes.shown())
+            n += s.text.contains(autosaveText);
+        return n;
+    };
+
+    {
+        // The store breaks while the program runs.
+        MessageRecorder boxes;
+        Start();
+        const QString path = WriteDoc(QStringLiteral("s.html"), "s\n");
+        TfmEditor* w = Open(path);
+        qputenv("ZKL_REGISTRY", garbage.toLocal8Bit());
+        Type(w, QStringLiteral("one"));
+        Tick();
+        Type(w, QStringLiteral("two"));
+        Tick();
+        EXPECT_EQ(ReadBytes(Dir() + QStringLiteral("/s~.html")), QByteArray("two\n"));
+        EXPECT_EQ(autosaveMessages(boxes), 1);
+        ShutDownNormally();
+        EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("/s~.html"))); // ours, removed at the end
+        qputenv("ZKL_REGISTRY", store);
+    }
+    {
+        // Unusable from the start: the start-up speaks of it, autosave does not.
+        qputenv("ZKL_REGISTRY", garbage.toLocal8Bit());
+        MessageRecorder boxes;
+        Start();
+        TfmEditor* w = NewBlank();
+        Type(w, QStringLiteral("unnamed"));
+        Tick();
+        EXPECT_EQ(ReadBytes(AutosaveNameOf(DocKey(w))), QByteArray("unnamed\n"));
+        EXPECT_EQ(autosaveMessages(boxes), 0);
+    }
 }

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,21 +112,40 @@ protected:
 
 } // namespace
 
-TEST(SaveText, TrimsAndEndsEveryLineWithCrLf)
+TEST(SaveText, TrimsTheEndsKeepsTheLineBreaksAndEndsWithTheDocumentsOwn)
 {
+    const TTextFormat crlf{TTextEncoding::Cp1251, false, "\r\n"};
+    const TTextFormat lf{TTextEncoding::Cp1251, false, "\n"};
+    const TTextFormat cr{TTextEncoding::Cp1251, false, "\r"};
+    const TTextFormat utf8{TTextEncoding::Utf8, false, "\n"};
+    const TTextFormat utf8Bom{TTextEncoding::Utf8, true, "\r\n"};
     struct Case {
         QString text;
+        TTextFormat format;
         QByteArray bytes;
     } cases[] = {
-        {QStringLiteral("\r\n\r\n  <p>a</p>  \n\tb\t\n  \r\n "), QByteArray("<p>a</p>  \r\n\tb\r\n")},
-        {QStringLiteral("one"), QByteArray("one\r\n")},
-        {QStringLiteral("a\rb\nc\r\nd"), QByteArray("a\r\nb\r\nc\r\nd\r\n")},
-        {QStringLiteral(" \t\r\n\x01 "), QByteArray()},
-        {QStringLiteral("x\r\n\r\n\r\ny"), QByteArray("x\r\n\r\n\r\ny\r\n")},
-        {QString::fromUtf8("Цена: 5 €"), QByteArray("\xD6\xE5\xED\xE0: 5 \x88\r\n")},
+        {QStringLiteral("\r\n\r\n  <p>a</p>  \r\n\tb\t\r\n  \r\n "), crlf, QByteArray("<p>a</p>  \r\n\tb\r\n")},
+        {QStringLiteral("\n\n  <p>a</p>  \n\tb\t\n  \n "), lf, QByteArray("<p>a</p>  \n\tb\n")},
+        {QStringLiteral("one"), crlf, QByteArray("one\r\n")},
+        {QStringLiteral("one"), cr, QByteArray("one\r")},
+        // Inner line breaks stay as they are, mixed or not.
+        {QStringLiteral("a\rb\nc\r\nd"), lf, QByteArray("a\rb\nc\r\nd\n")},
+        {QStringLiteral(" \t\r\n\x01 "), crlf, QByteArray()},
+        {QStringLiteral("x\n\n\ny"), lf, QByteArray("x\n\n\ny\n")},
+        {QString::fromUtf8("Цена: 5 €"), crlf, QByteArray("\xD6\xE5\xED\xE0: 5 \x88\r\n")},
+        {QString::fromUtf8("Цена: 5 € ✓\n"), utf8, QString::fromUtf8("Цена: 5 € ✓\n").toUtf8()},
+        {QString::fromUtf8("\nЁж 😀\r\n"), utf8Bom, QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ёж 😀\r\n").toUtf8()},
+        {QStringLiteral(" \n"), utf8Bom, QByteArray()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TextForSaving(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(TextForSaving(c.text, c.format), c.bytes) << c.text.toStdString();
+
+    // Every Windows-1251 byte comes back as itself from the editor's UTF-8.
+    QByteArray all;
+    for (int b = 0x21; b <= 0xFF; ++b)
+        all.append(char(b));
+    all.append('\0').append("x");
+    EXPECT_EQ(Utf8ForSaving(Cp1251ToUtf8(all), lf), all + "\n");
 }
 
 TEST(SaveText, FindsTheFirstCharacterOutsideTheCodePageWithItsLine)
@@ -161,7 +181,7 @@ TEST_F(SaveTest, SaveWritesTheDocumentByteForByteAndClearsModified)
     // Read back: the same text comes up again and saves to the same bytes.
     const QByteArray first = ReadBytes(path);
     main_->CreateDocWindow(false, path, 0, true);
-    EXPECT_EQ(TextForSaving(DecodeCp1251(first)), first);
+    EXPECT_EQ(TextForSaving(DecodeCp1251(first), w->Format), first);
 }
 
 TEST_F(SaveTest, BackupHoldsTheTextOfThePreviousSave)
@@ -208,14 +228,25 @@ TEST_F(SaveTest, CharacterOutsideTheCodePageIsRefusedAndTheDocumentStaysModified
     Start();
     const QString path = WriteDoc(QStringLiteral("mark.html"), "before\r\n");
     TfmEditor* w = Open(path);
+    // The editor keeps such a character out of a Windows-1251 document...
     w->seEditor->SetText(QString::fromUtf8("done\n✓ ok"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("before\r\n"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromUtf8("\"✓\"")));
+    // ...and a save still refuses one that got in all the same (here: the
+    // text was held while the document was UTF-8).
+    w->SetFormat({TTextEncoding::Utf8, false, "\r\n"});
+    w->seEditor->SetText(QString::fromUtf8("done\n✓ ok"));
+    w->SetFormat({TTextEncoding::Cp1251, false, "\r\n"});
     w->seEditor->SetModified(true);
     EXPECT_FALSE(SaveDoc(w));
     EXPECT_FALSE(w->SaveSucceeded);
     EXPECT_TRUE(w->seEditor->Modified());
     EXPECT_EQ(ReadBytes(path), QByteArray("before\r\n"));
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromUtf8("\"✓\" в строке 2")));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QString::fromUtf8("\"✓\" в строке 2")));
 
     // Save As and Save Copy refuse the same way, before writing anything.
     answers_ = {docs_.filePath(QStringLiteral("other.html")), docs_.filePath(QStringLiteral("copy.html"))};
@@ -293,7 +324,7 @@ TEST_F(SaveTest, SaveAsOntoAnotherOpenDocumentIsRefusedComparedExactly)
     answers_ = {upper};
     EXPECT_TRUE(SaveDocAs(blank, false));
     EXPECT_EQ(boxes.shown().size(), before);
-    EXPECT_EQ(ReadBytes(upper), QByteArray("typed\r\n"));
+    EXPECT_EQ(ReadBytes(upper), QByteArray("typed\n")); // a new document's LF
     EXPECT_EQ(ReadBytes(lower), QByteArray("lower\r\n"));
 }
 
@@ -323,7 +354,7 @@ TEST_F(SaveTest, SaveAllWritesEveryDocumentAndStopsAtTheFirstStillModified)
 
     answers_ = {docs_.filePath(QStringLiteral("two.html"))};
     SaveAllDocs(main_.get());
-    EXPECT_EQ(ReadBytes(docs_.filePath(QStringLiteral("two.html"))), QByteArray("unnamed\r\n"));
+    EXPECT_EQ(ReadBytes(docs_.filePath(QStringLiteral("two.html"))), QByteArray("unnamed\n"));
     EXPECT_EQ(ReadBytes(p3), QByteArray("three\r\n"));
     EXPECT_FALSE(w3->seEditor->Modified());
     EXPECT_TRUE(boxes.shown().empty());
