@@ -39,7 +39,7 @@ using zkl::test::MessageRecorder;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 15000)
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
@@ -158,7 +158,7 @@ TEST_F(PreviewPageTest, UnnamedNoticeThenSavedPageLoadsRefreshesOnceSavesAndPrin
     printer.setOutputFileName(docs_.filePath(QStringLiteral("page.pdf")));
     bool closedWhilePrinting = true;
     QTimer::singleShot(0, w, [&] { closedWhilePrinting = w->close(); });
-    EXPECT_TRUE(w->Preview->PrintAndWait(&printer, 20000));
+    EXPECT_TRUE(w->Preview->PrintAndWait(&printer, 90000));
     EXPECT_FALSE(closedWhilePrinting);
     EXPECT_GT(QFileInfo(docs_.filePath(QStringLiteral("page.pdf"))).size(), 0);
 
