@@ -44,6 +44,16 @@ bool EndsWithBreak(const QString& text)
 
 bool IsLineStyle(int style) { return style == 1 || style == 2 || style == 5; }
 
+// The opening and closing markers of the block styles 3 and 4.
+bool BlockMarkers(int style, QString& open, QString& close)
+{
+    if (style == 3)
+        open = QStringLiteral("/*"), close = QStringLiteral("*/");
+    else if (style == 4)
+        open = QStringLiteral("<!--"), close = QStringLiteral("-->");
+    return style == 3 || style == 4;
+}
+
 } // namespace
 
 TCommentStyleFound DetectCommentStyle(const QString& text)
@@ -72,10 +82,8 @@ QString CommentText(const QString& text, int style)
         for (QString& l : lines)
             if (!l.isEmpty())
                 l.prepend(kLineMarkers[style]);
-    } else if (style == 3) {
-        lines = SplitLines(QStringLiteral("/*") + text + QStringLiteral("*/"));
-    } else if (style == 4) {
-        lines = SplitLines(QStringLiteral("<!--") + text + QStringLiteral("-->"));
+    } else if (QString open, close; BlockMarkers(style, open, close)) {
+        lines = SplitLines(open + text + close);
     } else {
         lines = SplitLines(text);
     }
@@ -95,14 +103,8 @@ QString UncommentText(const QString& text, int style)
             if (at >= 0)
                 l.remove(at, kLineMarkers[style].size());
         }
-    } else if (style == 3) {
-        QString t = text;
-        t.remove(QStringLiteral("/*")).remove(QStringLiteral("*/"));
-        lines = SplitLines(t);
-    } else if (style == 4) {
-        QString t = text;
-        t.remove(QStringLiteral("<!--")).remove(QStringLiteral("-->"));
-        lines = SplitLines(t);
+    } else if (QString open, close; BlockMarkers(style, open, close)) {
+        lines = SplitLines(QString(text).remove(open).remove(close));
     } else {
         lines = SplitLines(text);
     }

@@ -177,28 +177,28 @@ QByteArray Utf8ToAnsi(const QByteArray& utf8)
     return out;
 }
 
-QByteArray AnsiToOem(const QByteArray& ansi)
+// Each byte through Unicode into the other page, "?" where it has none.
+static QByteArray ThroughUnicode(const QByteArray& text, char16_t (*decode)(unsigned char),
+                                 bool (*encode)(char16_t, unsigned char&))
 {
-    QByteArray out(ansi.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < ansi.size(); ++i) {
-        unsigned char o = '?';
-        if (!UnicodeToCp866(Cp1251ToUnicode(static_cast<unsigned char>(ansi[i])), o))
-            o = '?';
-        out[i] = char(o);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        unsigned char b = '?';
+        if (!encode(decode(static_cast<unsigned char>(text[i])), b))
+            b = '?';
+        out[i] = char(b);
     }
     return out;
 }
 
+QByteArray AnsiToOem(const QByteArray& ansi)
+{
+    return ThroughUnicode(ansi, Cp1251ToUnicode, UnicodeToCp866);
+}
+
 QByteArray OemToAnsi(const QByteArray& oem)
 {
-    QByteArray out(oem.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < oem.size(); ++i) {
-        unsigned char a = '?';
-        if (!UnicodeToCp1251(Cp866ToUnicode(static_cast<unsigned char>(oem[i])), a))
-            a = '?';
-        out[i] = char(a);
-    }
-    return out;
+    return ThroughUnicode(oem, Cp866ToUnicode, UnicodeToCp1251);
 }
 
 QString RecodeText(const QString& text, TRecodeChoice choice, int fromPage, int toPage)

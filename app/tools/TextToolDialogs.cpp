@@ -14,20 +14,12 @@ namespace {
 
 constexpr int kHelpContext = 12;
 
-QLabel* BoldLabel(const QString& text, QWidget* parent)
+QLabel* StyledLabel(const QString& text, QWidget* parent, bool bold, bool underline)
 {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-QLabel* UnderlinedLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setUnderline(true);
+    f.setBold(bold);
+    f.setUnderline(underline);
     l->setFont(f);
     return l;
 }
@@ -39,7 +31,7 @@ TfmChoiceDialog::TfmChoiceDialog(QWidget* parent, const QString& caption, const 
     : TfmDialog(parent)
 {
     setWindowTitle(caption);
-    lbTitle = BoldLabel(title, ClientArea());
+    lbTitle = StyledLabel(title, ClientArea(), true, false);
     lbTitle->setObjectName(QStringLiteral("lbTitle"));
     btOk = new QPushButton(okCaption, this);
     btOk->setObjectName(QStringLiteral("btOk"));
@@ -164,8 +156,8 @@ TfmRecode::TfmRecode(QWidget* parent)
 {
     auto* grid = new QGridLayout(ClientArea());
     grid->addWidget(lbTitle, 0, 0, 1, 2);
-    grid->addWidget(UnderlinedLabel(QStringLiteral("Перевод из ANSI"), ClientArea()), 1, 0);
-    grid->addWidget(UnderlinedLabel(QStringLiteral("Перевод в ANSI"), ClientArea()), 1, 1);
+    grid->addWidget(StyledLabel(QStringLiteral("Перевод из ANSI"), ClientArea(), false, true), 1, 0);
+    grid->addWidget(StyledLabel(QStringLiteral("Перевод в ANSI"), ClientArea(), false, true), 1, 1);
     const std::pair<const char*, const char*> left[] = {
         {"rbAnsi2Koi8r", "Из Ansi в Koi8R"}, {"rbAnsi2Koi8u", "Из Ansi в Koi8U"}, {"rbRus2Iso8859", "Из Ansi в Iso8859"},
         {"rbAnsi2Utf8", "Из Ansi в Utf-8"}, {"rbAnsi2Oem", "Из Ansi в Oem"}};
