@@ -48,8 +48,9 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
         return;
     const int firstLine = e->LineOfIndex(e->SelStart()) - 1;
     const int lastLine = e->LineOfIndex(e->SelEnd()) - 1;
-    // Replacing several lines gathers their markers on the first one; they
-    // go back to their lines when the text keeps its line count.
+    // Replacing several lines gathers their markers on the first one (or
+    // drops them); each goes back to its line by its offset in the
+    // selection, onto the new text's last line when the text got shorter.
     QList<TLineMarkers> saved;
     int column[kBookmarkCount];
     for (int n = 0; n < kBookmarkCount; ++n)
@@ -57,25 +58,32 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
     for (int line = firstLine; line <= lastLine; ++line)
         saved.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) &
                                 ((2u << kLastKeptMarker) - 1)});
-    const int linesBefore = e->LineCount();
     e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
     InsertAtCaret(window, text, true);
     e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
-    if (lastLine == firstLine || e->LineCount() != linesBefore)
+    if (lastLine == firstLine)
         return;
-    for (const TLineMarkers& m : saved) {
+    const int newLast = e->LineOfIndex(e->SelEnd()) - 1;
+    QList<unsigned> wanted(newLast - firstLine + 1, 0u);
+    for (const TLineMarkers& m : saved)
+        wanted[std::min(m.Line, newLast) - firstLine] |= m.Mask;
+    for (int i = 0; i < wanted.size(); ++i) {
+        const int line = firstLine + i;
+        bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
         for (int n = 0; n <= kLastKeptMarker; ++n) {
-            const bool want = m.Mask & (1u << n);
+            bool want = wanted[i] & (1u << n);
             if (n < kBookmarkCount) {
-                if (want && e->BookmarkLine(n) != m.Line + 1)
-                    e->SetBookmark(n, m.Line + 1, column[n]);
+                if (want && e->BookmarkLine(n) != line + 1)
+                    e->SetBookmark(n, line + 1, column[n]);
                 continue;
             }
-            const bool has = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, m.Line)) & (1u << n);
+            want = want && !lineMarkKept;
+            lineMarkKept = lineMarkKept || want;
+            const bool has = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & (1u << n);
             if (want && !has)
-                e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, m.Line, n);
+                e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
             else if (!want && has)
-                e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, m.Line, n);
+                e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
         }
     }
     window->RefreshSpecialLines();

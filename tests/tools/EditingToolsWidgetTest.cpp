@@ -185,6 +185,18 @@ TEST_F(EditingToolsTest, TransliterationKeepsMarksOnTheirLines)
     main_->FindCommand(QStringLiteral("dxChangeLayout2Eng"))->trigger();
     EXPECT_EQ(e->Text(), QStringLiteral("odin\r\ndva\r\ntri\r\n"));
     EXPECT_EQ(e->BookmarkLine(1), 2);
+    // Through a block comment and back the marks stay on their lines.
+    e->Select(0, e->TextLength());
+    EXPECT_TRUE(RunWithDialog<TfmComment>("dxComment", [](TfmComment* d) {
+        Click(Radio(d, "rb3"));
+        Click(d->btOk);
+    }));
+    EXPECT_EQ(e->Text(), QStringLiteral("/*odin\r\ndva\r\ntri\r\n*/\r\n"));
+    e->Select(0, e->TextLength());
+    EXPECT_TRUE(RunWithDialog<TfmComment>("dxComment", [](TfmComment* d) { Click(d->btOk); }));
+    EXPECT_EQ(e->Text(), QStringLiteral("odin\r\ndva\r\ntri\r\n\r\n"));
+    EXPECT_EQ(e->BookmarkLine(1), 2);
+    EXPECT_EQ(LineMarkKindAt(e, 2), int(mkBug));
 }
 
 TEST_F(EditingToolsTest, ReadOnlyDocumentIsNeitherChangedNorMarkedModified)
