@@ -22,6 +22,7 @@
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
 #include "app/mainwindow/AssistHooks.h"
+#include "app/tools/EditingToolHooks.h"
 #include "highlight/LangCodes.h"
 #include "reference/RefDescribe.h"
 #include "reference/RefTables.h"
@@ -280,6 +281,7 @@ void TfmZKLMain::InitMainForm()
     InstallFileExplorer(this);
     InstallLookAndLayouts(this);
     InstallSavingCommands(this);
+    InstallEditingTools(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     SetSavingOptions(&AppOptions);

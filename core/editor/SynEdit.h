@@ -132,6 +132,8 @@ public:
     // --- bookmarks ----------------------------------------------------------
     // Line (1-based) of bookmark n, 0 when it is not set.
     int BookmarkLine(int n) const;
+    // Column (1-based) the bookmark returns to.
+    int BookmarkColumn(int n) const { return n >= 0 && n < kBookmarkCount ? bookmarkColumn_[n] : 1; }
     void SetBookmark(int n, int line, int column);
     void ClearBookmark(int n);
     void GotoBookmark(int n);

@@ -1,0 +1,104 @@
+// The HTML, RTF and TeX exporters over a small styled fixture, compared with
+// stored outputs, and the escaping of text and title.
+#include <gtest/gtest.h>
+
+#include "highlight/Exporters.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+
+using namespace zkl;
+
+namespace {
+
+// "<b>" as a tag, then an escaped text, a break and Russian text with the
+// characters every format must escape.
+TStyledText Fixture()
+{
+    const QByteArray utf8 = QStringLiteral("<b>a & \"q\"</b>\r\nЖ {x} \\ $5 #_%^~ Ω ’").toUtf8();
+    QByteArray styles(utf8.size(), char(0));
+    for (int i = 0; i < 3; ++i)
+        styles[i] = char(1); // "<b>"
+    const qsizetype zhe = utf8.indexOf("\xD0\x96");
+    styles[zhe] = char(2);
+    styles[zhe + 1] = char(0); // a trailing byte's style does not split the letter
+    return StyledTextFromUtf8(utf8, styles);
+}
+
+QList<TExportStyle> Looks()
+{
+    return {{QColor(0, 0, 0), QColor(255, 255, 255), false, false, false},
+            {QColor(0, 0, 128), QColor(255, 255, 224), true, false, false},
+            {QColor(128, 0, 0), QColor(255, 255, 255), false, true, true}};
+}
+
+TExportOptions Options(bool background)
+{
+    TExportOptions o;
+    o.Title = QStringLiteral("/tmp/a<b>&{c}_%1.html");
+    o.Background = QColor(255, 255, 255);
+    o.UseBackground = background;
+    return o;
+}
+
+QString Stored(const QString& name)
+{
+    QFile f(test::DataPath(QStringLiteral("export/") + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+TEST(ExportersTest, RunsFollowCharactersNotBytes)
+{
+    const TStyledText t = Fixture();
+    const qsizetype zhe = t.Text.indexOf(QChar(0x416));
+    ASSERT_GE(zhe, 0);
+    bool found = false;
+    for (const TStyleRun& r : t.Runs)
+        if (r.Start == zhe) {
+            EXPECT_EQ(r.Length, 1);
+            EXPECT_EQ(r.Style, 2);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(t.Runs.front().Length, 3);
+    EXPECT_EQ(t.Runs.front().Style, 1);
+}
+
+TEST(ExportersTest, OutputsMatchStoredReferences)
+{
+    const TStyledText t = Fixture();
+    EXPECT_EQ(ExportHtml(t, Looks(), Options(true)), Stored(QStringLiteral("fixture.html")));
+    EXPECT_EQ(ExportRtf(t, Looks(), Options(false)), Stored(QStringLiteral("fixture.rtf")));
+    EXPECT_EQ(ExportTex(t, Looks(), Options(false)), Stored(QStringLiteral("fixture.tex")));
+}
+
+TEST(ExportersTest, EscapingOfTextAndTitle)
+{
+    const TStyledText t = Fixture();
+    const QString html = ExportHtml(t, Looks(), Options(true));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>/tmp/a&lt;b&gt;&amp;{c}_%1.html</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&amp; &quot;q&quot;&lt;/b&gt;")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("background-color: #FFFFE0")));
+    const QString rtf = ExportRtf(t, Looks(), Options(false));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("{\\title /tmp/a<b>&\\{c\\}_%1.html}")));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\'c6")));     // Ж in Windows-1251
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\u937? \\'92"))); // Ω has no byte there, ’ has
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\\\")));
+    EXPECT_FALSE(rtf.contains(QStringLiteral("#FFFFE0")));
+    const QString tex = ExportTex(t, Looks(), Options(false));
+    EXPECT_TRUE(tex.contains(QStringLiteral("\\title{/tmp/a<b>\\&\\{c\\}\\_\\%1.html}")));
+    EXPECT_TRUE(tex.contains(QStringLiteral("\\$5 \\#\\_\\%\\^{}\\~{}")));
+    EXPECT_TRUE(tex.contains(QStringLiteral("\\textbackslash{}")));
+}
+
+TEST(ExportersTest, NothingToExportGivesNothing)
+{
+    EXPECT_TRUE(ExportHtml({}, Looks(), Options(true)).isEmpty());
+    EXPECT_TRUE(ExportRtf({}, Looks(), Options(false)).isEmpty());
+    EXPECT_TRUE(ExportTex({}, Looks(), Options(false)).isEmpty());
+}
