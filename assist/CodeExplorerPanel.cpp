@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QTreeWidget>
+#include <utility>
 
 #include "core/Routines.h"
 #include "assist/CodeExplorerThread.h"
@@ -119,6 +121,9 @@ TCodeExplorerPanel::TCodeExplorerPanel(QTreeWidget* tree, TCodeExplorerHost host
     tree->setColumnCount(2);
     tree->setHeaderHidden(true);
     tree->setSortingEnabled(false); // the model is sorted already
+    // Every row is one line of text with a small icon: a big open group is
+    // laid out without measuring each row.
+    tree->setUniformRowHeights(true);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setExpandsOnDoubleClick(false);
@@ -134,16 +139,22 @@ TCodeExplorerPanel::TCodeExplorerPanel(QTreeWidget* tree, TCodeExplorerHost host
     connect(tree, &QTreeWidget::customContextMenuRequested, this,
             &TCodeExplorerPanel::tlCodeExplorerMouseDown);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { tlCodeExplorerDblClick(); });
-    connect(tree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* i) {
+    // The nodes keep the expanded state as the user changes it, so a refill
+    // never has to ask the widget row by row.
+    connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) {
         if (TExplorerNode* n = NodeOf(i))
             n->Expanded = true;
+        if (!installing_)
+            ++expandSerial_;
     });
-    connect(tree, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* i) {
+    connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) {
         if (TExplorerNode* n = NodeOf(i))
             n->Expanded = false;
+        if (!installing_)
+            ++expandSerial_;
     });
+    tree->clear();
     tree_.Clear();
-    Rebuild();
 }
 
 void TCodeExplorerPanel::AttachPopupMenu(QMenu* menu, QList<QAction*>* codeExplorerItems)
@@ -175,45 +186,123 @@ TExplorerNode* TCodeExplorerPanel::SingleSelectedNode() const
     return sel.size() == 1 ? NodeOf(sel.first()) : nullptr;
 }
 
-void TCodeExplorerPanel::SaveExpandedToModel()
+namespace {
+// Frees what a refill no longer needs without holding the main thread:
+// the rows are out of every widget by then, the nodes out of every tree.
+void DisposeOffThread(std::shared_ptr<TExplorerView> view)
 {
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-        if (TExplorerNode* n = NodeOf(item))
-            n->Expanded = item->isExpanded();
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i));
-    };
-    for (int i = 0; i < tlCodeExplorer->topLevelItemCount(); ++i)
-        walk(tlCodeExplorer->topLevelItem(i));
+    if (!view)
+        return;
+    QThreadPool::globalInstance()->start([view = std::move(view)]() mutable { view.reset(); });
+}
+} // namespace
+
+TExplorerView::~TExplorerView()
+{
+    qDeleteAll(Rows);
 }
 
-void TCodeExplorerPanel::Rebuild()
+std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& records,
+                                                 const QString& docFile, bool collapseCats,
+                                                 const QList<TExpandedCats>& saved,
+                                                 const std::function<bool()>& stale)
 {
-    tlCodeExplorer->clear();
-    // Items are built outside the widget and handed over in one insertion:
-    // an item already in the widget reports every change to the view.
-    QList<QTreeWidgetItem*> expanded;
+    auto view = std::make_shared<TExplorerView>();
+    view->Records = records;
+    view->DocFile = docFile;
+    view->Tree = std::make_unique<TExplorerTree>();
+    view->Tree->FillWith(records, docFile, collapseCats, saved, stale);
+    if (stale && stale())
+        return nullptr;
+    view->Captions = std::make_shared<const QStringList>(view->Tree->AllCaptions());
+    // Rows are made outside any widget: one in a widget reports every change
+    // to the view.
+    QList<int> path;
     std::function<QTreeWidgetItem*(TExplorerNode*)> make = [&](TExplorerNode* n) {
         // Shown as plain text: the captions come from the document.
         auto* item = new TExplorerItem(n);
         if (n->Expanded)
-            expanded << item;
+            view->ExpandedPaths << path;
         if (!n->Children.empty()) {
             QList<QTreeWidgetItem*> children;
             children.reserve(qsizetype(n->Children.size()));
-            for (const auto& c : n->Children)
-                children << make(c.get());
+            for (size_t i = 0; i < n->Children.size(); ++i) {
+                path << int(i);
+                children << make(n->Children[i].get());
+                path.removeLast();
+            }
             item->addChildren(children);
         }
         return item;
     };
-    QList<QTreeWidgetItem*> tops;
-    for (int i = 0; i < tree_.TopCount(); ++i)
-        tops << make(tree_.Top(i));
-    tlCodeExplorer->addTopLevelItems(tops);
-    // New items are collapsed: only the expanded ones need telling.
-    for (QTreeWidgetItem* item : std::as_const(expanded))
-        item->setExpanded(true);
+    const TExplorerTree& tree = *view->Tree;
+    for (int i = 0; i < tree.TopCount(); ++i) {
+        path = {i};
+        view->Rows << make(tree.Top(i));
+    }
+    return view;
+}
+
+TExplorerSnapshot::BuildFn TCodeExplorerPanel::MakeBuilder() const
+{
+    const bool collapse = host_.CollapseCats ? host_.CollapseCats() : true;
+    // The expanded flags in walk order, matched on the worker with the
+    // captions of the same tree; a tree not built by a view lists its own.
+    std::shared_ptr<const QStringList> captions = captions_;
+    std::vector<char> flags;
+    QList<TExpandedCats> saved;
+    if (captions)
+        flags = tree_.AllExpandedFlags();
+    if (!captions || flags.size() != size_t(captions->size())) {
+        captions.reset();
+        saved = tree_.SaveAllExpandedStates();
+    }
+    const quint64 serial = expandSerial_;
+    return [collapse, captions, flags = std::move(flags), saved = std::move(saved),
+            serial](const QList<TCodeExplRec>& records, const QString& docFile,
+                    const std::function<bool()>& stale) {
+        QList<TExpandedCats> states = saved;
+        if (captions) {
+            states.reserve(captions->size());
+            for (qsizetype i = 0; i < captions->size(); ++i)
+                states << TExpandedCats{captions->at(i), flags[size_t(i)] != 0};
+        }
+        auto view = BuildExplorerView(records, docFile, collapse, states, stale);
+        if (view)
+            view->ExpandSerial = serial;
+        return view;
+    };
+}
+
+void TCodeExplorerPanel::Install(const std::shared_ptr<TExplorerView>& view)
+{
+    const int top = tlCodeExplorer->verticalScrollBar()->value();
+    tlCodeExplorer->setUpdatesEnabled(false);
+    installing_ = true;
+    // The old rows leave the widget whole (their nodes stay alive until
+    // they are freed with them) and the new ones come in one insertion.
+    QList<QTreeWidgetItem*> oldRows;
+    for (int i = tlCodeExplorer->topLevelItemCount() - 1; i >= 0; --i)
+        oldRows << tlCodeExplorer->takeTopLevelItem(i);
+    auto oldTree = std::make_unique<TExplorerTree>(std::move(tree_));
+    tree_ = std::move(*view->Tree);
+    captions_ = view->Captions;
+    tlCodeExplorer->addTopLevelItems(view->Rows);
+    // New rows are collapsed: only the expanded ones need telling, by index
+    // (an item's own lookup searches its siblings).
+    QAbstractItemModel* model = tlCodeExplorer->model();
+    for (const QList<int>& path : std::as_const(view->ExpandedPaths)) {
+        QModelIndex index;
+        for (int row : path)
+            index = model->index(row, 0, index);
+        tlCodeExplorer->setExpanded(index, true);
+    }
+    tlCodeExplorer->verticalScrollBar()->setValue(top);
+    installing_ = false;
+    tlCodeExplorer->setUpdatesEnabled(true);
+    view->Rows = oldRows;
+    view->Tree = std::move(oldTree);
+    view->ExpandedPaths.clear();
 }
 
 void TCodeExplorerPanel::FillExplorerTree(const QList<TCodeExplRec>& records, const QString& docFile)
@@ -223,15 +312,44 @@ void TCodeExplorerPanel::FillExplorerTree(const QList<TCodeExplRec>& records, co
     const bool skip = host_.TakeSkipRefresh && host_.TakeSkipRefresh();
     if (skip && docFile == tree_.DocFile() && !tree_.IsEmpty())
         return;
-    const int top = tlCodeExplorer->verticalScrollBar()->value();
-    tlCodeExplorer->setUpdatesEnabled(false);
-    SaveExpandedToModel();
-    // The rows read their nodes: they go before the nodes are replaced.
-    tlCodeExplorer->clear();
-    tree_.Fill(records, docFile, host_.CollapseCats ? host_.CollapseCats() : true);
-    Rebuild();
-    tlCodeExplorer->verticalScrollBar()->setValue(top);
-    tlCodeExplorer->setUpdatesEnabled(true);
+    auto view = BuildExplorerView(records, docFile, host_.CollapseCats ? host_.CollapseCats() : true,
+                                  tree_.SaveAllExpandedStates());
+    Install(view);
+    DisposeOffThread(std::move(view));
+}
+
+void TCodeExplorerPanel::SwapIn(std::shared_ptr<TExplorerView> view)
+{
+    if (!view)
+        return;
+    const bool skip = host_.TakeSkipRefresh && host_.TakeSkipRefresh();
+    if (skip && view->DocFile == tree_.DocFile() && !tree_.IsEmpty()) {
+        DisposeOffThread(std::move(view));
+        return;
+    }
+    if (view->ExpandSerial != expandSerial_) {
+        // The user opened or closed a node while the pass ran: build again
+        // here from the records with the states as they are now.
+        auto fresh = BuildExplorerView(view->Records, view->DocFile,
+                                       host_.CollapseCats ? host_.CollapseCats() : true,
+                                       tree_.SaveAllExpandedStates());
+        DisposeOffThread(std::exchange(view, std::move(fresh)));
+    }
+    Install(view);
+    DisposeOffThread(std::move(view));
+}
+
+void TCodeExplorerPanel::MarkAllExpanded(bool expanded)
+{
+    // Expanding or collapsing a whole tree reports no single node.
+    std::function<void(TExplorerNode*)> mark = [&](TExplorerNode* n) {
+        n->Expanded = expanded && !n->Children.empty();
+        for (const auto& c : n->Children)
+            mark(c.get());
+    };
+    for (int i = 0; i < tree_.TopCount(); ++i)
+        mark(tree_.Top(i));
+    ++expandSerial_;
 }
 
 void TCodeExplorerPanel::tlCodeExplorerDblClick()
@@ -290,11 +408,14 @@ void TCodeExplorerPanel::tlCodeExplorerMouseDown(const QPoint& pos)
     if (dxOpenFile)
         dxOpenFile->setVisible(one && one->StateIndex == ExplorerImage::File
                                && !one->Additional.isEmpty());
+    // Offered only for an address the system will be asked to open (telnet:,
+    // news:, file:/// and the like are refused).
     if (dxGoToAddr)
         dxGoToAddr->setVisible(one
                                && (one->StateIndex == ExplorerImage::Address
                                    || one->StateIndex == ExplorerImage::MailAddress)
-                               && !one->Caption.isEmpty());
+                               && !one->Caption.isEmpty()
+                               && ExplorerAddressUrl(one->Caption).isValid());
     menu_->popup(tlCodeExplorer->viewport()->mapToGlobal(pos));
 }
 
@@ -342,6 +463,8 @@ bool TCodeExplorerPanel::eventFilter(QObject* watched, QEvent* event)
                 tlCodeExplorerDblClick();
             return true;
         }
+    } else if (watched == tlCodeExplorer && event->type() == TTreeBulkExpandEvent::Kind()) {
+        MarkAllExpanded(static_cast<TTreeBulkExpandEvent*>(event)->Expanded);
     } else if (watched == tlCodeExplorer->viewport() && event->type() == QEvent::MouseMove) {
         tlCodeExplorerMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
     }
@@ -354,9 +477,11 @@ TCodeExplorerPanel* ConnectCodeExplorer(TCodeExplorerThread* thread, QTreeWidget
 {
     auto* panel = new TCodeExplorerPanel(tree, std::move(host), tree);
     panel->AttachPopupMenu(pmManual, codeExplorerItems);
-    if (thread)
+    if (thread) {
         QObject::connect(thread, &TCodeExplorerThread::PassCompleted, panel,
                          &TCodeExplorerPanel::FillExplorerTree);
+        QObject::connect(thread, &TCodeExplorerThread::ViewReady, panel, &TCodeExplorerPanel::SwapIn);
+    }
     return panel;
 }
 

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
+#include "assist/CodeExplorerThread.h"
 #include "assist/CodeExplorerTree.h"
 
 class QAction;
@@ -53,6 +55,29 @@ QUrl ExplorerAddressUrl(const QString& caption);
 inline constexpr int ExplorerKindRole = Qt::UserRole;
 inline constexpr int ExplorerNodeRole = Qt::UserRole + 1;
 
+// A refill of the panel made ready off the main thread: the tree built from
+// a pass, the rows over its nodes (in no widget yet) and the rows to expand.
+// The main thread only swaps it in.
+struct TExplorerView {
+    QList<TCodeExplRec> Records;
+    QString DocFile;
+    std::unique_ptr<TExplorerTree> Tree;
+    QList<QTreeWidgetItem*> Rows;
+    QList<QList<int>> ExpandedPaths; // row numbers from the top level down
+    std::shared_ptr<const QStringList> Captions; // Tree's AllCaptions()
+    quint64 ExpandSerial = 0; // the panel's count of user expansions when taken
+    TExplorerView() = default;
+    TExplorerView(const TExplorerView&) = delete;
+    TExplorerView& operator=(const TExplorerView&) = delete;
+    ~TExplorerView(); // deletes rows never handed to a widget
+};
+
+// Builds a refill from a complete pass (any thread).
+std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& records,
+                                                 const QString& docFile, bool collapseCats,
+                                                 const QList<TExpandedCats>& saved,
+                                                 const std::function<bool()>& stale = {});
+
 class TCodeExplorerPanel : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +96,14 @@ public:
     // PassCompleted). A raised SkipExplorerRefresh is lowered; the refill is
     // skipped only when the pass is of the document the tree shows.
     void FillExplorerTree(const QList<zkl::TCodeExplRec>& records, const QString& docFile);
+    // Main thread, when a pass starts: what the worker needs to build the
+    // next refill (the options and the expanded states of the tree shown).
+    TExplorerSnapshot::BuildFn MakeBuilder() const;
+    // The refill after a complete pass built by MakeBuilder's function
+    // (connected to the worker's ViewReady): the same skip rule as
+    // FillExplorerTree; the new rows replace the old in one step and the
+    // old ones are freed off the main thread.
+    void SwapIn(std::shared_ptr<zkl::TExplorerView> view);
 
     // The node behind a tree item (valid until the next refill).
     static TExplorerNode* NodeOf(const QTreeWidgetItem* item);
@@ -89,9 +122,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Rebuild();
-    void SaveExpandedToModel();
+    void Install(const std::shared_ptr<TExplorerView>& view);
+    void MarkAllExpanded(bool expanded);
     TExplorerTree& tree_;
+    // The captions of tree_ in walk order, when tree_ came from a view.
+    std::shared_ptr<const QStringList> captions_;
+    // User expansions and collapses so far; a view built before the last
+    // one carries stale expanded states.
+    quint64 expandSerial_ = 0;
+    bool installing_ = false;
     TCodeExplorerHost host_;
     QPointer<QMenu> menu_;
 };

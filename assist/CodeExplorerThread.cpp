@@ -83,17 +83,21 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
     return true;
 }
 
-void TCodeExplorerThread::Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile)
+void TCodeExplorerThread::Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile,
+                                  std::shared_ptr<TExplorerView> view)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, gen, records = std::move(records), docFile] {
+        [this, gen, records = std::move(records), docFile, view = std::move(view)] {
             // A request that came after the copy was taken makes this result
             // stale even when the pass had already ended.
             if (Stop.load() || gen != generation_.load())
                 return;
             ++completed_;
-            emit PassCompleted(records, docFile);
+            if (view)
+                emit ViewReady(view);
+            else
+                emit PassCompleted(records, docFile);
         },
         Qt::QueuedConnection);
 }
@@ -121,15 +125,33 @@ void TCodeExplorerThread::run()
             if (!TakeSnapshot(snap, gen))
                 return;
             ++passes_;
-            TCodeExplorerScan scan([this, gen] { return Ending() || generation_.load() != gen; });
-            const bool complete = scan.Run(snap.Text, snap.DocKey);
+            if (snap.Text.isEmpty() && !snap.Utf8.isEmpty()) {
+                snap.Text = QString::fromUtf8(snap.Utf8);
+                // Let the editor reuse its buffer for the next copy.
+                snap.Utf8 = QByteArray();
+            }
+            const auto stale = [this, gen] { return Ending() || generation_.load() != gen; };
+            TCodeExplorerScan scan(stale);
+            bool complete = scan.Run(snap.Text, snap.DocKey);
+            snap.Text = QString();
+            std::shared_ptr<TExplorerView> view;
+            QList<TCodeExplRec> records;
+            if (complete && !stale()) {
+                records = scan.TakeRecords();
+                if (snap.Build) {
+                    view = snap.Build(records, snap.DocKey, stale);
+                    complete = view != nullptr;
+                }
+            }
+            // The builder holds what it took from the panel; it goes here.
+            snap.Build = nullptr;
             if (Ending())
                 return;
-            if (!complete || generation_.load() != gen) {
+            if (!complete || stale()) {
                 ++abandoned_;
                 continue; // a fresh copy at once
             }
-            Deliver(gen, scan.TakeRecords(), snap.DocKey);
+            Deliver(gen, std::move(records), snap.DocKey, std::move(view));
             break;
         }
     }

@@ -12,19 +12,33 @@
 #include <QString>
 #include <QThread>
 #include <QWaitCondition>
+#include <QByteArray>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "assist/CodeExplorerQueries.h"
 #include "assist/CodeExplorerScan.h"
 
 namespace zkl {
 
+struct TExplorerView;
+
 // The text of the active document and its key (DocKey), taken together on
-// the main thread; both empty when no document is active.
+// the main thread; both empty when no document is active. A big document is
+// handed over as the editor's UTF-8 bytes (one memcpy on the main thread)
+// and decoded by the worker.
 struct TExplorerSnapshot {
     QString Text;
     QString DocKey;
+    QByteArray Utf8; // used when Text is empty
+    // When set, the worker also builds the panel's next refill from the
+    // records (see TCodeExplorerPanel::MakeBuilder); it gives up and
+    // returns null once `stale` says so.
+    using BuildFn = std::function<std::shared_ptr<TExplorerView>(
+        const QList<TCodeExplRec>& records, const QString& docFile,
+        const std::function<bool()>& stale)>;
+    BuildFn Build;
 };
 
 class TCodeExplorerThread : public QThread {
@@ -65,13 +79,16 @@ signals:
     // Main thread, after a complete pass that no newer request has made
     // stale: the records and the key of the document scanned.
     void PassCompleted(const QList<zkl::TCodeExplRec>& records, const QString& docFile);
+    // Instead of PassCompleted when the snapshot asked for a built refill.
+    void ViewReady(std::shared_ptr<zkl::TExplorerView> view);
 
 protected:
     void run() override;
 
 private:
     bool TakeSnapshot(TExplorerSnapshot& snap, quint64& gen);
-    void Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile);
+    void Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile,
+                 std::shared_ptr<TExplorerView> view);
     bool Ending() const { return Stop.load() || terminate_.load(); }
 
     SnapshotFn provider_;

@@ -223,8 +223,41 @@ void TExplorerTree::SortAll()
 void TExplorerTree::Fill(const QList<TCodeExplRec>& records, const QString& docFile,
                          bool collapseCats, const std::atomic<bool>* stop)
 {
+    FillWith(records, docFile, collapseCats, SaveAllExpandedStates(),
+             [stop] { return stop && stop->load(); });
+}
+
+namespace {
+template <class Fn>
+void WalkNodes(const std::vector<std::unique_ptr<TExplorerNode>>& list, const Fn& fn)
+{
+    for (const auto& n : list) {
+        fn(*n);
+        WalkNodes(n->Children, fn);
+    }
+}
+} // namespace
+
+QStringList TExplorerTree::AllCaptions() const
+{
+    QStringList out;
+    WalkNodes(top_, [&](const TExplorerNode& n) { out << n.Caption; });
+    return out;
+}
+
+std::vector<char> TExplorerTree::AllExpandedFlags() const
+{
+    std::vector<char> out;
+    WalkNodes(top_, [&](const TExplorerNode& n) { out.push_back(n.Expanded ? 1 : 0); });
+    return out;
+}
+
+void TExplorerTree::FillWith(const QList<TCodeExplRec>& records, const QString& docFile,
+                             bool collapseCats, const QList<TExpandedCats>& saved,
+                             const std::function<bool()>& stop)
+{
     savedIndex_.clear();
-    for (const TExpandedCats& e : SaveAllExpandedStates())
+    for (const TExpandedCats& e : saved)
         if (!savedIndex_.contains(e.Caption))
             savedIndex_.insert(e.Caption, e.Expanded);
     collapseCats_ = collapseCats;
@@ -234,7 +267,7 @@ void TExplorerTree::Fill(const QList<TCodeExplRec>& records, const QString& docF
     exactClassIndex_.clear();
     docFile_ = docFile;
     for (const TCodeExplRec& r : records) {
-        if (stop && stop->load())
+        if (stop && stop())
             break;
         AddExplorerNode(r);
     }

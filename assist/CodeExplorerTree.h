@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +76,14 @@ public:
     // is raised.
     void Fill(const QList<TCodeExplRec>& records, const QString& docFile, bool collapseCats,
               const std::atomic<bool>* stop = nullptr);
+    // The same with the expanded states of a tree shown elsewhere (the
+    // worker builds the next tree while the panel still shows this one).
+    void FillWith(const QList<TCodeExplRec>& records, const QString& docFile, bool collapseCats,
+                  const QList<TExpandedCats>& saved, const std::function<bool()>& stop);
+    // The captions of every node in the order SaveAllExpandedStates lists
+    // them, and the expanded flags in that order.
+    QStringList AllCaptions() const;
+    std::vector<char> AllExpandedFlags() const;
 
     // The steps of a fill, usable on their own.
     QList<TExpandedCats> SaveAllExpandedStates() const;

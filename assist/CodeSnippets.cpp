@@ -49,8 +49,9 @@ QList<TCodeSnippet> ParseCodeSnippets(const QString& text)
     auto finish = [&] {
         if (!open)
             return;
-        // The empty line that ends an entry adds nothing.
-        while (!body.isEmpty() && body.last().isEmpty())
+        // The one empty line that ends an entry adds nothing; empty lines
+        // before it belong to the snippet.
+        if (!body.isEmpty() && body.last().isEmpty())
             body.removeLast();
         cur.Text = body.join(QStringLiteral("\r\n"));
         if (!cur.Shortcut.isEmpty())

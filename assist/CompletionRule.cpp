@@ -1,5 +1,7 @@
 #include "assist/CompletionRule.h"
 
+#include "core/Routines.h"
+
 #include "reference/RefWordTests.h"
 #include "reference/RefTables.h"
 
@@ -8,19 +10,6 @@ namespace zkl {
 namespace {
 
 bool Has(const QString& s) { return !s.isEmpty(); }
-
-// The same marks as the program's address test: a web or mail address
-// anywhere in the text makes it an address, anything else is a file.
-bool IsUrlLike(const QString& s)
-{
-    const QString t = s.trimmed().toLower();
-    static const char* const marks[] = {"www.",    "http://", "mailto:", "ftp://",   "file:///",
-                                        "telnet:", "news:",   "wais:",   "gopher://"};
-    for (const char* m : marks)
-        if (t.contains(QLatin1String(m)))
-            return true;
-    return false;
-}
 
 void AddAddresses(const TExplorerQueries& ex, TCompletionList& out)
 {
@@ -31,7 +20,7 @@ void AddAddresses(const TExplorerQueries& ex, TCompletionList& out)
     const QString addr = PrettyPrefix(QStringLiteral("$000DC8AC"), QStringLiteral("addr"));
     const QString file = PrettyPrefix(QStringLiteral("$002291AC"), QStringLiteral("file"));
     for (const QString& n : names)
-        out.Add((IsUrlLike(n) ? addr : file) + n, n);
+        out.Add((IsUrlText(n) ? addr : file) + n, n);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "assist/DescriptionHint.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -28,10 +30,29 @@ QString TDescriptionEntry::MenuText() const
 
 QString TextToDescribe(const QString& selection, const QString& wordAtCaret)
 {
+    // A selection of blanks, TABs or line ends holds nothing to look up.
     for (const QChar c : selection)
-        if (c != QLatin1Char(' '))
+        if (c.unicode() > 32)
             return selection.left(100);
     return wordAtCaret.left(100);
+}
+
+QString ReferenceWordAt(const QString& line, int column)
+{
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-'; };
+    const int n = int(line.size());
+    column = std::clamp(column, 0, n);
+    int a = column, b = column;
+    while (a > 0 && isWord(line[a - 1]))
+        --a;
+    while (b < n && isWord(line[b]))
+        ++b;
+    // A hyphen only joins: none at either end.
+    while (a < b && line[a] == u'-')
+        ++a;
+    while (b > a && line[b - 1] == u'-')
+        --b;
+    return line.mid(a, b - a);
 }
 
 // ---- memo ----
@@ -241,9 +262,11 @@ void TDescriptionHint::DescribeWord(const QString& word)
 
 void TDescriptionHint::DescribeTreeNode(const QString& text, int kind)
 {
-    ++generation_; // a running DescribeWord stops adding
-    RemoveEntries();
+    // A category node or several selected leave the list of matches as it
+    // is; only the count is shown.
     if (kind >= 0) {
+        ++generation_; // a running DescribeWord stops adding
+        RemoveEntries();
         const TRefDescription d = DescribeRefItem(text, kind, {}, TRefLookup::Title);
         if (!d.Description.isEmpty())
             ShowHintEntry(d.Description, d.Caption, d.Title);

@@ -94,5 +94,9 @@ private:
 // (untrimmed, cut to the 100 characters a lookup reads), else the word at
 // the caret.
 QString TextToDescribe(const QString& selection, const QString& wordAtCaret);
+// The word of a line at a column (0-based) as the reference names things:
+// letters, digits, "_" and the hyphens inside a name, so a CSS property such
+// as "text-decoration" is taken whole. Empty when none is there.
+QString ReferenceWordAt(const QString& line, int column);
 
 } // namespace zkl

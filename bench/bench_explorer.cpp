@@ -1,6 +1,10 @@
 // One code explorer pass over a 20,000-line PHP document that includes ten
 // files, the tree fill from its records and the panel's refill of the tree
 // widget (run with QT_QPA_PLATFORM=offscreen where no display is at hand).
+// BM_ExplorerSwapIn is what a refill costs the main thread now that the
+// worker builds it: the swap of a ready view, with the biggest group open,
+// up to about 64,000 records; its times should grow with the record count
+// and stay within a frame (16 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +12,8 @@
 #include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <thread>
 
 #include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerScan.h"
@@ -16,6 +22,8 @@
 using namespace zkl;
 
 namespace {
+
+QApplication& App();
 
 QString PhpBlock(int n)
 {
@@ -47,7 +55,7 @@ struct Fixture {
     QTemporaryDir dir;
     QString doc;
     QString text;
-    Fixture()
+    explicit Fixture(int totalLines = 20000)
     {
         doc = dir.filePath(QStringLiteral("index.php"));
         for (int i = 0; i < 10; ++i) {
@@ -61,7 +69,7 @@ struct Fixture {
                 f.write(inc.toLatin1());
         }
         int lines = 10;
-        for (int b = 0; lines < 20000; ++b) {
+        for (int b = 0; lines < totalLines; ++b) {
             text += PhpBlock(b);
             lines += 20;
         }
@@ -105,11 +113,7 @@ BENCHMARK(BM_ExplorerTreeFill)->Unit(benchmark::kMillisecond);
 // What the main thread does after a pass: the model fill and the widget.
 void BM_ExplorerPanelRefill(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "bench_explorer";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
-    (void)app;
+    App();
     Fixture& f = TheFixture();
     TCodeExplorerScan scan;
     scan.Run(f.text, f.doc);
@@ -124,6 +128,78 @@ void BM_ExplorerPanelRefill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExplorerPanelRefill)->Unit(benchmark::kMillisecond);
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_explorer";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qobject_cast<QApplication*>(qApp) ? nullptr : new QApplication(argc, argv);
+    return app ? *app : *qobject_cast<QApplication*>(qApp);
+}
+
+// The main thread's part of a refill built on the worker, by document size.
+void BM_ExplorerSwapIn(benchmark::State& state)
+{
+    App();
+    Fixture f(int(state.range(0)));
+    TCodeExplorerScan scan;
+    scan.Run(f.text, f.doc);
+    const QList<TCodeExplRec> recs = scan.Records();
+    QTreeWidget widget;
+    widget.resize(300, 600);
+    widget.show();
+    TCodeExplorerHost host;
+    host.CollapseCats = [] { return true; };
+    TCodeExplorerPanel panel(&widget, host);
+    panel.FillExplorerTree(recs, f.doc);
+    // The biggest group open, as a user who looks through it has it.
+    QTreeWidgetItem* biggest = nullptr;
+    for (int i = 0; i < widget.topLevelItemCount(); ++i)
+        if (!biggest || widget.topLevelItem(i)->childCount() > biggest->childCount())
+            biggest = widget.topLevelItem(i);
+    const int rows = biggest ? biggest->childCount() : 0;
+    if (biggest)
+        biggest->setExpanded(true);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Built on another thread as the worker does, with the last refill's
+        // leftovers freed first, so only the main thread's part is timed.
+        QThreadPool::globalInstance()->waitForDone();
+        std::shared_ptr<TExplorerView> view;
+        std::thread worker([&, build = panel.MakeBuilder()] { view = build(recs, f.doc, {}); });
+        worker.join();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        panel.SwapIn(std::move(view));
+        // The layout and drawing the swap leads to.
+        QCoreApplication::processEvents();
+    }
+    state.counters["records"] = double(recs.size());
+    state.counters["open_rows"] = double(rows);
+}
+BENCHMARK(BM_ExplorerSwapIn)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(25000)
+    ->Unit(benchmark::kMillisecond);
+
+// What the main thread spends to start a pass (the builder's copy of the
+// expanded states; the text is the editor's bytes, one memcpy elsewhere).
+void BM_ExplorerSnapshot(benchmark::State& state)
+{
+    App();
+    Fixture f(int(state.range(0)));
+    TCodeExplorerScan scan;
+    scan.Run(f.text, f.doc);
+    QTreeWidget widget;
+    TCodeExplorerHost host;
+    host.CollapseCats = [] { return true; };
+    TCodeExplorerPanel panel(&widget, host);
+    panel.FillExplorerTree(scan.Records(), f.doc);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(panel.MakeBuilder());
+    state.counters["records"] = double(scan.Records().size());
+}
+BENCHMARK(BM_ExplorerSnapshot)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

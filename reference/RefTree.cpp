@@ -73,6 +73,27 @@ int RefNodeKind(const QTreeWidgetItem* node)
     return node ? node->data(ManualCol, KindRole).toInt() : rikCategory;
 }
 
+namespace {
+struct ExplorerGlyph {
+    int kind;
+    QRgb rgb;
+    char letter;
+};
+
+const ExplorerGlyph* ExplorerGlyphOf(int kind)
+{
+    static const ExplorerGlyph glyphs[] = {
+        {25, 0x2E7D32, '$'}, {31, 0x558B2F, 'v'}, {26, 0x1565C0, 'f'}, {32, 0x0277BD, 's'},
+        {27, 0x6A1B9A, 'C'}, {28, 0x5D4037, 'F'}, {34, 0xAD1457, 'I'}, {35, 0x795548, 'Z'},
+        {29, 0x00838F, 'a'}, {33, 0xEF6C00, '@'}, {38, 0x455A64, 'n'}, {30, 0x757575, 0},
+    };
+    for (const ExplorerGlyph& g : glyphs)
+        if (g.kind == kind)
+            return &g;
+    return nullptr;
+}
+} // namespace
+
 QIcon RefKindIcon(int kind)
 {
     static QHash<int, QIcon> cache;
@@ -99,6 +120,27 @@ QIcon RefKindIcon(int kind)
         p.setPen(Qt::NoPen);
         p.setBrush(RefKindColor(kind));
         p.drawRoundedRect(QRectF(3, 3, 10, 10), 3, 3);
+        icon = QIcon(pm);
+    } else if (const ExplorerGlyph* g = ExplorerGlyphOf(kind)) {
+        // The code explorer's kinds share the numbers: a letter on a tile.
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgb(g->rgb));
+        if (kind == 30)
+            p.drawEllipse(QRectF(5, 5, 6, 6)); // an occurrence: a plain dot
+        else
+            p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
+        if (g->letter) {
+            QFont f = p.font();
+            f.setPixelSize(11);
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(g->letter)));
+        }
         icon = QIcon(pm);
     }
     cache.insert(kind, icon);
@@ -152,18 +194,25 @@ QTreeWidgetItem* FindChildByText(QTreeWidgetItem* node, const QString& text)
 
 namespace {
 
-bool PruneEmptyBranch(QTreeWidgetItem* node, int categoryKind)
+// Top nodes keep the count of the groups their build added; a group below
+// them shows what is left in it.
+bool PruneEmptyBranch(QTreeWidgetItem* node, int categoryKind, bool top = true)
 {
     bool hasItem = false;
+    bool pruned = false;
     for (int i = node->childCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* child = node->child(i);
         if (RefNodeKind(child) != categoryKind)
             hasItem = true; // an item stays with everything below it
-        else if (PruneEmptyBranch(child, categoryKind))
+        else if (PruneEmptyBranch(child, categoryKind, false))
             hasItem = true;
-        else
+        else {
             delete child;
+            pruned = true;
+        }
     }
+    if (pruned && !top && node->childCount() > 0)
+        node->setText(IncCnt2, QString::number(node->childCount()));
     return hasItem;
 }
 

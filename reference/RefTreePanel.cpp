@@ -27,16 +27,28 @@ void SetPopupTree(QTreeWidget* tree) { g_popupTree = tree; }
 void SetTreeDescribeHandler(TreeDescribeHandler handler) { g_describe = std::move(handler); }
 void SetTreeInsertHandler(TreeInsertHandler handler) { g_insert = std::move(handler); }
 
+QEvent::Type TTreeBulkExpandEvent::Kind()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 void ExpandAllNodes(QTreeWidget* tree)
 {
-    if (tree)
-        tree->expandAll();
+    if (!tree)
+        return;
+    tree->expandAll();
+    TTreeBulkExpandEvent e(true);
+    QCoreApplication::sendEvent(tree, &e);
 }
 
 void CollapseAllNodes(QTreeWidget* tree)
 {
-    if (tree)
-        tree->collapseAll();
+    if (!tree)
+        return;
+    tree->collapseAll();
+    TTreeBulkExpandEvent e(false);
+    QCoreApplication::sendEvent(tree, &e);
 }
 
 QTreeWidgetItem* SingleSelectedNode(const QTreeWidget* tree)

@@ -3,6 +3,7 @@
 // reference trees share: the tree the shared pop-up menu acts on, expanding
 // and collapsing, describing the selected node and inserting it into the
 // document.
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,15 @@ void SetPopupTree(QTreeWidget* tree);
 
 void ExpandAllNodes(QTreeWidget* tree);
 void CollapseAllNodes(QTreeWidget* tree);
+// Sent to a tree after ExpandAllNodes or CollapseAllNodes: the widget
+// reports no single node then, and a panel that keeps its own expanded
+// states learns of it here.
+class TTreeBulkExpandEvent : public QEvent {
+public:
+    explicit TTreeBulkExpandEvent(bool expanded) : QEvent(Kind()), Expanded(expanded) {}
+    static QEvent::Type Kind();
+    bool Expanded;
+};
 
 // The one node selected in the tree, or null when none or several are.
 QTreeWidgetItem* SingleSelectedNode(const QTreeWidget* tree);

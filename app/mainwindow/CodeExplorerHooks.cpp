@@ -84,13 +84,17 @@ void AttachCodeExplorer(TfmZKLMain* main)
         return;
     auto* thread = new TCodeExplorerThread();
     // Runs on the main thread, where the documents live; text and key are
-    // taken in one step so that the key names the text scanned.
+    // taken in one step so that the key names the text scanned. The text
+    // goes as the editor's bytes (a memcpy), decoded on the worker, which
+    // also builds the panel's refill.
     thread->SetSnapshotProvider([main] {
         TExplorerSnapshot snap;
         if (TfmEditor* w = main->ActiveDocWindow()) {
-            snap.Text = w->seEditor->Text();
+            snap.Utf8 = w->seEditor->Utf8Bytes();
             snap.DocKey = DocKey(w);
         }
+        if (TCodeExplorerPanel* panel = MainCodeExplorerPanel(main))
+            snap.Build = panel->MakeBuilder();
         return snap;
     });
     main->CodeExplorerThread = thread;
@@ -104,6 +108,7 @@ void AttachCodeExplorer(TfmZKLMain* main)
         // A second start-up of the same window: the panel is kept.
         QObject::connect(thread, &TCodeExplorerThread::PassCompleted, panel,
                          &TCodeExplorerPanel::FillExplorerTree);
+        QObject::connect(thread, &TCodeExplorerThread::ViewReady, panel, &TCodeExplorerPanel::SwapIn);
         return;
     }
     const SharedMenu shared = FindSharedMenu(main);

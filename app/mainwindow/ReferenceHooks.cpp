@@ -56,7 +56,10 @@ void TfmZKLMain::dxWhatTextClick()
     ShowDockPanel(dpDescriptionHint, 1);
     TSynEdit* editor = doc->seEditor;
     // Cut to the 100 characters a lookup reads before the 26 lookups run.
-    DescriptionPanel->DescribeWord(TextToDescribe(editor->SelText(), editor->WordAtCaret()));
+    const int line = editor->CaretY();
+    const QString word = ReferenceWordAt(editor->LineText(line),
+                                         editor->CaretIndex() - editor->IndexOfLineStart(line));
+    DescriptionPanel->DescribeWord(TextToDescribe(editor->SelText(), word));
 }
 
 void TfmZKLMain::dxShowManualsClick()

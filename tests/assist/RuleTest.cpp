@@ -78,7 +78,7 @@ TEST_F(Rule, ValuesAddressesAndUserItemsInTheirOrder)
     TExplorerQueries ex;
     ex.Query = [](int mode, const QString&, QStringList* names, QStringList* extras, QStringList* members) {
         if (mode == 3)
-            *names = {"http://example.com/", "index.html"};
+            *names = {"http://example.com/", "index.html", "https://secure.example.com/"};
         if (mode == 4) {
             *names = {"$v", "f"};
             *extras = {"", "function f($a)"};
@@ -86,12 +86,14 @@ TEST_F(Rule, ValuesAddressesAndUserItemsInTheirOrder)
         }
     };
     const TCompletionList l = BuildContextCompletion(Detect("<a href="), o, ex, {});
-    ASSERT_GE(l.Count(), 4);
+    ASSERT_GE(l.Count(), 5);
     EXPECT_EQ(Plain(l.Items[0]), "addrhttp://example.com/");
     EXPECT_EQ(Plain(l.Items[1]), "fileindex.html");
-    EXPECT_EQ(l.Inserts[2], "$v");
-    EXPECT_EQ(l.Inserts[3], "f");
-    EXPECT_EQ(Plain(l.Items[3]), "function f($a)");
+    // A secure link is an address, as the explorer files it.
+    EXPECT_EQ(Plain(l.Items[2]), "addrhttps://secure.example.com/");
+    EXPECT_EQ(l.Inserts[3], "$v");
+    EXPECT_EQ(l.Inserts[4], "f");
+    EXPECT_EQ(Plain(l.Items[4]), "function f($a)");
     // On an event attribute the functions come first.
     const TCompletionList ev = BuildContextCompletion(Detect("<a onclick="), o, ex, {});
     EXPECT_EQ(ev.Inserts[0], "f");

@@ -83,6 +83,16 @@ TEST(Snippets, FileStyles)
     EXPECT_EQ(Expand("x", dup), "two^");
     // The editor's own text round-trips.
     EXPECT_EQ(ParseCodeSnippets(CodeSnippetsFileText(BuiltInCodeSnippets())).size(), 52);
+    // Only the separator goes: empty lines a snippet ends with stay, and
+    // survive a save and a reload.
+    const auto tail = ParseCodeSnippets("[t | Tail]\r\nfor|\r\n\r\n\r\n\r\n[u | U]\r\nu\r\n");
+    ASSERT_EQ(tail.size(), 2);
+    EXPECT_EQ(tail[0].Text, "for|\r\n\r\n");
+    EXPECT_EQ(tail[1].Text, "u");
+    const auto again = ParseCodeSnippets(CodeSnippetsFileText(tail));
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again[0].Text, tail[0].Text);
+    EXPECT_EQ(again[1].Text, "u");
 }
 
 TEST(Snippets, LoadingFromTheDataFolder)

@@ -5,6 +5,7 @@
 #include "QtPrint.h"
 
 #include <QTreeWidget>
+#include <functional>
 
 #include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerThread.h"
@@ -206,10 +207,16 @@ TEST(ExplorerPanel, PopupItemsFollowTheSelectedNode)
     panel->FillExplorerTree({Rec("Файлы", "\"lib.php\"", 1, "/w/lib.php"),
                              Rec("Файлы", "\"gone.php\"", 2, ""),
                              Rec("Адреса", "\"mailto:me@x.ru\"", 3, ""),
+                             Rec("Адреса", "\"telnet://host\"", 5, ""),
+                             Rec("Адреса", "\"file:///etc/passwd\"", 6, ""),
                              Rec("Функции", "f()", 4, "function f(<b>x</b>)")},
                             S("/w/doc.php"));
     // Groups in order: "Адреса", "Файлы", "Функции".
-    QTreeWidgetItem* mail = w.topLevelItem(0)->child(0);
+    QTreeWidgetItem* file = w.topLevelItem(0)->child(0);
+    QTreeWidgetItem* mail = w.topLevelItem(0)->child(1);
+    QTreeWidgetItem* telnet = w.topLevelItem(0)->child(2);
+    ASSERT_EQ(file->text(0), S("\"file:///etc/passwd\""));
+    ASSERT_EQ(telnet->text(0), S("\"telnet://host\""));
     QTreeWidgetItem* gone = w.topLevelItem(1)->child(0);
     QTreeWidgetItem* lib = w.topLevelItem(1)->child(1);
     QTreeWidgetItem* fn = w.topLevelItem(2)->child(0);
@@ -221,6 +228,8 @@ TEST(ExplorerPanel, PopupItemsFollowTheSelectedNode)
     const Case cases[] = {
         {{lib}, true, false},  {{gone}, false, false}, {{mail}, false, true},
         {{fn}, false, false},  {{lib, mail}, false, false}, {{}, false, false},
+        // Addresses the system is never asked to open are not offered.
+        {{telnet}, false, false}, {{file}, false, false},
     };
     for (const Case& c : cases) {
         w.clearSelection();
@@ -291,4 +300,78 @@ TEST(ExplorerPanel, ARefillKeepsExpandedGroupsInTheWidget)
     EXPECT_EQ(w.topLevelItem(2)->child(0)->text(0), S("f()"));
     EXPECT_EQ(w.topLevelItem(2)->text(1), S("1"));
     EXPECT_EQ(w.topLevelItem(2)->child(0)->child(0)->text(1), QString());
+}
+
+namespace {
+// Every row of a tree widget as "depth caption count [+]" lines, + for an
+// expanded row.
+QStringList Dump(QTreeWidget& w)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
+        out << QStringLiteral("%1 %2 %3%4")
+                   .arg(depth)
+                   .arg(i->text(0), i->text(1), i->isExpanded() ? QStringLiteral(" +") : QString());
+        for (int c = 0; c < i->childCount(); ++c)
+            walk(i->child(c), depth + 1);
+    };
+    for (int i = 0; i < w.topLevelItemCount(); ++i)
+        walk(w.topLevelItem(i), 0);
+    return out;
+}
+} // namespace
+
+// A pass built on the worker from the editor's UTF-8 bytes shows the same
+// rows as a refill on the main thread, keeps what the user opened and
+// folded (also by "Свернуть все"), and a view built before the user's last
+// change is not allowed to undo it.
+TEST(ExplorerPanel, AWorkerBuiltRefillMatchesAndKeepsTheUsersState)
+{
+    const char* text = "<?php\nclass Машина { function ехать($км) {} }\n$счёт = 1;\n$b = 2;\n"
+                       "function f() {}\ninclude 'библиотека.php';\n?>\n<a href=\"https://x.ru/\">x</a>\n";
+    QTreeWidget w;
+    Recorder rec;
+    TCodeExplorerThread thread;
+    TCodeExplorerPanel* panel = ConnectCodeExplorer(&thread, &w, rec.Host());
+    thread.SetSnapshotProvider([&] {
+        TExplorerSnapshot snap;
+        snap.Utf8 = QByteArray(text);
+        snap.DocKey = S("/w/doc.php");
+        snap.Build = panel->MakeBuilder();
+        return snap;
+    });
+    const auto refresh = [&] {
+        const int before = thread.PassesCompleted();
+        thread.RequestRefresh();
+        QDeadlineTimer deadline(10000);
+        while (thread.PassesCompleted() == before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return thread.PassesCompleted() > before;
+    };
+    ASSERT_TRUE(refresh());
+    // The same rows as the main-thread refill of the same text.
+    TCodeExplorerScan scan;
+    scan.Run(S(text), S("/w/doc.php"));
+    const QStringList worker = Dump(w);
+    panel->FillExplorerTree(scan.Records(), S("/w/doc.php"));
+    EXPECT_EQ(worker, Dump(w));
+    ASSERT_GE(w.topLevelItemCount(), 3);
+
+    // The user folds the first group.
+    w.topLevelItem(0)->setExpanded(false);
+    ASSERT_TRUE(refresh());
+    EXPECT_FALSE(w.topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(w.topLevelItem(1)->isExpanded());
+
+    // A view made before the user's change does not undo it.
+    auto early = panel->MakeBuilder()(scan.Records(), S("/w/doc.php"), {});
+    w.topLevelItem(0)->setExpanded(true);
+    panel->SwapIn(early);
+    EXPECT_TRUE(w.topLevelItem(0)->isExpanded());
+
+    // "Свернуть все" reports no single row; a refill keeps everything folded.
+    CollapseAllNodes(&w);
+    ASSERT_TRUE(refresh());
+    for (const QString& row : Dump(w))
+        EXPECT_FALSE(row.endsWith(S(" +"))) << row.toStdString();
 }

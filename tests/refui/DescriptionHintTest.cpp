@@ -70,7 +70,34 @@ TEST_F(RefUi, BlanksAroundAWordFindNothing)
     EXPECT_TRUE(panel.Entries().isEmpty());
     EXPECT_EQ(TextToDescribe(QStringLiteral(" table "), QStringLiteral("x")), QStringLiteral(" table "));
     EXPECT_EQ(TextToDescribe(QStringLiteral("   "), QStringLiteral("table")), QStringLiteral("table"));
+    for (const char* white : {"\t", "\r\n", "\n", " \t\r\n "})
+        EXPECT_EQ(TextToDescribe(QString::fromLatin1(white), QStringLiteral("table")), QStringLiteral("table"))
+            << white;
     EXPECT_EQ(TextToDescribe(QString(5000, QLatin1Char('a')), QString()).size(), 100);
+}
+
+// F1 takes a hyphenated CSS name whole, wherever the caret stands in it.
+TEST(DescriptionHint, ReferenceWordTakesHyphenatedNamesWhole)
+{
+    struct Case {
+        const char* line;
+        int column;
+        const char* word;
+    } const cases[] = {
+        {"a { text-decoration: none; }", 6, "text-decoration"},   // inside "text"
+        {"a { text-decoration: none; }", 4, "text-decoration"},   // at its start
+        {"a { text-decoration: none; }", 19, "text-decoration"},  // at its end
+        {"a { text-decoration: none; }", 12, "text-decoration"},  // after the hyphen
+        {"<body text=red>", 7, "text"},
+        {"x -- y", 3, ""},
+        {"-moz-", 2, "moz"},
+        {"$count_2 = 1;", 3, "count_2"},
+        {"", 0, ""},
+        {"abc", 99, "abc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReferenceWordAt(QString::fromUtf8(c.line), c.column), QString::fromUtf8(c.word))
+            << c.line << " @" << c.column;
 }
 
 TEST_F(RefUi, ChoosingAnEntryShowsItsHitAndKeepsTheList)
@@ -151,6 +178,13 @@ TEST_F(RefUi, ClearingKeepsTheEntriesAndTheTreeClickRemovesThem)
     EXPECT_EQ(panel.sbDescCnt->text(), QStringLiteral("1"));
     panel.DescribeTreeNode(QString(), -1); // a category: nothing new, count "1"
     EXPECT_EQ(panel.lnHintName->text(), QStringLiteral("strlen()"));
+    EXPECT_EQ(panel.sbDescCnt->text(), QStringLiteral("1"));
+    // A category node (or several selected) leaves the list of matches.
+    panel.DescribeWord(QStringLiteral("table"));
+    ASSERT_GT(panel.Entries().size(), 0);
+    const int matches = panel.Entries().size();
+    panel.DescribeTreeNode(QString(), -1);
+    EXPECT_EQ(panel.Entries().size(), matches);
     EXPECT_EQ(panel.sbDescCnt->text(), QStringLiteral("1"));
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -217,6 +219,27 @@ TEST_F(RefTree, QueryOfSeveralWordsNeedsThemInOneText)
         EXPECT_EQ(php->text(IncCnt2), QStringLiteral("4"));
 }
 
+// After a filter a group below a top node counts what is left in it; the
+// top nodes keep the number of groups their build added.
+TEST_F(RefTree, FilteredGroupsCountWhatIsLeft)
+{
+    QTreeWidget tree;
+    SetUpReferenceTree(&tree);
+    FillReferenceTree(&tree, nullptr, nullptr, QStringLiteral("strlen"));
+    QTreeWidgetItem* php = Top(tree, "PHP");
+    ASSERT_NE(php, nullptr);
+    EXPECT_EQ(php->text(IncCnt2), QStringLiteral("4"));
+    int groups = 0;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        Walk(tree.topLevelItem(i), [&](QTreeWidgetItem* n) {
+            if (!n->parent() || RefNodeKind(n) != 0)
+                return;
+            ++groups;
+            EXPECT_EQ(n->text(IncCnt2), QString::number(n->childCount())) << n->text(ManualCol).toStdString();
+        });
+    EXPECT_GT(groups, 0);
+}
+
 TEST_F(RefTree, QueryIgnoresCaseByUnicode)
 {
     QTreeWidget a, b;
@@ -297,4 +320,22 @@ TEST(RefTreeFind, FindChildByTextIsExact)
     EXPECT_EQ(FindChildByText(&root, QStringLiteral("текст")), root.child(1));
     EXPECT_EQ(FindChildByText(&root, QStringLiteral("ТЕКСТ")), nullptr);
     EXPECT_EQ(FindChildByText(nullptr, QStringLiteral("x")), nullptr);
+}
+
+// The code explorer's kinds share the image numbers: each has a picture of
+// its own, as the reference's item kinds do.
+TEST(RefTreeIcons, EveryExplorerKindHasItsOwnPicture)
+{
+    QList<qint64> seen;
+    for (int kind : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 38}) {
+        const QIcon icon = RefKindIcon(kind);
+        ASSERT_FALSE(icon.isNull()) << kind;
+        const QImage img = icon.pixmap(16, 16).toImage();
+        qint64 sum = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                sum = sum * 31 + img.pixel(x, y);
+        EXPECT_FALSE(seen.contains(sum)) << kind;
+        seen << sum;
+    }
 }
