@@ -15,9 +15,11 @@
 #include "app/files/Autosave.h"
 #include "app/files/Recovery.h"
 #include "app/files/PositionHistory.h"
+#include "app/files/DirectoryMonitor.h"
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
 #include "app/install/Install.h"
+#include "app/options/OptionsDialog.h"
 #include "app/install/SingleInstance.h"
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
@@ -280,6 +282,8 @@ void TfmZKLMain::InitMainForm()
     InstallFileExplorer(this);
     InstallLookAndLayouts(this);
     InstallSavingCommands(this);
+    InstallOptionsDialog(this);
+    InstallDirectoryMonitor(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     SetSavingOptions(&AppOptions);
