@@ -18,6 +18,7 @@
 #include "app/files/DirectoryMonitor.h"
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
+#include "app/info/InfoDialogs.h"
 #include "app/install/Install.h"
 #include "app/options/OptionsDialog.h"
 #include "app/install/SingleInstance.h"
@@ -284,6 +285,7 @@ void TfmZKLMain::InitMainForm()
     InstallSavingCommands(this);
     InstallOptionsDialog(this);
     InstallDirectoryMonitor(this);
+    InstallInfoDialogs(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     SetSavingOptions(&AppOptions);
