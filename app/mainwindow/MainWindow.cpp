@@ -20,6 +20,7 @@
 #include "app/files/Worksets.h"
 #include "app/info/InfoDialogs.h"
 #include "app/install/Install.h"
+#include "app/install/ShellIntegration.h"
 #include "app/options/OptionsDialog.h"
 #include "app/install/SingleInstance.h"
 #include "assist/CodeExplorerThread.h"
@@ -209,7 +210,7 @@ void TfmZKLMain::FormCreate(QWidget* splash)
     RunStep("Install", [this] {
         if (install::IsNewVersion())
             HideSplash(); // its box must not stand behind the splash
-        install::CheckVersionAndInstall(this, ProgramFolderWritable);
+        install::CheckVersionAndInstall(this, ProgramFolderWritable, [] { RegisterShellEntries(); });
     });
     RunStep("StoreAppVersion", [] { install::StoreAppVersion(); });
     bool initOk = false;
@@ -286,6 +287,7 @@ void TfmZKLMain::InitMainForm()
     InstallOptionsDialog(this);
     InstallDirectoryMonitor(this);
     InstallInfoDialogs(this);
+    InstallShellIntegration(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     SetSavingOptions(&AppOptions);
