@@ -105,6 +105,18 @@ struct TReplaceAddrsList {
     bool operator==(const TReplaceAddrsList&) const = default;
 };
 
+// One external code checker: the file masks it serves, its command line,
+// the markers of the error line and column in its report, and the file the
+// report is written to.
+struct TCodeCheck {
+    QString Exts;
+    QString Run;
+    QString ErrLine;
+    QString ErrCol;
+    QString ErrFileName;
+    bool operator==(const TCodeCheck&) const = default;
+};
+
 // The web address of the default rows: the web server on this machine.
 inline const QString kLocalWebRoot = QStringLiteral("http://localhost/");
 QList<TReplaceAddrsList> DefaultReplaceAddrs();

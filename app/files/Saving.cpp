@@ -218,6 +218,21 @@ int RunSavingDialog(QDialog* dialog)
     return dialog->exec();
 }
 
+namespace {
+std::function<void(const QString&)> documentFileHook;
+
+void DocumentFileTouched(const QString& path)
+{
+    if (documentFileHook)
+        documentFileHook(path);
+}
+} // namespace
+
+void SetDocumentFileHook(std::function<void(const QString& path)> hook)
+{
+    documentFileHook = std::move(hook);
+}
+
 bool SaveDoc(TfmEditor* window)
 {
     if (!window)
@@ -231,6 +246,7 @@ bool SaveDoc(TfmEditor* window)
         MakeBackup(window->FileName); // a backup that cannot be made is skipped
     const bool written = WriteFileBytes(window->FileName, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format));
     if (written) {
+        DocumentFileTouched(window->FileName);
         ForgetAutosaveCopy(window->FileName);
         AutosaveDocumentSaved(window->FileName);
     }
@@ -273,6 +289,7 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, window);
         return false;
     }
+    DocumentFileTouched(path);
     // The path is the user's file now, even if it was named like a copy.
     ForgetAutosaveCopy(path);
     window->SaveSucceeded = true;
@@ -341,6 +358,7 @@ bool RevertDoc(TfmEditor* window)
                     MsgButtons::Ok, window);
         return false;
     }
+    DocumentFileTouched(window->FileName);
     window->LoadBytes(bytes);
     window->SaveSucceeded = true;
     window->seEditor->SetModified(false);

@@ -84,6 +84,11 @@ bool SaveDocAs(TfmEditor* window, bool copy = false);
 // the first one still modified afterwards.
 void SaveAllDocs(TfmZKLMain* main);
 
+// Told the path each time the program itself wrote a document's file or
+// read it again (save, save as, save copy, revert), so that the watch for
+// outside changes takes it as known.
+void SetDocumentFileHook(std::function<void(const QString& path)> hook);
+
 // Reads the document's text again from its file (Revert). A file that can
 // no longer be read keeps the text and the modified mark, and says so.
 bool RevertDoc(TfmEditor* window);

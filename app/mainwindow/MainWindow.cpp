@@ -15,9 +15,13 @@
 #include "app/files/Autosave.h"
 #include "app/files/Recovery.h"
 #include "app/files/PositionHistory.h"
+#include "app/files/DirectoryMonitor.h"
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
+#include "app/info/InfoDialogs.h"
 #include "app/install/Install.h"
+#include "app/install/ShellIntegration.h"
+#include "app/options/OptionsDialog.h"
 #include "app/install/SingleInstance.h"
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
@@ -207,7 +211,7 @@ void TfmZKLMain::FormCreate(QWidget* splash)
     RunStep("Install", [this] {
         if (install::IsNewVersion())
             HideSplash(); // its box must not stand behind the splash
-        install::CheckVersionAndInstall(this, ProgramFolderWritable);
+        install::CheckVersionAndInstall(this, ProgramFolderWritable, [] { RegisterShellEntries(); });
     });
     RunStep("StoreAppVersion", [] { install::StoreAppVersion(); });
     bool initOk = false;
@@ -282,6 +286,10 @@ void TfmZKLMain::InitMainForm()
     InstallLookAndLayouts(this);
     InstallSavingCommands(this);
     InstallEditingTools(this);
+    InstallOptionsDialog(this);
+    InstallDirectoryMonitor(this);
+    InstallInfoDialogs(this);
+    InstallShellIntegration(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     SetSavingOptions(&AppOptions);

@@ -199,6 +199,7 @@ public:
 
     TAppOptions AppOptions;
     QList<TReplaceAddrsList> ReplaceAddrsList;
+    QList<TCodeCheck> CodeChecks;
     TDockTimings DockTimings;
     // What the settings load and save reach of this window.
     TSettingsHost SettingsHost();

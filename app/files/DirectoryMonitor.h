@@ -1,0 +1,96 @@
+#pragma once
+// The watch for outside changes of open documents: a file changed, deleted
+// or renamed by another program while this one is in the background is
+// offered for reloading or saving again.
+//
+// Each open document on a fixed mount has its file and its folder watched
+// (a folder watch misses an append in place; a file watch is dropped when
+// the file is replaced or renamed). Every document carries a snapshot of its
+// file, taken when it is opened, read again or written by the program; an
+// event only counts when the file no longer matches it, so the program's own
+// saves, autosave copies and backups never ask anything. A burst of events
+// for one file settles into one question.
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace zkl {
+
+class TfmZKLMain;
+
+// What a document's file was when the program last knew it.
+struct TFileSnapshot {
+    bool Exists = false;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 Size = 0;
+    qint64 MtimeNs = 0;
+    bool operator==(const TFileSnapshot&) const = default;
+};
+TFileSnapshot TakeFileSnapshot(const QString& path);
+
+enum class TOutsideChange { None, Modified, Removed, Renamed };
+struct TOutsideChangeFound {
+    TOutsideChange Kind = TOutsideChange::None;
+    QString NewPath; // Renamed: where the file is now
+};
+
+// The file of `known` with that device and inode in the folder, other than
+// `except`; empty when there is none.
+QString FindFileByInode(const QString& folder, const TFileSnapshot& known, const QString& except);
+// Judges a document's file: `known` its snapshot, `now` its file as it is;
+// `findMoved` looks for the same file under a new name.
+TOutsideChangeFound ClassifyOutsideChange(const TFileSnapshot& known, const TFileSnapshot& now,
+                                          const std::function<QString()>& findMoved);
+
+class TDirectoryMonitor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSettleMs = 300;
+    explicit TDirectoryMonitor(TfmZKLMain* main);
+
+    // Watches exactly the open documents' files (those on fixed mounts);
+    // a document new to the watch gets its snapshot.
+    void Sync();
+    // The program itself wrote or read the file: its snapshot is renewed.
+    void Known(const QString& path);
+    // Handles the documents whose files changed, one question each.
+    void ProcessPending();
+
+    bool IsWatched(const QString& path) const { return docs_.contains(path); }
+    int PendingCount() const { return int(dirty_.size()); }
+    QStringList WatchedFolders() const { return folders_.keys(); }
+    // While it says so (a document opens or closes), batches wait.
+    std::function<bool()> Busy;
+
+private:
+    void FileEvent(const QString& path);
+    void FolderEvent(const QString& folder);
+    void Changed(const QStringList& paths);
+    void AddWatch(const QString& path);
+    void RemoveWatch(const QString& path);
+    void RewatchFile(const QString& path);
+    void HandleOne(const QString& path);
+
+    TfmZKLMain* main_;
+    QFileSystemWatcher* watcher_;
+    QTimer* settle_;
+    QHash<QString, TFileSnapshot> docs_;
+    QHash<QString, int> folders_; // documents per watched folder
+    QSet<QString> dirty_;
+    QSet<QString> reportedFolders_;
+    bool inBatch_ = false;
+};
+
+// The main window's monitor (created on first use).
+TDirectoryMonitor* DirectoryMonitorOf(TfmZKLMain* main);
+// Creates the monitor and keeps it in step with the open documents.
+void InstallDirectoryMonitor(TfmZKLMain* main);
+
+} // namespace zkl

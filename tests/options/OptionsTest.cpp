@@ -1,0 +1,288 @@
+// The options dialog: its rules without widgets, and the dialog as a user
+// drives it on a started main window.
+#include <gtest/gtest.h>
+
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/options/OptionsDialog.h"
+#include "app/preview/PreviewPage.h"
+#include "core/editor/SynEdit.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace zkl {
+namespace {
+
+#define S QStringLiteral
+
+TEST(OptionRules, EditsAndNumbersAsOkReadsThem)
+{
+    EXPECT_EQ(NormalizeOptionEdit(S("  "), S("0")), S("0"));
+    EXPECT_EQ(NormalizeOptionEdit(S(" 250 "), S("0")), S("250"));
+    EXPECT_EQ(NormalizeOptionEdit(QString(), S("10")), S("10"));
+    struct Case {
+        const char* text;
+        int timing;
+        int fontSize;
+    };
+    const Case cases[] = {
+        {"", 0, 10},           {"abc", 0, 10},      {"99999999999", 0, 10}, {"-5", 0, 10},
+        {"0", 0, 10},          {" 120 ", 120, 96},  {"12", 12, 12},         {"1", 1, 1},
+        {"12x", 0, 10},        {"500", 500, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TimingValue(QString::fromUtf8(c.text)), c.timing);
+        EXPECT_EQ(FontSizeValue(QString::fromUtf8(c.text)), c.fontSize);
+    }
+}
+
+TEST(OptionRules, PostedAddressUpdatesAPrefixDifferingInCaseInPlace)
+{
+    QList<TReplaceAddrsList> list{{S("/var/www/"), S("http://localhost/")}, {S("/srv/Site/"), S("http://a/")}};
+    EXPECT_EQ(PostReplaceAddr(list, S("  /SRV/site/ "), S(" http://b/ ")), 1);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1], (TReplaceAddrsList{S("/SRV/site/"), S("http://b/")}));
+    EXPECT_EQ(PostReplaceAddr(list, S("/home/me/"), S("http://c/")), 2);
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_EQ(PostReplaceAddr(list, S("/x/"), S("   ")), -1);
+    EXPECT_EQ(PostReplaceAddr(list, S(""), S("http://d/")), -1);
+    EXPECT_EQ(list.size(), 3);
+}
+
+TEST(OptionRules, CodeCheckerPostRefusesTheSeparatorOnlyInJoinedFields)
+{
+    const TCodeCheck full{S("*.php|*.inc"), S("php -l %FILENAME%"), S("line "), S(""), S("out.txt")};
+    QList<TCodeCheck> rows{TCodeCheck{}, TCodeCheck{}};
+    EXPECT_EQ(PostCodeCheck(rows, 1, full), TPostCodeCheck::Stored);
+    EXPECT_EQ(rows[1], full);
+    for (QString TCodeCheck::*f : {&TCodeCheck::Run, &TCodeCheck::ErrLine, &TCodeCheck::ErrCol, &TCodeCheck::ErrFileName}) {
+        TCodeCheck bad = full;
+        bad.*f += S("|");
+        EXPECT_EQ(PostCodeCheck(rows, 0, bad), TPostCodeCheck::Refused);
+        EXPECT_EQ(PostCodeCheck(rows, -1, bad), TPostCodeCheck::Refused);
+    }
+    EXPECT_EQ(PostCodeCheck(rows, -1, full), TPostCodeCheck::Skipped); // no row selected
+    TCodeCheck noRun = full;
+    noRun.Run.clear();
+    EXPECT_EQ(PostCodeCheck(rows, 0, noRun), TPostCodeCheck::Skipped);
+    EXPECT_EQ(rows[0], TCodeCheck{});
+}
+
+class OptionsDialog : public test::MainWindowFixture {
+protected:
+    QCheckBox* Check(TfmParams& d, const char* name) { return d.CheckBox(QLatin1String(name)); }
+    QToolButton* Button(TfmParams& d, const char* name) { return d.Button(QLatin1String(name)); }
+};
+
+TEST_F(OptionsDialog, OpensOnTheEditorPageWithTheSevenPagesAndTheStoredValues)
+{
+    Start();
+    main_->AppOptions.AutoSaveInt = 45000;
+    main_->AppOptions.CodeDelay = 1500;
+    main_->DockTimings.HideMovingSize = 17;
+    TfmParams d(main_.get());
+    EXPECT_EQ(d.windowTitle(), S("Параметры приложения"));
+    QStringList pages;
+    for (int i = 0; i < d.cxPageControl->count(); ++i)
+        pages << d.cxPageControl->tabText(i);
+    EXPECT_EQ(pages, (QStringList{S("&Редактор"), S("&Код"), S("&Свитки"), S("&Просмотр"), S("Про&верка"),
+                                  S("Друг&ое"), S("Подсказка")}));
+    EXPECT_EQ(d.cxPageControl->currentIndex(), 0);
+    EXPECT_EQ(d.btOK->text(), S("&OK"));
+    EXPECT_EQ(d.btClose->text(), S("От&мена"));
+    EXPECT_TRUE(d.btOK->isDefault());
+    // Spin ranges are set before the values: nothing is cut to 99.
+    EXPECT_EQ(d.seAutoSaveInt->value(), 45000);
+    EXPECT_EQ(d.seCodeDelay->value(), 1500);
+    EXPECT_EQ(d.edHideMovingSize->text(), S("17"));
+    EXPECT_EQ(Check(d, "cbSaveForPreview")->text(), S("Cохранять изменения"));
+    EXPECT_EQ(Check(d, "cbHLBrackets")->text(), S("Выделять парные  ( )"));
+    EXPECT_EQ(d.CompletionSwitches().size(), 26);
+    EXPECT_FALSE(d.CompletionSwitches().contains(nullptr));
+}
+
+TEST_F(OptionsDialog, TimingEditsDropTypedLettersAndOkReadsEmptyAsDefaults)
+{
+    Start();
+    TfmParams d(main_.get());
+    d.edHideInterval->clear();
+    QTest::keyClicks(d.edHideInterval, S("1a2-b3"));
+    EXPECT_EQ(d.edHideInterval->text(), S("123"));
+    d.peFontSize->lineEdit()->clear();
+    QTest::keyClicks(d.peFontSize->lineEdit(), S("x1y4"));
+    EXPECT_EQ(d.peFontSize->currentText(), S("14"));
+    // Pasted text gets past the filter and counts as not a number.
+    d.edShowInterval->setText(S("abc"));
+    d.edHideMovingSize->clear();
+    d.edTabScrollInterval->setText(S(" 40 "));
+    d.peFontSize->setEditText(S(""));
+    d.show();
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(main_->DockTimings.HideInterval, 123);
+    EXPECT_EQ(main_->DockTimings.ShowInterval, 0);
+    EXPECT_EQ(main_->DockTimings.HideMovingSize, 0);
+    EXPECT_EQ(main_->DockTimings.TabScrollInterval, 40);
+    EXPECT_EQ(main_->AppOptions.FontSize, 10);
+}
+
+TEST_F(OptionsDialog, CancelAndEscapeKeepEverythingIncludingListEdits)
+{
+    Start();
+    const TAppOptions before = main_->AppOptions;
+    const auto addrs = main_->ReplaceAddrsList;
+    for (bool escape : {false, true}) {
+        TfmParams d(main_.get());
+        d.show();
+        QTest::mouseClick(Button(d, "sbUnCheckAll"), Qt::LeftButton);
+        EXPECT_FALSE(d.CompletionSwitches().first()->isChecked());
+        QTest::mouseClick(Check(d, "cbTabs2Spaces"), Qt::LeftButton);
+        d.edReplaceFrom->setText(S("/tmp/site/"));
+        d.edReplaceTo->setText(S("http://site.example.org/"));
+        QTest::mouseClick(Button(d, "sbPost"), Qt::LeftButton);
+        EXPECT_EQ(d.lbWords->count(), addrs.size() + 1);
+        if (escape)
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            QTest::mouseClick(d.btClose, Qt::LeftButton);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_EQ(main_->AppOptions, before);
+        EXPECT_EQ(main_->ReplaceAddrsList, addrs);
+    }
+}
+
+TEST_F(OptionsDialog, CaptionClickTogglesOnceAndCheckAllThenOkStoresEverySwitch)
+{
+    Start();
+    main_->AppOptions.PHPVars = false;
+    main_->AppOptions.GutterNumbers = true;
+    TfmParams d(main_.get());
+    d.show();
+    QCheckBox* numbers = Check(d, "cbGutterNumbers");
+    d.cxPageControl->setCurrentIndex(0);
+    // A click on the caption text, right of the box.
+    QStyleOptionButton opt;
+    opt.initFrom(numbers);
+    opt.text = numbers->text();
+    const QRect text = numbers->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, numbers);
+    ASSERT_GT(text.width(), 20);
+    QTest::mouseClick(numbers, Qt::LeftButton, {}, QPoint(text.left() + 15, text.center().y()));
+    EXPECT_FALSE(numbers->isChecked());
+    d.cxPageControl->setCurrentIndex(6);
+    QTest::mouseClick(Button(d, "sbCheckAll"), Qt::LeftButton);
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
+    EXPECT_FALSE(main_->AppOptions.GutterNumbers);
+    EXPECT_TRUE(main_->AppOptions.PHPVars);
+}
+
+TEST_F(OptionsDialog, OkAppliesToOpenEditorsAndRoundTripsThroughTheStore)
+{
+    MarkCurrentVersion();
+    Start();
+    main_->CreateDocWindow(false, WriteDoc(S("a.html"), S("<p>x</p>")), 0, true);
+    ASSERT_EQ(main_->DocWindows().size(), 1);
+    {
+        TfmParams d(main_.get());
+        d.show();
+        d.peFontSize->setEditText(S("14"));
+        d.seIndent->setValue(4);
+        d.seAutoSaveInt->setValue(30000);
+        d.seCodeDelay->setValue(700);
+        d.edHideInterval->setText(S("250"));
+        QTest::mouseClick(Check(d, "cbSmartHome"), Qt::LeftButton);
+        QTest::mouseClick(Check(d, "cbCollapseCats"), Qt::LeftButton);
+        Check(d, "cbVRML")->setChecked(false);
+        d.cxPageControl->setCurrentIndex(4);
+        QTest::mouseClick(Button(d, "sbAddCC"), Qt::LeftButton);
+        d.edExts->setPlainText(S("*.php|*.inc"));
+        d.mmRunString->setPlainText(S("php -l \"%FILENAME%\""));
+        d.edErrLine->setText(S("line "));
+        QTest::mouseClick(Button(d, "sbPostCC"), Qt::LeftButton);
+        QTest::mouseClick(d.btOK, Qt::LeftButton);
+    }
+    TfmEditor* w = main_->DocWindows().first();
+    EXPECT_EQ(w->seEditor->tabWidth(), 4);
+    EXPECT_EQ(main_->AppOptions.FontSize, 14);
+    ASSERT_EQ(main_->CodeChecks.size(), 1);
+    EXPECT_EQ(main_->CodeChecks[0].Exts, S("*.php|*.inc"));
+    const TAppOptions options = main_->AppOptions;
+    const TDockTimings timings = main_->DockTimings;
+    EXPECT_EQ(options.AutoSaveInt, 30000);
+    EXPECT_FALSE(options.VRML);
+    EXPECT_TRUE(options.SmartHome);
+    EXPECT_EQ(timings.HideInterval, 250);
+
+    main_->ShutDown();
+    main_.reset();
+    Start();
+    EXPECT_EQ(main_->AppOptions, options);
+    EXPECT_EQ(main_->DockTimings.HideInterval, 250);
+}
+
+TEST_F(OptionsDialog, PreviewOpensOnItsPageAndTheMenuOnTheFirst)
+{
+    Start();
+    int seenPage = -1;
+    auto closeWhenShown = [&seenPage] {
+        QTimer::singleShot(0, [&seenPage] {
+            if (auto* d = qobject_cast<TfmParams*>(QApplication::activeModalWidget())) {
+                seenPage = d->cxPageControl->currentIndex();
+                d->reject();
+            }
+        });
+    };
+    closeWhenShown();
+    EXPECT_FALSE(ShowOptionsDialog(main_.get(), TfmParams::kPreviewPage));
+    EXPECT_EQ(seenPage, 3);
+    closeWhenShown();
+    QAction* params = main_->FindCommand(S("dxParams"));
+    ASSERT_TRUE(params && params->isEnabled());
+    params->trigger();
+    EXPECT_EQ(seenPage, 0);
+}
+
+TEST_F(OptionsDialog, RemovingAnAddressAsksAndCancelKeepsIt)
+{
+    Start();
+    main_->ReplaceAddrsList = {{S("/a/"), S("http://a.example.org/")}, {S("/b/"), S("http://b.example.org/")}};
+    TfmParams d(main_.get());
+    d.show();
+    d.lbWords->setCurrentRow(1);
+    QTest::mouseClick(Button(d, "sbMoveUp"), Qt::LeftButton);
+    EXPECT_EQ(d.lbWords->item(0)->text(), S("/b/"));
+    EXPECT_EQ(d.lbWords->currentRow(), 0);
+    {
+        test::MessageRecorder no(MsgAnswer::Cancel);
+        QTest::mouseClick(Button(d, "sbDel"), Qt::LeftButton);
+        ASSERT_EQ(no.shown().size(), 1u);
+        EXPECT_EQ(no.shown()[0].text, S("Удалить текущий элемент из списка?"));
+    }
+    EXPECT_EQ(d.lbWords->count(), 2);
+    {
+        test::MessageRecorder yes(MsgAnswer::Ok);
+        QTest::mouseClick(Button(d, "sbDel"), Qt::LeftButton);
+    }
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
+    EXPECT_EQ(main_->ReplaceAddrsList, (QList<TReplaceAddrsList>{{S("/a/"), S("http://a.example.org/")}}));
+}
+
+} // namespace
+} // namespace zkl
