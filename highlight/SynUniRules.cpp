@@ -401,9 +401,11 @@ bool MatchSymbol(const TFirstCharEntry& entry, const TSynRange& r, const TLineVi
 
     if (const TSymbolNode* node = entry.FirstNode.get()) {
         auto delimAt = [&](int q) { return line.AtEnd(q) || p.Delimiters.test(line.Data[q]); };
-        // A symbol that may not begin inside a word needs a delimiter (or
-        // the start of the line) before it.
-        const bool leftFree = s == 0 || delimAt(s - 1);
+        // A symbol that begins with a word character and may not begin
+        // inside a word needs a delimiter (or the start of the line) before
+        // it. One that begins with a delimiter, such as the escape \' right
+        // after a letter, is free on its left.
+        const bool leftFree = s == 0 || delimAt(s - 1) || p.Delimiters.test(line.Data[s]);
         const bool lineStart = s == 0;
         const bool afterBlanks = s <= line.FirstNonBlank;
         auto valid = [&](const TSymbolNode* n, int q) {

@@ -72,6 +72,17 @@ std::vector<TokenCase> Cases()
          kw("KW", {"return"}) + "<Range Name=\"Q\"><Rule OpenSymbol=\"r'\" CloseSymbol=\"'\"/></Range>", "",
          {{"xreturn", "Root(x) Root(retu) Root(rn) | Root"}, {"x return", "Root(x) Root( ) KW(return) | Root"},
           {"xr'a'", "Root(x) Q(r') Q(a) Q(') | Root"}}},
+        // An escape begins with a delimiter, so a letter before it does not
+        // keep it from matching: the string must not close early.
+        {"EscapeRightAfterLetter",
+         "<Range Name=\"S\"><Rule OpenSymbol=\"'\" CloseSymbol=\"'\"/>" + kw("Esc", {"\\'"}) +
+             "</Range><Range Name=\"D\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/>" +
+             kw("Esc", {"\\&quot;"}) + "</Range>",
+         "",
+         {{"'can\\'t' x", "S(') S(can) Esc(\\') S(t) S(') Root( ) Root(x) | Root"},
+          {"\"say\\\"hi\\\" now\"", "D(\") D(say) Esc(\\\") D(hi) Esc(\\\") D( ) D(now) D(\") | Root"},
+          {"\"<a href=\\\"$url\\\">\"",
+           "D(\") D(<) D(a) D( ) D(href) D(=) Esc(\\\") D($) D(url) Esc(\\\") D(>) D(\") | Root"}}},
         {"EmbeddedNulDoesNotEndLine", kw("KW", {"b"}), "",
          {{std::string("a\0b", 3), std::string("Root(a) Root(\0) KW(b) | Root", 28)}}},
         {"SymbolAtEndOfLineOnly",

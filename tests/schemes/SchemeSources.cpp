@@ -260,7 +260,13 @@ const Words& JsMembers()
 // attribute, which then never opens a string of its own.
 // `full` false gives the short form used in event attributes: keywords
 // and objects only, so that the many event ranges stay small.
-void FillJs(const Builder& b, TSynRange* r, const char closeQuote = 0, bool full = true)
+// Where a slash begins a regular expression rather than a division: after
+// these texts. Each also gets a comment range, so that "(/*" stays a
+// comment and not a pattern.
+const char* const kJsRegexBefore[] = {"(", "( ", "=", "= ", ",", ", ", ":", ": ", "[", "[ ", "!", "&", "& ",
+                                      "|", "| ", "?", "? ", ";", "{", "{ "};
+
+void FillJsRules(const Builder& b, TSynRange* r, char closeQuote, bool full, bool templates)
 {
     b.Range(r, "Комментарий", "/*", "*/", kComment);
     b.LineRange(r, "Строчный комментарий", "//", kComment);
@@ -268,11 +274,35 @@ void FillJs(const Builder& b, TSynRange* r, const char closeQuote = 0, bool full
         b.String(r, "Строка", "\"", "\\\\ \\\" \\n \\t \\r", true);
     if (closeQuote != '\'')
         b.String(r, "Строка'", "'", "\\\\ \\' \\n \\t \\r", true);
+    if (templates) {
+        // Template strings span lines; ${...} inside is code again.
+        TSynRange* tpl = b.String(r, "Шаблон", "`", "\\\\ \\` \\$", false);
+        TSynRange* code = b.Range(tpl, "Выражение в шаблоне", "${", "}", kCode);
+        FillJsRules(b, code, 0, false, false);
+        for (const char* before : kJsRegexBefore) {
+            const std::string at(before);
+            TSynRange* re = b.Range(r, "Регулярное выражение", at + "/", "/", kString);
+            re->Rule.CloseOnEol = true;
+            re->Rule.OpenSymbol.LeftTermMode = 2;
+            b.Keys(re, "Escape", kEscape, Split("\\\\ \\/ \\["));
+            TSynRange* cls = b.Range(re, "Класс символов", "[", "]", kString);
+            cls->Rule.CloseOnEol = true;
+            b.Keys(cls, "Escape", kEscape, Split("\\\\ \\]"));
+            b.Range(r, "Комментарий", at + "/*", "*/", kComment)->Rule.OpenSymbol.LeftTermMode = 2;
+            TSynRange* line = b.LineRange(r, "Строчный комментарий", at + "//", kComment);
+            line->Rule.OpenSymbol.LeftTermMode = 2;
+        }
+    }
     b.Keys(r, "Ключевые слова", kKeyword, JsKeywords());
     b.Keys(r, "Объекты", kObject, JsObjects());
     if (full)
         b.Keys(r, "Методы и свойства", kBuiltin, JsMembers());
     b.Numbers(r);
+}
+
+void FillJs(const Builder& b, TSynRange* r, const char closeQuote = 0, bool full = true)
+{
+    FillJsRules(b, r, closeQuote, full, full);
 }
 
 const Words& VbsStatements()
@@ -341,6 +371,24 @@ void FillPhp(const Builder& b, TSynRange* r)
     TSynRange* inner = b.TermRange(dq, "Переменная в строке", "$", kVariable);
     inner->Delimiters.reset('$');
     b.String(r, "Строка'", "'", "\\\\ \\'", false);
+    // Heredoc and nowdoc. A scheme cannot carry the label from the opening
+    // line to the closing one, so the labels in common use are spelled out;
+    // the closing label may be indented.
+    for (const char* label : {"EOT", "EOD", "EOF", "END", "EOS", "EOL", "EOM", "EOQ", "HTML", "SQL", "TEXT", "TXT",
+                              "XML", "JS", "CSS", "HEREDOC", "NOWDOC", "CONTENT", "DATA", "QUERY", "TEMPLATE", "MSG"}) {
+        for (const std::string& open : {std::string("<<<") + label, std::string("<<<\"") + label + "\"",
+                                        std::string("<<<'") + label + "'"}) {
+            const bool nowdoc = open[3] == '\'';
+            TSynRange* doc = b.Range(r, nowdoc ? "Nowdoc" : "Heredoc", open, label, kString);
+            doc->Rule.CloseSymbol.StartLine = 2;
+            doc->Rule.CloseSymbol.RightTermMode = 2;
+            if (!nowdoc) {
+                b.Keys(doc, "Escape", kEscape, Split("\\\\ \\$"));
+                TSynRange* v = b.TermRange(doc, "Переменная в строке", "$", kVariable);
+                v->Delimiters.reset('$');
+            }
+        }
+    }
     TSynRange* var = b.TermRange(r, "Переменная", "$", kVariable);
     var->Delimiters.reset('$');
     b.Keys(r, "Ключевые слова", kKeyword, PhpKeywords());
@@ -360,7 +408,17 @@ Words CssValues()
 {
     QStringList extra = QString::fromLatin1(
                             "aqua auto black blue fuchsia gray green important inherit lime maroon navy none olive "
-                            "orange purple red silver teal transparent white yellow")
+                            "orange purple red silver teal transparent white yellow "
+                            "absolute alternate backwards baseline block bold bolder both bottom break-word capitalize "
+                            "center collapse column column-reverse contain content-box border-box cover currentColor "
+                            "dashed dotted double ease ease-in ease-in-out ease-out ellipsis fixed flex flex-end "
+                            "flex-start forwards grid groove hidden infinite initial inline inline-block inline-flex "
+                            "inline-grid inset italic justify left lighter line-through linear list-item lowercase "
+                            "middle monospace no-repeat normal nowrap oblique outset overline pointer pre pre-line "
+                            "pre-wrap relative repeat repeat-x repeat-y ridge right row row-reverse sans-serif "
+                            "scroll serif small-caps solid space-around space-between space-evenly static sticky "
+                            "stretch sub super table table-cell table-row text-bottom text-top top underline unset "
+                            "uppercase visible wrap wrap-reverse")
                             .split(u' ');
     return Clean(TableNames("CSSValTable") + extra, true, true, CssProperties());
 }
@@ -383,11 +441,24 @@ void FillCssDeclarations(const Builder& b, TSynRange* r, char closeQuote)
     b.UnitNumbers(r);
 }
 
-// A style sheet: selectors, at-rules and declaration blocks.
-void FillCss(const Builder& b, TSynRange* r)
+// A style sheet: selectors, at-rules and declaration blocks. The at-rules
+// whose block holds rules rather than declarations nest a sheet of their
+// own; the scheme keeps to these few and to one level, or its size would
+// multiply with every copy of the declaration lists.
+void FillCss(const Builder& b, TSynRange* r, int nesting = 1)
 {
     r->Delimiters = Without(r->Delimiters, "-");
     b.Range(r, "Комментарий", "/*", "*/", kComment);
+    if (nesting > 0) {
+        for (const char* rule : {"@media", "@supports", "@keyframes", "@-webkit-keyframes"}) {
+            TSynRange* at = b.Range(r, "Правило @", rule, "}", kCssAtRule);
+            b.Range(at, "Комментарий", "/*", "*/", kComment);
+            b.Keys(at, "Значения", kCssValue, Split("all and not only or print screen speech"));
+            TSynRange* sheet = b.Range(at, "Вложенные правила", "{", "}", kCode);
+            sheet->Rule.AllowPredClose = true;
+            FillCss(b, sheet, nesting - 1);
+        }
+    }
     TSynRange* block = b.Range(r, "Объявления", "{", "}", kCode);
     FillCssDeclarations(b, block, 0);
     b.Range(r, "Адрес", "url(", ")", kString)->Rule.CloseOnEol = true;
@@ -474,6 +545,18 @@ void FillSsi(const Builder& b, TSynRange* root)
     b.String(ssi, "Значение", "\"", nullptr, false);
 }
 
+// The internal subset of a DOCTYPE, "[ <!ENTITY ...> ]", which holds ">"
+// of its own.
+void FillInternalSubset(const Builder& b, TSynRange* doctype)
+{
+    TSynRange* subset = b.Range(doctype, "Внутреннее подмножество", "[", "]", kDoctype);
+    b.Range(subset, "Комментарий", "<!--", "-->", kHtmlComment);
+    TSynRange* decl = b.Range(subset, "Объявление", "<!", ">", kDoctype);
+    b.String(decl, "Строка", "\"", nullptr, false);
+    b.String(decl, "Строка'", "'", nullptr, false);
+    b.String(subset, "Строка", "\"", nullptr, false);
+}
+
 void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
 {
     b.Range(root, "Комментарий", "<!--", "-->", kHtmlComment);
@@ -481,6 +564,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         FillSsi(b, root);
     TSynRange* doctype = b.Range(root, "DOCTYPE", "<!", ">", kDoctype);
     b.String(doctype, "Строка", "\"", nullptr, false);
+    FillInternalSubset(b, doctype);
 
     const Builder php{kPhpPaper};
     FillPhp(php, php.Range(root, "PHP", "<?", "?>", kCode));
@@ -489,21 +573,25 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         FillVbs(asp, asp.Range(root, "ASP", "<%", "%>", kCode), true);
     }
 
-    const Words scriptAttrs = Split("async charset defer language runat src type");
-    TSynRange* js = b.Range(root, "JavaScript", "<script", "</script>", kCode);
-    b.Keys(js, "Атрибуты тега", kAttr, scriptAttrs);
-    FillJs(b, js);
+    // <script> and <style>: the tag is coloured as a tag; its ">" opens the
+    // code, whose closing tag closes both.
+    auto codeTag = [&](const char* name, const std::string& open, const char* close, const Words& attrs) {
+        TSynRange* t = b.Range(root, name, open, close, kTagName);
+        b.Keys(t, "Атрибуты тега", kAttr, attrs);
+        b.String(t, "Значение", "\"", nullptr, false);
+        b.String(t, "Значение'", "'", nullptr, false);
+        TSynRange* code = b.Range(t, name, ">", close, kCode);
+        code->Rule.AllowPredClose = true;
+        return code;
+    };
+    const Words scriptAttrs = Split("async charset crossorigin defer integrity language nomodule nonce runat src type");
+    FillJs(b, codeTag("JavaScript", "<script", "</script>", scriptAttrs));
     if (full) {
         for (const char* open : {"<script language=\"vbscript\"", "<script language='vbscript'",
-                                 "<script language=vbscript", "<script type=\"text/vbscript\""}) {
-            TSynRange* vbs = b.Range(root, "VBScript", open, "</script>", kCode);
-            b.Keys(vbs, "Атрибуты тега", kAttr, scriptAttrs);
-            FillVbs(b, vbs, false);
-        }
+                                 "<script language=vbscript", "<script type=\"text/vbscript\""})
+            FillVbs(b, codeTag("VBScript", open, "</script>", scriptAttrs), false);
     }
-    TSynRange* css = b.Range(root, "CSS", "<style", "</style>", kCode);
-    b.Keys(css, "Атрибуты тега", kAttr, Split("media type"));
-    FillCss(b, css);
+    FillCss(b, codeTag("CSS", "<style", "</style>", Split("media nonce scoped title type")));
 
     TSynRange* tag = b.Range(root, "Тег", "<", ">", kTag);
     if (full) {
@@ -684,6 +772,8 @@ std::unique_ptr<TSynUniSyn> Xml()
         // A blank inside a tag starts an attribute name, which ends at "=",
         // at the next blank or at the end of the tag.
         b.TermRange(tag, "Атрибут", " ", kAttr);
+        if (std::string(open) == "<!")
+            FillInternalSubset(b, tag);
     }
     // "&name;" ends at its ";" or, when the ";" is missing, at the next
     // delimiter; the ";" itself is left to the page.
@@ -742,6 +832,68 @@ std::unique_ptr<TSynUniSyn> Vrml()
     return h;
 }
 
+// Perl's quote-like operators, bare patterns and here-documents.
+void FillPerlQuotes(const Builder& b, TSynRange* root)
+{
+    struct Pair {
+        char open, close;
+    };
+    const Pair pairs[] = {{'/', '/'}, {'{', '}'}, {'(', ')'}, {'[', ']'}, {'<', '>'},
+                          {'|', '|'}, {'!', '!'}, {'#', '#'}};
+    // One part: the text between the delimiters, which may span lines;
+    // bracketing delimiters nest.
+    for (const char* op : {"m", "qr", "q", "qq", "qw", "qx"}) {
+        const bool quote = op[0] == 'q' && op[1] != 'r';
+        for (const Pair& d : pairs) {
+            TSynRange* r = b.Range(root, quote ? "Строка q" : "Регулярное выражение", op + std::string(1, d.open),
+                                   std::string(1, d.close), kString);
+            r->Rule.OpenSymbol.LeftTermMode = 2;
+            b.Keys(r, "Escape", kEscape, Words{"\\\\", "\\" + std::string(1, d.close)});
+            if (d.open != d.close)
+                b.Range(r, "Вложенные скобки", std::string(1, d.open), std::string(1, d.close), kString);
+        }
+    }
+    // Substitution and transliteration have two parts; a scheme cannot
+    // count delimiters, so the operator runs to the end of the statement
+    // or of the line, never further.
+    for (const char* op : {"s", "tr", "y"}) {
+        for (const Pair& d : pairs) {
+            TSynRange* r = b.Range(root, "Регулярное выражение", op + std::string(1, d.open), ";", kString);
+            r->Rule.OpenSymbol.LeftTermMode = 2;
+            r->Rule.CloseOnEol = true;
+            b.Keys(r, "Escape", kEscape, Words{"\\\\", "\\" + std::string(1, d.close), "\\;"});
+        }
+    }
+    // A bare /pattern/ where a pattern stands: after a binding operator or
+    // an opening parenthesis. (After a word such as split the word would
+    // lose its own colour, so those stay plain.)
+    for (const char* before : {"=~ ", "=~", "!~ ", "!~", "(", "( ", "&& ", "|| "}) {
+        TSynRange* r = b.Range(root, "Регулярное выражение", before + std::string("/"), "/", kString);
+        r->Rule.OpenSymbol.LeftTermMode = 2;
+        r->Rule.CloseOnEol = true;
+        b.Keys(r, "Escape", kEscape, Split("\\\\ \\/"));
+    }
+    // Here-documents; as in PHP, the labels people use are spelled out.
+    for (const char* label : {"EOF", "END", "EOT", "EOM", "EOS", "EOD", "EOH", "HTML", "TEXT", "SQL", "USAGE", "HERE",
+                              "END_HTML", "END_TEXT", "END_SQL", "MSG", "DOC", "XML", "CODE", "HELP", "MESSAGE"}) {
+        for (const char* form : {"", "~"}) {
+            for (const char* quote : {"", "\"", "'"}) {
+                const std::string open = std::string("<<") + form + quote + label + quote;
+                TSynRange* r = b.Range(root, "Встроенный документ", open, label, kString);
+                r->Rule.OpenSymbol.LeftTermMode = 2;
+                r->Rule.CloseSymbol.StartLine = *form ? 2 : 1;
+                r->Rule.CloseSymbol.RightTermMode = 2;
+                if (*quote != '\'') {
+                    for (const char* sigil : {"$", "@"}) {
+                        TSynRange* v = b.TermRange(r, "Переменная в строке", sigil, kVariable);
+                        v->Delimiters = Without(v->Delimiters, "$@");
+                    }
+                }
+            }
+        }
+    }
+}
+
 std::unique_ptr<TSynUniSyn> Perl()
 {
     auto h = NewScheme("Perl", "pl pm cgi perl", true,
@@ -776,6 +928,7 @@ std::unique_ptr<TSynUniSyn> Perl()
         }
     }
     b.String(root, "Строка'", "'", "\\\\ \\'", false);
+    FillPerlQuotes(b, root);
     for (const char* sigil : {"$", "@", "%"}) {
         TSynRange* v = b.TermRange(root, "Переменная", sigil, kVariable);
         v->Delimiters = Without(v->Delimiters, "$#@:");
