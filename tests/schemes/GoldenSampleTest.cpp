@@ -31,6 +31,16 @@ const Sample kSamples[] = {
     {"vbs", "sample.vbs", "VBS"},    {"css", "sample.css", "CSS"},    {"php", "sample.php", "PHP"},
 };
 
+// Files written by others, from Debian packages (origin and licence in
+// tests/data/SOURCES.md).
+const Sample kRealFiles[] = {
+    {"php", "Base32.php", "PHP"},          {"php", "EnumMap.php", "PHP"},
+    {"perl", "ParseWords.pm", "PERL"},     {"perl", "Wrap.pm", "PERL"},
+    {"js", "underscore.js", "JS"},         {"js", "searchtools.js", "JS"},
+    {"css", "nodejs-style.css", "CSS"},    {"xml", "apache-site.xml", "XML"},
+    {"html", "nodejs-synopsis.html", "HTML"},
+};
+
 QString DataDirOf(const Sample& s)
 {
     return QStringLiteral(ZKL_SOURCE_DIR "/tests/data/") + QLatin1String(s.dir);
@@ -114,6 +124,47 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
     return out;
 }
 
+// Ranges that hold code: a line may well end inside them.
+bool HoldsCode(const QString& name)
+{
+    static const QStringList code{QStringLiteral("Root"), QStringLiteral("PHP"), QStringLiteral("ASP"),
+                                  QStringLiteral("JavaScript"), QStringLiteral("VBScript"), QStringLiteral("CSS"),
+                                  QStringLiteral("Объявления"), QStringLiteral("Вложенные правила"),
+                                  QStringLiteral("Правило @"), QStringLiteral("Выражение в шаблоне")};
+    return code.contains(name);
+}
+
+// The lines that end inside a string, comment, tag or other non-code range:
+// "number<TAB>range<TAB>text", one a line.
+QString OpenLines(const QList<QByteArray>& lines, const QString& schemeFile)
+{
+    TSynUniSyn h;
+    h.LoadFromFile(schemeFile);
+    h.ResetRange();
+    QString out;
+    for (int n = 0; n < lines.size(); ++n) {
+        h.SetLine(lines[n].constData(), int(lines[n].size()));
+        while (!h.GetEol())
+            h.Next();
+        const QString name = h.GetRange()->Name;
+        if (!HoldsCode(name))
+            out += QStringLiteral("%1\t%2\t%3\n").arg(n + 1).arg(name, DecodeCp1251(lines[n]).trimmed());
+    }
+    return out;
+}
+
+QList<QByteArray> LinesOf(const Sample& s)
+{
+    const QByteArray utf8 = ReadAll(DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file));
+    QList<QByteArray> lines = EncodeCp1251(QString::fromUtf8(utf8)).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray& l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    return lines;
+}
+
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.dir << '/' << s.file; }
 
 class GoldenSample : public ::testing::TestWithParam<Sample> {};
@@ -152,5 +203,34 @@ TEST_P(GoldenSample, TokensAndFoldsAreAsRecorded)
 
 INSTANTIATE_TEST_SUITE_P(Schemes, GoldenSample, ::testing::ValuesIn(kSamples),
                          [](const auto& info) { return std::string(info.param.dir); });
+
+// Real files: the lines that end inside a string or comment are the ones
+// where the construct really goes on; the list beside each file was read
+// against the file. ZKL_WRITE_GOLDEN=1 rewrites it, as above.
+class RealFile : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(RealFile, OnlyReviewedLinesEndInsideAStringOrComment)
+{
+    const Sample s = GetParam();
+    const QList<QByteArray> lines = LinesOf(s);
+    ASSERT_GT(lines.size(), 50);
+    const QString open = OpenLines(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
+    const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".open");
+    if (qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN")) {
+        QSaveFile f(expectedPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(open.toUtf8());
+        ASSERT_TRUE(f.commit());
+    }
+    EXPECT_EQ(open.toStdString(), QString::fromUtf8(ReadAll(expectedPath)).toStdString()) << s.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, RealFile, ::testing::ValuesIn(kRealFiles), [](const auto& info) {
+    std::string n = info.param.file;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+});
 
 } // namespace

@@ -854,13 +854,12 @@ void FillPerlQuotes(const Builder& b, TSynRange* root)
         }
     }
     // Substitution and transliteration have two parts; a scheme cannot
-    // count delimiters, so the operator runs to the end of the statement
-    // or of the line, never further.
+    // count delimiters, so the operator runs to the end of its statement
+    // (an /x pattern may span lines).
     for (const char* op : {"s", "tr", "y"}) {
         for (const Pair& d : pairs) {
             TSynRange* r = b.Range(root, "Регулярное выражение", op + std::string(1, d.open), ";", kString);
             r->Rule.OpenSymbol.LeftTermMode = 2;
-            r->Rule.CloseOnEol = true;
             b.Keys(r, "Escape", kEscape, Words{"\\\\", "\\" + std::string(1, d.close), "\\;"});
         }
     }
