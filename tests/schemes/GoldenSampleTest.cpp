@@ -234,3 +234,93 @@ INSTANTIATE_TEST_SUITE_P(Schemes, RealFile, ::testing::ValuesIn(kRealFiles), [](
 });
 
 } // namespace
+
+namespace {
+
+// Constructs of real code that once coloured the rest of a file wrongly:
+// the snippet's lines, the range each line must end in ("" for a range
+// that holds code), and a piece of text with the rule that must colour it.
+struct ConstructCase {
+    const char* name;
+    const char* scheme;
+    std::vector<const char*> lines;
+    std::vector<const char*> endsIn;
+    const char* piece;
+    const char* pieceRule;
+};
+
+std::vector<ConstructCase> ConstructCases()
+{
+    return {
+        {"PhpEscapeAfterLetter", "PHP", {"<?php $a = 'can\\'t stop'; $b = \"<a href=\\\"$url\\\">\"; ?>", "<p>x</p>"},
+         {"", ""}, "stop", "Строка'"},
+        {"PhpHeredocWithApostrophe", "PHP",
+         {"<?php", "$s = <<<EOT", "It's $name here", "  EOT;", "$t = 'x'; ?>", "<b>"},
+         {"", "Heredoc", "Heredoc", "", "", ""}, "It", "Heredoc"},
+        {"PhpNowdoc", "PHP", {"<?php $s = <<<'SQL'", "SELECT 'a", "SQL;", "echo 1; ?>"},
+         {"Nowdoc", "Nowdoc", "", ""}, "SELECT", "Nowdoc"},
+        {"HtmlPhpHeredoc", "HTML", {"<?php echo <<<HTML", "<a href='x'>", "HTML;", "?>", "<p class=\"a\">"},
+         {"Heredoc", "Heredoc", "", "", ""}, "href", "Heredoc"},
+        {"PerlMatchWithQuote", "PERL", {"my ($a) = $x =~ m/([^':]+)/;", "print 'ok';"}, {"", ""}, "ok", "Строка'"},
+        {"PerlQuoteOperators", "PERL",
+         {"my @w = qw(it's a {b});", "my $s = q{don't {nest} me};", "my $r = qr/a'b/i;", "$x =~ tr/a-z'/A-Z/;",
+          "print \"done\";"},
+         {"", "", "", "", ""}, "nest", "Вложенные скобки"},
+        {"PerlSubstitutionOverLines", "PERL", {"$line =~ s/^", "  (')  # quote", "//x;", "my $z = 1;"},
+         {"Регулярное выражение", "Регулярное выражение", "", ""}, "quote", "Регулярное выражение"},
+        {"PerlHereDoc", "PERL", {"print <<\"EOF\";", "It's $name", "EOF", "my $q = 1;"},
+         {"Встроенный документ", "Встроенный документ", "", ""}, "It", "Встроенный документ"},
+        {"PerlIndentedHereDoc", "PERL", {"print <<~EOT;", "  don't", "  EOT", "my $q = 1;"},
+         {"Встроенный документ", "Встроенный документ", "", ""}, "don", "Встроенный документ"},
+        {"JsTemplateString", "JS", {"var s = `It's ${name}", "and 'more'`;", "var t = 1;"},
+         {"Шаблон", "", ""}, "more", "Шаблон"},
+        {"JsRegexLiteral", "JS", {"var re = /it's[/']/g, x = 'a';", "if (x) { y = s.replace(/'/g, \"\"); }"},
+         {"", ""}, "a'", "Строка'"},
+        {"JsCommentAfterParen", "JS", {"f(/* it's */ 1);", "var q = 2;"}, {"", ""}, "it", "Комментарий"},
+        {"CssRulesInsideMedia", "CSS", {"@media screen and (max-width: 600px) {", "  #main .a { display: none; }", "}",
+                                       "p { color: red }"},
+         {"", "", "", ""}, "#main", "Идентификатор"},
+        {"CssCommonValues", "CSS", {"div { display: flex; position: inherit; float: none }"}, {""}, "flex", "Значения"},
+        {"HtmlScriptTagName", "HTML", {"<script type=\"text/javascript\">", "var s = `a'b`;", "</script>", "<p>"},
+         {"", "", "", ""}, "script", "JavaScript"},
+        {"HtmlDoctypeSubset", "HTML", {"<!DOCTYPE html [", "  <!ENTITY x \"y\">", "]>", "<p>"},
+         {"Внутреннее подмножество", "Внутреннее подмножество", "", ""}, "ENTITY", "Объявление"},
+        {"XmlDoctypeSubset", "XML", {"<!DOCTYPE a [ <!ELEMENT a (#PCDATA)> ]>", "<a x='1'/>"}, {"", ""}, "ELEMENT",
+         "Объявление"},
+    };
+}
+
+void PrintTo(const ConstructCase& c, std::ostream* os) { *os << c.name; }
+
+class Construct : public ::testing::TestWithParam<ConstructCase> {};
+
+TEST_P(Construct, EndsWhereTheAuthorMeantIt)
+{
+    const ConstructCase& c = GetParam();
+    TSynUniSyn h;
+    h.LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(c.scheme)));
+    std::map<const TSynAttributes*, QString> names;
+    NameRules(*h.RootRange, names);
+    h.ResetRange();
+    QString pieceRule = QStringLiteral("<not found>");
+    for (size_t n = 0; n < c.lines.size(); ++n) {
+        const QByteArray line = EncodeCp1251(QString::fromUtf8(c.lines[n]));
+        const int at = line.indexOf(c.piece);
+        h.SetLine(line.constData(), int(line.size()));
+        while (!h.GetEol()) {
+            if (at >= 0 && h.GetTokenPos() <= at && at < h.GetTokenPos() + std::max(1, h.GetTokenLen())
+                && pieceRule == QStringLiteral("<not found>"))
+                pieceRule = names.count(&h.GetTokenAttribute()) ? names[&h.GetTokenAttribute()] : QStringLiteral("?");
+            h.Next();
+        }
+        const QString name = h.GetRange()->Name;
+        EXPECT_EQ((HoldsCode(name) ? QString() : name).toStdString(), std::string(c.endsIn[n]))
+            << "line " << n + 1 << ": " << c.lines[n];
+    }
+    EXPECT_EQ(pieceRule.toStdString(), std::string(c.pieceRule)) << c.piece;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, Construct, ::testing::ValuesIn(ConstructCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
