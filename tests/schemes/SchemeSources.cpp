@@ -219,18 +219,31 @@ TCharSet Without(TCharSet set, const char* chars)
 const Words& JsKeywords()
 {
     static const Words w = Split(
-        "break case catch class const continue debugger default delete do else export extends finally for "
-        "function if import in instanceof let new return super switch this throw try typeof var void while with "
-        "yield true false null undefined NaN Infinity arguments");
+        "async await break case catch class const continue debugger default delete do else enum export extends "
+        "finally for function get if implements import in instanceof interface let new of package private "
+        "protected public return set static super switch this throw try typeof var void while with yield true "
+        "false null undefined NaN Infinity arguments");
     return w;
 }
 
 const Words& JsObjects()
 {
     static const Words w = Split(
-        "ActiveXObject Array Boolean Date Enumerator Error EvalError Function Image JSON Map Math Number Object "
-        "Option Promise RangeError RegExp Set String Symbol SyntaxError TypeError VBArray WeakMap "
-        "console document event frames history location navigator parent screen self top window");
+        // the language's own globals
+        "ActiveXObject AggregateError Array ArrayBuffer Atomics BigInt BigInt64Array BigUint64Array Boolean "
+        "DataView Date Enumerator Error EvalError FinalizationRegistry Float32Array Float64Array Function "
+        "Generator Int16Array Int32Array Int8Array Intl JSON Map Math Number Object Promise Proxy RangeError "
+        "ReferenceError Reflect RegExp Set SharedArrayBuffer String Symbol SyntaxError TypeError URIError "
+        "Uint16Array Uint32Array Uint8Array Uint8ClampedArray VBArray WeakMap WeakRef WeakSet globalThis "
+        // the browser's
+        "AbortController Audio Blob BroadcastChannel CSS CustomEvent DOMParser Document DocumentFragment Element "
+        "Event EventSource EventTarget File FileList FileReader FormData HTMLCanvasElement HTMLDocument "
+        "HTMLElement HTMLFormElement HTMLImageElement HTMLInputElement Headers History Image "
+        "IntersectionObserver KeyboardEvent Location MouseEvent MutationObserver Node NodeList Notification "
+        "Option Range Request ResizeObserver Response Selection Storage Text TextDecoder TextEncoder URL "
+        "URLSearchParams WebSocket Window Worker XMLHttpRequest XMLSerializer caches clipboard console crypto "
+        "customElements document event frames history indexedDB localStorage location navigator parent "
+        "performance screen self sessionStorage top window");
     return w;
 }
 
@@ -252,7 +265,14 @@ const Words& JsMembers()
         "setDate setFullYear setHours setInterval setMinutes setMonth setSeconds setTime setTimeout shift "
         "sin slice some sort splice split sqrt src status stringify style submit substr substring tagName tan "
         "test title toFixed toLowerCase toString toUpperCase trim unescape unshift value valueOf width write "
-        "writeln");
+        "writeln "
+        "append assign cancelAnimationFrame catch classList cloneNode closest contains createEvent "
+        "dataset defineProperty dispatchEvent entries fetch fill finally find findIndex flat flatMap freeze from "
+        "getBoundingClientRect getComputedStyle getItem getOwnPropertyNames getPrototypeOf hasAttribute "
+        "hasOwnProperty includes insertAdjacentHTML localeCompare matchAll matches padEnd padStart "
+        "preventDefault queueMicrotask remove removeItem repeat replaceAll replaceWith requestAnimationFrame "
+        "resolve reject setItem startsWith endsWith stopPropagation structuredClone target textContent then "
+        "toggle toISOString toJSON trimEnd trimStart values");
     return w;
 }
 
@@ -326,6 +346,37 @@ const Words& AspObjects()
     return w;
 }
 
+// The language's built-in functions and constants, whole.
+QStringList VbsFunctions()
+{
+    return QString::fromLatin1(
+               "Abs Array Asc AscB AscW Atn CBool CByte CCur CDate CDbl Chr ChrB ChrW CInt CLng Cos CreateObject "
+               "CSng CStr Date DateAdd DateDiff DatePart DateSerial DateValue Day Escape Eval Exp Filter Fix "
+               "FormatCurrency FormatDateTime FormatNumber FormatPercent GetLocale GetObject GetRef Hex Hour InputBox "
+               "InStr InStrB InStrRev Int IsArray IsDate IsEmpty IsNull IsNumeric IsObject Join LBound LCase Left "
+               "LeftB Len LenB LoadPicture Log LTrim Mid MidB Minute Month MonthName MsgBox Now Oct Replace RGB "
+               "Right RightB Rnd Round RTrim ScriptEngine ScriptEngineBuildVersion ScriptEngineMajorVersion "
+               "ScriptEngineMinorVersion Second SetLocale Sgn Sin Space Split Sqr StrComp StrReverse String Tan Time "
+               "Timer TimeSerial TimeValue Trim TypeName UBound UCase Unescape VarType Weekday WeekdayName Year")
+        .split(u' ');
+}
+
+QStringList VbsConstants()
+{
+    return QString::fromLatin1(
+               "vbCr vbCrLf vbFormFeed vbLf vbNewLine vbNullChar vbNullString vbTab vbVerticalTab vbTrue vbFalse "
+               "vbUseDefault vbBinaryCompare vbTextCompare vbDatabaseCompare vbSunday vbMonday vbTuesday vbWednesday "
+               "vbThursday vbFriday vbSaturday vbUseSystemDayOfWeek vbFirstJan1 vbFirstFourDays vbFirstFullWeek "
+               "vbGeneralDate vbLongDate vbShortDate vbLongTime vbShortTime vbOKOnly vbOKCancel vbAbortRetryIgnore "
+               "vbYesNoCancel vbYesNo vbRetryCancel vbCritical vbQuestion vbExclamation vbInformation "
+               "vbDefaultButton1 vbDefaultButton2 vbDefaultButton3 vbDefaultButton4 vbApplicationModal "
+               "vbSystemModal vbOK vbCancel vbAbort vbRetry vbIgnore vbYes vbNo vbEmpty vbNull vbInteger vbLong "
+               "vbSingle vbDouble vbCurrency vbDate vbString vbObject vbError vbBoolean vbVariant vbDataObject "
+               "vbDecimal vbByte vbArray vbBlack vbRed vbGreen vbYellow vbBlue vbMagenta vbCyan vbWhite "
+               "vbObjectError")
+        .split(u' ');
+}
+
 void FillVbs(const Builder& b, TSynRange* r, bool asp)
 {
     b.LineRange(r, "Комментарий", "'", kComment);
@@ -334,14 +385,8 @@ void FillVbs(const Builder& b, TSynRange* r, bool asp)
     rem->Rule.OpenSymbol.LeftTermMode = 2;
     b.String(r, "Строка", "\"", nullptr, true);
     b.Keys(r, "Операторы", kKeyword, VbsStatements());
-    b.Keys(r, "Функции", kBuiltin, Clean(TableNames("VBSTable"), true, false, VbsStatements()));
-    b.Keys(r, "Константы", kConstant,
-           Clean(TableNames("VBSTypeTable") + QStringList{QStringLiteral("vbCrLf"), QStringLiteral("vbCr"),
-                                                          QStringLiteral("vbLf"), QStringLiteral("vbTab"),
-                                                          QStringLiteral("vbNullString"), QStringLiteral("vbTrue"),
-                                                          QStringLiteral("vbFalse"), QStringLiteral("vbOKOnly"),
-                                                          QStringLiteral("vbYesNo"), QStringLiteral("vbNewLine")},
-                 false, false, VbsStatements()));
+    b.Keys(r, "Функции", kBuiltin, Clean(TableNames("VBSTable") + VbsFunctions(), true, false, VbsStatements()));
+    b.Keys(r, "Константы", kConstant, Clean(TableNames("VBSTypeTable") + VbsConstants(), false, false, VbsStatements()));
     if (asp)
         b.Keys(r, "Объекты ASP", kObject, AspObjects());
     b.Numbers(r);
@@ -933,14 +978,89 @@ std::unique_ptr<TSynUniSyn> Perl()
         v->Delimiters = Without(v->Delimiters, "$#@:");
     }
     const Words keywords = Split(
-        "BEGIN END __DATA__ __END__ __FILE__ __LINE__ __PACKAGE__ and cmp continue do else elsif eq for foreach ge "
-        "gt if last le lt my ne next no not or our package q qq qr qw qx redo return sub unless until use while x "
-        "xor");
+        "AUTOLOAD BEGIN CHECK DESTROY END INIT UNITCHECK __DATA__ __END__ __FILE__ __LINE__ __PACKAGE__ __SUB__ "
+        "and cmp continue default do else elsif eq for foreach ge given goto gt if isa last le local lt my ne "
+        "next no not or our package q qq qr qw qx redo require return state sub unless until use when while "
+        "x xor");
     b.Keys(root, "Ключевые слова", kKeyword, keywords);
     b.Keys(root, "Функции", kBuiltin, Clean(TableNames("PerlFuncTable"), false, false, keywords));
     b.Keys(root, "Дескрипторы", kObject, Split("ARGV ARGVOUT DATA STDERR STDIN STDOUT"));
     b.Numbers(root);
     return h;
+}
+
+// The types a Java source names most: java.lang whole, and the common
+// ones of java.util, java.io, java.nio, java.net, java.math, java.time,
+// java.text, java.util.concurrent and java.util.function, java.sql, the
+// AWT and Swing.
+Words JavaTypes()
+{
+    return Clean(QString::fromLatin1(
+        // java.lang
+        "Appendable AutoCloseable Boolean Byte CharSequence Character Class ClassLoader ClassValue Cloneable "
+        "Comparable Deprecated Double Enum Float FunctionalInterface InheritableThreadLocal Integer Iterable Long "
+        "Math Module ModuleLayer Number Object Override Package Process ProcessBuilder ProcessHandle Readable "
+        "Record Runnable Runtime SafeVarargs SecurityManager Short StackTraceElement StackWalker StrictMath String "
+        "StringBuffer StringBuilder SuppressWarnings System Thread ThreadGroup ThreadLocal Throwable Void "
+        "ArithmeticException ArrayIndexOutOfBoundsException ArrayStoreException ClassCastException "
+        "ClassNotFoundException CloneNotSupportedException EnumConstantNotPresentException Exception "
+        "IllegalAccessException IllegalArgumentException IllegalCallerException IllegalMonitorStateException "
+        "IllegalStateException IllegalThreadStateException IndexOutOfBoundsException InstantiationException "
+        "InterruptedException LayerInstantiationException NegativeArraySizeException NoSuchFieldException "
+        "NoSuchMethodException NullPointerException NumberFormatException ReflectiveOperationException "
+        "RuntimeException SecurityException StringIndexOutOfBoundsException TypeNotPresentException "
+        "UnsupportedOperationException AbstractMethodError AssertionError BootstrapMethodError ClassCircularityError "
+        "ClassFormatError Error ExceptionInInitializerError IllegalAccessError IncompatibleClassChangeError "
+        "InstantiationError InternalError LinkageError NoClassDefFoundError NoSuchFieldError NoSuchMethodError "
+        "OutOfMemoryError StackOverflowError ThreadDeath UnknownError UnsatisfiedLinkError "
+        "UnsupportedClassVersionError VerifyError VirtualMachineError "
+        // java.util
+        "AbstractCollection AbstractList AbstractMap AbstractQueue AbstractSequentialList AbstractSet ArrayDeque "
+        "ArrayList Arrays Base64 BitSet Calendar Collection Collections Comparator ConcurrentModificationException "
+        "Currency Date Deque Dictionary DoubleSummaryStatistics EmptyStackException EnumMap EnumSet Enumeration "
+        "EventListener EventObject Formatter GregorianCalendar HashMap HashSet Hashtable IdentityHashMap "
+        "IntSummaryStatistics Iterator LinkedHashMap LinkedHashSet LinkedList List ListIterator Locale Map "
+        "MissingResourceException NavigableMap NavigableSet NoSuchElementException Objects Observable Observer "
+        "Optional OptionalDouble OptionalInt OptionalLong PriorityQueue Properties Queue Random RandomAccess "
+        "ResourceBundle Scanner Set SortedMap SortedSet Spliterator SplittableRandom Stack StringJoiner "
+        "StringTokenizer Timer TimerTask TimeZone TreeMap TreeSet UUID Vector WeakHashMap "
+        // java.util.concurrent, java.util.function, java.util.stream, java.util.regex
+        "AtomicBoolean AtomicInteger AtomicLong AtomicReference BlockingQueue Callable CompletableFuture "
+        "ConcurrentHashMap ConcurrentLinkedQueue CopyOnWriteArrayList CountDownLatch CyclicBarrier "
+        "ExecutionException Executor ExecutorService Executors Future LinkedBlockingQueue Lock ReentrantLock "
+        "ReadWriteLock ScheduledExecutorService Semaphore ThreadPoolExecutor TimeUnit TimeoutException "
+        "BiConsumer BiFunction BinaryOperator BooleanSupplier Consumer Function IntFunction IntPredicate "
+        "Predicate Supplier ToIntFunction UnaryOperator Collector Collectors IntStream LongStream DoubleStream "
+        "Stream Matcher Pattern PatternSyntaxException "
+        // java.io, java.nio
+        "BufferedInputStream BufferedOutputStream BufferedReader BufferedWriter ByteArrayInputStream "
+        "ByteArrayOutputStream CharArrayReader CharArrayWriter Closeable DataInputStream DataOutputStream "
+        "EOFException Externalizable File FileFilter FileInputStream FileNotFoundException FileOutputStream "
+        "FileReader FileWriter FilenameFilter FilterInputStream FilterOutputStream Flushable IOException "
+        "InputStream InputStreamReader InvalidClassException NotSerializableException ObjectInputStream "
+        "ObjectOutputStream OutputStream OutputStreamWriter PrintStream PrintWriter PushbackReader "
+        "RandomAccessFile Reader Serializable StringReader StringWriter UncheckedIOException "
+        "UnsupportedEncodingException Writer ByteBuffer CharBuffer Charset StandardCharsets Files Path Paths "
+        "StandardOpenOption "
+        // java.net, java.math, java.text, java.time
+        "HttpURLConnection InetAddress MalformedURLException ServerSocket Socket SocketException URI "
+        "URISyntaxException URL URLConnection URLDecoder URLEncoder UnknownHostException BigDecimal BigInteger "
+        "MathContext RoundingMode DateFormat DecimalFormat MessageFormat NumberFormat ParseException "
+        "SimpleDateFormat Clock Duration Instant LocalDate LocalDateTime LocalTime Month OffsetDateTime Period "
+        "ZoneId ZonedDateTime DateTimeFormatter ChronoUnit "
+        // java.sql, java.lang.reflect
+        "Blob CallableStatement Clob Connection DatabaseMetaData DriverManager PreparedStatement ResultSet "
+        "ResultSetMetaData SQLException Statement Timestamp Types Array Constructor Field InvocationTargetException "
+        "Method Modifier Proxy "
+        // java.awt, javax.swing
+        "ActionEvent ActionListener Applet BorderLayout Button Canvas Color Component Container Dimension Event "
+        "FlowLayout Font Frame Graphics Graphics2D GridLayout Image Insets KeyEvent KeyListener Label Panel Point "
+        "Rectangle Toolkit Window WindowAdapter WindowEvent MouseAdapter MouseEvent MouseListener BoxLayout "
+        "ImageIcon JApplet JButton JCheckBox JComboBox JComponent JDialog JFileChooser JFrame JLabel JList JMenu "
+        "JMenuBar JMenuItem JOptionPane JPanel JPasswordField JScrollPane JTabbedPane JTable JTextArea "
+        "JTextField JTree SwingUtilities Timer UIManager")
+                     .split(u' ', Qt::SkipEmptyParts),
+                 false, false);
 }
 
 std::unique_ptr<TSynUniSyn> Java()
@@ -978,25 +1098,12 @@ std::unique_ptr<TSynUniSyn> Java()
     ann->Delimiters.reset('@');
     b.Keys(root, "Ключевые слова", kKeyword,
            Split("abstract assert break case catch class const continue default do else enum extends final finally "
-                 "for goto if implements import instanceof interface native new package private protected public "
-                 "return static strictfp super switch synchronized this throw throws transient try volatile while"));
+                 "for goto if implements import instanceof interface native new package permits private "
+                 "protected public record return sealed static strictfp super switch synchronized this throw throws "
+                 "transient try var volatile while yield"));
     b.Keys(root, "Простые типы", kType, Split("boolean byte char double float int long short void"));
     b.Keys(root, "Константы", kConstant, Split("false null true"));
-    b.Keys(root, "Классы", kObject,
-           Split("AbstractList AbstractMap ActionEvent ActionListener Applet ArithmeticException ArrayIndexOutOfBoundsException "
-                 "ArrayList Arrays BigDecimal BigInteger Boolean BufferedInputStream BufferedOutputStream BufferedReader "
-                 "BufferedWriter Byte Calendar Character Class ClassCastException ClassNotFoundException Cloneable "
-                 "Collection Collections Color Comparable Comparator Component Connection Container Date DateFormat "
-                 "Deque Dimension Double Enum Enumeration Error Event Exception File FileInputStream FileNotFoundException "
-                 "FileOutputStream FileReader FileWriter Float Font Frame Graphics HashMap HashSet Hashtable "
-                 "IllegalArgumentException IllegalStateException Image IndexOutOfBoundsException InputStream "
-                 "InputStreamReader Integer InterruptedException IOException Iterable Iterator JButton JFrame JLabel "
-                 "JPanel JTextField LinkedHashMap LinkedList List Locale Long Map Math MouseEvent MouseListener "
-                 "NullPointerException Number NumberFormatException Object ObjectInputStream ObjectOutputStream "
-                 "OutputStream OutputStreamWriter Override Panel Pattern PrintStream PrintWriter Properties Queue "
-                 "Random Reader ResultSet Runnable Runtime RuntimeException Scanner Serializable Set Short "
-                 "SimpleDateFormat Socket Stack StackOverflowError Statement String StringBuffer StringBuilder "
-                 "System Thread Throwable TreeMap TreeSet URL UnsupportedOperationException Vector Void Writer"));
+    b.Keys(root, "Классы", kObject, JavaTypes());
     b.Numbers(root);
     return h;
 }
