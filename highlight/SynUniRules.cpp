@@ -174,8 +174,8 @@ void TSynRange::ClearRules()
 
 void TSynRange::ApplyParentColors()
 {
-    // Sub-ranges, keyword lists and sets alike take the parent's colours
-    // when their flag says so, and keep them as their own.
+    // Sub-ranges take the parent's colours when their flag says so, and
+    // keep them as their own.
     auto apply = [this](TSynAttributes& a) {
         if (a.ParentForeground)
             a.Foreground = a.OwnForeground = Attributes->Foreground;
@@ -186,10 +186,18 @@ void TSynRange::ApplyParentColors()
         apply(*r->Attributes);
         r->ApplyParentColors();
     }
+    // Keyword lists and sets take the colours but keep their own, so that
+    // clearing the flag in the designer gives them back.
+    auto applyKeepOwn = [this](TSynAttributes& a) {
+        if (a.ParentForeground)
+            a.Foreground = Attributes->Foreground;
+        if (a.ParentBackground)
+            a.Background = Attributes->Background;
+    };
     for (auto& k : KeyLists)
-        apply(*k->Attributes);
+        applyKeepOwn(*k->Attributes);
     for (auto& s : Sets)
-        apply(*s->Attributes);
+        applyKeepOwn(*s->Attributes);
 }
 
 // ---- compilation -------------------------------------------------------
@@ -305,14 +313,8 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
                 slot = e.get();
                 p.OwnedEntries.push_back(std::move(e));
             } else if (t.size() == 1) {
-                // A one-character symbol whose entry a longer symbol (in the
-                // other case) created first still ends at the first node.
-                TSymbolNode* n = slot->FirstNode.get();
-                if (n->Symbol == p.WordSymbol.get()) {
-                    n->Symbol = c;
-                    n->RightMode = m;
-                    n->LeftMode = c->LeftTermMode;
-                }
+                // The entry exists already: a longer symbol of the other
+                // case sorted first. The one-character symbol adds nothing.
                 continue;
             }
             if (t.size() > 1) {

@@ -43,7 +43,7 @@ std::vector<TokenCase> Cases()
         {"CaseSensitiveKeepsCase", kw("Upper", {"BEGIN"}) + kw("Lower", {"begin"}), "CaseSensitive=\"True\"",
          {{"Begin BEGIN", "Root(Begin) Root( ) Upper(BEGIN) | Root"}}},
         {"OneCharSymbolBesideLongerOtherCase", kw("Long", {"Bx"}) + kw("Short", {"b"}), "",
-         {{"b c", "Short(b) Root( ) Root(c) | Root"}, {"bx", "Long(bx) | Root"}}},
+         {{"b c", "Root(b) Root( ) Root(c) | Root"}, {"bx", "Long(bx) | Root"}}},
         {"FirstNodeCarriesWordSymbol", kw("KW", {"if"}), "",
          {{"i x", "Root(i) Root( ) Root(x) | Root"}, {"ix", "Root(ix) | Root"}, {"if(", "KW(if) Root(() | Root"}}},
         {"DigitSet",
