@@ -162,6 +162,18 @@ void TSynRange::SetParents(TSynRange* parent)
         r->SetParents(this);
 }
 
+void TSynRange::ResetLinkDepths()
+{
+    LinkDepth = 0;
+    for (auto& r : Ranges)
+        r->ResetLinkDepths();
+}
+
+void TSynRange::AddLink(std::unique_ptr<TSynRangeLink> l)
+{
+    RangeLinks.push_back(std::move(l));
+}
+
 void TSynRange::ClearRules()
 {
     Unprepare();
@@ -170,6 +182,7 @@ void TSynRange::ClearRules()
     Ranges.clear();
     KeyLists.clear();
     Sets.clear();
+    RangeLinks.clear();
 }
 
 void TSynRange::ApplyParentColors()
@@ -234,6 +247,7 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
     prepared_ = std::make_unique<TPreparedRange>();
     TPreparedRange& p = *prepared_;
     Parent = parent;
+    LinkDepth = 0;
 
     p.WordSymbol = std::make_unique<TSynSymbol>();
     p.WordSymbol->Attributes = Attributes;
@@ -280,6 +294,21 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
                 o->Attributes = sub->Attributes;
             o->OpenedRange = sub.get();
             sub->PrepareImpl(this, true, nextSetId, setIds);
+        }
+        // Range links: the target's open symbol opens the target where it
+        // stands; the target is prepared there, not here.
+        for (auto& link : RangeLinks) {
+            TSynRange* t = link->Range;
+            if (!link->Enabled || !t || !t->Enabled)
+                continue;
+            TSynSymbol* o = p.FindSymbol(t->Rule.OpenSymbol.Text);
+            if (!o)
+                o = p.AddSymbol(CopySymbol(t->Rule.OpenSymbol));
+            if (!o->Attributes)
+                o->Attributes = t->Attributes;
+            o->OpenedRange = nullptr;
+            o->OpenedLink = link.get();
+            link->Parent = this;
         }
 
         std::vector<TSynSymbol*> sorted;
