@@ -165,6 +165,17 @@ QList<QByteArray> LinesOf(const Sample& s)
     return lines;
 }
 
+// ZKL_WRITE_GOLDEN=1 rewrites an expected file from what was made.
+void WriteWhenAsked(const QString& path, const QString& made)
+{
+    if (!qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN"))
+        return;
+    QSaveFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(made.toUtf8());
+    ASSERT_TRUE(f.commit());
+}
+
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.dir << '/' << s.file; }
 
 class GoldenSample : public ::testing::TestWithParam<Sample> {};
@@ -174,23 +185,11 @@ TEST_P(GoldenSample, TokensAndFoldsAreAsRecorded)
     const Sample s = GetParam();
     // Samples are kept in UTF-8 for reading; the editor sees their
     // Windows-1251 bytes.
-    const QByteArray utf8 = ReadAll(DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file));
-    ASSERT_FALSE(utf8.isEmpty());
-    QList<QByteArray> lines = EncodeCp1251(QString::fromUtf8(utf8)).split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray& l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
+    const QList<QByteArray> lines = LinesOf(s);
+    ASSERT_FALSE(lines.isEmpty());
     const QString dump = Dump(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
-
     const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".tokens");
-    if (qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN")) {
-        QSaveFile f(expectedPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(dump.toUtf8());
-        ASSERT_TRUE(f.commit());
-    }
+    WriteWhenAsked(expectedPath, dump);
     const QStringList expected = QString::fromUtf8(ReadAll(expectedPath)).split(QLatin1Char('\n'));
     const QStringList actual = dump.split(QLatin1Char('\n'));
     ASSERT_FALSE(expected.size() <= 1) << expectedPath.toStdString() << " is missing; run with ZKL_WRITE_GOLDEN=1";
@@ -216,12 +215,7 @@ TEST_P(RealFile, OnlyReviewedLinesEndInsideAStringOrComment)
     ASSERT_GT(lines.size(), 50);
     const QString open = OpenLines(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
     const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".open");
-    if (qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN")) {
-        QSaveFile f(expectedPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(open.toUtf8());
-        ASSERT_TRUE(f.commit());
-    }
+    WriteWhenAsked(expectedPath, open);
     EXPECT_EQ(open.toStdString(), QString::fromUtf8(ReadAll(expectedPath)).toStdString()) << s.file;
 }
 
