@@ -84,9 +84,54 @@ void TSynUniSyn::SetLine(const char* data, int len)
     Next();
 }
 
+void TSynUniSyn::SetLine(const char* data, int len, int index)
+{
+    if (index == 0) {
+        RootRange->SetParents(RootRange.get());
+        RootRange->ResetLinkDepths();
+    }
+    SetLine(data, len);
+}
+
 void TSynUniSyn::CloseRange(const TSynRange* r)
 {
+    // A range a link re-entered from inside itself closes once per entry;
+    // the last close returns to where the first entry came from.
+    if (r->LinkDepth > 0)
+        --r->LinkDepth;
+    else if (r->SavedParent)
+        r->Parent = r->SavedParent;
     current_ = r->Parent;
+}
+
+void TSynUniSyn::EnterLink(const TSynRangeLink& link)
+{
+    TSynRange* t = link.Range;
+    // A target outside the compiled tree has no tables: the link is dead.
+    if (!t || !t->Prepared())
+        return;
+    TSynRange* c = const_cast<TSynRange*>(current_);
+    bool ancestor = false;
+    const TSynRange* a = c;
+    for (size_t steps = 0; a && steps <= byId_.size(); ++steps) {
+        if (a == t) {
+            ancestor = true;
+            break;
+        }
+        if (a == RootRange.get())
+            break;
+        a = a->Parent;
+    }
+    current_ = t;
+    if (!ancestor)
+        return;
+    if (t->LinkDepth == 0) {
+        t->SavedParent = t->Parent;
+        t->Parent = c;
+        t->LinkDepth = 1;
+    } else {
+        ++t->LinkDepth;
+    }
 }
 
 void TSynUniSyn::Next()
@@ -97,7 +142,9 @@ void TSynUniSyn::Next()
         if (r->Rule.CloseOnEol || r->Rule.CloseOnTerm) {
             CloseRange(r);
             if (r->Rule.AllowPredClose) {
-                while (current_ != root && (current_->Rule.CloseOnEol || current_->Rule.CloseOnTerm))
+                size_t guard = 0; // links can make the parents a loop
+                while (current_ != root && ++guard <= byId_.size()
+                       && (current_->Rule.CloseOnEol || current_->Rule.CloseOnTerm))
                     current_ = current_->Parent;
             }
         }
@@ -113,7 +160,8 @@ void TSynUniSyn::Next()
             && (line_.AtEnd(run_) || r->Compiled().Delimiters.test(line_.Data[run_]))) {
             CloseRange(r);
             if (r->Rule.AllowPredClose) {
-                while (current_ != root && current_->Rule.CloseOnTerm)
+                size_t guard = 0; // links can make the parents a loop
+                while (current_ != root && ++guard <= byId_.size() && current_->Rule.CloseOnTerm)
                     current_ = current_->Parent;
             }
         }
@@ -126,11 +174,15 @@ void TSynUniSyn::Next()
         if (token_ == p.OwnCloseSymbol) {
             CloseRange(c);
             if (c->Rule.AllowPredClose) {
-                while (current_->Prepared() && current_->Compiled().OwnCloseSymbol
+                size_t guard = 0; // links can make the parents a loop
+                while (++guard <= byId_.size() && current_->Prepared() && current_->Compiled().OwnCloseSymbol
                        && current_->Compiled().OwnCloseSymbol->Text == token_->Text)
                     current_ = current_->Parent;
             }
+        } else if (token_->OpenedLink) {
+            EnterLink(*token_->OpenedLink);
         } else if (token_->OpenedRange) {
+            token_->OpenedRange->Parent = const_cast<TSynRange*>(c);
             current_ = token_->OpenedRange;
         }
     } else {

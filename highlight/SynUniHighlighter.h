@@ -59,6 +59,9 @@ public:
     // its tokens are pulled.
     void SetLine(const char* data, int len);
     void SetLine(const std::string& line) { SetLine(line.data(), int(line.size())); }
+    // The same with the line's index: at line 0 every range's parent is
+    // set back to the range that holds it and every link depth to 0.
+    void SetLine(const char* data, int len, int index);
     void Next();
     bool GetEol() const { return eol_; }
     int GetTokenPos() const { return tokenPos_; }
@@ -100,6 +103,7 @@ signals:
 private:
     void NotifyChanged() { emit changed(); }
     void CloseRange(const TSynRange* r);
+    void EnterLink(const TSynRangeLink& link);
 
     std::vector<const TSynRange*> byId_;
     size_t setCount_ = 0;

@@ -162,6 +162,18 @@ void TSynRange::SetParents(TSynRange* parent)
         r->SetParents(this);
 }
 
+void TSynRange::ResetLinkDepths()
+{
+    LinkDepth = 0;
+    for (auto& r : Ranges)
+        r->ResetLinkDepths();
+}
+
+void TSynRange::AddLink(std::unique_ptr<TSynRangeLink> l)
+{
+    RangeLinks.push_back(std::move(l));
+}
+
 void TSynRange::ClearRules()
 {
     Unprepare();
@@ -170,12 +182,13 @@ void TSynRange::ClearRules()
     Ranges.clear();
     KeyLists.clear();
     Sets.clear();
+    RangeLinks.clear();
 }
 
 void TSynRange::ApplyParentColors()
 {
-    // Sub-ranges, keyword lists and sets alike take the parent's colours
-    // when their flag says so, and keep them as their own.
+    // Sub-ranges take the parent's colours when their flag says so, and
+    // keep them as their own.
     auto apply = [this](TSynAttributes& a) {
         if (a.ParentForeground)
             a.Foreground = a.OwnForeground = Attributes->Foreground;
@@ -186,10 +199,18 @@ void TSynRange::ApplyParentColors()
         apply(*r->Attributes);
         r->ApplyParentColors();
     }
+    // Keyword lists and sets take the colours but keep their own, so that
+    // clearing the flag in the designer gives them back.
+    auto applyKeepOwn = [this](TSynAttributes& a) {
+        if (a.ParentForeground)
+            a.Foreground = Attributes->Foreground;
+        if (a.ParentBackground)
+            a.Background = Attributes->Background;
+    };
     for (auto& k : KeyLists)
-        apply(*k->Attributes);
+        applyKeepOwn(*k->Attributes);
     for (auto& s : Sets)
-        apply(*s->Attributes);
+        applyKeepOwn(*s->Attributes);
 }
 
 // ---- compilation -------------------------------------------------------
@@ -226,6 +247,7 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
     prepared_ = std::make_unique<TPreparedRange>();
     TPreparedRange& p = *prepared_;
     Parent = parent;
+    LinkDepth = 0;
 
     p.WordSymbol = std::make_unique<TSynSymbol>();
     p.WordSymbol->Attributes = Attributes;
@@ -273,6 +295,21 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
             o->OpenedRange = sub.get();
             sub->PrepareImpl(this, true, nextSetId, setIds);
         }
+        // Range links: the target's open symbol opens the target where it
+        // stands; the target is prepared there, not here.
+        for (auto& link : RangeLinks) {
+            TSynRange* t = link->Range;
+            if (!link->Enabled || !t || !t->Enabled)
+                continue;
+            TSynSymbol* o = p.FindSymbol(t->Rule.OpenSymbol.Text);
+            if (!o)
+                o = p.AddSymbol(CopySymbol(t->Rule.OpenSymbol));
+            if (!o->Attributes)
+                o->Attributes = t->Attributes;
+            o->OpenedRange = nullptr;
+            o->OpenedLink = link.get();
+            link->Parent = this;
+        }
 
         std::vector<TSynSymbol*> sorted;
         sorted.reserve(p.PreparedSymbols.size());
@@ -305,14 +342,8 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
                 slot = e.get();
                 p.OwnedEntries.push_back(std::move(e));
             } else if (t.size() == 1) {
-                // A one-character symbol whose entry a longer symbol (in the
-                // other case) created first still ends at the first node.
-                TSymbolNode* n = slot->FirstNode.get();
-                if (n->Symbol == p.WordSymbol.get()) {
-                    n->Symbol = c;
-                    n->RightMode = m;
-                    n->LeftMode = c->LeftTermMode;
-                }
+                // The entry exists already: a longer symbol of the other
+                // case sorted first. The one-character symbol adds nothing.
                 continue;
             }
             if (t.size() > 1) {
@@ -401,9 +432,11 @@ bool MatchSymbol(const TFirstCharEntry& entry, const TSynRange& r, const TLineVi
 
     if (const TSymbolNode* node = entry.FirstNode.get()) {
         auto delimAt = [&](int q) { return line.AtEnd(q) || p.Delimiters.test(line.Data[q]); };
-        // A symbol that may not begin inside a word needs a delimiter (or
-        // the start of the line) before it.
-        const bool leftFree = s == 0 || delimAt(s - 1);
+        // A symbol that begins with a word character and may not begin
+        // inside a word needs a delimiter (or the start of the line) before
+        // it. One that begins with a delimiter, such as the escape \' right
+        // after a letter, is free on its left.
+        const bool leftFree = s == 0 || delimAt(s - 1) || p.Delimiters.test(line.Data[s]);
         const bool lineStart = s == 0;
         const bool afterBlanks = s <= line.FirstNonBlank;
         auto valid = [&](const TSymbolNode* n, int q) {

@@ -42,10 +42,20 @@ public:
     TCharSet Symbols;
 };
 
+// A rule inside a range that opens another range of the tree, which stays
+// where it stands (built in the designer; scheme files never hold links).
+class TSynRangeLink : public TAbstractRule {
+public:
+    explicit TSynRangeLink(TSynRange* range = nullptr) : Range(range) {}
+    TSynRange* Range = nullptr;  // borrowed
+    TSynRange* Parent = nullptr; // the range that holds the link; set by Prepare
+};
+
 struct TSynSymbol {
     // A text ending with #0 matches only at the end of a line.
     std::string Text;
     TSynRange* OpenedRange = nullptr;
+    const TSynRangeLink* OpenedLink = nullptr; // a link's target, entered through the link
     uint8_t LeftTermMode = 0;
     uint8_t RightTermMode = 0;
     uint8_t StartLine = 0;
@@ -151,18 +161,24 @@ public:
     std::string FoldText(const std::string& text) const;
 
     // The range to return to when this range closes (the root's is the
-    // root). Fixed by Prepare: a range is only ever entered from the range
-    // that holds it.
-    TSynRange* Parent = nullptr;
+    // root). Set by Prepare and, as the tokenizer enters ranges, by the
+    // tokenizer; with LinkDepth and SavedParent it is run-time state.
+    mutable TSynRange* Parent = nullptr;
+    // How often a link re-entered this range from inside itself, and the
+    // parent it had before the first such entry.
+    mutable int LinkDepth = 0;
+    mutable TSynRange* SavedParent = nullptr;
     std::vector<std::unique_ptr<TSynRange>> Ranges;
     std::vector<std::unique_ptr<TSynKeyList>> KeyLists;
     std::vector<std::unique_ptr<TSynSet>> Sets;
+    std::vector<std::unique_ptr<TSynRangeLink>> RangeLinks;
     TSynRangeRule Rule;
     TCharSet Delimiters = DefaultDelimiters();
 
     void AddRange(std::unique_ptr<TSynRange> r);
     void AddKeyList(std::unique_ptr<TSynKeyList> k);
     void AddSet(std::unique_ptr<TSynSet> s);
+    void AddLink(std::unique_ptr<TSynRangeLink> l);
     // Any rule: a range, keyword list or set; anything else throws "!!!".
     void AddRule(std::unique_ptr<TSynRule> rule);
     TSynRange* AddNewRange(const std::string& open, const std::string& close, const QString& name, int32_t color);
@@ -177,6 +193,7 @@ public:
 
     void SetDelimiters(const TCharSet& d);
     void SetParents(TSynRange* parent);
+    void ResetLinkDepths();
     void ClearRules();
     void ApplyParentColors();
 

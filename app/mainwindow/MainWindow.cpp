@@ -233,11 +233,13 @@ void TfmZKLMain::FormCreate(QWidget* splash)
             ShowMessage(MsgKind::Warning, text, MsgButtons::Ok, this);
         }
     });
+    // The tables, then the completion list and the tree made from them; a
+    // failed table build leaves both undone.
     RunStep("LoadReferenceTables", [this] {
         LoadReferenceTables();
+        BuildCompletionList();
         FillManualsTree(ManualsTree, pbStatus);
     });
-    RunStep("BuildCompletionList", [] { BuildCompletionList(); });
 }
 
 void TfmZKLMain::InitMainForm()

@@ -224,8 +224,19 @@ INSTANTIATE_TEST_SUITE_P(Lexer, SampleWholeVersusEdited,
                                            LanguageSample{"vrml/sample.wrl", "VRML"}, LanguageSample{"perl/sample.pl", "PERL"},
                                            LanguageSample{"java/sample.java", "JAVA"}, LanguageSample{"js/sample.js", "JS"},
                                            LanguageSample{"vbs/sample.vbs", "VBS"}, LanguageSample{"css/sample.css", "CSS"},
-                                           LanguageSample{"php/sample.php", "PHP"}),
-                         [](const auto& info) { return std::string(info.param.scheme); });
+                                           LanguageSample{"php/sample.php", "PHP"},
+                                           LanguageSample{"php/EnumMap.php", "PHP"},
+                                           LanguageSample{"perl/ParseWords.pm", "PERL"},
+                                           LanguageSample{"js/searchtools.js", "JS"},
+                                           LanguageSample{"css/nodejs-style.css", "CSS"},
+                                           LanguageSample{"html/nodejs-synopsis.html", "HTML"}),
+                         [](const auto& info) {
+                             std::string n = info.param.path;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 // The empty line after the last line end, reached by an edit that leaves it
 // empty (so a paint starts there) or by typing the line end itself: it gets

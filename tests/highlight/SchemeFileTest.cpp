@@ -374,6 +374,12 @@ TEST(SchemeFile, ApplyParentColorsReachesListsAndSets)
     EXPECT_EQ(k->Attributes->Background, 20);
     EXPECT_EQ(s->Attributes->Foreground, 10);
     EXPECT_EQ(k->Attributes->Foreground, 2);
+    // A sub-range keeps the parent's colour as its own; lists and sets keep
+    // their own colours, for the designer to give back.
+    EXPECT_EQ(r->Attributes->OwnForeground, 10);
+    EXPECT_EQ(s->Attributes->OwnForeground, clNone);
+    EXPECT_EQ(k->Attributes->OwnBackground, clNone);
 }
+
 
 } // namespace

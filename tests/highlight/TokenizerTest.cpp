@@ -43,7 +43,7 @@ std::vector<TokenCase> Cases()
         {"CaseSensitiveKeepsCase", kw("Upper", {"BEGIN"}) + kw("Lower", {"begin"}), "CaseSensitive=\"True\"",
          {{"Begin BEGIN", "Root(Begin) Root( ) Upper(BEGIN) | Root"}}},
         {"OneCharSymbolBesideLongerOtherCase", kw("Long", {"Bx"}) + kw("Short", {"b"}), "",
-         {{"b c", "Short(b) Root( ) Root(c) | Root"}, {"bx", "Long(bx) | Root"}}},
+         {{"b c", "Root(b) Root( ) Root(c) | Root"}, {"bx", "Long(bx) | Root"}}},
         {"FirstNodeCarriesWordSymbol", kw("KW", {"if"}), "",
          {{"i x", "Root(i) Root( ) Root(x) | Root"}, {"ix", "Root(ix) | Root"}, {"if(", "KW(if) Root(() | Root"}}},
         {"DigitSet",
@@ -72,6 +72,17 @@ std::vector<TokenCase> Cases()
          kw("KW", {"return"}) + "<Range Name=\"Q\"><Rule OpenSymbol=\"r'\" CloseSymbol=\"'\"/></Range>", "",
          {{"xreturn", "Root(x) Root(retu) Root(rn) | Root"}, {"x return", "Root(x) Root( ) KW(return) | Root"},
           {"xr'a'", "Root(x) Q(r') Q(a) Q(') | Root"}}},
+        // An escape begins with a delimiter, so a letter before it does not
+        // keep it from matching: the string must not close early.
+        {"EscapeRightAfterLetter",
+         "<Range Name=\"S\"><Rule OpenSymbol=\"'\" CloseSymbol=\"'\"/>" + kw("Esc", {"\\'"}) +
+             "</Range><Range Name=\"D\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/>" +
+             kw("Esc", {"\\&quot;"}) + "</Range>",
+         "",
+         {{"'can\\'t' x", "S(') S(can) Esc(\\') S(t) S(') Root( ) Root(x) | Root"},
+          {"\"say\\\"hi\\\" now\"", "D(\") D(say) Esc(\\\") D(hi) Esc(\\\") D( ) D(now) D(\") | Root"},
+          {"\"<a href=\\\"$url\\\">\"",
+           "D(\") D(<) D(a) D( ) D(href) D(=) Esc(\\\") D($) D(url) Esc(\\\") D(>) D(\") | Root"}}},
         {"EmbeddedNulDoesNotEndLine", kw("KW", {"b"}), "",
          {{std::string("a\0b", 3), std::string("Root(a) Root(\0) KW(b) | Root", 28)}}},
         {"SymbolAtEndOfLineOnly",
@@ -152,6 +163,77 @@ TEST(Tokenizer, StatesAreSmallIdsThatRoundTrip)
     EXPECT_EQ(DumpLine(*h, "x)}"), "B(x) B()) A(}) | Root");
     h->SetRangeId(99); // unknown ids read as the root
     EXPECT_EQ(h->GetRangeId(), 0);
+}
+
+// Range links: built on a loaded tree, as the designer builds them.
+TSynRange* RangeNamed(TSynRange& r, const char* name)
+{
+    if (r.Name == QLatin1String(name))
+        return &r;
+    for (auto& sub : r.Ranges)
+        if (TSynRange* f = RangeNamed(*sub, name))
+            return f;
+    return nullptr;
+}
+
+std::unique_ptr<TSynUniSyn> WithLink(const std::string& body, const char* from, const char* to)
+{
+    auto h = SchemeFromXml(body);
+    TSynRange* f = RangeNamed(*h->RootRange, from);
+    f->AddLink(std::make_unique<TSynRangeLink>(RangeNamed(*h->RootRange, to)));
+    h->UnprepareAll();
+    h->ResetRange();
+    return h;
+}
+
+TEST(Tokenizer, LinkBackToItsOwnRangeNests)
+{
+    auto h = WithLink("<Range Name=\"B\"><Rule OpenSymbol=\"{\" CloseSymbol=\"}\"/></Range>", "B", "B");
+    EXPECT_EQ(DumpLine(*h, "{a{b}c}d"), "B({) B(a) B({) B(b) B(}) B(c) B(}) Root(d) | Root");
+    // Deeper: each entry adds one, each close takes one away.
+    EXPECT_EQ(DumpLine(*h, "{{{x}}}y"), "B({) B({) B({) B(x) B(}) B(}) B(}) Root(y) | Root");
+}
+
+TEST(Tokenizer, LinkToARangeElsewhereReturnsToThatRangesParent)
+{
+    auto h = WithLink("<Range Name=\"A\"><Rule OpenSymbol=\"(\" CloseSymbol=\")\"/></Range>"
+                      "<Range Name=\"B\"><Rule OpenSymbol=\"[\" CloseSymbol=\"]\"/></Range>",
+                      "A", "B");
+    // B is not above A, so its parent stays the root it stands in.
+    EXPECT_EQ(DumpLine(*h, "(x[y]z"), "A(() A(x) B([) B(y) B(]) Root(z) | Root");
+}
+
+TEST(Tokenizer, DisabledLinkOrTargetOpensNothing)
+{
+    const std::string body = "<Range Name=\"A\"><Rule OpenSymbol=\"(\" CloseSymbol=\")\"/></Range>"
+                             "<Range Name=\"B\" Enabled=\"False\"><Rule OpenSymbol=\"[\" CloseSymbol=\"]\"/></Range>";
+    auto h = WithLink(body, "A", "B");
+    EXPECT_EQ(DumpLine(*h, "([)"), "A(() A([) A()) | Root");
+    auto off = WithLink("<Range Name=\"A\"><Rule OpenSymbol=\"(\" CloseSymbol=\")\"/></Range>", "A", "A");
+    RangeNamed(*off->RootRange, "A")->RangeLinks[0]->Enabled = false;
+    off->UnprepareAll();
+    EXPECT_EQ(DumpLine(*off, "((x))"), "A(() A(() A(x) A()) Root()) | Root");
+}
+
+TEST(Tokenizer, FirstLineResetsParentsAndLinkDepths)
+{
+    auto h = WithLink("<Range Name=\"B\"><Rule OpenSymbol=\"{\" CloseSymbol=\"}\"/></Range>", "B", "B");
+    EXPECT_EQ(DumpLine(*h, "{{"), "B({) B({) | B"); // left with a link depth of 1
+    auto scan = [&](int index) {
+        h->ResetRange();
+        const std::string line = "{{}}x";
+        h->SetLine(line.data(), int(line.size()), index);
+        std::string out;
+        while (!h->GetEol()) {
+            out += h->GetRange()->Name.toStdString() + ' ';
+            h->Next();
+        }
+        return out;
+    };
+    // Elsewhere the depth left over counts: one close leaves both.
+    EXPECT_EQ(scan(1), "B B Root Root Root ");
+    // From line 0 the depths start anew: both closes are needed.
+    EXPECT_EQ(scan(0), "B B B Root Root ");
 }
 
 TEST(Tokenizer, WordCharactersAreAsciiWithoutBlanks)

@@ -31,6 +31,16 @@ const Sample kSamples[] = {
     {"vbs", "sample.vbs", "VBS"},    {"css", "sample.css", "CSS"},    {"php", "sample.php", "PHP"},
 };
 
+// Files written by others, from Debian packages (origin and licence in
+// tests/data/SOURCES.md).
+const Sample kRealFiles[] = {
+    {"php", "Base32.php", "PHP"},          {"php", "EnumMap.php", "PHP"},
+    {"perl", "ParseWords.pm", "PERL"},     {"perl", "Wrap.pm", "PERL"},
+    {"js", "underscore.js", "JS"},         {"js", "searchtools.js", "JS"},
+    {"css", "nodejs-style.css", "CSS"},    {"xml", "apache-site.xml", "XML"},
+    {"html", "nodejs-synopsis.html", "HTML"},
+};
+
 QString DataDirOf(const Sample& s)
 {
     return QStringLiteral(ZKL_SOURCE_DIR "/tests/data/") + QLatin1String(s.dir);
@@ -114,6 +124,58 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
     return out;
 }
 
+// Ranges that hold code: a line may well end inside them.
+bool HoldsCode(const QString& name)
+{
+    static const QStringList code{QStringLiteral("Root"), QStringLiteral("PHP"), QStringLiteral("ASP"),
+                                  QStringLiteral("JavaScript"), QStringLiteral("VBScript"), QStringLiteral("CSS"),
+                                  QStringLiteral("Объявления"), QStringLiteral("Вложенные правила"),
+                                  QStringLiteral("Правило @"), QStringLiteral("Выражение в шаблоне")};
+    return code.contains(name);
+}
+
+// The lines that end inside a string, comment, tag or other non-code range:
+// "number<TAB>range<TAB>text", one a line.
+QString OpenLines(const QList<QByteArray>& lines, const QString& schemeFile)
+{
+    TSynUniSyn h;
+    h.LoadFromFile(schemeFile);
+    h.ResetRange();
+    QString out;
+    for (int n = 0; n < lines.size(); ++n) {
+        h.SetLine(lines[n].constData(), int(lines[n].size()));
+        while (!h.GetEol())
+            h.Next();
+        const QString name = h.GetRange()->Name;
+        if (!HoldsCode(name))
+            out += QStringLiteral("%1\t%2\t%3\n").arg(n + 1).arg(name, DecodeCp1251(lines[n]).trimmed());
+    }
+    return out;
+}
+
+QList<QByteArray> LinesOf(const Sample& s)
+{
+    const QByteArray utf8 = ReadAll(DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file));
+    QList<QByteArray> lines = EncodeCp1251(QString::fromUtf8(utf8)).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray& l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    return lines;
+}
+
+// ZKL_WRITE_GOLDEN=1 rewrites an expected file from what was made.
+void WriteWhenAsked(const QString& path, const QString& made)
+{
+    if (!qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN"))
+        return;
+    QSaveFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(made.toUtf8());
+    ASSERT_TRUE(f.commit());
+}
+
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.dir << '/' << s.file; }
 
 class GoldenSample : public ::testing::TestWithParam<Sample> {};
@@ -123,23 +185,11 @@ TEST_P(GoldenSample, TokensAndFoldsAreAsRecorded)
     const Sample s = GetParam();
     // Samples are kept in UTF-8 for reading; the editor sees their
     // Windows-1251 bytes.
-    const QByteArray utf8 = ReadAll(DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file));
-    ASSERT_FALSE(utf8.isEmpty());
-    QList<QByteArray> lines = EncodeCp1251(QString::fromUtf8(utf8)).split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray& l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
+    const QList<QByteArray> lines = LinesOf(s);
+    ASSERT_FALSE(lines.isEmpty());
     const QString dump = Dump(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
-
     const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".tokens");
-    if (qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN")) {
-        QSaveFile f(expectedPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(dump.toUtf8());
-        ASSERT_TRUE(f.commit());
-    }
+    WriteWhenAsked(expectedPath, dump);
     const QStringList expected = QString::fromUtf8(ReadAll(expectedPath)).split(QLatin1Char('\n'));
     const QStringList actual = dump.split(QLatin1Char('\n'));
     ASSERT_FALSE(expected.size() <= 1) << expectedPath.toStdString() << " is missing; run with ZKL_WRITE_GOLDEN=1";
@@ -152,5 +202,119 @@ TEST_P(GoldenSample, TokensAndFoldsAreAsRecorded)
 
 INSTANTIATE_TEST_SUITE_P(Schemes, GoldenSample, ::testing::ValuesIn(kSamples),
                          [](const auto& info) { return std::string(info.param.dir); });
+
+// Real files: the lines that end inside a string or comment are the ones
+// where the construct really goes on; the list beside each file was read
+// against the file. ZKL_WRITE_GOLDEN=1 rewrites it, as above.
+class RealFile : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(RealFile, OnlyReviewedLinesEndInsideAStringOrComment)
+{
+    const Sample s = GetParam();
+    const QList<QByteArray> lines = LinesOf(s);
+    ASSERT_GT(lines.size(), 50);
+    const QString open = OpenLines(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
+    const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".open");
+    WriteWhenAsked(expectedPath, open);
+    EXPECT_EQ(open.toStdString(), QString::fromUtf8(ReadAll(expectedPath)).toStdString()) << s.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, RealFile, ::testing::ValuesIn(kRealFiles), [](const auto& info) {
+    std::string n = info.param.file;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+});
+
+} // namespace
+
+namespace {
+
+// Constructs of real code that once coloured the rest of a file wrongly:
+// the snippet's lines, the range each line must end in ("" for a range
+// that holds code), and a piece of text with the rule that must colour it.
+struct ConstructCase {
+    const char* name;
+    const char* scheme;
+    std::vector<const char*> lines;
+    std::vector<const char*> endsIn;
+    const char* piece;
+    const char* pieceRule;
+};
+
+std::vector<ConstructCase> ConstructCases()
+{
+    return {
+        {"PhpEscapeAfterLetter", "PHP", {"<?php $a = 'can\\'t stop'; $b = \"<a href=\\\"$url\\\">\"; ?>", "<p>x</p>"},
+         {"", ""}, "stop", "Строка'"},
+        {"PhpHeredocWithApostrophe", "PHP",
+         {"<?php", "$s = <<<EOT", "It's $name here", "  EOT;", "$t = 'x'; ?>", "<b>"},
+         {"", "Heredoc", "Heredoc", "", "", ""}, "It", "Heredoc"},
+        {"PhpNowdoc", "PHP", {"<?php $s = <<<'SQL'", "SELECT 'a", "SQL;", "echo 1; ?>"},
+         {"Nowdoc", "Nowdoc", "", ""}, "SELECT", "Nowdoc"},
+        {"HtmlPhpHeredoc", "HTML", {"<?php echo <<<HTML", "<a href='x'>", "HTML;", "?>", "<p class=\"a\">"},
+         {"Heredoc", "Heredoc", "", "", ""}, "href", "Heredoc"},
+        {"PerlMatchWithQuote", "PERL", {"my ($a) = $x =~ m/([^':]+)/;", "print 'ok';"}, {"", ""}, "ok", "Строка'"},
+        {"PerlQuoteOperators", "PERL",
+         {"my @w = qw(it's a {b});", "my $s = q{don't {nest} me};", "my $r = qr/a'b/i;", "$x =~ tr/a-z'/A-Z/;",
+          "print \"done\";"},
+         {"", "", "", "", ""}, "nest", "Вложенные скобки"},
+        {"PerlSubstitutionOverLines", "PERL", {"$line =~ s/^", "  (')  # quote", "//x;", "my $z = 1;"},
+         {"Регулярное выражение", "Регулярное выражение", "", ""}, "quote", "Регулярное выражение"},
+        {"PerlHereDoc", "PERL", {"print <<\"EOF\";", "It's $name", "EOF", "my $q = 1;"},
+         {"Встроенный документ", "Встроенный документ", "", ""}, "It", "Встроенный документ"},
+        {"PerlIndentedHereDoc", "PERL", {"print <<~EOT;", "  don't", "  EOT", "my $q = 1;"},
+         {"Встроенный документ", "Встроенный документ", "", ""}, "don", "Встроенный документ"},
+        {"JsTemplateString", "JS", {"var s = `It's ${name}", "and 'more'`;", "var t = 1;"},
+         {"Шаблон", "", ""}, "more", "Шаблон"},
+        {"JsRegexLiteral", "JS", {"var re = /it's[/']/g, x = 'a';", "if (x) { y = s.replace(/'/g, \"\"); }"},
+         {"", ""}, "a'", "Строка'"},
+        {"JsCommentAfterParen", "JS", {"f(/* it's */ 1);", "var q = 2;"}, {"", ""}, "it", "Комментарий"},
+        {"CssRulesInsideMedia", "CSS", {"@media screen and (max-width: 600px) {", "  #main .a { display: none; }", "}",
+                                       "p { color: red }"},
+         {"", "", "", ""}, "#main", "Идентификатор"},
+        {"CssCommonValues", "CSS", {"div { display: flex; position: inherit; float: none }"}, {""}, "flex", "Значения"},
+        {"HtmlScriptTagName", "HTML", {"<script type=\"text/javascript\">", "var s = `a'b`;", "</script>", "<p>"},
+         {"", "", "", ""}, "script", "JavaScript"},
+        {"HtmlDoctypeSubset", "HTML", {"<!DOCTYPE html [", "  <!ENTITY x \"y\">", "]>", "<p>"},
+         {"Внутреннее подмножество", "Внутреннее подмножество", "", ""}, "ENTITY", "Объявление"},
+        {"XmlDoctypeSubset", "XML", {"<!DOCTYPE a [ <!ELEMENT a (#PCDATA)> ]>", "<a x='1'/>"}, {"", ""}, "ELEMENT",
+         "Объявление"},
+    };
+}
+
+void PrintTo(const ConstructCase& c, std::ostream* os) { *os << c.name; }
+
+class Construct : public ::testing::TestWithParam<ConstructCase> {};
+
+TEST_P(Construct, EndsWhereTheAuthorMeantIt)
+{
+    const ConstructCase& c = GetParam();
+    TSynUniSyn h;
+    h.LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(c.scheme)));
+    std::map<const TSynAttributes*, QString> names;
+    NameRules(*h.RootRange, names);
+    h.ResetRange();
+    QString pieceRule = QStringLiteral("<not found>");
+    for (size_t n = 0; n < c.lines.size(); ++n) {
+        const QByteArray line = EncodeCp1251(QString::fromUtf8(c.lines[n]));
+        const int at = line.indexOf(c.piece);
+        h.SetLine(line.constData(), int(line.size()));
+        while (!h.GetEol()) {
+            if (at >= 0 && h.GetTokenPos() <= at && at < h.GetTokenPos() + std::max(1, h.GetTokenLen())
+                && pieceRule == QStringLiteral("<not found>"))
+                pieceRule = names.count(&h.GetTokenAttribute()) ? names[&h.GetTokenAttribute()] : QStringLiteral("?");
+            h.Next();
+        }
+        const QString name = h.GetRange()->Name;
+        EXPECT_EQ((HoldsCode(name) ? QString() : name).toStdString(), std::string(c.endsIn[n]))
+            << "line " << n + 1 << ": " << c.lines[n];
+    }
+    EXPECT_EQ(pieceRule.toStdString(), std::string(c.pieceRule)) << c.piece;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, Construct, ::testing::ValuesIn(ConstructCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -219,18 +219,31 @@ TCharSet Without(TCharSet set, const char* chars)
 const Words& JsKeywords()
 {
     static const Words w = Split(
-        "break case catch class const continue debugger default delete do else export extends finally for "
-        "function if import in instanceof let new return super switch this throw try typeof var void while with "
-        "yield true false null undefined NaN Infinity arguments");
+        "async await break case catch class const continue debugger default delete do else enum export extends "
+        "finally for function get if implements import in instanceof interface let new of package private "
+        "protected public return set static super switch this throw try typeof var void while with yield true "
+        "false null undefined NaN Infinity arguments");
     return w;
 }
 
 const Words& JsObjects()
 {
     static const Words w = Split(
-        "ActiveXObject Array Boolean Date Enumerator Error EvalError Function Image JSON Map Math Number Object "
-        "Option Promise RangeError RegExp Set String Symbol SyntaxError TypeError VBArray WeakMap "
-        "console document event frames history location navigator parent screen self top window");
+        // the language's own globals
+        "ActiveXObject AggregateError Array ArrayBuffer Atomics BigInt BigInt64Array BigUint64Array Boolean "
+        "DataView Date Enumerator Error EvalError FinalizationRegistry Float32Array Float64Array Function "
+        "Generator Int16Array Int32Array Int8Array Intl JSON Map Math Number Object Promise Proxy RangeError "
+        "ReferenceError Reflect RegExp Set SharedArrayBuffer String Symbol SyntaxError TypeError URIError "
+        "Uint16Array Uint32Array Uint8Array Uint8ClampedArray VBArray WeakMap WeakRef WeakSet globalThis "
+        // the browser's
+        "AbortController Audio Blob BroadcastChannel CSS CustomEvent DOMParser Document DocumentFragment Element "
+        "Event EventSource EventTarget File FileList FileReader FormData HTMLCanvasElement HTMLDocument "
+        "HTMLElement HTMLFormElement HTMLImageElement HTMLInputElement Headers History Image "
+        "IntersectionObserver KeyboardEvent Location MouseEvent MutationObserver Node NodeList Notification "
+        "Option Range Request ResizeObserver Response Selection Storage Text TextDecoder TextEncoder URL "
+        "URLSearchParams WebSocket Window Worker XMLHttpRequest XMLSerializer caches clipboard console crypto "
+        "customElements document event frames history indexedDB localStorage location navigator parent "
+        "performance screen self sessionStorage top window");
     return w;
 }
 
@@ -252,7 +265,14 @@ const Words& JsMembers()
         "setDate setFullYear setHours setInterval setMinutes setMonth setSeconds setTime setTimeout shift "
         "sin slice some sort splice split sqrt src status stringify style submit substr substring tagName tan "
         "test title toFixed toLowerCase toString toUpperCase trim unescape unshift value valueOf width write "
-        "writeln");
+        "writeln "
+        "append assign cancelAnimationFrame catch classList cloneNode closest contains createEvent "
+        "dataset defineProperty dispatchEvent entries fetch fill finally find findIndex flat flatMap freeze from "
+        "getBoundingClientRect getComputedStyle getItem getOwnPropertyNames getPrototypeOf hasAttribute "
+        "hasOwnProperty includes insertAdjacentHTML localeCompare matchAll matches padEnd padStart "
+        "preventDefault queueMicrotask remove removeItem repeat replaceAll replaceWith requestAnimationFrame "
+        "resolve reject setItem startsWith endsWith stopPropagation structuredClone target textContent then "
+        "toggle toISOString toJSON trimEnd trimStart values");
     return w;
 }
 
@@ -260,7 +280,13 @@ const Words& JsMembers()
 // attribute, which then never opens a string of its own.
 // `full` false gives the short form used in event attributes: keywords
 // and objects only, so that the many event ranges stay small.
-void FillJs(const Builder& b, TSynRange* r, const char closeQuote = 0, bool full = true)
+// Where a slash begins a regular expression rather than a division: after
+// these texts. Each also gets a comment range, so that "(/*" stays a
+// comment and not a pattern.
+const char* const kJsRegexBefore[] = {"(", "( ", "=", "= ", ",", ", ", ":", ": ", "[", "[ ", "!", "&", "& ",
+                                      "|", "| ", "?", "? ", ";", "{", "{ "};
+
+void FillJsRules(const Builder& b, TSynRange* r, char closeQuote, bool full, bool templates)
 {
     b.Range(r, "Комментарий", "/*", "*/", kComment);
     b.LineRange(r, "Строчный комментарий", "//", kComment);
@@ -268,11 +294,35 @@ void FillJs(const Builder& b, TSynRange* r, const char closeQuote = 0, bool full
         b.String(r, "Строка", "\"", "\\\\ \\\" \\n \\t \\r", true);
     if (closeQuote != '\'')
         b.String(r, "Строка'", "'", "\\\\ \\' \\n \\t \\r", true);
+    if (templates) {
+        // Template strings span lines; ${...} inside is code again.
+        TSynRange* tpl = b.String(r, "Шаблон", "`", "\\\\ \\` \\$", false);
+        TSynRange* code = b.Range(tpl, "Выражение в шаблоне", "${", "}", kCode);
+        FillJsRules(b, code, 0, false, false);
+        for (const char* before : kJsRegexBefore) {
+            const std::string at(before);
+            TSynRange* re = b.Range(r, "Регулярное выражение", at + "/", "/", kString);
+            re->Rule.CloseOnEol = true;
+            re->Rule.OpenSymbol.LeftTermMode = 2;
+            b.Keys(re, "Escape", kEscape, Split("\\\\ \\/ \\["));
+            TSynRange* cls = b.Range(re, "Класс символов", "[", "]", kString);
+            cls->Rule.CloseOnEol = true;
+            b.Keys(cls, "Escape", kEscape, Split("\\\\ \\]"));
+            b.Range(r, "Комментарий", at + "/*", "*/", kComment)->Rule.OpenSymbol.LeftTermMode = 2;
+            TSynRange* line = b.LineRange(r, "Строчный комментарий", at + "//", kComment);
+            line->Rule.OpenSymbol.LeftTermMode = 2;
+        }
+    }
     b.Keys(r, "Ключевые слова", kKeyword, JsKeywords());
     b.Keys(r, "Объекты", kObject, JsObjects());
     if (full)
         b.Keys(r, "Методы и свойства", kBuiltin, JsMembers());
     b.Numbers(r);
+}
+
+void FillJs(const Builder& b, TSynRange* r, const char closeQuote = 0, bool full = true)
+{
+    FillJsRules(b, r, closeQuote, full, full);
 }
 
 const Words& VbsStatements()
@@ -296,6 +346,37 @@ const Words& AspObjects()
     return w;
 }
 
+// The language's built-in functions and constants, whole.
+QStringList VbsFunctions()
+{
+    return QString::fromLatin1(
+               "Abs Array Asc AscB AscW Atn CBool CByte CCur CDate CDbl Chr ChrB ChrW CInt CLng Cos CreateObject "
+               "CSng CStr Date DateAdd DateDiff DatePart DateSerial DateValue Day Escape Eval Exp Filter Fix "
+               "FormatCurrency FormatDateTime FormatNumber FormatPercent GetLocale GetObject GetRef Hex Hour InputBox "
+               "InStr InStrB InStrRev Int IsArray IsDate IsEmpty IsNull IsNumeric IsObject Join LBound LCase Left "
+               "LeftB Len LenB LoadPicture Log LTrim Mid MidB Minute Month MonthName MsgBox Now Oct Replace RGB "
+               "Right RightB Rnd Round RTrim ScriptEngine ScriptEngineBuildVersion ScriptEngineMajorVersion "
+               "ScriptEngineMinorVersion Second SetLocale Sgn Sin Space Split Sqr StrComp StrReverse String Tan Time "
+               "Timer TimeSerial TimeValue Trim TypeName UBound UCase Unescape VarType Weekday WeekdayName Year")
+        .split(u' ');
+}
+
+QStringList VbsConstants()
+{
+    return QString::fromLatin1(
+               "vbCr vbCrLf vbFormFeed vbLf vbNewLine vbNullChar vbNullString vbTab vbVerticalTab vbTrue vbFalse "
+               "vbUseDefault vbBinaryCompare vbTextCompare vbDatabaseCompare vbSunday vbMonday vbTuesday vbWednesday "
+               "vbThursday vbFriday vbSaturday vbUseSystemDayOfWeek vbFirstJan1 vbFirstFourDays vbFirstFullWeek "
+               "vbGeneralDate vbLongDate vbShortDate vbLongTime vbShortTime vbOKOnly vbOKCancel vbAbortRetryIgnore "
+               "vbYesNoCancel vbYesNo vbRetryCancel vbCritical vbQuestion vbExclamation vbInformation "
+               "vbDefaultButton1 vbDefaultButton2 vbDefaultButton3 vbDefaultButton4 vbApplicationModal "
+               "vbSystemModal vbOK vbCancel vbAbort vbRetry vbIgnore vbYes vbNo vbEmpty vbNull vbInteger vbLong "
+               "vbSingle vbDouble vbCurrency vbDate vbString vbObject vbError vbBoolean vbVariant vbDataObject "
+               "vbDecimal vbByte vbArray vbBlack vbRed vbGreen vbYellow vbBlue vbMagenta vbCyan vbWhite "
+               "vbObjectError")
+        .split(u' ');
+}
+
 void FillVbs(const Builder& b, TSynRange* r, bool asp)
 {
     b.LineRange(r, "Комментарий", "'", kComment);
@@ -304,14 +385,8 @@ void FillVbs(const Builder& b, TSynRange* r, bool asp)
     rem->Rule.OpenSymbol.LeftTermMode = 2;
     b.String(r, "Строка", "\"", nullptr, true);
     b.Keys(r, "Операторы", kKeyword, VbsStatements());
-    b.Keys(r, "Функции", kBuiltin, Clean(TableNames("VBSTable"), true, false, VbsStatements()));
-    b.Keys(r, "Константы", kConstant,
-           Clean(TableNames("VBSTypeTable") + QStringList{QStringLiteral("vbCrLf"), QStringLiteral("vbCr"),
-                                                          QStringLiteral("vbLf"), QStringLiteral("vbTab"),
-                                                          QStringLiteral("vbNullString"), QStringLiteral("vbTrue"),
-                                                          QStringLiteral("vbFalse"), QStringLiteral("vbOKOnly"),
-                                                          QStringLiteral("vbYesNo"), QStringLiteral("vbNewLine")},
-                 false, false, VbsStatements()));
+    b.Keys(r, "Функции", kBuiltin, Clean(TableNames("VBSTable") + VbsFunctions(), true, false, VbsStatements()));
+    b.Keys(r, "Константы", kConstant, Clean(TableNames("VBSTypeTable") + VbsConstants(), false, false, VbsStatements()));
     if (asp)
         b.Keys(r, "Объекты ASP", kObject, AspObjects());
     b.Numbers(r);
@@ -341,6 +416,24 @@ void FillPhp(const Builder& b, TSynRange* r)
     TSynRange* inner = b.TermRange(dq, "Переменная в строке", "$", kVariable);
     inner->Delimiters.reset('$');
     b.String(r, "Строка'", "'", "\\\\ \\'", false);
+    // Heredoc and nowdoc. A scheme cannot carry the label from the opening
+    // line to the closing one, so the labels in common use are spelled out;
+    // the closing label may be indented.
+    for (const char* label : {"EOT", "EOD", "EOF", "END", "EOS", "EOL", "EOM", "EOQ", "HTML", "SQL", "TEXT", "TXT",
+                              "XML", "JS", "CSS", "HEREDOC", "NOWDOC", "CONTENT", "DATA", "QUERY", "TEMPLATE", "MSG"}) {
+        for (const std::string& open : {std::string("<<<") + label, std::string("<<<\"") + label + "\"",
+                                        std::string("<<<'") + label + "'"}) {
+            const bool nowdoc = open[3] == '\'';
+            TSynRange* doc = b.Range(r, nowdoc ? "Nowdoc" : "Heredoc", open, label, kString);
+            doc->Rule.CloseSymbol.StartLine = 2;
+            doc->Rule.CloseSymbol.RightTermMode = 2;
+            if (!nowdoc) {
+                b.Keys(doc, "Escape", kEscape, Split("\\\\ \\$"));
+                TSynRange* v = b.TermRange(doc, "Переменная в строке", "$", kVariable);
+                v->Delimiters.reset('$');
+            }
+        }
+    }
     TSynRange* var = b.TermRange(r, "Переменная", "$", kVariable);
     var->Delimiters.reset('$');
     b.Keys(r, "Ключевые слова", kKeyword, PhpKeywords());
@@ -360,7 +453,17 @@ Words CssValues()
 {
     QStringList extra = QString::fromLatin1(
                             "aqua auto black blue fuchsia gray green important inherit lime maroon navy none olive "
-                            "orange purple red silver teal transparent white yellow")
+                            "orange purple red silver teal transparent white yellow "
+                            "absolute alternate backwards baseline block bold bolder both bottom break-word capitalize "
+                            "center collapse column column-reverse contain content-box border-box cover currentColor "
+                            "dashed dotted double ease ease-in ease-in-out ease-out ellipsis fixed flex flex-end "
+                            "flex-start forwards grid groove hidden infinite initial inline inline-block inline-flex "
+                            "inline-grid inset italic justify left lighter line-through linear list-item lowercase "
+                            "middle monospace no-repeat normal nowrap oblique outset overline pointer pre pre-line "
+                            "pre-wrap relative repeat repeat-x repeat-y ridge right row row-reverse sans-serif "
+                            "scroll serif small-caps solid space-around space-between space-evenly static sticky "
+                            "stretch sub super table table-cell table-row text-bottom text-top top underline unset "
+                            "uppercase visible wrap wrap-reverse")
                             .split(u' ');
     return Clean(TableNames("CSSValTable") + extra, true, true, CssProperties());
 }
@@ -383,11 +486,24 @@ void FillCssDeclarations(const Builder& b, TSynRange* r, char closeQuote)
     b.UnitNumbers(r);
 }
 
-// A style sheet: selectors, at-rules and declaration blocks.
-void FillCss(const Builder& b, TSynRange* r)
+// A style sheet: selectors, at-rules and declaration blocks. The at-rules
+// whose block holds rules rather than declarations nest a sheet of their
+// own; the scheme keeps to these few and to one level, or its size would
+// multiply with every copy of the declaration lists.
+void FillCss(const Builder& b, TSynRange* r, int nesting = 1)
 {
     r->Delimiters = Without(r->Delimiters, "-");
     b.Range(r, "Комментарий", "/*", "*/", kComment);
+    if (nesting > 0) {
+        for (const char* rule : {"@media", "@supports", "@keyframes", "@-webkit-keyframes"}) {
+            TSynRange* at = b.Range(r, "Правило @", rule, "}", kCssAtRule);
+            b.Range(at, "Комментарий", "/*", "*/", kComment);
+            b.Keys(at, "Значения", kCssValue, Split("all and not only or print screen speech"));
+            TSynRange* sheet = b.Range(at, "Вложенные правила", "{", "}", kCode);
+            sheet->Rule.AllowPredClose = true;
+            FillCss(b, sheet, nesting - 1);
+        }
+    }
     TSynRange* block = b.Range(r, "Объявления", "{", "}", kCode);
     FillCssDeclarations(b, block, 0);
     b.Range(r, "Адрес", "url(", ")", kString)->Rule.CloseOnEol = true;
@@ -474,6 +590,18 @@ void FillSsi(const Builder& b, TSynRange* root)
     b.String(ssi, "Значение", "\"", nullptr, false);
 }
 
+// The internal subset of a DOCTYPE, "[ <!ENTITY ...> ]", which holds ">"
+// of its own.
+void FillInternalSubset(const Builder& b, TSynRange* doctype)
+{
+    TSynRange* subset = b.Range(doctype, "Внутреннее подмножество", "[", "]", kDoctype);
+    b.Range(subset, "Комментарий", "<!--", "-->", kHtmlComment);
+    TSynRange* decl = b.Range(subset, "Объявление", "<!", ">", kDoctype);
+    b.String(decl, "Строка", "\"", nullptr, false);
+    b.String(decl, "Строка'", "'", nullptr, false);
+    b.String(subset, "Строка", "\"", nullptr, false);
+}
+
 void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
 {
     b.Range(root, "Комментарий", "<!--", "-->", kHtmlComment);
@@ -481,6 +609,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         FillSsi(b, root);
     TSynRange* doctype = b.Range(root, "DOCTYPE", "<!", ">", kDoctype);
     b.String(doctype, "Строка", "\"", nullptr, false);
+    FillInternalSubset(b, doctype);
 
     const Builder php{kPhpPaper};
     FillPhp(php, php.Range(root, "PHP", "<?", "?>", kCode));
@@ -489,21 +618,25 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         FillVbs(asp, asp.Range(root, "ASP", "<%", "%>", kCode), true);
     }
 
-    const Words scriptAttrs = Split("async charset defer language runat src type");
-    TSynRange* js = b.Range(root, "JavaScript", "<script", "</script>", kCode);
-    b.Keys(js, "Атрибуты тега", kAttr, scriptAttrs);
-    FillJs(b, js);
+    // <script> and <style>: the tag is coloured as a tag; its ">" opens the
+    // code, whose closing tag closes both.
+    auto codeTag = [&](const char* name, const std::string& open, const char* close, const Words& attrs) {
+        TSynRange* t = b.Range(root, name, open, close, kTagName);
+        b.Keys(t, "Атрибуты тега", kAttr, attrs);
+        b.String(t, "Значение", "\"", nullptr, false);
+        b.String(t, "Значение'", "'", nullptr, false);
+        TSynRange* code = b.Range(t, name, ">", close, kCode);
+        code->Rule.AllowPredClose = true;
+        return code;
+    };
+    const Words scriptAttrs = Split("async charset crossorigin defer integrity language nomodule nonce runat src type");
+    FillJs(b, codeTag("JavaScript", "<script", "</script>", scriptAttrs));
     if (full) {
         for (const char* open : {"<script language=\"vbscript\"", "<script language='vbscript'",
-                                 "<script language=vbscript", "<script type=\"text/vbscript\""}) {
-            TSynRange* vbs = b.Range(root, "VBScript", open, "</script>", kCode);
-            b.Keys(vbs, "Атрибуты тега", kAttr, scriptAttrs);
-            FillVbs(b, vbs, false);
-        }
+                                 "<script language=vbscript", "<script type=\"text/vbscript\""})
+            FillVbs(b, codeTag("VBScript", open, "</script>", scriptAttrs), false);
     }
-    TSynRange* css = b.Range(root, "CSS", "<style", "</style>", kCode);
-    b.Keys(css, "Атрибуты тега", kAttr, Split("media type"));
-    FillCss(b, css);
+    FillCss(b, codeTag("CSS", "<style", "</style>", Split("media nonce scoped title type")));
 
     TSynRange* tag = b.Range(root, "Тег", "<", ">", kTag);
     if (full) {
@@ -684,6 +817,8 @@ std::unique_ptr<TSynUniSyn> Xml()
         // A blank inside a tag starts an attribute name, which ends at "=",
         // at the next blank or at the end of the tag.
         b.TermRange(tag, "Атрибут", " ", kAttr);
+        if (std::string(open) == "<!")
+            FillInternalSubset(b, tag);
     }
     // "&name;" ends at its ";" or, when the ";" is missing, at the next
     // delimiter; the ";" itself is left to the page.
@@ -742,6 +877,67 @@ std::unique_ptr<TSynUniSyn> Vrml()
     return h;
 }
 
+// Perl's quote-like operators, bare patterns and here-documents.
+void FillPerlQuotes(const Builder& b, TSynRange* root)
+{
+    struct Pair {
+        char open, close;
+    };
+    const Pair pairs[] = {{'/', '/'}, {'{', '}'}, {'(', ')'}, {'[', ']'}, {'<', '>'},
+                          {'|', '|'}, {'!', '!'}, {'#', '#'}};
+    // One part: the text between the delimiters, which may span lines;
+    // bracketing delimiters nest.
+    for (const char* op : {"m", "qr", "q", "qq", "qw", "qx"}) {
+        const bool quote = op[0] == 'q' && op[1] != 'r';
+        for (const Pair& d : pairs) {
+            TSynRange* r = b.Range(root, quote ? "Строка q" : "Регулярное выражение", op + std::string(1, d.open),
+                                   std::string(1, d.close), kString);
+            r->Rule.OpenSymbol.LeftTermMode = 2;
+            b.Keys(r, "Escape", kEscape, Words{"\\\\", "\\" + std::string(1, d.close)});
+            if (d.open != d.close)
+                b.Range(r, "Вложенные скобки", std::string(1, d.open), std::string(1, d.close), kString);
+        }
+    }
+    // Substitution and transliteration have two parts; a scheme cannot
+    // count delimiters, so the operator runs to the end of its statement
+    // (an /x pattern may span lines).
+    for (const char* op : {"s", "tr", "y"}) {
+        for (const Pair& d : pairs) {
+            TSynRange* r = b.Range(root, "Регулярное выражение", op + std::string(1, d.open), ";", kString);
+            r->Rule.OpenSymbol.LeftTermMode = 2;
+            b.Keys(r, "Escape", kEscape, Words{"\\\\", "\\" + std::string(1, d.close), "\\;"});
+        }
+    }
+    // A bare /pattern/ where a pattern stands: after a binding operator or
+    // an opening parenthesis. (After a word such as split the word would
+    // lose its own colour, so those stay plain.)
+    for (const char* before : {"=~ ", "=~", "!~ ", "!~", "(", "( ", "&& ", "|| "}) {
+        TSynRange* r = b.Range(root, "Регулярное выражение", before + std::string("/"), "/", kString);
+        r->Rule.OpenSymbol.LeftTermMode = 2;
+        r->Rule.CloseOnEol = true;
+        b.Keys(r, "Escape", kEscape, Split("\\\\ \\/"));
+    }
+    // Here-documents; as in PHP, the labels people use are spelled out.
+    for (const char* label : {"EOF", "END", "EOT", "EOM", "EOS", "EOD", "EOH", "HTML", "TEXT", "SQL", "USAGE", "HERE",
+                              "END_HTML", "END_TEXT", "END_SQL", "MSG", "DOC", "XML", "CODE", "HELP", "MESSAGE"}) {
+        for (const char* form : {"", "~"}) {
+            for (const char* quote : {"", "\"", "'"}) {
+                const std::string open = std::string("<<") + form + quote + label + quote;
+                TSynRange* r = b.Range(root, "Встроенный документ", open, label, kString);
+                r->Rule.OpenSymbol.LeftTermMode = 2;
+                r->Rule.CloseSymbol.StartLine = *form ? 2 : 1;
+                r->Rule.CloseSymbol.RightTermMode = 2;
+                if (*quote != '\'') {
+                    for (const char* sigil : {"$", "@"}) {
+                        TSynRange* v = b.TermRange(r, "Переменная в строке", sigil, kVariable);
+                        v->Delimiters = Without(v->Delimiters, "$@");
+                    }
+                }
+            }
+        }
+    }
+}
+
 std::unique_ptr<TSynUniSyn> Perl()
 {
     auto h = NewScheme("Perl", "pl pm cgi perl", true,
@@ -776,19 +972,95 @@ std::unique_ptr<TSynUniSyn> Perl()
         }
     }
     b.String(root, "Строка'", "'", "\\\\ \\'", false);
+    FillPerlQuotes(b, root);
     for (const char* sigil : {"$", "@", "%"}) {
         TSynRange* v = b.TermRange(root, "Переменная", sigil, kVariable);
         v->Delimiters = Without(v->Delimiters, "$#@:");
     }
     const Words keywords = Split(
-        "BEGIN END __DATA__ __END__ __FILE__ __LINE__ __PACKAGE__ and cmp continue do else elsif eq for foreach ge "
-        "gt if last le lt my ne next no not or our package q qq qr qw qx redo return sub unless until use while x "
-        "xor");
+        "AUTOLOAD BEGIN CHECK DESTROY END INIT UNITCHECK __DATA__ __END__ __FILE__ __LINE__ __PACKAGE__ __SUB__ "
+        "and cmp continue default do else elsif eq for foreach ge given goto gt if isa last le local lt my ne "
+        "next no not or our package q qq qr qw qx redo require return state sub unless until use when while "
+        "x xor");
     b.Keys(root, "Ключевые слова", kKeyword, keywords);
     b.Keys(root, "Функции", kBuiltin, Clean(TableNames("PerlFuncTable"), false, false, keywords));
     b.Keys(root, "Дескрипторы", kObject, Split("ARGV ARGVOUT DATA STDERR STDIN STDOUT"));
     b.Numbers(root);
     return h;
+}
+
+// The types a Java source names most: java.lang whole, and the common
+// ones of java.util, java.io, java.nio, java.net, java.math, java.time,
+// java.text, java.util.concurrent and java.util.function, java.sql, the
+// AWT and Swing.
+Words JavaTypes()
+{
+    return Clean(QString::fromLatin1(
+        // java.lang
+        "Appendable AutoCloseable Boolean Byte CharSequence Character Class ClassLoader ClassValue Cloneable "
+        "Comparable Deprecated Double Enum Float FunctionalInterface InheritableThreadLocal Integer Iterable Long "
+        "Math Module ModuleLayer Number Object Override Package Process ProcessBuilder ProcessHandle Readable "
+        "Record Runnable Runtime SafeVarargs SecurityManager Short StackTraceElement StackWalker StrictMath String "
+        "StringBuffer StringBuilder SuppressWarnings System Thread ThreadGroup ThreadLocal Throwable Void "
+        "ArithmeticException ArrayIndexOutOfBoundsException ArrayStoreException ClassCastException "
+        "ClassNotFoundException CloneNotSupportedException EnumConstantNotPresentException Exception "
+        "IllegalAccessException IllegalArgumentException IllegalCallerException IllegalMonitorStateException "
+        "IllegalStateException IllegalThreadStateException IndexOutOfBoundsException InstantiationException "
+        "InterruptedException LayerInstantiationException NegativeArraySizeException NoSuchFieldException "
+        "NoSuchMethodException NullPointerException NumberFormatException ReflectiveOperationException "
+        "RuntimeException SecurityException StringIndexOutOfBoundsException TypeNotPresentException "
+        "UnsupportedOperationException AbstractMethodError AssertionError BootstrapMethodError ClassCircularityError "
+        "ClassFormatError Error ExceptionInInitializerError IllegalAccessError IncompatibleClassChangeError "
+        "InstantiationError InternalError LinkageError NoClassDefFoundError NoSuchFieldError NoSuchMethodError "
+        "OutOfMemoryError StackOverflowError ThreadDeath UnknownError UnsatisfiedLinkError "
+        "UnsupportedClassVersionError VerifyError VirtualMachineError "
+        // java.util
+        "AbstractCollection AbstractList AbstractMap AbstractQueue AbstractSequentialList AbstractSet ArrayDeque "
+        "ArrayList Arrays Base64 BitSet Calendar Collection Collections Comparator ConcurrentModificationException "
+        "Currency Date Deque Dictionary DoubleSummaryStatistics EmptyStackException EnumMap EnumSet Enumeration "
+        "EventListener EventObject Formatter GregorianCalendar HashMap HashSet Hashtable IdentityHashMap "
+        "IntSummaryStatistics Iterator LinkedHashMap LinkedHashSet LinkedList List ListIterator Locale Map "
+        "MissingResourceException NavigableMap NavigableSet NoSuchElementException Objects Observable Observer "
+        "Optional OptionalDouble OptionalInt OptionalLong PriorityQueue Properties Queue Random RandomAccess "
+        "ResourceBundle Scanner Set SortedMap SortedSet Spliterator SplittableRandom Stack StringJoiner "
+        "StringTokenizer Timer TimerTask TimeZone TreeMap TreeSet UUID Vector WeakHashMap "
+        // java.util.concurrent, java.util.function, java.util.stream, java.util.regex
+        "AtomicBoolean AtomicInteger AtomicLong AtomicReference BlockingQueue Callable CompletableFuture "
+        "ConcurrentHashMap ConcurrentLinkedQueue CopyOnWriteArrayList CountDownLatch CyclicBarrier "
+        "ExecutionException Executor ExecutorService Executors Future LinkedBlockingQueue Lock ReentrantLock "
+        "ReadWriteLock ScheduledExecutorService Semaphore ThreadPoolExecutor TimeUnit TimeoutException "
+        "BiConsumer BiFunction BinaryOperator BooleanSupplier Consumer Function IntFunction IntPredicate "
+        "Predicate Supplier ToIntFunction UnaryOperator Collector Collectors IntStream LongStream DoubleStream "
+        "Stream Matcher Pattern PatternSyntaxException "
+        // java.io, java.nio
+        "BufferedInputStream BufferedOutputStream BufferedReader BufferedWriter ByteArrayInputStream "
+        "ByteArrayOutputStream CharArrayReader CharArrayWriter Closeable DataInputStream DataOutputStream "
+        "EOFException Externalizable File FileFilter FileInputStream FileNotFoundException FileOutputStream "
+        "FileReader FileWriter FilenameFilter FilterInputStream FilterOutputStream Flushable IOException "
+        "InputStream InputStreamReader InvalidClassException NotSerializableException ObjectInputStream "
+        "ObjectOutputStream OutputStream OutputStreamWriter PrintStream PrintWriter PushbackReader "
+        "RandomAccessFile Reader Serializable StringReader StringWriter UncheckedIOException "
+        "UnsupportedEncodingException Writer ByteBuffer CharBuffer Charset StandardCharsets Files Path Paths "
+        "StandardOpenOption "
+        // java.net, java.math, java.text, java.time
+        "HttpURLConnection InetAddress MalformedURLException ServerSocket Socket SocketException URI "
+        "URISyntaxException URL URLConnection URLDecoder URLEncoder UnknownHostException BigDecimal BigInteger "
+        "MathContext RoundingMode DateFormat DecimalFormat MessageFormat NumberFormat ParseException "
+        "SimpleDateFormat Clock Duration Instant LocalDate LocalDateTime LocalTime Month OffsetDateTime Period "
+        "ZoneId ZonedDateTime DateTimeFormatter ChronoUnit "
+        // java.sql, java.lang.reflect
+        "Blob CallableStatement Clob Connection DatabaseMetaData DriverManager PreparedStatement ResultSet "
+        "ResultSetMetaData SQLException Statement Timestamp Types Array Constructor Field InvocationTargetException "
+        "Method Modifier Proxy "
+        // java.awt, javax.swing
+        "ActionEvent ActionListener Applet BorderLayout Button Canvas Color Component Container Dimension Event "
+        "FlowLayout Font Frame Graphics Graphics2D GridLayout Image Insets KeyEvent KeyListener Label Panel Point "
+        "Rectangle Toolkit Window WindowAdapter WindowEvent MouseAdapter MouseEvent MouseListener BoxLayout "
+        "ImageIcon JApplet JButton JCheckBox JComboBox JComponent JDialog JFileChooser JFrame JLabel JList JMenu "
+        "JMenuBar JMenuItem JOptionPane JPanel JPasswordField JScrollPane JTabbedPane JTable JTextArea "
+        "JTextField JTree SwingUtilities Timer UIManager")
+                     .split(u' ', Qt::SkipEmptyParts),
+                 false, false);
 }
 
 std::unique_ptr<TSynUniSyn> Java()
@@ -826,25 +1098,12 @@ std::unique_ptr<TSynUniSyn> Java()
     ann->Delimiters.reset('@');
     b.Keys(root, "Ключевые слова", kKeyword,
            Split("abstract assert break case catch class const continue default do else enum extends final finally "
-                 "for goto if implements import instanceof interface native new package private protected public "
-                 "return static strictfp super switch synchronized this throw throws transient try volatile while"));
+                 "for goto if implements import instanceof interface native new package permits private "
+                 "protected public record return sealed static strictfp super switch synchronized this throw throws "
+                 "transient try var volatile while yield"));
     b.Keys(root, "Простые типы", kType, Split("boolean byte char double float int long short void"));
     b.Keys(root, "Константы", kConstant, Split("false null true"));
-    b.Keys(root, "Классы", kObject,
-           Split("AbstractList AbstractMap ActionEvent ActionListener Applet ArithmeticException ArrayIndexOutOfBoundsException "
-                 "ArrayList Arrays BigDecimal BigInteger Boolean BufferedInputStream BufferedOutputStream BufferedReader "
-                 "BufferedWriter Byte Calendar Character Class ClassCastException ClassNotFoundException Cloneable "
-                 "Collection Collections Color Comparable Comparator Component Connection Container Date DateFormat "
-                 "Deque Dimension Double Enum Enumeration Error Event Exception File FileInputStream FileNotFoundException "
-                 "FileOutputStream FileReader FileWriter Float Font Frame Graphics HashMap HashSet Hashtable "
-                 "IllegalArgumentException IllegalStateException Image IndexOutOfBoundsException InputStream "
-                 "InputStreamReader Integer InterruptedException IOException Iterable Iterator JButton JFrame JLabel "
-                 "JPanel JTextField LinkedHashMap LinkedList List Locale Long Map Math MouseEvent MouseListener "
-                 "NullPointerException Number NumberFormatException Object ObjectInputStream ObjectOutputStream "
-                 "OutputStream OutputStreamWriter Override Panel Pattern PrintStream PrintWriter Properties Queue "
-                 "Random Reader ResultSet Runnable Runtime RuntimeException Scanner Serializable Set Short "
-                 "SimpleDateFormat Socket Stack StackOverflowError Statement String StringBuffer StringBuilder "
-                 "System Thread Throwable TreeMap TreeSet URL UnsupportedOperationException Vector Void Writer"));
+    b.Keys(root, "Классы", kObject, JavaTypes());
     b.Numbers(root);
     return h;
 }
