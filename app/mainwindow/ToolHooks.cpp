@@ -1,6 +1,8 @@
 #include "app/mainwindow/ToolHooks.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +26,9 @@
 #include "tools/FindInFiles.h"
 #include "tools/FindInFilesPanel.h"
 #include "tools/GoToLine.h"
+#include "tools/LineMarks.h"
+#include "app/document/EditorServices.h"
+
 
 namespace zkl {
 
@@ -55,6 +60,77 @@ void AttachToolHooks(TfmZKLMain* main)
     main->SetCommand(QStringLiteral("dxFindNext"), [h] { h->dxFindPriorClick(0); });
     main->SetCommand(QStringLiteral("dxFindPrior"), [h] { h->dxFindPriorClick(1); });
     main->SetCommand(QStringLiteral("dxGo"), [h] { h->dxGoClick(); });
+    AttachMarkCommands(main);
+}
+
+namespace {
+const char* const kKindCommands[] = {"dxMarkArr", "dxMarkQues", "dxMarkWar", "dxMarkBug", "dxMarkErr"};
+
+// Presses the button of a kind, so the next new line mark takes it.
+void SetMarkKindButton(TfmZKLMain* main, int kind)
+{
+    SetCurrentMarkKind(kind);
+    if (QAction* a = main->FindCommand(QString::fromLatin1(kKindCommands[CurrentMarkKind() - mkPointer])))
+        a->setChecked(true);
+}
+} // namespace
+
+void AttachMarkCommands(TfmZKLMain* main)
+{
+    for (int n = 0; n < 10; ++n) {
+        main->SetCommand(QStringLiteral("dxSetMarker%1").arg(n), [n] { ExecEditorCommand(ecSetMarker0 + n); });
+        main->SetCommand(QStringLiteral("dxGoToMarker%1").arg(n), [n] { ExecEditorCommand(ecGotoMarker0 + n); });
+    }
+    for (int k = mkPointer; k <= mkError; ++k)
+        main->SetCommand(QString::fromLatin1(kKindCommands[k - mkPointer]), [main, k] {
+            SetMarkKindButton(main, k);
+            TfmEditor* w = main->ActiveDocWindow();
+            if (!w)
+                return;
+            w->SetPage(0);
+            ToggleLineMark(w->seEditor, w->seEditor->CaretY() - 1, k, [](int cmd) { ExecEditorCommand(cmd); });
+            w->RefreshSpecialLines();
+        });
+    main->SetCommand(QStringLiteral("dxSetMark"), [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        w->SetPage(0);
+        TSynEdit* e = w->seEditor;
+        const int line = e->CaretY() - 1;
+        const int before = LineMarkKindAt(e, line);
+        ToggleLineMark(e, line, -1, [](int cmd) { ExecEditorCommand(cmd); });
+        // Cycling an existing line mark presses the button of its new kind.
+        if (before != 0 && LineMarkKindAt(e, line) != 0)
+            SetMarkKindButton(main, LineMarkKindAt(e, line));
+        w->RefreshSpecialLines();
+    });
+    main->SetCommand(QStringLiteral("dxDelMark"), [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        DeleteLineMarks(w->seEditor, w->seEditor->CaretY() - 1);
+        w->RefreshSpecialLines();
+    });
+    main->SetCommand(QStringLiteral("dxDelMarks"), [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Удалить все закладки?"), MsgButtons::OkCancel, main)
+            != MsgAnswer::Ok)
+            return;
+        ClearAllMarks(w->seEditor);
+        w->RefreshSpecialLines();
+    });
+    // Deleting or joining marked lines piles their markers on one line.
+    QObject::connect(main->mdiArea, &QMdiArea::subWindowActivated, main, [](QMdiSubWindow* sw) {
+        auto* w = qobject_cast<TfmEditor*>(sw);
+        if (!w || w->seEditor->property("zklMarksKept").toBool())
+            return;
+        TSynEdit* e = w->seEditor;
+        e->setProperty("zklMarksKept", true);
+        QObject::connect(e, &QsciScintilla::textChanged, e, [e] { NormalizeLineMarks(e); });
+    });
 }
 
 void TToolHooks::dxFindClick(int tag)

@@ -40,6 +40,8 @@ private:
 
 // Connects the tools' commands and panels; called once by the main window.
 void AttachToolHooks(TfmZKLMain* main);
+// The bookmark and line-mark commands.
+void AttachMarkCommands(TfmZKLMain* main);
 // The hooks of a main window (nullptr before AttachToolHooks).
 TToolHooks* ToolHooksOf(TfmZKLMain* main);
 

@@ -30,6 +30,8 @@
 #include "tools/FindInFiles.h"
 #include "tools/FindInFilesPanel.h"
 #include "tools/GoToLine.h"
+#include "tools/LineMarks.h"
+#include <Qsci/qsciscintilla.h>
 #include "tools/SearchDialogs.h"
 
 using namespace zkl;
@@ -357,4 +359,57 @@ TEST_F(SearchWindowTest, FindInOpenDocumentsListsSavesAndOpensHits)
     h->RunFindInFiles(false, QString());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"absent\" не найден!"));
+}
+
+TEST_F(SearchWindowTest, MarksCycleMoveAndStayOnePerLine)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+    QAction* setMark = main_->Command(QStringLiteral("dxSetMark"));
+    e->SetCaretXY(1, 2);
+    setMark->trigger();
+    EXPECT_EQ(e->BookmarkOnLine(2), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 1), mkPointer);
+    // Each further press cycles the kind and presses its button; 14 goes to 10.
+    const char* buttons[] = {"dxMarkQues", "dxMarkWar", "dxMarkBug", "dxMarkErr", "dxMarkArr"};
+    const int kinds[] = {mkQuestion, mkImportant, mkBug, mkError, mkPointer};
+    for (int i = 0; i < 5; ++i) {
+        setMark->trigger();
+        EXPECT_EQ(LineMarkKindAt(e, 1), kinds[i]) << i;
+        EXPECT_TRUE(main_->Command(QString::fromLatin1(buttons[i]))->isChecked()) << i;
+    }
+    // With all ten set, a new one moves bookmark 9 and its line mark.
+    e->SetCaretXY(1, 3);
+    main_->Command(QStringLiteral("dxMarkBug"))->trigger(); // a new mark of that kind
+    EXPECT_EQ(LineMarkKindAt(e, 2), mkBug);
+    main_->Command(QStringLiteral("dxMarkArr"))->setChecked(true);
+    SetCurrentMarkKind(mkPointer);
+    for (int line = 4; line <= 11; ++line) {
+        e->SetCaretXY(1, line);
+        setMark->trigger();
+    }
+    EXPECT_EQ(e->BookmarkLine(9), 11);
+    e->SetCaretXY(1, 12);
+    setMark->trigger();
+    EXPECT_EQ(e->BookmarkLine(9), 12);
+    EXPECT_EQ(LineMarkKindAt(e, 10), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 11), mkPointer);
+
+    // Joining two marked lines leaves one line mark on the joined line.
+    e->Select(e->IndexOfLineStart(3) - 1, 1);
+    e->SetSelText(QString());
+    const unsigned m = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, 1));
+    EXPECT_EQ(__builtin_popcount(m & kLineMarkMask), 1);
+
+    // "Удалить все метки" answered Cancel keeps them; OK clears them.
+    MessageRecorder boxes(MsgAnswer::Cancel);
+    main_->Command(QStringLiteral("dxDelMarks"))->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Удалить все закладки?"));
+    EXPECT_EQ(e->BookmarkLine(0), 2);
+    boxes.QueueAnswers({MsgAnswer::Ok});
+    main_->Command(QStringLiteral("dxDelMarks"))->trigger();
+    EXPECT_EQ(e->BookmarkLine(0), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 1), 0);
 }
