@@ -1,6 +1,9 @@
 #include "app/mainwindow/ToolHooks.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCheckBox>
@@ -27,6 +30,7 @@
 #include "tools/FindInFilesPanel.h"
 #include "tools/GoToLine.h"
 #include "tools/LineMarks.h"
+#include "tools/ClipboardHistory.h"
 #include "app/document/EditorServices.h"
 
 
@@ -61,6 +65,47 @@ void AttachToolHooks(TfmZKLMain* main)
     main->SetCommand(QStringLiteral("dxFindPrior"), [h] { h->dxFindPriorClick(1); });
     main->SetCommand(QStringLiteral("dxGo"), [h] { h->dxGoClick(); });
     AttachMarkCommands(main);
+    AttachClipboardHistory(main);
+}
+
+void AttachClipboardHistory(TfmZKLMain* main)
+{
+    auto* clips = new TClipboardHistory(main->dpClipboards);
+    if (QWidget* old = main->dpClipboards->widget())
+        old->deleteLater();
+    main->dpClipboards->setWidget(clips);
+    clips->Writable = [main] { return main->ProgramFolderWritable; };
+    clips->ShowPanel = [main] {
+        if (main->AppOptions.CtrlC)
+            main->ShowDockPanel(main->dpClipboards, 1);
+    };
+    clips->InsertText = [main](const QString& text) {
+        if (TfmEditor* w = main->ActiveDocWindow())
+            InsertAtCaret(w, text, false);
+    };
+    QClipboard* cb = QApplication::clipboard();
+    QObject::connect(cb, &QClipboard::dataChanged, clips, [clips, cb] {
+        const QMimeData* data = cb->mimeData();
+        const bool secret = data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
+        clips->Capture(cb->text(), AppActive(), secret);
+    });
+    auto appendTo = [main](bool cut) {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        w->SetPage(0);
+        TSynEdit* e = w->seEditor;
+        const QString sel = e->SelText();
+        QApplication::clipboard()->setText(QApplication::clipboard()->text() + sel);
+        if (cut && !sel.isEmpty())
+            e->SetSelText(QString());
+    };
+    main->SetCommand(QStringLiteral("dxCutAndAppend"), [appendTo] { appendTo(true); });
+    main->SetCommand(QStringLiteral("dxCopyAndAppend"), [appendTo] { appendTo(false); });
+    main->SetCommand(QStringLiteral("dxCopyFileName"), [main] {
+        if (TfmEditor* w = main->ActiveDocWindow())
+            QApplication::clipboard()->setText(DocKey(w));
+    });
 }
 
 namespace {

@@ -42,6 +42,8 @@ private:
 void AttachToolHooks(TfmZKLMain* main);
 // The bookmark and line-mark commands.
 void AttachMarkCommands(TfmZKLMain* main);
+// The clipboard history panel and the clipboard commands.
+void AttachClipboardHistory(TfmZKLMain* main);
 // The hooks of a main window (nullptr before AttachToolHooks).
 TToolHooks* ToolHooksOf(TfmZKLMain* main);
 
