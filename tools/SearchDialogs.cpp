@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,7 +184,9 @@ void TfmSearch::tcSearchChange(int index)
     // The caret means nothing to a search of other texts.
     cbFromCursor->setEnabled(!files);
     gbDirGroup->setVisible(files);
-    resize(width() > 0 ? qMax(width(), 420) : 420, files ? 394 : 330 + (IsReplace() ? 50 : 0));
+    // The design's heights, or more when the fonts here need it.
+    const int designed = files ? 394 : 330 + (IsReplace() ? 50 : 0);
+    resize(qMax(width(), 420), qMax(designed, minimumSizeHint().height()));
     if (isVisible() && peSearchText->isEnabled())
         peSearchText->setFocus();
 }
@@ -233,6 +236,14 @@ void TfmSearch::btSearchClick()
         peReplaceText->setEditText(r);
     }
     accept();
+}
+
+void TfmSearch::showEvent(QShowEvent* event)
+{
+    TfmDialog::showEvent(event);
+    tcSearchChange(tcSearch->currentIndex());
+    peSearchText->setFocus();
+    peSearchText->lineEdit()->selectAll();
 }
 
 void TfmSearch::keyPressEvent(QKeyEvent* event)
