@@ -38,7 +38,7 @@ public:
                                   text.mid(headEnd, length), text.mid(headEnd + length)};
         const bool selected = o.state & QStyle::State_Selected;
         const QColor ink = selected ? o.palette.color(QPalette::HighlightedText) : QColor(Qt::black);
-        QRect r = o.rect.adjusted(2, 0, 0, 0);
+        QRect r = o.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget).adjusted(2, 0, 0, 0);
         p->save();
         for (int i = 0; i < 4; ++i) {
             QFont f = o.font;
