@@ -1,5 +1,14 @@
 #include "tools/ClipboardHistory.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "core/Routines.h"
+#include "platform/CodePage.h"
+
 namespace zkl {
 
 bool CaptureClipboard(const QString& text, bool appActive, TClipboardCheck& last,
@@ -16,8 +25,177 @@ bool CaptureClipboard(const QString& text, bool appActive, TClipboardCheck& last
     return true;
 }
 
+QString NormalizeClipText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    return t.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+QString ClipCaption(const QString& normalized)
+{
+    return JoinLinesTrimmed(normalized.left(256));
+}
+
+QString ClipEntryName(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+bool IsClipFileName(const QString& fileName)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{8}_\\d{6}\\.cbd$"));
+    return re.match(fileName).hasMatch();
+}
+
+namespace {
+QString& StoreDir()
+{
+    static QString dir;
+    return dir;
+}
+
+// The store folder, made private; empty when it cannot be used safely.
+QString UsableStore(bool create)
+{
+    const QString dir = ClipStoreDir();
+    if (dir.isEmpty())
+        return QString();
+    const QFileInfo fi(dir);
+    if (fi.isSymLink())
+        return QString(); // never write or delete through a link
+    if (!fi.exists()) {
+        if (!create || !QDir().mkdir(dir))
+            return QString();
+    }
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir;
+}
+} // namespace
+
+QString ClipStoreDir()
+{
+    return StoreDir().isEmpty() ? DataDir() + QStringLiteral("/ZKL_Clpb") : StoreDir();
+}
+
+void SetClipStoreDir(const QString& dir)
+{
+    StoreDir() = dir;
+}
+
 void ClearClipStore()
 {
+    const QString dir = UsableStore(false);
+    if (dir.isEmpty())
+        return;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& n : names)
+        if (IsClipFileName(n))
+            QFile::remove(dir + QLatin1Char('/') + n);
+}
+
+TClipboardHistory::TClipboardHistory(QWidget* parent) : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("lbClipboards"));
+    auto insert = [this](QListWidgetItem* item) {
+        if (item && InsertText)
+            InsertText(item->data(TextRole).toString());
+    };
+    connect(this, &QListWidget::itemClicked, this, insert);
+    connect(this, &QListWidget::itemActivated, this, insert);
+}
+
+bool TClipboardHistory::Store()
+{
+    if (!Writable || !Writable())
+        return false;
+    // What a run that did not end normally left behind goes first: the
+    // history starts empty in every run.
+    if (!purged_) {
+        purged_ = true;
+        ClearClipStore();
+    }
+    return true;
+}
+
+QStringList TClipboardHistory::Texts() const
+{
+    QStringList out;
+    for (int i = 0; i < count(); ++i)
+        out << item(i)->data(TextRole).toString();
+    return out;
+}
+
+QString TClipboardHistory::EntryFile(int index) const
+{
+    if (index < 0 || index >= count())
+        return QString();
+    return ClipStoreDir() + QLatin1Char('/') + item(index)->data(NameRole).toString() + QStringLiteral(".cbd");
+}
+
+TClipboardHistory::TCapture TClipboardHistory::Capture(const QString& text, bool appActive, bool secret)
+{
+    if (text.isEmpty())
+        return TCapture::Empty;
+    if (secret)
+        return TCapture::Secret; // a password never reaches the history or the disk
+    const QDateTime now = Now();
+    const QString normalized = NormalizeClipText(text);
+    if (last_.isValid() && last_.toSecsSinceEpoch() == now.toSecsSinceEpoch()) {
+        // A clipboard manager takes over each copy at once with the same
+        // text; only a second copy of our own brings the panel up.
+        if (normalized == lastText_ && !appActive)
+            return TCapture::Repeat;
+        if (ShowPanel)
+            ShowPanel();
+        return TCapture::SameSecond;
+    }
+    Check.Text = normalized;
+    Check.Own = appActive;
+    lastText_ = normalized;
+    TCapture result = TCapture::Known;
+    const QStringList texts = Texts();
+    const int known = int(texts.indexOf(normalized));
+    if (known >= 0) {
+        setCurrentRow(known);
+    } else {
+        const QString name = ClipEntryName(now);
+        auto* item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("edit-paste")), ClipCaption(normalized));
+        item->setData(NameRole, name);
+        item->setData(TextRole, normalized);
+        insertItem(0, item);
+        setCurrentRow(0);
+        if (Store()) {
+            const QString dir = UsableStore(true);
+            if (!dir.isEmpty()) {
+                QSaveFile f(dir + QLatin1Char('/') + name + QStringLiteral(".cbd"));
+                if (f.open(QIODevice::WriteOnly)) {
+                    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                    f.write(Utf8ToCp1251(normalized.toUtf8()));
+                    f.commit();
+                }
+            }
+        }
+        while (count() > 10)
+            DeleteEntry(count() - 1);
+        result = TCapture::Added;
+    }
+    last_ = Now();
+    return result;
+}
+
+void TClipboardHistory::DeleteEntry(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    if (Store() && !UsableStore(false).isEmpty()) {
+        // Another entry of the same second shares no name: names are seconds
+        // and only one capture is taken per second.
+        QFile::remove(EntryFile(index));
+    }
+    delete takeItem(index);
 }
 
 } // namespace zkl

@@ -100,3 +100,44 @@ void ToggleLineMark(QsciScintilla* e, int line, int kind,
 }
 
 } // namespace zkl
+
+namespace zkl {
+
+void DeleteLineMarks(QsciScintilla* e, int line)
+{
+    if (!e)
+        return;
+    for (int n = 0; n <= mkError; ++n)
+        e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
+    e->viewport()->update();
+}
+
+bool ClearAllMarks(QsciScintilla* e)
+{
+    if (!e)
+        return false;
+    const unsigned all = kBookmarkMask | kLineMarkMask;
+    if (int(e->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, 0, all)) < 0)
+        return false;
+    for (int n = 0; n <= mkError; ++n)
+        e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, n);
+    e->viewport()->update();
+    return true;
+}
+
+void NormalizeLineMarks(QsciScintilla* e)
+{
+    if (!e)
+        return;
+    // Only marked lines are visited.
+    for (int line = int(e->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, 0, kLineMarkMask)); line >= 0;
+         line = int(e->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, line + 1, kLineMarkMask))) {
+        const unsigned m = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
+        const int keep = (m & kBookmarkMask) ? LineMarkKindAt(e, line) : 0;
+        for (int k = mkPointer; k <= mkError; ++k)
+            if ((m & (1u << k)) && k != keep)
+                e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, k);
+    }
+}
+
+} // namespace zkl

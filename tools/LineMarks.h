@@ -34,3 +34,16 @@ void ToggleLineMark(QsciScintilla* editor, int line, int kind,
                     const std::function<void(int command)>& runCommand);
 
 } // namespace zkl
+
+namespace zkl {
+
+// Removes every mark of a 0-based line, bookmarks included.
+void DeleteLineMarks(QsciScintilla* editor, int line);
+// Removes every bookmark and line mark; false when there was none.
+bool ClearAllMarks(QsciScintilla* editor);
+// After text was deleted or lines joined, markers of several lines pile up
+// on one: a line keeps its first line mark, and a line mark without a
+// bookmark on its line goes.
+void NormalizeLineMarks(QsciScintilla* editor);
+
+} // namespace zkl

@@ -1,6 +1,7 @@
 // The main window's frame: the MDI area, the document tab strip, the seven
 // dock panels, the status bar and the commands of the frame itself.
 #include "app/shell/Shell.h"
+#include "app/mainwindow/ToolHooks.h"
 #include "app/shell/StatusBar.h"
 
 #include "app/shell/AutoHide.h"
@@ -241,6 +242,7 @@ void TfmZKLMain::BuildShell()
     BuildStatusBar();
     ConnectShellCommands();
     AttachReferenceUi();
+    AttachToolHooks(this);
 
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
         if (auto* w = qobject_cast<TfmEditor*>(sw); w && !w->property("zklClosed").toBool()) {

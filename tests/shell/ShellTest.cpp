@@ -152,12 +152,12 @@ TEST_F(ShellTest, MenuBarHasEveryTopMenuWithItsCaptionInOrder)
 TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
 {
     TfmZKLMain* m = Start();
-    for (const char* name : {"dxFind", "dxRecord", "dxReplace"}) {
+    for (const char* name : {"dxRecord"}) {
         QAction* a = m->FindCommand(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
     }
-    for (const char* name : {"dxNew", "dxOpen", "dxSave", "dxUndo", "dxClose", "dxNextWindow", "dxAbout", "dxExit"})
+    for (const char* name : {"dxNew", "dxOpen", "dxSave", "dxUndo", "dxClose", "dxNextWindow", "dxAbout", "dxExit", "dxFind", "dxReplace"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"dxNewInVer", "dxThanks", "dxAdvices", "dxParams", "dxExtAssociate"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;

@@ -1,0 +1,374 @@
+#include "app/mainwindow/ToolHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "app/document/DocumentWindow.h"
+#include "app/files/PositionHistory.h"
+#include "app/mainwindow/MainWindow.h"
+#include "core/Routines.h"
+#include "core/editor/SynEdit.h"
+#include "platform/MessageBox.h"
+#include "tools/EditorSearch.h"
+#include "tools/FindInFiles.h"
+#include "tools/FindInFilesPanel.h"
+#include "tools/GoToLine.h"
+#include "tools/LineMarks.h"
+#include "tools/ClipboardHistory.h"
+#include "app/document/EditorServices.h"
+
+
+namespace zkl {
+
+TToolHooks::TToolHooks(TfmZKLMain* main) : QObject(main), main_(main)
+{
+    setObjectName(QStringLiteral("ToolHooks"));
+}
+
+TToolHooks* ToolHooksOf(TfmZKLMain* main)
+{
+    return main ? main->findChild<TToolHooks*>(QStringLiteral("ToolHooks"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void AttachToolHooks(TfmZKLMain* main)
+{
+    auto* h = new TToolHooks(main);
+    h->lbFindInFiles = new TFindInFilesList(main->dpFindInFiles);
+    if (QWidget* old = main->dpFindInFiles->widget())
+        old->deleteLater();
+    main->dpFindInFiles->setWidget(h->lbFindInFiles);
+    QObject::connect(h->lbFindInFiles, &TFindInFilesList::hitOpened, h,
+                     [](const QString& path, int line, int column) {
+                         PushPositionHistory(path, line, column);
+                         JumpToPosition(line, path, column, 0, true);
+                     });
+    main->SetCommand(QStringLiteral("dxFind"), [h] { h->dxFindClick(0); });
+    main->SetCommand(QStringLiteral("dxFindInFiles"), [h] { h->dxFindClick(1); });
+    main->SetCommand(QStringLiteral("dxReplace"), [h] { h->dxReplaceClick(); });
+    main->SetCommand(QStringLiteral("dxFindNext"), [h] { h->dxFindPriorClick(0); });
+    main->SetCommand(QStringLiteral("dxFindPrior"), [h] { h->dxFindPriorClick(1); });
+    main->SetCommand(QStringLiteral("dxGo"), [h] { h->dxGoClick(); });
+    AttachMarkCommands(main);
+    AttachClipboardHistory(main);
+}
+
+void AttachClipboardHistory(TfmZKLMain* main)
+{
+    auto* clips = new TClipboardHistory(main->dpClipboards);
+    if (QWidget* old = main->dpClipboards->widget())
+        old->deleteLater();
+    main->dpClipboards->setWidget(clips);
+    clips->Writable = [main] { return main->ProgramFolderWritable; };
+    clips->ShowPanel = [main] {
+        if (main->AppOptions.CtrlC)
+            main->ShowDockPanel(main->dpClipboards, 1);
+    };
+    clips->InsertText = [main](const QString& text) {
+        if (TfmEditor* w = main->ActiveDocWindow())
+            InsertAtCaret(w, text, false);
+    };
+    QClipboard* cb = QApplication::clipboard();
+    QObject::connect(cb, &QClipboard::dataChanged, clips, [clips, cb] {
+        const QMimeData* data = cb->mimeData();
+        const bool secret = data && data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
+        clips->Capture(cb->text(), AppActive(), secret);
+    });
+    auto appendTo = [main](bool cut) {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        w->SetPage(0);
+        TSynEdit* e = w->seEditor;
+        const QString sel = e->SelText();
+        QApplication::clipboard()->setText(QApplication::clipboard()->text() + sel);
+        if (cut && !sel.isEmpty())
+            e->SetSelText(QString());
+    };
+    main->SetCommand(QStringLiteral("dxCutAndAppend"), [appendTo] { appendTo(true); });
+    main->SetCommand(QStringLiteral("dxCopyAndAppend"), [appendTo] { appendTo(false); });
+    main->SetCommand(QStringLiteral("dxCopyFileName"), [main] {
+        if (TfmEditor* w = main->ActiveDocWindow())
+            QApplication::clipboard()->setText(DocKey(w));
+    });
+}
+
+namespace {
+const char* const kKindCommands[] = {"dxMarkArr", "dxMarkQues", "dxMarkWar", "dxMarkBug", "dxMarkErr"};
+
+// Presses the button of a kind, so the next new line mark takes it.
+void SetMarkKindButton(TfmZKLMain* main, int kind)
+{
+    SetCurrentMarkKind(kind);
+    if (QAction* a = main->FindCommand(QString::fromLatin1(kKindCommands[CurrentMarkKind() - mkPointer])))
+        a->setChecked(true);
+}
+} // namespace
+
+void AttachMarkCommands(TfmZKLMain* main)
+{
+    for (int n = 0; n < 10; ++n) {
+        main->SetCommand(QStringLiteral("dxSetMarker%1").arg(n), [n] { ExecEditorCommand(ecSetMarker0 + n); });
+        main->SetCommand(QStringLiteral("dxGoToMarker%1").arg(n), [n] { ExecEditorCommand(ecGotoMarker0 + n); });
+    }
+    for (int k = mkPointer; k <= mkError; ++k)
+        main->SetCommand(QString::fromLatin1(kKindCommands[k - mkPointer]), [main, k] {
+            SetMarkKindButton(main, k);
+            TfmEditor* w = main->ActiveDocWindow();
+            if (!w)
+                return;
+            w->SetPage(0);
+            ToggleLineMark(w->seEditor, w->seEditor->CaretY() - 1, k, [](int cmd) { ExecEditorCommand(cmd); });
+            w->RefreshSpecialLines();
+        });
+    main->SetCommand(QStringLiteral("dxSetMark"), [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        w->SetPage(0);
+        TSynEdit* e = w->seEditor;
+        const int line = e->CaretY() - 1;
+        const int before = LineMarkKindAt(e, line);
+        ToggleLineMark(e, line, -1, [](int cmd) { ExecEditorCommand(cmd); });
+        // Cycling an existing line mark presses the button of its new kind.
+        if (before != 0 && LineMarkKindAt(e, line) != 0)
+            SetMarkKindButton(main, LineMarkKindAt(e, line));
+        w->RefreshSpecialLines();
+    });
+    main->SetCommand(QStringLiteral("dxDelMark"), [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        DeleteLineMarks(w->seEditor, w->seEditor->CaretY() - 1);
+        w->RefreshSpecialLines();
+    });
+    main->SetCommand(QStringLiteral("dxDelMarks"), [main] {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (!w)
+            return;
+        if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Удалить все закладки?"), MsgButtons::OkCancel, main)
+            != MsgAnswer::Ok)
+            return;
+        ClearAllMarks(w->seEditor);
+        w->RefreshSpecialLines();
+    });
+    // Deleting or joining marked lines piles their markers on one line.
+    QObject::connect(main->mdiArea, &QMdiArea::subWindowActivated, main, [](QMdiSubWindow* sw) {
+        auto* w = qobject_cast<TfmEditor*>(sw);
+        if (!w || w->seEditor->property("zklMarksKept").toBool())
+            return;
+        TSynEdit* e = w->seEditor;
+        e->setProperty("zklMarksKept", true);
+        QObject::connect(e, &QsciScintilla::textChanged, e, [e] { NormalizeLineMarks(e); });
+    });
+}
+
+void TToolHooks::dxFindClick(int tag)
+{
+    if (busy_)
+        return;
+    if (!main_->ActiveDocWindow())
+        main_->dxNewClick();
+    TfmEditor* doc = main_->ActiveDocWindow();
+    if (!doc)
+        return;
+    doc->SetPage(0);
+    ShowSearchDialog(false, doc->seEditor, tag);
+}
+
+void TToolHooks::dxReplaceClick()
+{
+    TfmEditor* doc = main_->ActiveDocWindow();
+    if (!doc || busy_)
+        return;
+    doc->SetPage(0);
+    ShowSearchDialog(true, doc->seEditor, 0);
+}
+
+void TToolHooks::dxFindPriorClick(int tag)
+{
+    TfmEditor* doc = main_->ActiveDocWindow();
+    if (!doc || busy_)
+        return;
+    doc->SetPage(0);
+    RunSearch(doc->seEditor, Settings, false, tag == 1, main_);
+}
+
+void TToolHooks::ShowSearchDialog(bool replace, TSynEdit* editor, int kind)
+{
+    TfmSearch dlg(main_, replace);
+    QString oneLine;
+    if (editor && editor->SelLength() > 0
+        && editor->LineOfIndex(editor->SelStart()) == editor->LineOfIndex(editor->SelEnd()))
+        oneLine = editor->SelText();
+    dlg.Load(Settings, main_->Search, oneLine, kind);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const bool files = dlg.OnFilesTab();
+    const bool inFolder = dlg.cbDir->isChecked();
+    const QString folder = dlg.beDirectory->text();
+    dlg.Store(Settings, main_->Search);
+    if (Settings.SearchText.isEmpty())
+        return;
+    if (files) {
+        RunFindInFiles(inFolder, folder);
+    } else {
+        RunSearch(editor, Settings, replace, Settings.DirectionBackward, main_);
+        Settings.ContinueSearch = true;
+    }
+}
+
+namespace {
+// The main window takes no input while a run holds it.
+struct DisabledWindow {
+    QWidget* w;
+    explicit DisabledWindow(QWidget* widget) : w(widget) { w->setEnabled(false); }
+    ~DisabledWindow() { w->setEnabled(true); }
+};
+} // namespace
+
+void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
+{
+    if (busy_)
+        return;
+    const TSearchPattern pattern(Settings.SearchText, Settings.RegExpSearch, Settings.MatchCase,
+                                 Settings.WholeWordsOnly);
+    if (!pattern.IsValid()) {
+        ShowMessage(MsgKind::Information,
+                    FormatText(QStringLiteral("Ошибка в регулярном выражении \"%s\": %s"),
+                               {Settings.SearchText, pattern.ErrorString()}),
+                    MsgButtons::Ok, main_);
+        return;
+    }
+    busy_ = true;
+    FindInFilesCancel = false;
+    lbFindInFiles->clear();
+    main_->ShowDockPanel(main_->dpFindInFiles, 1);
+
+    TFindInFilesRequest req;
+    req.SearchText = Settings.SearchText;
+    req.RegExp = Settings.RegExpSearch;
+    req.MatchCase = Settings.MatchCase;
+    req.WholeWords = Settings.WholeWordsOnly;
+    req.InFolder = inFolder;
+    req.Folder = folder;
+    req.Mask = main_->Search.gsMaskSearch;
+    req.Recurse = main_->Search.gbSearchInSubDirs;
+    if (!inFolder)
+        for (TfmEditor* w : main_->DocWindows()) {
+            req.DocNames << DocKey(w);
+            req.DocTexts << w->seEditor->Text();
+        }
+
+    auto* wait = new TfmFindInFilesWait;
+    FindInFilesWaitForm = wait;
+    wait->lbSearchText->setText(FitTextWithEllipsis(Settings.SearchText, 240));
+    wait->show();
+    wait->raise();
+
+    TFindInFilesWorker worker(req);
+    QVector<TFileHit> pending;
+    int found = 0, activity = 0;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    auto flush = [&] {
+        lbFindInFiles->AddHits(pending);
+        pending.clear();
+        sinceShown.restart();
+    };
+    wait->OnCancel = [&worker] {
+        worker.Cancel();
+        FindInFilesCancel = true;
+    };
+    QObject::connect(&worker, &TFindInFilesWorker::hitsFound, wait, [&](const QVector<TFileHit>& hits) {
+        pending += hits;
+        found += int(hits.size());
+        wait->lbDoc->setText(FitPathToWidth(hits.last().Path, 240));
+        wait->lbCount->setText(QString::number(found));
+        activity = (activity + int(hits.size())) % 300;
+        wait->pbFindInFilesProgress->setValue(activity);
+        // The list is shown at most every two seconds while hits come in.
+        if (sinceShown.elapsed() >= 2000)
+            flush();
+    });
+    QObject::connect(&worker, &TFindInFilesWorker::progress, wait, [&](int done, int total, const QString&) {
+        wait->pbFindInFiles->setRange(0, qMax(total, 1));
+        wait->pbFindInFiles->setValue(done);
+    });
+    {
+        DisabledWindow lock(main_);
+        QEventLoop loop;
+        QObject::connect(&worker, &TFindInFilesWorker::finished, &loop, &QEventLoop::quit);
+        worker.Start();
+        loop.exec();
+        worker.Wait();
+        flush();
+    }
+    wait->pbFindInFilesProgress->setValue(300);
+    if (EndPauseMs > 0) {
+        QEventLoop pause;
+        QTimer::singleShot(EndPauseMs, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    delete wait;
+    FindInFilesCancel = false;
+    busy_ = false;
+    if (lbFindInFiles->count() == 0)
+        ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Текст \"%s\" не найден!"), {Settings.SearchText}),
+                    MsgButtons::Ok, main_);
+}
+
+void TToolHooks::dxGoClick()
+{
+    TfmEditor* doc = main_->ActiveDocWindow();
+    if (!doc)
+        return;
+    doc->SetPage(0);
+    TfmGoTo dlg(main_);
+    dlg.SetPickList(dlg.peLine, main_->GoToLineText, main_->GoToLineHistory);
+    dlg.SetPickList(dlg.peCol, main_->GoToColumnText, main_->GoToColumnHistory);
+    dlg.seAbsPos->setValue(main_->GoToAbsPos);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    main_->GoToLineText = dlg.peLine->currentText();
+    main_->GoToColumnText = dlg.peCol->currentText();
+    main_->GoToAbsPos = dlg.seAbsPos->value();
+    int line = 0, column = 0;
+    if (!ParseGoToNumber(main_->GoToLineText, line) || !ParseGoToNumber(main_->GoToColumnText, column))
+        return;
+    main_->GoToLineHistory = AddUniqueLine(main_->GoToLineText, main_->GoToLineHistory);
+    main_->GoToColumnHistory = AddUniqueLine(main_->GoToColumnText, main_->GoToColumnHistory);
+    int absolute = 0;
+    if (!dlg.rbAbs->isChecked())
+        PushPositionHistory(DocKey(doc), line, column);
+    else
+        absolute = main_->GoToAbsPos;
+    if (absolute != 0 && line > 0) {
+        // The position counts two characters per line break, whatever the
+        // document's breaks are.
+        const int index = AbsolutePositionToIndex(doc->seEditor->Text(), absolute);
+        if (index == 0) {
+            JumpToPosition(1, QString(), 1, 0, true);
+            return;
+        }
+        absolute = index;
+    }
+    JumpToPosition(line, QString(), column, absolute, true);
+}
+
+} // namespace zkl

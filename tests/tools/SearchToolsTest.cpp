@@ -1,0 +1,415 @@
+// Find in files, go to line, the confirmation box's place and the histories;
+// the editor-side runs through the main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ToolHooks.h"
+#include "core/Routines.h"
+#include "core/editor/SynEdit.h"
+#include "platform/CodePage.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TestEnv.h"
+#include "tools/EditorSearch.h"
+#include "tools/FindInFiles.h"
+#include "tools/FindInFilesPanel.h"
+#include "tools/GoToLine.h"
+#include "tools/LineMarks.h"
+#include <Qsci/qsciscintilla.h>
+#include "tools/SearchDialogs.h"
+
+using namespace zkl;
+using zkl::test::MessageRecorder;
+
+TEST(SearchTools, ConfirmBoxGoesAboveAHitInTheLowerThird)
+{
+    const QRect area(100, 50, 900, 600); // two thirds: 400
+    const QSize box(330, 100);
+    struct Case {
+        int x, top, bottom;
+        QPoint expected;
+    } cases[] = {
+        {200, 100, 116, {200, 120}},        // upper part: 4 px below the line
+        {200, 440, 456, {200, 440 - 104}},  // lower third: 4 px above the line
+        {200, 434, 450, {200, 454}},        // bottom at exactly two thirds: below
+        {900, 100, 116, {1000 - 330, 120}}, // kept inside the right edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceNearMatch(area, c.x, c.top, c.bottom, box), c.expected) << c.x << "," << c.top;
+    // An area narrower than the box centres it.
+    EXPECT_EQ(PlaceNearMatch(QRect(100, 0, 300, 600), 150, 10, 20, box).x(), 100 - 15);
+}
+
+TEST(SearchTools, PickListTakesTheTypedCaseAndHoldsEight)
+{
+    QStringList list{QStringLiteral("Foo"), QStringLiteral("bar")};
+    AddToPickList(list, QStringLiteral("foo"));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("foo"), QStringLiteral("bar")}));
+    for (int i = 0; i < 10; ++i)
+        AddToPickList(list, QString::number(i));
+    EXPECT_EQ(list.size(), 8);
+    EXPECT_EQ(list.first(), QStringLiteral("9"));
+}
+
+TEST(SearchTools, GoToHistoriesAndNumbers)
+{
+    QString h = AddUniqueLine(QStringLiteral("12"), QString());
+    h = AddUniqueLine(QStringLiteral("5"), h);
+    h = AddUniqueLine(QStringLiteral("12"), h);
+    h = AddUniqueLine(QString(), h);
+    EXPECT_EQ(h, QStringLiteral("12\r\n5\r\n"));
+    int v = 0;
+    EXPECT_TRUE(ParseGoToNumber(QStringLiteral("0"), v));
+    EXPECT_TRUE(ParseGoToNumber(QStringLiteral("-2"), v));
+    EXPECT_FALSE(ParseGoToNumber(QStringLiteral("-1"), v));
+    EXPECT_FALSE(ParseGoToNumber(QStringLiteral("1.5"), v));
+    EXPECT_FALSE(ParseGoToNumber(QStringLiteral("x"), v));
+}
+
+TEST(SearchTools, AbsolutePositionCountsTwoPerLineBreak)
+{
+    struct Case {
+        const char* text;
+        int position, index;
+    } cases[] = {
+        {"abc\r\ndef", 5, 5},  // CR LF: the count and the text agree
+        {"abc\ndef", 5, 4},    // LF: one character less per break
+        {"abc\ndef", 4, 3},    // inside the counted break: the line end
+        {"abc\ndef", 99, 7},   // past the text: its end
+        {"ab\rcd\nef", 8, 6},  // mixed breaks
+        {"жук\nкот", 6, 5},    // characters, not bytes
+        {"", 3, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AbsolutePositionToIndex(QString::fromUtf8(c.text), c.position), c.index)
+            << c.text << " @" << c.position;
+}
+
+TEST(SearchTools, HitItemsAndTheSavedList)
+{
+    auto fit = [](const QString& t, int) { return t.left(10) + QStringLiteral("..."); };
+    EXPECT_EQ(HitItemText(QStringLiteral("/x/a.txt"), 3, QStringLiteral("short"), fit),
+              QStringLiteral("/x/a.txt(3): short"));
+    const QString longLine(250, u'x');
+    EXPECT_EQ(HitItemText(QStringLiteral("/x/a.txt"), 3, longLine, fit),
+              QStringLiteral("/x/a.txt(3): xxxxxxxxxx..."));
+
+    // A path that holds "): " itself still opens from the item's data.
+    const QString odd = QStringLiteral("/t/Backup (2)/x): y.html");
+    const auto hits = HitsOfText(odd, QStringLiteral("one\nпри слово"), TSearchPattern(QStringLiteral("слово"), false, false, false), 5, fit);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].Path, odd);
+    EXPECT_EQ(hits[0].Line, 2);
+    EXPECT_EQ(hits[0].Column, 5);
+    EXPECT_EQ(hits[0].Text, odd + QStringLiteral("(2): при слово"));
+    int start = 0, length = 0, column = 0;
+    ParseHitValue(hits[0].Value, start, length, column);
+    EXPECT_EQ(hits[0].Text.mid(start - 1, length), QStringLiteral("слово"));
+    EXPECT_EQ(column, 5);
+    ParseHitValue(QStringLiteral("(x)y-3"), start, length, column);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(column, 3);
+
+    // The saved list: item texts with CR LF, in Windows-1251, "?" outside it.
+    EXPECT_EQ(HitListBytes({QStringLiteral("a(1): жук"), QStringLiteral("b(2): 中")}),
+              QByteArray("a(1): \xE6\xF3\xEA\r\nb(2): ?\r\n"));
+}
+
+namespace {
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(SearchTools, FindInFilesReadsRegularFilesOnlyAndLeavesLinkLoops)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    QDir(root).mkpath(QStringLiteral("sub/deeper"));
+    Write(root + QStringLiteral("/utf8.txt"), QStringLiteral("первое\nвторое слово\n").toUtf8());
+    Write(root + QStringLiteral("/cp1251.txt"), EncodeCp1251(QStringLiteral("слово в начале\r\n")));
+    Write(root + QStringLiteral("/sub/deeper/.hidden.html"), "x\r\ny \xF1\xEB\xEE\xE2\xEE");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe.txt")).constData(), 0600), 0);
+    // A link back up: listing must neither loop nor list the files twice.
+    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(),
+                        QFile::encodeName(root + QStringLiteral("/sub/deeper/up")).constData()),
+              0);
+
+    const QStringList files = ListSearchFiles(root, QStringLiteral("*.*"), true);
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()),
+              (QSet<QString>{root + QStringLiteral("/utf8.txt"), root + QStringLiteral("/cp1251.txt"),
+                             root + QStringLiteral("/sub/deeper/.hidden.html")}));
+    EXPECT_EQ(ListSearchFiles(root, QStringLiteral("*.HTML"), true).size(), 1);
+    EXPECT_EQ(ListSearchFiles(root, QStringLiteral("*.html"), false).size(), 0);
+
+    TFindInFilesRequest r;
+    r.SearchText = QStringLiteral("слово");
+    r.InFolder = true;
+    r.Folder = root;
+    r.Mask = QStringLiteral("*.*");
+    const QVector<TFileHit> hits = TFindInFilesWorker::RunNow(r);
+    QStringList items;
+    for (const TFileHit& h : hits)
+        items << h.Text.mid(root.size());
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("/cp1251.txt(1): слово в начале"),
+                                  QStringLiteral("/sub/deeper/.hidden.html(2): y слово"),
+                                  QStringLiteral("/utf8.txt(2): второе слово")}));
+
+    std::atomic<bool> cancel{true};
+    EXPECT_TRUE(TFindInFilesWorker::RunNow(r, &cancel).isEmpty());
+}
+
+namespace {
+
+class SearchWindowTest : public zkl::test::MainWindowFixture {
+protected:
+    TSynEdit* Editor() { return main_->ActiveDocWindow()->seEditor; }
+    TToolHooks* Hooks() { return ToolHooksOf(main_.get()); }
+};
+
+// Runs `act` on the first modal dialog of type T once it shows.
+template <class T>
+void WhenShown(std::function<void(T*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        T* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            WhenShown<T>(act);
+            return;
+        }
+        act(dlg);
+    });
+}
+
+} // namespace
+
+TEST_F(SearchWindowTest, FindNextBeforeAnySearchReportsTheEmptyText)
+{
+    Start();
+    MessageRecorder boxes;
+    main_->Command(QStringLiteral("dxFindNext"))->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"\" не найден!"));
+}
+
+TEST_F(SearchWindowTest, ReplaceAllThroughTheConfirmationBoxIsOneUndoStep)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("жук a\nжук a <b>"));
+    e->SetModified(false);
+    TSearchSettings& s = Hooks()->Settings;
+    s.SearchText = QStringLiteral("a");
+    s.ReplaceText = QStringLiteral("<b>");
+    QStringList asked;
+    std::vector<int> selections;
+    SetConfirmReplaceHook([&](const QString& with) {
+        asked << with;
+        selections.push_back(e->SelStart());
+        return asked.size() == 1 ? TReplaceAction::Replace : TReplaceAction::ReplaceAll;
+    });
+    MessageRecorder boxes;
+    EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), 2);
+    SetConfirmReplaceHook({});
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(e->Text(), QStringLiteral("жук <b>\nжук <b> <b>"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("<b>"), QStringLiteral("<b>")}));
+    // The first question selected the hit after the Cyrillic word: index 4.
+    EXPECT_EQ(selections.front(), 4);
+    e->undo();
+    EXPECT_EQ(e->Text(), QStringLiteral("жук a\nжук a <b>"));
+
+    // Answering no to every hit changes nothing and says nothing.
+    s.ContinueSearch = false;
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::Skip; });
+    EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), 2);
+    SetConfirmReplaceHook({});
+    EXPECT_EQ(e->Text(), QStringLiteral("жук a\nжук a <b>"));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // An invalid pattern says so, not "не найден".
+    s.RegExpSearch = true;
+    s.SearchText = QStringLiteral("(a");
+    RunSearch(e, s, false, false, main_.get());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Ошибка в регулярном выражении")));
+}
+
+TEST_F(SearchWindowTest, FindInSelectionKeepsItsScopeForFindNext)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("ab ab ab ab"));
+    e->Select(3, 5); // "ab ab"
+    TSearchSettings& s = Hooks()->Settings;
+    s.SearchText = QStringLiteral("ab");
+    s.InSelection = true;
+    MessageRecorder boxes;
+    EXPECT_EQ(RunSearch(e, s, false, false, main_.get()), 1);
+    EXPECT_EQ(e->SelStart(), 3);
+    s.ContinueSearch = true;
+    EXPECT_EQ(RunSearch(e, s, false, false, main_.get()), 1);
+    EXPECT_EQ(e->SelStart(), 6);
+    EXPECT_EQ(RunSearch(e, s, false, false, main_.get()), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(SearchWindowTest, FindDialogSearchesTheWholeTextThenFindNextGoesOn)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("Foo foo\nfoo"));
+    e->SetSelStart(5);
+    main_->Search.SearchTextHistory = QStringList{QStringLiteral("Foo")};
+    WhenShown<TfmSearch>([](TfmSearch* d) {
+        d->peSearchText->setEditText(QStringLiteral("foo"));
+        d->cbCaseSensitive->setChecked(true);
+        d->btSearch->click();
+    });
+    MessageRecorder boxes;
+    main_->Command(QStringLiteral("dxFind"))->trigger();
+    EXPECT_EQ(main_->Search.SearchTextHistory.first(), QStringLiteral("foo")); // typed case kept
+    EXPECT_EQ(e->SelStart(), 4);
+    main_->Command(QStringLiteral("dxFindNext"))->trigger();
+    EXPECT_EQ(e->SelStart(), 8);
+    main_->Command(QStringLiteral("dxFindPrior"))->trigger();
+    EXPECT_EQ(e->SelStart(), 4);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(SearchWindowTest, GoToALinePastTheEndStopsAtTheLastLine)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("one\ntwo\nthree"));
+    WhenShown<TfmGoTo>([](TfmGoTo* d) {
+        d->peLine->setEditText(QStringLiteral("99"));
+        d->peCol->setEditText(QStringLiteral("2"));
+        d->btOK->click();
+    });
+    main_->Command(QStringLiteral("dxGo"))->trigger();
+    EXPECT_EQ(e->CaretY(), 3);
+    EXPECT_EQ(main_->GoToLineHistory, QStringLiteral("99\r\n"));
+
+    // An absolute position counts two per break even in an LF document.
+    WhenShown<TfmGoTo>([](TfmGoTo* d) {
+        d->rbAbs->setChecked(true);
+        d->seAbsPos->setValue(10);
+        d->btOK->click();
+    });
+    main_->Command(QStringLiteral("dxGo"))->trigger();
+    EXPECT_EQ(e->CaretIndex(), 8); // the start of "three"
+    EXPECT_EQ(e->CaretY(), 3);
+}
+
+TEST_F(SearchWindowTest, FindInOpenDocumentsListsSavesAndOpensHits)
+{
+    Start();
+    Editor()->SetText(QStringLiteral("x\nfind me\nfind"));
+    TToolHooks* h = Hooks();
+    h->EndPauseMs = 0;
+    h->Settings.SearchText = QStringLiteral("find");
+    MessageRecorder boxes;
+    h->RunFindInFiles(false, QString());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(main_->isEnabled());
+    EXPECT_FALSE(FindInFilesCancel);
+    ASSERT_EQ(h->lbFindInFiles->count(), 2);
+    const QString key = DocKey(main_->ActiveDocWindow());
+    EXPECT_EQ(h->lbFindInFiles->ItemTexts(),
+              (QStringList{key + QStringLiteral("(2): find me"), key + QStringLiteral("(3): find")}));
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("hits.txt"));
+    h->lbFindInFiles->AskSaveName = [out] { return out; };
+    h->lbFindInFiles->dxSaveSearchListClick();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(),
+              EncodeCp1251(key + QStringLiteral("(2): find me\r\n") + key + QStringLiteral("(3): find\r\n")));
+
+    Editor()->SetSelStart(0);
+    h->lbFindInFiles->setCurrentRow(1);
+    Q_EMIT h->lbFindInFiles->itemClicked(h->lbFindInFiles->item(1));
+    EXPECT_EQ(Editor()->CaretY(), 3);
+
+    h->Settings.SearchText = QStringLiteral("absent");
+    h->RunFindInFiles(false, QString());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"absent\" не найден!"));
+}
+
+TEST_F(SearchWindowTest, MarksCycleMoveAndStayOnePerLine)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+    QAction* setMark = main_->Command(QStringLiteral("dxSetMark"));
+    e->SetCaretXY(1, 2);
+    setMark->trigger();
+    EXPECT_EQ(e->BookmarkOnLine(2), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 1), mkPointer);
+    // Each further press cycles the kind and presses its button; 14 goes to 10.
+    const char* buttons[] = {"dxMarkQues", "dxMarkWar", "dxMarkBug", "dxMarkErr", "dxMarkArr"};
+    const int kinds[] = {mkQuestion, mkImportant, mkBug, mkError, mkPointer};
+    for (int i = 0; i < 5; ++i) {
+        setMark->trigger();
+        EXPECT_EQ(LineMarkKindAt(e, 1), kinds[i]) << i;
+        EXPECT_TRUE(main_->Command(QString::fromLatin1(buttons[i]))->isChecked()) << i;
+    }
+    // With all ten set, a new one moves bookmark 9 and its line mark.
+    e->SetCaretXY(1, 3);
+    main_->Command(QStringLiteral("dxMarkBug"))->trigger(); // a new mark of that kind
+    EXPECT_EQ(LineMarkKindAt(e, 2), mkBug);
+    main_->Command(QStringLiteral("dxMarkArr"))->setChecked(true);
+    SetCurrentMarkKind(mkPointer);
+    for (int line = 4; line <= 11; ++line) {
+        e->SetCaretXY(1, line);
+        setMark->trigger();
+    }
+    EXPECT_EQ(e->BookmarkLine(9), 11);
+    e->SetCaretXY(1, 12);
+    setMark->trigger();
+    EXPECT_EQ(e->BookmarkLine(9), 12);
+    EXPECT_EQ(LineMarkKindAt(e, 10), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 11), mkPointer);
+
+    // Joining two marked lines leaves one line mark on the joined line.
+    e->Select(e->IndexOfLineStart(3) - 1, 1);
+    e->SetSelText(QString());
+    const unsigned m = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, 1));
+    EXPECT_EQ(__builtin_popcount(m & kLineMarkMask), 1);
+
+    // "Удалить все метки" answered Cancel keeps them; OK clears them.
+    MessageRecorder boxes(MsgAnswer::Cancel);
+    main_->Command(QStringLiteral("dxDelMarks"))->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Удалить все закладки?"));
+    EXPECT_EQ(e->BookmarkLine(0), 2);
+    boxes.QueueAnswers({MsgAnswer::Ok});
+    main_->Command(QStringLiteral("dxDelMarks"))->trigger();
+    EXPECT_EQ(e->BookmarkLine(0), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 1), 0);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Find, find next and replace over a document's editor: the search engine's
+// run, the confirmation box at each hit, and the messages.
+#include <functional>
+
+#include "tools/SearchDialogs.h"
+#include "tools/SearchEngine.h"
+
+class QWidget;
+
+namespace zkl {
+
+class TSynEdit;
+
+// Answers the confirmation box instead of showing it (tests): gets the
+// replacement, returns the answer.
+using ConfirmReplaceHook = std::function<TReplaceAction(const QString& replacement)>;
+ConfirmReplaceHook SetConfirmReplaceHook(ConfirmReplaceHook hook);
+
+// One find (replace off) or replace run over the editor with the search
+// state; `mainWindow` gives the area the confirmation box is placed in and
+// parents the messages. Returns the number of hits reached.
+int RunSearch(TSynEdit* editor, TSearchSettings& settings, bool replace, bool backward, QWidget* mainWindow);
+
+// The option byte of a run.
+unsigned SearchOptions(const TSearchSettings& settings, bool replace, bool backward);
+
+} // namespace zkl

@@ -1,0 +1,94 @@
+#pragma once
+// Find in files: the hit list's texts, the search of open documents or of a
+// folder's files on a worker thread, and the saved list.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <functional>
+
+#include "tools/SearchEngine.h"
+
+namespace zkl {
+
+// One hit of the list. The item's text and value are the design's; the
+// list opens a hit from Path, Line and Column, never by parsing the text
+// (a Linux file name may hold "): ").
+struct TFileHit {
+    QString Path;     // the file, or the document key of an open document
+    int Line = 0;     // 1-based
+    int Column = 0;   // 1-based
+    int Length = 0;   // the search text's length, whatever a regex matched
+    QString Text;     // the item text
+    QString Value;    // "(start)length-column"
+};
+
+// The item text: path "(" line "): " line text; when that would pass 256
+// characters, the line text is cut to 350 pixels by `fit` first.
+QString HitItemText(const QString& path, int line, const QString& lineText,
+                    const std::function<QString(const QString&, int)>& fit);
+QString HitItemValue(int start, int length, int column);
+// Reads a value back: start (1 when not a number), length (0), column.
+void ParseHitValue(const QString& value, int& start, int& length, int& column);
+// The head of an item text up to the line group's colon, for drawing.
+int HitHeadColonIndex(const QString& itemText);
+
+// The saved list: every item text and CR LF, in Windows-1251 ("?" for a
+// character outside it).
+QByteArray HitListBytes(const QStringList& itemTexts);
+
+// The regular files of a folder whose extension the mask takes ("*.*", or
+// a mask without "." takes all). Hidden files are included; FIFOs, devices
+// and sockets never; a link to a folder already listed is not entered
+// again. Stops when `cancel` comes on.
+QStringList ListSearchFiles(const QString& folder, const QString& mask, bool recurse,
+                            const std::atomic<bool>* cancel = nullptr);
+
+struct TFindInFilesRequest {
+    QString SearchText;
+    bool RegExp = false, MatchCase = false, WholeWords = false;
+    // Either open documents (names and texts) or a folder.
+    QStringList DocNames;
+    QStringList DocTexts;
+    bool InFolder = false;
+    QString Folder, Mask;
+    bool Recurse = true;
+};
+
+// The hits of one text, made into items.
+QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
+                             int searchLength, const std::function<QString(const QString&, int)>& fit);
+
+// Runs a request on a thread of its own. Signals arrive queued on the
+// thread that made the worker.
+class TFindInFilesWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit TFindInFilesWorker(TFindInFilesRequest request, QObject* parent = nullptr);
+    ~TFindInFilesWorker() override;
+    void Start();
+    void Cancel() { cancel_ = true; }
+    bool IsCancelled() const { return cancel_; }
+    bool IsRunning() const;
+    // Blocks until the thread has ended.
+    void Wait();
+    // Synchronous run on the calling thread (benchmarks, tests).
+    static QVector<TFileHit> RunNow(const TFindInFilesRequest& request, const std::atomic<bool>* cancel = nullptr,
+                                    const std::function<void(int done, int total, const QVector<TFileHit>&)>& step = {});
+
+Q_SIGNALS:
+    void listed(int total);
+    void progress(int done, int total, const QString& file);
+    void hitsFound(const QVector<zkl::TFileHit>& hits);
+    void finished();
+
+private:
+    TFindInFilesRequest request_;
+    std::atomic<bool> cancel_{false};
+    class QThread* thread_ = nullptr;
+};
+
+} // namespace zkl
+
+Q_DECLARE_METATYPE(zkl::TFileHit)

@@ -1,0 +1,386 @@
+#include "tools/SearchEngine.h"
+
+namespace zkl {
+namespace {
+
+bool IsBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// Start of the line holding `pos`.
+qsizetype LineStartAt(const QString& t, qsizetype pos)
+{
+    while (pos > 0 && !IsBreak(t[pos - 1]))
+        --pos;
+    return pos;
+}
+
+// End of the line holding `pos` (index of its line break, or the length).
+qsizetype LineEndAt(const QString& t, qsizetype pos)
+{
+    const qsizetype n = t.size();
+    while (pos < n && !IsBreak(t[pos]))
+        ++pos;
+    return pos;
+}
+
+qsizetype NextLineStart(const QString& t, qsizetype lineEnd)
+{
+    if (lineEnd >= t.size())
+        return -1;
+    if (t[lineEnd] == u'\r' && lineEnd + 1 < t.size() && t[lineEnd + 1] == u'\n')
+        return lineEnd + 2;
+    return lineEnd + 1;
+}
+
+// End of the line before the one starting at `lineStart` (> 0).
+qsizetype PrevLineEnd(const QString& t, qsizetype lineStart)
+{
+    qsizetype e = lineStart - 1;
+    if (t[e] == u'\n' && e > 0 && t[e - 1] == u'\r')
+        --e;
+    return e;
+}
+
+bool InsideCrLf(const QString& t, qsizetype pos)
+{
+    return pos > 0 && pos < t.size() && t[pos - 1] == u'\r' && t[pos] == u'\n';
+}
+
+} // namespace
+
+bool IsSearchWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+TSearchPattern::TSearchPattern(const QString& text, bool regExp, bool matchCase, bool wholeWords)
+    : text_(text), regExp_(regExp), matchCase_(matchCase), wholeWords_(wholeWords)
+{
+    if (regExp_) {
+        // Without Unicode properties "\w" and "\b" miss Cyrillic letters.
+        QRegularExpression::PatternOptions o = QRegularExpression::UseUnicodePropertiesOption;
+        if (!matchCase_)
+            o |= QRegularExpression::CaseInsensitiveOption;
+        re_ = QRegularExpression(text_, o);
+    }
+}
+
+bool TSearchPattern::IsValid() const
+{
+    return !regExp_ || re_.isValid();
+}
+
+QString TSearchPattern::ErrorString() const
+{
+    return IsValid() ? QString() : re_.errorString();
+}
+
+bool TSearchPattern::FindInLine(const QString& line, qsizetype from, qsizetype to, qsizetype skipEmptyAt,
+                                qsizetype& start, qsizetype& length, QStringList* captures) const
+{
+    if (text_.isEmpty() || !IsValid())
+        return false;
+    const Qt::CaseSensitivity cs = matchCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    qsizetype off = from;
+    while (off <= line.size()) {
+        qsizetype st = -1, ln = 0;
+        QRegularExpressionMatch m;
+        if (regExp_) {
+            m = re_.match(line, off);
+            if (!m.hasMatch())
+                return false;
+            st = m.capturedStart();
+            ln = m.capturedLength();
+        } else {
+            st = line.indexOf(text_, off, cs);
+            if (st < 0)
+                return false;
+            ln = text_.size();
+        }
+        if (st + ln > to)
+            return false;
+        if (ln == 0 && st == skipEmptyAt) {
+            off = st + 1;
+            continue;
+        }
+        if (wholeWords_ && ln > 0
+            && ((st > 0 && IsSearchWordChar(line[st - 1]))
+                || (st + ln < line.size() && IsSearchWordChar(line[st + ln])))) {
+            off = st + 1;
+            continue;
+        }
+        start = st;
+        length = ln;
+        if (captures) {
+            captures->clear();
+            if (regExp_)
+                *captures = m.capturedTexts();
+            else
+                *captures << line.mid(st, ln);
+        }
+        return true;
+    }
+    return false;
+}
+
+QString TSearchPattern::Expand(const QString& replacement, const QStringList& captures) const
+{
+    if (!regExp_)
+        return replacement;
+    QString out;
+    const qsizetype n = replacement.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = replacement[i];
+        if (c == u'\\' && i + 1 < n) {
+            const QChar d = replacement[++i];
+            out += d == u'n' ? QChar(u'\n') : d == u't' ? QChar(u'\t') : d;
+        } else if (c == u'$' && i + 1 < n) {
+            const QChar d = replacement[i + 1];
+            int group = -1;
+            qsizetype used = 0;
+            if (d.isDigit()) {
+                group = d.digitValue();
+                used = 1;
+            } else if (d == u'&') {
+                group = 0;
+                used = 1;
+            } else if (d == u'{') {
+                const qsizetype close = replacement.indexOf(u'}', i + 2);
+                bool ok = false;
+                const int g = close > 0 ? replacement.mid(i + 2, close - i - 2).toInt(&ok) : -1;
+                if (ok && g >= 0) {
+                    group = g;
+                    used = close - i;
+                }
+            }
+            if (group < 0) {
+                out += c;
+                continue;
+            }
+            if (group < captures.size())
+                out += captures[group];
+            i += used;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void LocateHit(const QString& text, TSearchHit& hit)
+{
+    int line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < hit.Start && i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    hit.Line = line;
+    hit.LineStart = lineStart;
+    hit.Column = int(hit.Start - lineStart) + 1;
+    hit.LineEnd = LineEndAt(text, hit.Start);
+}
+
+bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from, qsizetype scopeStart,
+             qsizetype scopeEnd, bool backward, qsizetype skipEmptyAt, TSearchHit& hit)
+{
+    scopeStart = qBound<qsizetype>(0, scopeStart, text.size());
+    scopeEnd = qBound<qsizetype>(scopeStart, scopeEnd, text.size());
+    qsizetype pos = qBound(scopeStart, from, scopeEnd);
+    qsizetype st = 0, ln = 0;
+    QStringList caps;
+    if (!backward) {
+        if (InsideCrLf(text, pos))
+            ++pos;
+        for (;;) {
+            const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
+            const QString line = text.mid(ls, le - ls);
+            const qsizetype to = qMin(le, scopeEnd) - ls;
+            const qsizetype skip = skipEmptyAt >= 0 ? skipEmptyAt - ls : -1;
+            if (pattern.FindInLine(line, pos - ls, to, skip, st, ln, &caps)) {
+                hit.Start = ls + st;
+                break;
+            }
+            const qsizetype next = NextLineStart(text, le);
+            if (le >= scopeEnd || next < 0 || next > scopeEnd)
+                return false;
+            pos = next;
+        }
+    } else {
+        if (InsideCrLf(text, pos))
+            --pos;
+        for (;;) {
+            const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
+            const QString line = text.mid(ls, le - ls);
+            const qsizetype lo = qMax(ls, scopeStart) - ls, to = pos - ls;
+            const qsizetype skip = skipEmptyAt >= 0 ? skipEmptyAt - ls : -1;
+            qsizetype off = lo, bestSt = -1, bestLn = 0, s = 0, l = 0;
+            QStringList c;
+            while (off <= to && pattern.FindInLine(line, off, to, skip, s, l, &c)) {
+                bestSt = s;
+                bestLn = l;
+                caps = c;
+                off = s + 1;
+            }
+            if (bestSt >= 0) {
+                hit.Start = ls + bestSt;
+                st = bestSt;
+                ln = bestLn;
+                break;
+            }
+            if (ls <= scopeStart || ls == 0)
+                return false;
+            pos = PrevLineEnd(text, ls);
+        }
+    }
+    hit.Length = ln;
+    hit.Captures = caps;
+    return true;
+}
+
+TSearchResult SearchReplace(QString& text, const TSearchRun& run)
+{
+    TSearchResult res;
+    res.SelStart = run.SelStart;
+    res.SelLength = run.SelEnd - run.SelStart;
+    const unsigned o = run.Options;
+    const TSearchPattern pattern(run.SearchText, run.RegExp, o & ssoMatchCase, o & ssoWholeWord);
+    res.ScopeStart = 0;
+    res.ScopeEnd = text.size();
+    if ((o & ssoSelectedOnly) && run.ScopeStart >= 0 && run.ScopeEnd > run.ScopeStart) {
+        res.ScopeStart = run.ScopeStart;
+        res.ScopeEnd = qMin<qsizetype>(run.ScopeEnd, text.size());
+    } else if ((o & ssoSelectedOnly) && run.SelEnd > run.SelStart) {
+        res.ScopeStart = run.SelStart;
+        res.ScopeEnd = run.SelEnd;
+    }
+    if (pattern.IsEmpty())
+        return res;
+    if (!pattern.IsValid()) {
+        res.Invalid = true;
+        res.Error = pattern.ErrorString();
+        return res;
+    }
+    const bool backward = o & ssoBackwards;
+    qsizetype pos;
+    if (o & ssoEntireScope)
+        pos = backward ? res.ScopeEnd : res.ScopeStart;
+    else
+        pos = backward ? run.SelStart : run.SelEnd;
+    TSearchHit hit;
+    if (!(o & ssoReplace)) {
+        if (FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, -1, hit)) {
+            res.Count = 1;
+            res.SelStart = hit.Start;
+            res.SelLength = hit.Length;
+        }
+        return res;
+    }
+    bool prompt = o & ssoPrompt;
+    qsizetype skip = -1;
+    while (FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, skip, hit)) {
+        ++res.Count;
+        res.SelStart = hit.Start;
+        res.SelLength = hit.Length;
+        TReplaceAction action = TReplaceAction::Replace;
+        if (prompt) {
+            // Replacing a text by itself changes nothing, so nothing is asked.
+            if (run.SearchText == run.ReplaceText) {
+                action = TReplaceAction::Skip;
+            } else if (run.Ask) {
+                LocateHit(text, hit);
+                action = run.Ask(hit);
+            }
+        }
+        if (action == TReplaceAction::Cancel)
+            break;
+        if (action == TReplaceAction::ReplaceAll) {
+            prompt = false;
+            action = TReplaceAction::Replace;
+        }
+        qsizetype newLength = hit.Length;
+        if (action == TReplaceAction::Replace) {
+            const QString with = pattern.Expand(run.ReplaceText, hit.Captures);
+            const QString inserted = run.Apply ? run.Apply(hit.Start, hit.Length, with) : with;
+            text.replace(hit.Start, hit.Length, inserted);
+            newLength = inserted.size();
+            res.ScopeEnd += newLength - hit.Length;
+            res.SelLength = newLength;
+        }
+        // Go on after the new text, and past an empty hit, so that a growing
+        // replacement or an empty match cannot repeat forever.
+        if (backward) {
+            pos = hit.Start;
+            skip = hit.Length == 0 ? hit.Start : -1;
+        } else {
+            pos = hit.Start + newLength;
+            skip = hit.Length == 0 ? pos : -1;
+        }
+        if (!(o & ssoReplaceAll))
+            break;
+    }
+    return res;
+}
+
+std::vector<TSearchHit> CollectHits(const QString& text, const TSearchPattern& pattern)
+{
+    std::vector<TSearchHit> hits;
+    if (pattern.IsEmpty() || !pattern.IsValid())
+        return hits;
+    // Line bookkeeping runs forward with the hits, never from the start again.
+    int line = 1;
+    qsizetype lineStart = 0, counted = 0;
+    auto advance = [&](qsizetype to) {
+        for (qsizetype i = counted; i < to; ++i) {
+            const QChar c = text[i];
+            if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'))) {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        counted = qMax(counted, to);
+    };
+    qsizetype pos = 0, skip = -1;
+    TSearchHit hit;
+    const QString& needle = pattern.Text();
+    if (!pattern.IsRegExp() && !needle.contains(u'\n') && !needle.contains(u'\r')) {
+        // A plain text cannot span lines: one pass over the whole text.
+        const Qt::CaseSensitivity cs = pattern.MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype n = needle.size();
+        for (qsizetype at = text.indexOf(needle, 0, cs); at >= 0; at = text.indexOf(needle, pos, cs)) {
+            pos = at + 1;
+            if (pattern.WholeWords() && ((at > 0 && IsSearchWordChar(text[at - 1]))
+                                         || (at + n < text.size() && IsSearchWordChar(text[at + n]))))
+                continue;
+            advance(at);
+            hit.Start = at;
+            hit.Length = n;
+            hit.Line = line;
+            hit.LineStart = lineStart;
+            hit.Column = int(at - lineStart) + 1;
+            hit.LineEnd = LineEndAt(text, at);
+            hits.push_back(hit);
+            pos = at + n;
+        }
+        return hits;
+    }
+    while (pos <= text.size() && FindHit(text, pattern, pos, 0, text.size(), false, skip, hit)) {
+        advance(hit.Start);
+        hit.Line = line;
+        hit.LineStart = lineStart;
+        hit.Column = int(hit.Start - lineStart) + 1;
+        hit.LineEnd = LineEndAt(text, hit.Start);
+        hit.Captures.clear();
+        hits.push_back(hit);
+        pos = hit.Start + hit.Length;
+        skip = hit.Length == 0 ? pos : -1;
+    }
+    return hits;
+}
+
+} // namespace zkl
