@@ -22,7 +22,6 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zelkora"));
     QIcon::setThemeName(QStringLiteral("breeze"));
     QStringList args = QApplication::arguments();
     args.removeFirst();
@@ -43,9 +42,8 @@ int main(int argc, char** argv)
 
     auto main = std::make_unique<zkl::TfmZKLMain>();
     main->SetCommandLine(zkl::CommandLineText(args, QDir::currentPath()));
+    main->SingleInstanceSocket = zkl::SingleInstanceSocketPath();
     main->FormCreate(splash);
-    if (main->FilesToOpenThread)
-        main->FilesToOpenThread->Listen();
 
     splash->CloseAllowed = true;
     splash->close();

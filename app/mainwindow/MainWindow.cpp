@@ -209,6 +209,24 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         install::CheckVersionAndInstall(this, ProgramFolderWritable);
     });
     RunStep("StoreAppVersion", [] { install::StoreAppVersion(); });
+    // The first-start decision is made: from here on a second start hands
+    // over to this copy, though its window shows only when start-up ends.
+    // A handed-over file waits in the queue until then.
+    FilesToOpenThread = new TFilesToOpen([this] { return openingDoc_ || shutDown_ || !formShowDone_; },
+                                         [this](const QString& text) {
+                                             // Never into a window that is going away.
+                                             if (!shutDown_)
+                                                 CreateDocWindow(false, text, 0, true);
+                                         },
+                                         this);
+    // A second start asks for the front; a refusal by the window manager is
+    // not an error. During start-up the window comes up on its own.
+    connect(FilesToOpenThread, &TFilesToOpen::activateRequested, this, [this](const QString& token) {
+        if (formShowDone_)
+            BringWindowToFront(this, token);
+    });
+    if (!SingleInstanceSocket.isEmpty())
+        FilesToOpenThread->Listen(SingleInstanceSocket);
     bool initOk = false;
     try {
         InitMainForm();
@@ -259,17 +277,6 @@ void TfmZKLMain::InitMainForm()
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged,
             Qt::UniqueConnection);
     ConnectAppActive();
-    FilesToOpenThread = new TFilesToOpen([this] { return openingDoc_ || shutDown_; },
-                                         [this](const QString& text) {
-                                             // Never into a window that is going away.
-                                             if (!shutDown_)
-                                                 CreateDocWindow(false, text, 0, true);
-                                         },
-                                         this);
-    // A second start asks for the front; a refusal by the window manager is
-    // not an error.
-    connect(FilesToOpenThread, &TFilesToOpen::activateRequested, this,
-            [this](const QString& token) { BringWindowToFront(this, token); });
     CodeSnippets = std::make_unique<TCodeSnippets>();
     CodeSnippets->EndOfTokenChr = QStringLiteral("()[]>=\":;,. ");
     DescriptionPanel->meHintDesc->setPlainText(RefDisplayText(DescriptionPanelHint()));
@@ -509,6 +516,10 @@ void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
         return;
     if (mdiArea->activeSubWindow() != w)
         mdiArea->setActiveSubWindow(w);
+    // A minimised document chosen by any route is shown, not left an icon
+    // behind a title that names it.
+    if (w->isMinimized())
+        w->showNormal();
     w->raise();
     if (focusEditor) {
         w->SetPage(0);
@@ -518,7 +529,17 @@ void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
 
 void TfmZKLMain::SetAppTitle(const QString& docName)
 {
-    setWindowTitle(docName.isEmpty() ? QStringLiteral("Zelkora") : QStringLiteral("Zelkora - [") + docName + u']');
+    appTitle_ = docName.isEmpty() ? QStringLiteral("Zelkora") : QStringLiteral("Zelkora - [") + docName + u']';
+    setWindowTitle(appTitle_);
+}
+
+void TfmZKLMain::changeEvent(QEvent* event)
+{
+    // A maximised document window appends " - [its title]" to ours on its
+    // own; the title is only ever the one set above.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != appTitle_)
+        setWindowTitle(appTitle_);
+    QMainWindow::changeEvent(event);
 }
 
 void TfmZKLMain::ActivateDoc(const QString& key)
@@ -576,6 +597,8 @@ void TfmZKLMain::RenameDoc(const QString& oldKey, const QString& newKey)
     if (w) {
         w->FileName = newKey;
         w->setWindowTitle(QFileInfo(newKey).fileName());
+        if (w == ActiveDocWindow())
+            SetAppTitle(DocDisplayName(w, -1));
     }
     RenamePositionHistory(oldKey, newKey);
 }

@@ -184,6 +184,9 @@ public:
     TCodeExplorerThread* CodeExplorerThread = nullptr;
     // The poller of files handed over by a second started copy.
     TFilesToOpen* FilesToOpenThread = nullptr;
+    // Where FormCreate starts listening for second starts, right after the
+    // first-start decision; empty: nowhere (tests).
+    QString SingleInstanceSocket;
     QString LastCaseChoice;
     bool CompareDone = false;
     bool ProgramFolderWritable = false;
@@ -248,6 +251,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildShell();
@@ -269,6 +273,7 @@ private:
     bool shutDown_ = false;
     bool updatingList_ = false;
     bool openingDoc_ = false;
+    QString appTitle_ = QStringLiteral("Zelkora");
 };
 
 // The one main window.
