@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
     QIcon::setThemeName(QStringLiteral("breeze"));
+    // The standard dialogs speak the program's language.
+    zkl::install::LoadQtTranslations(&app);
     QStringList args = QApplication::arguments();
     args.removeFirst();
     // Already running: the running copy opens the file and comes forward.

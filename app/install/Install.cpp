@@ -7,7 +7,10 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <QTranslator>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -159,6 +162,23 @@ void StoreAppVersion()
 }
 
 // ---- the data folder -----------------------------------------------------------
+
+QList<QTranslator*> LoadQtTranslations(QObject* owner)
+{
+    QList<QTranslator*> loaded;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // qtbase holds the dialogs and buttons; the browser has texts of its own.
+    for (const QString& name : {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}) {
+        auto* t = new QTranslator(owner);
+        if (t->load(QLocale(QLocale::Russian, QLocale::Russia), name, QStringLiteral("_"), folder)
+            && QCoreApplication::installTranslator(t)) {
+            loaded << t;
+        } else {
+            delete t;
+        }
+    }
+    return loaded;
+}
 
 bool EnsureDataDir(bool programFolderWritable)
 {

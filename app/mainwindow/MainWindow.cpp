@@ -175,19 +175,15 @@ void TfmZKLMain::RunStep(const char* name, const std::function<void()>& step)
 
 bool TfmZKLMain::TestProgramFolderWritable(const QString& folder)
 {
-    // A file of our own with a unique name, never one someone may have
-    // planted under a fixed name.
-    QTemporaryFile f(QDir(folder).filePath(QStringLiteral("TempFile-XXXXXX.temp")));
-    if (!f.open())
-        return false;
-    f.close();
-    f.remove();
-    return true;
+    return FolderWritable(folder);
 }
 
 void TfmZKLMain::WarnIfFolderReadOnly()
 {
-    ProgramFolderWritable = TestProgramFolderWritable(ProgramFolder());
+    // The data folder is the program folder's, or the user's own for an
+    // installed copy: the warning only when that cannot take our files.
+    QDir().mkpath(DataDir());
+    ProgramFolderWritable = TestProgramFolderWritable(DataDir());
     if (!ProgramFolderWritable) {
         HideSplash();
         ShowMessage(MsgKind::Warning,
@@ -552,6 +548,10 @@ void TfmZKLMain::ActivateDoc(const QString& key)
         lbFilesList->setCurrentRow(-1);
     }
     if (TfmEditor* w = FindDocWindow(key)) {
+        // A declaration shown for the document before belongs to it alone.
+        if (w != lastActivated_)
+            SetStatusPanel(9, QString());
+        lastActivated_ = w;
         SetAppTitle(DocDisplayName(w, -1));
         // The preview button shows the page of the window now in front.
         if (QAction* a = FindCommand(QStringLiteral("dxPreviewOrEdit")))

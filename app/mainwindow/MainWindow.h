@@ -274,6 +274,7 @@ private:
     bool updatingList_ = false;
     bool openingDoc_ = false;
     QString appTitle_ = QStringLiteral("Zelkora");
+    QPointer<TfmEditor> lastActivated_;
 };
 
 // The one main window.

@@ -572,8 +572,6 @@ void TfmZKLMain::dxCascadeClick()
 
 void TfmZKLMain::TileDocWindows(bool horizontal)
 {
-    if (QMdiSubWindow* sw = mdiArea->activeSubWindow(); sw && sw->isMinimized())
-        sw->showNormal();
     QList<QMdiSubWindow*> wins;
     for (QMdiSubWindow* sw : mdiArea->subWindowList(QMdiArea::CreationOrder))
         if (sw->isVisible() && !sw->isMinimized() && !sw->property("zklClosed").toBool())
@@ -635,11 +633,16 @@ void TfmZKLMain::TileDocWindows(bool horizontal)
 
 void TfmZKLMain::dxHTileClick()
 {
+    // The document in front takes part even when it was minimised.
+    if (QMdiSubWindow* sw = mdiArea->activeSubWindow(); sw && sw->isMinimized())
+        sw->showNormal();
     TileDocWindows(true);
 }
 
 void TfmZKLMain::dxVTileClick()
 {
+    if (QMdiSubWindow* sw = mdiArea->activeSubWindow(); sw && sw->isMinimized())
+        sw->showNormal();
     TileDocWindows(false);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/editor/SynEdit.h"
+#include "core/Routines.h"
 #include "app/document/DocumentWindow.h"
 #include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
@@ -18,6 +19,12 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <Qsci/qsciscintillabase.h>
 
 using namespace zkl;
 
@@ -220,4 +227,66 @@ TEST_F(WindowPaths, SaveAllGoesFrontToBackAndSaveAsBringsItsWindowForward)
     EXPECT_EQ(asked, expected);
     // Each Save As dialog stands over its own document.
     EXPECT_EQ(inFront, order);
+}
+
+// A copy whose program folder takes no files (installed under /usr): its
+// data folder is the user's own, without a warning, and documents are
+// coloured from the schemes installed there.
+TEST_F(WindowPaths, InstalledCopyKeepsItsDataInTheUsersDataFolder)
+{
+    QTemporaryDir userData;
+    ASSERT_TRUE(userData.isValid());
+    const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", userData.path().toLocal8Bit());
+    const QString program = QDir(prog_.path()).absolutePath();
+    // The probe must not ask itself: the system's answer for other folders.
+    SetFolderWritableProbe([program](const QString& folder) {
+        if (QDir(folder).absolutePath().startsWith(program))
+            return false;
+        QTemporaryFile f(QDir(folder).filePath(QStringLiteral("probe-XXXXXX")));
+        return f.open();
+    });
+    const QString expected = userData.path() + QStringLiteral("/Zelkora/ZKL_Main");
+    EXPECT_EQ(DataDir(), expected);
+
+    zkl::test::MessageRecorder boxes;
+    TfmZKLMain* m = StartShown();
+    EXPECT_TRUE(m->ProgramFolderWritable);
+    for (const auto& b : boxes.shown())
+        EXPECT_FALSE(b.text.contains(QStringLiteral("ограниченными правами"))) << b.text.toStdString();
+    EXPECT_FALSE(QDir(expected + QStringLiteral("/HL")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/ZKL_Main")));
+    ASSERT_TRUE(m->SchemeNames.contains(QStringLiteral("HTML")));
+
+    const QString page = WriteFile(QStringLiteral("page.html"), "<b class=\"x\">text</b>\n");
+    m->CreateDocWindow(false, page, 0, true);
+    TfmEditor* w = m->ActiveDocWindow();
+    ASSERT_NE(w, nullptr);
+    w->seEditor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    QSet<int> styles;
+    for (int i = 0; i < 20; ++i)
+        styles << int(w->seEditor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, i));
+    EXPECT_GT(styles.size(), 1) << "the document is not coloured";
+
+    main_.reset();
+    SetFolderWritableProbe(nullptr);
+    qputenv("XDG_DATA_HOME", oldXdg);
+    if (oldXdg.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+}
+
+// The declaration the code explorer showed for one document goes when
+// another comes to the front.
+TEST_F(WindowPaths, DeclarationTextLeavesWithItsDocument)
+{
+    TfmZKLMain* m = StartShown();
+    m->CreateDocWindow(false, WriteFile(QStringLiteral("a.php"), "<?php function usable() {} ?>\n"), 0, true);
+    m->CreateDocWindow(false, WriteFile(QStringLiteral("b.html"), "<p>x</p>\n"), 0, true);
+    ASSERT_EQ(m->tcChildrenTabs->count(), 2);
+    m->SetStatusPanel(9, QStringLiteral("function usable()"));
+    const int other = m->tcChildrenTabs->currentIndex() == 0 ? 1 : 0;
+    QTest::mouseClick(m->tcChildrenTabs, Qt::LeftButton, {}, m->tcChildrenTabs->tabRect(other).center());
+    QApplication::processEvents();
+    EXPECT_EQ(m->tcChildrenTabs->currentIndex(), other);
+    EXPECT_EQ(m->StatusPanelText(9), QString());
 }
