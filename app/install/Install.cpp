@@ -1,5 +1,6 @@
 #include "app/install/Install.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -327,6 +328,17 @@ void InstallHelp(bool programFolderWritable)
         WriteHelpContents(DataDir() + QLatin1Char('/') + kHelpContentsFileName);
 }
 
+bool OpenExternalAddress(const QUrl& url, QWidget* parent)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    ShowMessage(MsgKind::Warning,
+                FormatText(QStringLiteral("Не удалось открыть \"%s\":\n\rв системе нет программы для этого адреса."),
+                           {url.isLocalFile() ? url.toLocalFile() : url.toString()}),
+                MsgButtons::Ok, parent);
+    return false;
+}
+
 void OpenHelpAtContext(int helpContext)
 {
     if (!QFileInfo::exists(DataDir() + QLatin1Char('/') + kHelpFileName))
@@ -336,7 +348,7 @@ void OpenHelpAtContext(int helpContext)
         topic = HelpTopics().constFirst();
     const QString page = HelpPagePath(topic);
     if (QFileInfo::exists(page))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        OpenExternalAddress(QUrl::fromLocalFile(page), QApplication::activeWindow());
 }
 
 void InstallHelpOpener()

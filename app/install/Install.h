@@ -14,6 +14,7 @@
 class QWidget;
 class QObject;
 class QTranslator;
+class QUrl;
 
 namespace zkl::install {
 
@@ -34,6 +35,10 @@ bool CheckNewVersion(QWidget* parent = nullptr);
 void ResetLayoutKeys();
 QStringList LayoutKeysReset(); // their names, in the order deleted
 void StoreAppVersion();
+
+// Opens an address with the system's program for it; when the system has
+// none, tells the user so. False when nothing opened.
+bool OpenExternalAddress(const QUrl& url, QWidget* parent = nullptr);
 
 // ---- Qt's own texts ------------------------------------------------------------
 // Loads Qt's Russian translations (the standard dialogs, buttons and size

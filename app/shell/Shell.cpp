@@ -501,8 +501,8 @@ void TfmZKLMain::ConnectShellCommands()
 
     // ---- help
     SetCommand(QStringLiteral("dxAbout"), [this] { dxAboutClick(); });
-    SetCommand(QStringLiteral("dxGoToSite"), [] { QDesktopServices::openUrl(QUrl(ProjectSiteAddress())); });
-    SetCommand(QStringLiteral("dxSendEmail"), [] { QDesktopServices::openUrl(QUrl(AuthorMailAddress())); });
+    SetCommand(QStringLiteral("dxGoToSite"), [this] { install::OpenExternalAddress(QUrl(ProjectSiteAddress()), this); });
+    SetCommand(QStringLiteral("dxSendEmail"), [this] { install::OpenExternalAddress(QUrl(AuthorMailAddress()), this); });
     SetCommand(QStringLiteral("dxHelp"), [this] { dxHelpClick(); });
 
     // ---- the highlighter menu
