@@ -5,6 +5,8 @@
 
 #include "core/editor/SynEdit.h"
 #include "core/Routines.h"
+#include "assist/DescriptionPanel.h"
+#include "platform/Registry.h"
 #include "app/document/DocumentWindow.h"
 #include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
@@ -289,4 +291,18 @@ TEST_F(WindowPaths, DeclarationTextLeavesWithItsDocument)
     QApplication::processEvents();
     EXPECT_EQ(m->tcChildrenTabs->currentIndex(), other);
     EXPECT_EQ(m->StatusPanelText(9), QString());
+}
+
+// The description panel's colour option reaches the panel at start-up.
+TEST_F(WindowPaths, InfoPanelColourIsApplied)
+{
+    MarkCurrentVersion();
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(ZklSubKey(QStringLiteral("Application")), true));
+        r.WriteString(QStringLiteral("InfoPanelColor"), QStringLiteral("$00FFCC99")); // BGR
+    }
+    TfmZKLMain* m = Start();
+    EXPECT_EQ(m->AppOptions.InfoPanelColor, 0x00FFCC99);
+    EXPECT_EQ(m->DescriptionPanel->meHintDesc->palette().color(QPalette::Base), QColor(0x99, 0xCC, 0xFF));
 }
