@@ -8,6 +8,7 @@ ZKL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tidy php-cli perl poppler-utils
   xvfb xauth breeze-icon-theme libqt6svg6 fonts-liberation fonts-dejavu-core
+  qt6-translations-l10n
 )
 
 zkl_install_deps() {

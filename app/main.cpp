@@ -22,8 +22,9 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zelkora"));
     QIcon::setThemeName(QStringLiteral("breeze"));
+    // The standard dialogs speak the program's language.
+    zkl::install::LoadQtTranslations(&app);
     QStringList args = QApplication::arguments();
     args.removeFirst();
     // Already running: the running copy opens the file and comes forward.
@@ -43,9 +44,8 @@ int main(int argc, char** argv)
 
     auto main = std::make_unique<zkl::TfmZKLMain>();
     main->SetCommandLine(zkl::CommandLineText(args, QDir::currentPath()));
+    main->SingleInstanceSocket = zkl::SingleInstanceSocketPath();
     main->FormCreate(splash);
-    if (main->FilesToOpenThread)
-        main->FilesToOpenThread->Listen();
 
     splash->CloseAllowed = true;
     splash->close();

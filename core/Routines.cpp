@@ -1,5 +1,7 @@
 #include "core/Routines.h"
 
+#include <QTemporaryFile>
+#include <QStandardPaths>
 #include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -342,9 +344,48 @@ QString ProgramDir()
     return dir;
 }
 
+namespace {
+FolderWritableProbe g_folderWritable;
+// The program folder the data folder was last chosen for, and the choice.
+QString g_dataDirFor;
+QString g_dataDir;
+} // namespace
+
+void SetFolderWritableProbe(FolderWritableProbe probe)
+{
+    g_folderWritable = std::move(probe);
+    g_dataDirFor.clear();
+}
+
+bool FolderWritable(const QString& folder)
+{
+    if (g_folderWritable)
+        return g_folderWritable(folder);
+    // A file of our own with a unique name, never one someone may have
+    // planted under a fixed name.
+    QTemporaryFile f(QDir(folder).filePath(QStringLiteral("TempFile-XXXXXX.temp")));
+    if (!f.open())
+        return false;
+    f.close();
+    f.remove();
+    return true;
+}
+
 QString DataDir()
 {
-    return ProgramDir() + kDataDirName;
+    const QString program = ProgramDir();
+    if (program != g_dataDirFor) {
+        // Chosen once per program folder: the probe writes a file.
+        g_dataDirFor = program;
+        if (FolderWritable(program)) {
+            g_dataDir = program + kDataDirName;
+        } else {
+            const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+            g_dataDir = user.isEmpty() ? program + kDataDirName
+                                       : user + QStringLiteral("/Zelkora/") + kDataDirName;
+        }
+    }
+    return g_dataDir;
 }
 
 QString WorksetsDir()

@@ -67,8 +67,16 @@ bool IsImageExt(const QString& ext);
 // The program folder with a trailing "/": the executable's folder, or the
 // folder named by ZKL_PROGRAM_DIR.
 QString ProgramDir();
-// The data folder ZKL_Main in the program folder, without a trailing "/".
+// The data folder ZKL_Main, without a trailing "/": in the program folder
+// where that folder takes new files (the build folder, a copy of one's
+// own), otherwise (a copy installed under /usr or /opt) in the user's data
+// folder, $XDG_DATA_HOME/Zelkora/ZKL_Main.
 QString DataDir();
+// Whether a new file can be made in the folder; tests install their own
+// answer (nullptr: the system's, a unique temporary file made and removed).
+using FolderWritableProbe = std::function<bool(const QString& folder)>;
+void SetFolderWritableProbe(FolderWritableProbe probe);
+bool FolderWritable(const QString& folder);
 QString WorksetsDir(); // DataDir() + "/WG"
 QString SchemesDir();  // DataDir() + "/HL"
 QString MacrosDir();   // DataDir() + "/Macros"

@@ -185,10 +185,12 @@ const DockTiming kDockTimings[] = {
 
 QList<TReplaceAddrsList> DefaultReplaceAddrs()
 {
+    // The web roots of the usual servers here, where the design had its
+    // three Windows folders: Debian's and Ubuntu's, openSUSE's, Arch's.
     return {
-        {QStringLiteral("C:\\inetpub\\wwwroot\\"), kLocalWebRoot},
-        {QStringLiteral("C:\\WebServers\\home\\localhost\\www\\"), kLocalWebRoot},
-        {QStringLiteral("Z:\\home\\localhost\\www\\"), kLocalWebRoot},
+        {QStringLiteral("/var/www/html/"), kLocalWebRoot},
+        {QStringLiteral("/srv/www/htdocs/"), kLocalWebRoot},
+        {QStringLiteral("/srv/http/"), kLocalWebRoot},
     };
 }
 

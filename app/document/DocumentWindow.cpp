@@ -523,7 +523,10 @@ void TfmEditor::FormClose()
 {
     SaveCaretPos();
     if (main_) {
-        main_->SetAppTitle(QString());
+        // Only the document in front names the title; a blank that gives
+        // way to a file opened over it leaves that file's title.
+        if (TfmEditor* front = main_->ActiveDocWindow(); !front || front == this)
+            main_->SetAppTitle(QString());
         main_->RemoveDocFromList(DocKey(this));
     }
     ClearDescription();

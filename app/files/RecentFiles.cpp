@@ -119,9 +119,9 @@ void AddOpenDocsToRecent(TfmZKLMain* main)
     TRecentFilesHost* h = RecentFilesOf(main);
     if (!h)
         return;
-    for (QMdiSubWindow* s : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (auto* w = qobject_cast<TfmEditor*>(s); w && !w->property("zklClosed").toBool())
-            h->Recent.Add(DocKey(w));
+    // The frame's order, the document in front first.
+    for (TfmEditor* w : main->DocWindows())
+        h->Recent.Add(DocKey(w));
 }
 
 } // namespace zkl

@@ -268,6 +268,9 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         return false;
     window->SaveSucceeded = false;
     const QString oldKey = DocKey(window);
+    // The user sees which document the dialog names.
+    if (fmZKLMain)
+        fmZKLMain->ShowDocWindow(oldKey, false);
     QString proposed = window->FileName.isEmpty() ? oldKey : QFileInfo(window->FileName).fileName();
     if (copy)
         proposed = InsertBeforeExt(proposed, QStringLiteral(" copy"));
@@ -327,10 +330,8 @@ void SaveAllDocs(TfmZKLMain* main)
 {
     if (!main)
         return;
-    QList<TfmEditor*> windows;
-    for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (auto* w = qobject_cast<TfmEditor*>(sub); w && !w->property("zklClosed").toBool())
-            windows << w;
+    // The frame's order: the document in front first.
+    const QList<TfmEditor*> windows = main->DocWindows();
     for (const QPointer<TfmEditor> w : windows) {
         if (!w)
             continue;

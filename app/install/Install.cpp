@@ -1,5 +1,6 @@
 #include "app/install/Install.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,7 +8,10 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <QTranslator>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -160,6 +164,23 @@ void StoreAppVersion()
 
 // ---- the data folder -----------------------------------------------------------
 
+QList<QTranslator*> LoadQtTranslations(QObject* owner)
+{
+    QList<QTranslator*> loaded;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // qtbase holds the dialogs and buttons; the browser has texts of its own.
+    for (const QString& name : {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}) {
+        auto* t = new QTranslator(owner);
+        if (t->load(QLocale(QLocale::Russian, QLocale::Russia), name, QStringLiteral("_"), folder)
+            && QCoreApplication::installTranslator(t)) {
+            loaded << t;
+        } else {
+            delete t;
+        }
+    }
+    return loaded;
+}
+
 bool EnsureDataDir(bool programFolderWritable)
 {
     if (programFolderWritable) {
@@ -307,6 +328,17 @@ void InstallHelp(bool programFolderWritable)
         WriteHelpContents(DataDir() + QLatin1Char('/') + kHelpContentsFileName);
 }
 
+bool OpenExternalAddress(const QUrl& url, QWidget* parent)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    ShowMessage(MsgKind::Warning,
+                FormatText(QStringLiteral("Не удалось открыть \"%s\":\n\rв системе нет программы для этого адреса."),
+                           {url.isLocalFile() ? url.toLocalFile() : url.toString()}),
+                MsgButtons::Ok, parent);
+    return false;
+}
+
 void OpenHelpAtContext(int helpContext)
 {
     if (!QFileInfo::exists(DataDir() + QLatin1Char('/') + kHelpFileName))
@@ -316,7 +348,7 @@ void OpenHelpAtContext(int helpContext)
         topic = HelpTopics().constFirst();
     const QString page = HelpPagePath(topic);
     if (QFileInfo::exists(page))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        OpenExternalAddress(QUrl::fromLocalFile(page), QApplication::activeWindow());
 }
 
 void InstallHelpOpener()

@@ -6,11 +6,15 @@
 // Everything here ignores its own failures: a file that cannot be written
 // is skipped and the next one is still written.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QWidget;
+class QObject;
+class QTranslator;
+class QUrl;
 
 namespace zkl::install {
 
@@ -31,6 +35,16 @@ bool CheckNewVersion(QWidget* parent = nullptr);
 void ResetLayoutKeys();
 QStringList LayoutKeysReset(); // their names, in the order deleted
 void StoreAppVersion();
+
+// Opens an address with the system's program for it; when the system has
+// none, tells the user so. False when nothing opened.
+bool OpenExternalAddress(const QUrl& url, QWidget* parent = nullptr);
+
+// ---- Qt's own texts ------------------------------------------------------------
+// Loads Qt's Russian translations (the standard dialogs, buttons and size
+// units) into the application; the translators belong to `owner`. Empty
+// when none is installed (package qt6-translations-l10n).
+QList<QTranslator*> LoadQtTranslations(QObject* owner);
 
 // ---- the data folder ---------------------------------------------------------
 // Creates the data folder with its subfolders when the program folder is

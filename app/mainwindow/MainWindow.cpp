@@ -180,19 +180,15 @@ void TfmZKLMain::RunStep(const char* name, const std::function<void()>& step)
 
 bool TfmZKLMain::TestProgramFolderWritable(const QString& folder)
 {
-    // A file of our own with a unique name, never one someone may have
-    // planted under a fixed name.
-    QTemporaryFile f(QDir(folder).filePath(QStringLiteral("TempFile-XXXXXX.temp")));
-    if (!f.open())
-        return false;
-    f.close();
-    f.remove();
-    return true;
+    return FolderWritable(folder);
 }
 
 void TfmZKLMain::WarnIfFolderReadOnly()
 {
-    ProgramFolderWritable = TestProgramFolderWritable(ProgramFolder());
+    // The data folder is the program folder's, or the user's own for an
+    // installed copy: the warning only when that cannot take our files.
+    QDir().mkpath(DataDir());
+    ProgramFolderWritable = TestProgramFolderWritable(DataDir());
     if (!ProgramFolderWritable) {
         HideSplash();
         ShowMessage(MsgKind::Warning,
@@ -214,6 +210,24 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         install::CheckVersionAndInstall(this, ProgramFolderWritable, [] { RegisterShellEntries(); });
     });
     RunStep("StoreAppVersion", [] { install::StoreAppVersion(); });
+    // The first-start decision is made: from here on a second start hands
+    // over to this copy, though its window shows only when start-up ends.
+    // A handed-over file waits in the queue until then.
+    FilesToOpenThread = new TFilesToOpen([this] { return openingDoc_ || shutDown_ || !formShowDone_; },
+                                         [this](const QString& text) {
+                                             // Never into a window that is going away.
+                                             if (!shutDown_)
+                                                 CreateDocWindow(false, text, 0, true);
+                                         },
+                                         this);
+    // A second start asks for the front; a refusal by the window manager is
+    // not an error. During start-up the window comes up on its own.
+    connect(FilesToOpenThread, &TFilesToOpen::activateRequested, this, [this](const QString& token) {
+        if (formShowDone_)
+            BringWindowToFront(this, token);
+    });
+    if (!SingleInstanceSocket.isEmpty())
+        FilesToOpenThread->Listen(SingleInstanceSocket);
     bool initOk = false;
     try {
         InitMainForm();
@@ -266,17 +280,6 @@ void TfmZKLMain::InitMainForm()
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged,
             Qt::UniqueConnection);
     ConnectAppActive();
-    FilesToOpenThread = new TFilesToOpen([this] { return openingDoc_ || shutDown_; },
-                                         [this](const QString& text) {
-                                             // Never into a window that is going away.
-                                             if (!shutDown_)
-                                                 CreateDocWindow(false, text, 0, true);
-                                         },
-                                         this);
-    // A second start asks for the front; a refusal by the window manager is
-    // not an error.
-    connect(FilesToOpenThread, &TFilesToOpen::activateRequested, this,
-            [this](const QString& token) { BringWindowToFront(this, token); });
     CodeSnippets = std::make_unique<TCodeSnippets>();
     CodeSnippets->EndOfTokenChr = QStringLiteral("()[]>=\":;,. ");
     DescriptionPanel->meHintDesc->setPlainText(RefDisplayText(DescriptionPanelHint()));
@@ -521,6 +524,10 @@ void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
         return;
     if (mdiArea->activeSubWindow() != w)
         mdiArea->setActiveSubWindow(w);
+    // A minimised document chosen by any route is shown, not left an icon
+    // behind a title that names it.
+    if (w->isMinimized())
+        w->showNormal();
     w->raise();
     if (focusEditor) {
         w->SetPage(0);
@@ -530,7 +537,17 @@ void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
 
 void TfmZKLMain::SetAppTitle(const QString& docName)
 {
-    setWindowTitle(docName.isEmpty() ? QStringLiteral("Zelkora") : QStringLiteral("Zelkora - [") + docName + u']');
+    appTitle_ = docName.isEmpty() ? QStringLiteral("Zelkora") : QStringLiteral("Zelkora - [") + docName + u']';
+    setWindowTitle(appTitle_);
+}
+
+void TfmZKLMain::changeEvent(QEvent* event)
+{
+    // A maximised document window appends " - [its title]" to ours on its
+    // own; the title is only ever the one set above.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != appTitle_)
+        setWindowTitle(appTitle_);
+    QMainWindow::changeEvent(event);
 }
 
 void TfmZKLMain::ActivateDoc(const QString& key)
@@ -543,6 +560,10 @@ void TfmZKLMain::ActivateDoc(const QString& key)
         lbFilesList->setCurrentRow(-1);
     }
     if (TfmEditor* w = FindDocWindow(key)) {
+        // A declaration shown for the document before belongs to it alone.
+        if (w != lastActivated_)
+            SetStatusPanel(9, QString());
+        lastActivated_ = w;
         SetAppTitle(DocDisplayName(w, -1));
         // The preview button shows the page of the window now in front.
         if (QAction* a = FindCommand(QStringLiteral("dxPreviewOrEdit")))
@@ -588,6 +609,8 @@ void TfmZKLMain::RenameDoc(const QString& oldKey, const QString& newKey)
     if (w) {
         w->FileName = newKey;
         w->setWindowTitle(QFileInfo(newKey).fileName());
+        if (w == ActiveDocWindow())
+            SetAppTitle(DocDisplayName(w, -1));
     }
     RenamePositionHistory(oldKey, newKey);
 }

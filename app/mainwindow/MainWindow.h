@@ -184,6 +184,9 @@ public:
     TCodeExplorerThread* CodeExplorerThread = nullptr;
     // The poller of files handed over by a second started copy.
     TFilesToOpen* FilesToOpenThread = nullptr;
+    // Where FormCreate starts listening for second starts, right after the
+    // first-start decision; empty: nowhere (tests).
+    QString SingleInstanceSocket;
     QString LastCaseChoice;
     bool CompareDone = false;
     bool ProgramFolderWritable = false;
@@ -249,6 +252,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildShell();
@@ -270,6 +274,8 @@ private:
     bool shutDown_ = false;
     bool updatingList_ = false;
     bool openingDoc_ = false;
+    QString appTitle_ = QStringLiteral("Zelkora");
+    QPointer<TfmEditor> lastActivated_;
 };
 
 // The one main window.

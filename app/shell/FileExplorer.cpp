@@ -435,10 +435,11 @@ void TFileExplorer::ApplyDetails(bool details)
 
 void TFileExplorer::ApplyHidden(bool hidden)
 {
-    // No file has a hidden attribute here: a dot-file such as ".htaccess" is
-    // listed as any other, whatever the option says.
-    Q_UNUSED(hidden);
-    FileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    // Dot-files are this system's hidden files: listed only with the option.
+    QDir::Filters f = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::System;
+    if (hidden)
+        f |= QDir::Hidden;
+    FileModel->setFilter(f);
 }
 
 void TFileExplorer::OpenFiles(const QStringList& paths)

@@ -6,6 +6,8 @@
 #include "core/Routines.h"
 #include "app/shell/LookDialog.h"
 #include "app/mainwindow/MainWindow.h"
+#include "assist/DescriptionPanel.h"
+#include "platform/Colors.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
@@ -13,6 +15,7 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPalette>
 #include <QScreen>
 #include <QToolBar>
 
@@ -219,6 +222,14 @@ void ConnectLayoutHooks(TfmZKLMain* main, TSettingsHost& host)
             break;
         case TAppliedOption::DisRoll:
             AutoHideOf(m)->HideIfActive = m->AppOptions.DisRoll;
+            break;
+        case TAppliedOption::InfoPanelColor:
+            // The description text stands on the chosen colour.
+            if (m->DescriptionPanel && m->DescriptionPanel->meHintDesc) {
+                QPalette p = m->DescriptionPanel->meHintDesc->palette();
+                p.setColor(QPalette::Base, ColorToQColor(m->AppOptions.InfoPanelColor));
+                m->DescriptionPanel->meHintDesc->setPalette(p);
+            }
             break;
         default:
             break;

@@ -15,6 +15,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "assist/DescriptionPanel.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -502,8 +503,8 @@ void TfmZKLMain::ConnectShellCommands()
 
     // ---- help
     SetCommand(QStringLiteral("dxAbout"), [this] { dxAboutClick(); });
-    SetCommand(QStringLiteral("dxGoToSite"), [] { QDesktopServices::openUrl(QUrl(ProjectSiteAddress())); });
-    SetCommand(QStringLiteral("dxSendEmail"), [] { QDesktopServices::openUrl(QUrl(AuthorMailAddress())); });
+    SetCommand(QStringLiteral("dxGoToSite"), [this] { install::OpenExternalAddress(QUrl(ProjectSiteAddress()), this); });
+    SetCommand(QStringLiteral("dxSendEmail"), [this] { install::OpenExternalAddress(QUrl(AuthorMailAddress()), this); });
     SetCommand(QStringLiteral("dxHelp"), [this] { dxHelpClick(); });
 
     // ---- the highlighter menu
@@ -564,7 +565,11 @@ void TfmZKLMain::dxCloseClick()
 
 void TfmZKLMain::dxCascadeClick()
 {
+    // The document in front takes part even when it was minimised.
+    if (QMdiSubWindow* sw = mdiArea->activeSubWindow(); sw && sw->isMinimized())
+        sw->showNormal();
     mdiArea->cascadeSubWindows();
+    dxArrangeIconsClick();
 }
 
 void TfmZKLMain::TileDocWindows(bool horizontal)
@@ -576,46 +581,88 @@ void TfmZKLMain::TileDocWindows(bool horizontal)
     if (wins.isEmpty())
         return;
     const QRect area = mdiArea->viewport()->rect();
-    bool icons = false;
+    // Minimised windows keep their rows at the bottom.
+    dxArrangeIconsClick();
+    int iconRow = 0;
     for (QMdiSubWindow* sw : mdiArea->subWindowList())
-        icons = icons || sw->isMinimized();
-    // Minimised windows keep a row at the bottom.
-    const int iconRow = icons ? mdiArea->subWindowList().first()->minimumSizeHint().height() : 0;
+        if (sw->isMinimized())
+            iconRow = std::max(iconRow, area.height() - sw->y());
     const int n = wins.size();
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* sw = wins[i];
+    // Side by side, no window gets narrower than its own bottom row needs:
+    // more windows than fit in one row go on in further rows.
+    for (QMdiSubWindow* sw : wins)
         if (sw->isMaximized())
             sw->showNormal();
+    // Their least sizes as a restored window has them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    int minWidth = 0;
+    int minHeight = 0;
+    for (QMdiSubWindow* sw : wins) {
+        const QSize least = sw->minimumSizeHint().expandedTo(sw->minimumSize());
+        minWidth = std::max(minWidth, least.width());
+        minHeight = std::max(minHeight, least.height());
+    }
+    const int columns = horizontal ? 1 : std::clamp(area.width() / std::max(1, minWidth), 1, n);
+    const int rows = horizontal ? n : (n + columns - 1) / columns;
+    const int space = std::max(0, area.height() - iconRow);
+    int h = space / rows;
+    int step = h;
+    if (!horizontal && h < minHeight && rows > 1) {
+        // Too many rows for the height: they overlap a little, each whole.
+        h = std::min(minHeight, space);
+        step = (space - h) / (rows - 1);
+    }
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sw = wins[i];
         QRect r;
         if (horizontal) {
-            const int h = (area.height() - iconRow) / n;
             r = QRect(0, i * h, area.width(), h);
         } else {
-            const int wdt = area.width() / n;
-            r = QRect(i * wdt, 0, wdt, area.height() - iconRow);
+            const int row = i / columns;
+            // The last row shares the width among the windows it holds.
+            const int inRow = row == rows - 1 ? n - row * columns : columns;
+            const int wdt = area.width() / inRow;
+            r = QRect((i % columns) * wdt, row * step, wdt, h);
         }
         sw->setGeometry(r);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A window that would not shrink so far stays inside the area all the same.
+    for (QMdiSubWindow* sw : wins)
+        if (sw->y() + sw->height() > space)
+            sw->move(sw->x(), std::max(0, space - sw->height()));
 }
 
 void TfmZKLMain::dxHTileClick()
 {
+    // The document in front takes part even when it was minimised.
+    if (QMdiSubWindow* sw = mdiArea->activeSubWindow(); sw && sw->isMinimized())
+        sw->showNormal();
     TileDocWindows(true);
 }
 
 void TfmZKLMain::dxVTileClick()
 {
+    if (QMdiSubWindow* sw = mdiArea->activeSubWindow(); sw && sw->isMinimized())
+        sw->showNormal();
     TileDocWindows(false);
 }
 
 void TfmZKLMain::dxArrangeIconsClick()
 {
+    // Rows from the bottom up, each as wide as the work area: no icon lies
+    // outside it.
     int x = 0;
-    const int bottom = mdiArea->viewport()->height();
+    int bottom = mdiArea->viewport()->height();
+    const int width = mdiArea->viewport()->width();
     for (QMdiSubWindow* sw : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (!sw->isMinimized())
             continue;
         const QSize s = sw->size();
+        if (x > 0 && x + s.width() > width) {
+            x = 0;
+            bottom -= s.height();
+        }
         sw->move(x, bottom - s.height());
         x += s.width();
     }

@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <memory>
 
 #include <fcntl.h>
@@ -135,9 +136,19 @@ TEST_F(MainWindowTest, StartWithSettingsAppliesThemAndShutDownWritesThem)
 
 TEST_F(MainWindowTest, ReadOnlyProgramFolderWarnsAndWritesNothing)
 {
-    // Root passes every access test: a folder that cannot exist stands in.
+    // Root passes every access test: a folder that cannot exist stands in,
+    // and neither the program folder nor the user's data folder takes files.
     const QString blocker = WriteDoc(QStringLiteral("plain-file"), QStringLiteral("x"));
     qputenv("ZKL_PROGRAM_DIR", (blocker + QStringLiteral("/sub")).toLocal8Bit());
+    const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (blocker + QStringLiteral("/data")).toLocal8Bit());
+    auto restore = qScopeGuard([&] {
+        SetFolderWritableProbe(nullptr);
+        qputenv("XDG_DATA_HOME", oldXdg);
+        if (oldXdg.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+    });
+    SetFolderWritableProbe([](const QString&) { return false; });
     MessageRecorder boxes;
     TfmZKLMain* m = Start();
     EXPECT_FALSE(m->ProgramFolderWritable);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -222,11 +223,18 @@ TEST(PathRoutines, DataFolderFollowsProgramFolder)
 {
     QByteArray saved = qgetenv("ZKL_PROGRAM_DIR");
     qputenv("ZKL_PROGRAM_DIR", "/opt/zelkora");
+    // A program folder that takes our files keeps the data beside the program.
+    SetFolderWritableProbe([](const QString&) { return true; });
     EXPECT_EQ(ProgramDir(), S("/opt/zelkora/"));
     EXPECT_EQ(DataDir(), S("/opt/zelkora/ZKL_Main"));
     EXPECT_EQ(WorksetsDir(), S("/opt/zelkora/ZKL_Main/WG"));
     EXPECT_EQ(SchemesDir(), S("/opt/zelkora/ZKL_Main/HL"));
     EXPECT_EQ(MacrosDir(), S("/opt/zelkora/ZKL_Main/Macros"));
+    // One that does not (an installed copy): the user's own data folder.
+    SetFolderWritableProbe([](const QString&) { return false; });
+    EXPECT_EQ(DataDir(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + S("/Zelkora/ZKL_Main"));
+    SetFolderWritableProbe(nullptr);
     qunsetenv("ZKL_PROGRAM_DIR");
     EXPECT_EQ(DataDir(), QCoreApplication::applicationDirPath() + S("/ZKL_Main"));
     if (!saved.isNull())

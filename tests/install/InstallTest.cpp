@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include "core/Stores.h"
 #include "app/install/Install.h"
@@ -345,3 +348,17 @@ TEST(DesktopEntry, QuotesTheExecutableAndOpensOneFile)
 }
 
 } // namespace
+
+// The standard dialogs' buttons and captions come in Russian once
+// Qt's own translations are loaded.
+TEST(QtTranslations, StandardTextsComeInRussian)
+{
+    QObject owner;
+    const QList<QTranslator*> loaded = LoadQtTranslations(&owner);
+    if (loaded.isEmpty())
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+    for (QTranslator* t : loaded)
+        QCoreApplication::removeTranslator(t);
+}

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QThread>
+#include <QTest>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -182,6 +184,8 @@ TEST(SecondCopy, Run)
     if (!qEnvironmentVariableIsSet("ZKL_SECOND_COPY_ARGS"))
         GTEST_SKIP() << "only as the second process of HandsItsFileToTheRunningCopy";
     const QStringList args = qEnvironmentVariable("ZKL_SECOND_COPY_ARGS").split(u'\x1f');
+    if (const int delay = qEnvironmentVariableIntValue("ZKL_SECOND_COPY_DELAY_MS"); delay > 0)
+        QThread::msleep(delay);
     const bool handed = HandOverToRunningInstance(args, QDir::currentPath());
     fflush(nullptr);
     _exit(handed ? 0 : 3);
@@ -298,3 +302,42 @@ TEST(SecondCopy, RunningMainWindowComesForwardAndOpensTheFile)
 }
 
 } // namespace
+
+// A second start 0.3 s after the first, while the first is still starting
+// up: it hands its file over and ends; the file opens once start-up is done.
+TEST(SecondCopy, DuringTheFirstCopysStartUpHandsItsFileOver)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QTemporaryDir prog, docs;
+    qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
+    TRegistry().DeleteKey(ZklKey());
+    const QString page = docs.filePath(QStringLiteral("handed.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>x</p>\n");
+    }
+    auto main = std::make_unique<TfmZKLMain>();
+    main->SingleInstanceSocket = SingleInstanceSocketPath();
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZKL_SECOND_COPY_ARGS"), page);
+    env.insert(QStringLiteral("ZKL_SECOND_COPY_DELAY_MS"), QStringLiteral("300"));
+    env.insert(QStringLiteral("ZKL_TEST_KEEP_RUNTIME"), QStringLiteral("1"));
+    second.setProcessEnvironment(env);
+    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondCopy.Run")});
+    ASSERT_TRUE(second.waitForStarted());
+    main->FormCreate();
+    ASSERT_TRUE(main->FilesToOpenThread && main->FilesToOpenThread->Listening());
+    // The second copy is started as this copy begins; it asks the socket
+    // while start-up is under way, never after.
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+    main->show();
+    main->FormShow();
+    EXPECT_TRUE(WaitFor([&] { return main->FindDocWindow(page) != nullptr; }, 5000));
+    main.reset();
+    qunsetenv("ZKL_PROGRAM_DIR");
+}

@@ -272,7 +272,9 @@ TEST_F(ExplorerPanel, SitsInItsDockWithStoredFiltersAndFilterTest)
     // Choosing a known entry applies at once.
     e->peExplorerFilter->setEditText(S("*.*"));
     EXPECT_EQ(Names(root()).size(), 6);
-    // A dot-file is listed as any other; its extension is its whole name.
+    // A dot-file is a hidden file: listed with the option on, and then its
+    // extension is its whole name.
+    e->ApplyHidden(true);
     WriteFile(S(".htaccess"));
     e->SetFilterText(S("*.htaccess"));
     QElapsedTimer t;
@@ -427,4 +429,21 @@ TEST_F(ExplorerPanel, SelectedPlaceAndFilterComeBackAtTheNextStart)
     main_->AppOptions.ExplorerPath = docs_.filePath(S("gone/x.html"));
     ShowStoredExplorerPlace(main_.get());
     EXPECT_TRUE(SelectedBecomes(QDir::homePath()));
+}
+
+// Dot-files are the hidden files here: listed only with the option on.
+TEST_F(ExplorerPanel, HiddenFilesOptionShowsAndHidesDotFiles)
+{
+    TfmZKLMain* m = Start();
+    ASSERT_FALSE(m->AppOptions.bHidden); // the default
+    WriteFile(S("shown.html"));
+    WriteFile(S(".hidden.html"));
+    TFileExplorer* e = Explorer();
+    e->SetRootFolder(docs_.path());
+    EXPECT_EQ(Names(Listed(docs_.path(), 1)), QStringList{S("shown.html")});
+    e->ApplyHidden(true);
+    EXPECT_EQ(Names(Listed(docs_.path(), 2)), (QStringList{S(".hidden.html"), S("shown.html")}));
+    e->ApplyHidden(false);
+    QTest::qWait(100);
+    EXPECT_EQ(Names(Listed(docs_.path(), 1)), QStringList{S("shown.html")});
 }

@@ -212,3 +212,17 @@ TEST(ExternalView, OnlyWebAddressesAndWebDocuments)
     EXPECT_FALSE(ExternalViewAllowed(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(ExternalViewAllowed(QStringLiteral("javascript:alert(1)")));
 }
+
+// The default mappings are this system's web roots: a page under
+// /var/www/html/ previews through the local server.
+TEST(LocalPathToUrl, DefaultMappingsAreThisSystemsWebRoots)
+{
+    const QList<TReplaceAddrsList> defaults = DefaultReplaceAddrs();
+    ASSERT_EQ(defaults.size(), 3);
+    EXPECT_EQ(LocalPathToUrl(QStringLiteral("/var/www/html/site/index.php"), true, defaults),
+              QStringLiteral("http://localhost/site/index.php"));
+    for (const TReplaceAddrsList& row : defaults) {
+        EXPECT_TRUE(row.LocalPrefix.startsWith(u'/')) << row.LocalPrefix.toStdString();
+        EXPECT_TRUE(row.LocalPrefix.endsWith(u'/')) << row.LocalPrefix.toStdString();
+    }
+}

@@ -345,6 +345,10 @@ TEST_F(SaveTest, SaveAllWritesEveryDocumentAndStopsAtTheFirstStillModified)
     w3->seEditor->SetText(QStringLiteral("three"));
     w3->seEditor->SetModified(true);
 
+    // Save All goes in the frame's order, front first: one, the unnamed, three.
+    main_->ShowDocWindow(DocKey(blank), false);
+    main_->ShowDocWindow(p1, false);
+    ASSERT_EQ(main_->DocWindows(), (QList<TfmEditor*>{w1, blank, w3}));
     answers_.clear(); // the unnamed document's Save As is cancelled
     SaveAllDocs(main_.get());
     EXPECT_EQ(ReadBytes(p1), QByteArray("unmodified but written\r\n"));

@@ -638,3 +638,18 @@ TEST_F(ShellTest, PreviewButtonFollowsTheWindowBroughtToFront)
     main_->ActivateDoc(paths[0]);
     EXPECT_FALSE(preview->isChecked()); // that window shows its editor
 }
+
+// With no program for an address (the offscreen system has none), the site
+// and mail commands tell the user instead of doing nothing.
+TEST_F(ShellTest, SiteAndMailSayWhenTheSystemCannotOpenThem)
+{
+    TfmZKLMain* m = Start();
+    for (const char* command : {"dxGoToSite", "dxSendEmail"}) {
+        SCOPED_TRACE(command);
+        zkl::test::MessageRecorder boxes;
+        m->FindCommand(QString::fromLatin1(command))->trigger();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Не удалось открыть"))) << boxes.shown()[0].text.toStdString();
+    }
+}
