@@ -87,7 +87,10 @@ std::unique_ptr<QsciScintilla> OpenBare(const QByteArray& bytes)
     auto ed = std::make_unique<QsciScintilla>();
     ed->setUtf8(true);
     ed->resize(900, 700);
+    // The least the widget needs to hold the text: no undo copy of it.
+    ed->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
     ed->SendScintilla(B::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    ed->SendScintilla(B::SCI_SETUNDOCOLLECTION, 1UL);
     ed->show();
     ed->repaint();
     return ed;

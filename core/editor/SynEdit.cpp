@@ -159,7 +159,6 @@ void TSynEdit::LoadUtf8(const QByteArray& utf8, const TTextFormat& format)
     // Undo would keep a second copy of the whole text only to be emptied below.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_ALLOCATE, (unsigned long)utf8.size());
     // By length: a NUL byte in the file is a character like any other.
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
