@@ -142,7 +142,8 @@ TTextFormat TSynEdit::LoadFromBytes(const QByteArray& bytes)
         && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
         format.Encoding = TTextEncoding::Utf8;
     if (format.Encoding == TTextEncoding::Utf8)
-        LoadUtf8(format.Bom ? bytes.mid(3) : bytes, format);
+        // The mark is skipped in place: no second copy of a big file.
+        LoadUtf8(format.Bom ? QByteArray::fromRawData(bytes.constData() + 3, bytes.size() - 3) : bytes, format);
     else
         LoadUtf8(Cp1251ToUtf8(bytes), format);
     return format;
