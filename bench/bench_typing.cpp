@@ -100,6 +100,10 @@ void TypeAtEnd(benchmark::State& state, QsciScintilla* ed, const std::string& na
 {
     ed->SendScintilla(B::SCI_DOCUMENTEND);
     ed->setFocus();
+    // Reaching the end styles everything above it once; that is the jump,
+    // not the key, so it happens before the timing.
+    ed->SendScintilla(B::SCI_COLOURISE, static_cast<unsigned long>(ed->SendScintilla(B::SCI_GETENDSTYLED)), -1L);
+    QApplication::processEvents();
     ed->repaint();
     const long before = ed->SendScintilla(B::SCI_GETLENGTH);
     for (auto _ : state) {

@@ -5,6 +5,8 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <algorithm>
 #include <cstring>
@@ -34,9 +36,33 @@ QString NormalizeLineBreaks(const QString& text, QStringView lineBreak)
     return out;
 }
 
+namespace {
+
+// The widget's own accessible text interface counts the characters from
+// the start of the text to the caret on every caret or screen update, once
+// it exists; and it comes into being at the first focus or change event,
+// whether or not anything listens. With no assistive technology running
+// the editor gets a plain accessible widget instead; with one running it
+// keeps the full text interface.
+QAccessibleInterface* PlainEditorAccessible(const QString& className, QObject* object)
+{
+    if (QAccessible::isActive() || className != QLatin1String(TSynEdit::staticMetaObject.className()))
+        return nullptr;
+    auto* w = qobject_cast<QWidget*>(object);
+    return w ? new QAccessibleWidget(w, QAccessible::EditableText) : nullptr;
+}
+
+} // namespace
+
 TSynEdit::TSynEdit(QWidget* parent)
     : QsciScintilla(parent)
 {
+    // After the widget's own factory, so this one is asked first.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PlainEditorAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     bookmarkHandle_.fill(-1);
     bookmarkColumn_.fill(1);
     setUtf8(true);
