@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/editor/SynEdit.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
 
@@ -75,10 +76,11 @@ const QString& SingleLine1MB()
 
 std::map<std::string, double> g_ms; // last measured time of each case
 
+// Both lexers on the program's own editor control, as documents are shown.
 std::unique_ptr<QsciScintilla> Editor(const QString& text, bool ours)
 {
-    auto ed = std::make_unique<QsciScintilla>();
-    ed->setUtf8(true);
+    auto ed = std::make_unique<TSynEdit>();
+    ed->SetEncoding(TTextEncoding::Utf8);
     ed->resize(800, 600);
     ed->setFolding(QsciScintilla::BoxedTreeFoldStyle);
     ed->setText(text);

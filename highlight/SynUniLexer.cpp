@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/CodePage.h"
 
@@ -113,16 +115,35 @@ void TSynUniLexer::Restyle()
     setDefaultColor(SchemeColour(root.Foreground, true));
     setDefaultPaper(SchemeColour(root.Background, false));
     ApplyStyles();
+    RestyleShown();
+}
+
+long TSynUniLexer::ShownEnd() const
+{
+    using B = QsciScintillaBase;
+    QsciScintilla* ed = editor();
+    const long first = ed->SendScintilla(B::SCI_GETFIRSTVISIBLELINE);
+    const long shown = ed->SendScintilla(B::SCI_LINESONSCREEN);
+    const long docLine = ed->SendScintilla(B::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first + shown + 1));
+    return ed->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(docLine));
+}
+
+void TSynUniLexer::StyleShownOnly(const std::function<void()>& action)
+{
+    const bool was = shownOnly_;
+    shownOnly_ = true;
+    action();
+    shownOnly_ = was;
+}
+
+void TSynUniLexer::RestyleShown()
+{
     if (QsciScintilla* ed = editor()) {
-        // Stored line states belong to the old compiled scheme: start again
-        // from line 0; what lies below the screen is styled when it shows.
         using B = QsciScintillaBase;
+        // Stored line states may belong to other styles: start again from
+        // line 0; what lies below the screen is styled when it shows.
         ed->SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
-        const long first = ed->SendScintilla(B::SCI_GETFIRSTVISIBLELINE);
-        const long shown = ed->SendScintilla(B::SCI_LINESONSCREEN);
-        const long docLine = ed->SendScintilla(B::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(first + shown + 1));
-        const long upTo = ed->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(docLine));
-        ed->SendScintilla(B::SCI_COLOURISE, 0UL, upTo);
+        ed->SendScintilla(B::SCI_COLOURISE, 0UL, ShownEnd());
         ed->viewport()->update();
     }
 }
@@ -135,42 +156,72 @@ void TSynUniLexer::styleText(int start, int end)
     if (appliedGeneration_ != scheme_->Generation())
         ApplyStyles();
     using B = QsciScintillaBase;
-    const bool utf8 = ed->SendScintilla(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
-    const long docLen = ed->SendScintilla(B::SCI_GETLENGTH);
-    const int firstLine = int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    auto send = [ed](unsigned int msg, unsigned long w = 0, long l = 0) { return ed->SendScintilla(msg, w, l); };
+    const bool utf8 = send(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
+    const long docLen = send(B::SCI_GETLENGTH);
+    const int lineCount = int(send(B::SCI_GETLINECOUNT));
+    if (shownOnly_)
+        end = int(std::max<long>(start, std::min<long>(end, ShownEnd())));
+    const int firstLine = int(send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
     // Styling that reaches the end of the text takes the empty line after the
     // last line end too: its fold level follows the line above it, however the
     // styling got there (a whole pass or a paint that starts on that line).
     const int lastLine = end >= docLen
-        ? int(ed->lines()) - 1
-        : int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(start, end - 1))));
-    int state = firstLine > 0 ? int(ed->SendScintilla(B::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1))) : 0;
-    const long from = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-    ed->SendScintilla(B::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
+        ? lineCount - 1
+        : int(send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(start, end - 1))));
+    int state = firstLine > 0 ? int(send(B::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1))) : 0;
+    const long from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+    const long to = lastLine + 1 < lineCount ? send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1))
+                                             : docLen;
+    // One look at the text of the whole range (the gap moves at most once)
+    // and the styles handed over in a few large pieces: per-line calls into
+    // the widget cost more than styling the line.
+    const auto* text = to > from ? reinterpret_cast<const unsigned char*>(send(
+                                       B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from))
+                                 : nullptr;
+    send(B::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0L);
+    constexpr size_t kPiece = 256 * 1024;
+    out_.clear();
+    auto handOver = [&] {
+        if (!out_.empty())
+            send(B::SCI_SETSTYLINGEX, static_cast<unsigned long>(out_.size()), reinterpret_cast<long>(out_.data()));
+        out_.clear();
+    };
+    const char eolStyle = char(scheme_->DefaultStyle());
 
+    long ls = from;
     for (int line = firstLine; line <= lastLine; ++line) {
-        const long ls = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        const long le = ed->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-        long next = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
-        if (next < le || line + 1 >= ed->lines())
-            next = docLen;
+        const long next = line == lastLine ? to : send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
         const long total = next - ls;
-        const auto* p = reinterpret_cast<const unsigned char*>(
-            ed->SendScintilla(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(ls), total));
-        const int n = int(le - ls);
+        const unsigned char* p = text ? text + (ls - from) : nullptr;
+        // The line without its line break (CR LF, LF or CR).
+        int n = int(total);
+        if (n > 0 && p[n - 1] == '\n')
+            --n;
+        if (n > 0 && p[n - 1] == '\r')
+            --n;
 
         // The line's bytes in the scheme's code page, one per character.
-        cp_.clear();
-        widths_.clear();
+        bool plain = true;
+        size_t m = 0;
         if (!utf8) {
             cp_.assign(p, p + n);
-            widths_.assign(size_t(n), 1);
+            m = size_t(n);
         } else {
+            cp_.resize(size_t(n));
+            widths_.resize(size_t(n));
             int i = 0;
             while (i < n) {
                 const unsigned char c = p[i];
+                if (c < 0x80) {
+                    cp_[m] = c;
+                    widths_[m++] = 1;
+                    ++i;
+                    continue;
+                }
+                plain = false;
                 int w = 1;
-                char32_t u = c;
+                char32_t u = 0xFFFD;
                 if (c >= 0xC0 && c < 0xE0 && i + 1 < n) {
                     w = 2;
                     u = char32_t(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
@@ -179,34 +230,45 @@ void TSynUniLexer::styleText(int start, int end)
                     u = char32_t(((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
                 } else if (c >= 0xF0 && i + 3 < n) {
                     w = 4;
-                    u = 0xFFFD;
-                } else if (c >= 0x80) {
-                    u = 0xFFFD;
                 }
                 unsigned char b = static_cast<unsigned char>(u);
                 if (u >= 0x80 && (u > 0xFFFF || !UnicodeToCp1251(char16_t(u), b)))
                     b = '?';
-                cp_.push_back(b);
-                widths_.push_back(static_cast<unsigned char>(w));
+                cp_[m] = b;
+                widths_[m++] = static_cast<unsigned char>(w);
                 i += w;
             }
+            cp_.resize(m);
         }
-        styles_.resize(cp_.size() + 1);
-        const auto r = scheme_->StyleLine(cp_.data(), int(cp_.size()), state, styles_.data());
+        styles_.resize(m + 1);
+        const auto r = scheme_->StyleLine(cp_.data(), int(m), state, styles_.data());
 
-        out_.resize(size_t(total));
-        size_t o = 0;
-        for (size_t k = 0; k < cp_.size(); ++k)
-            for (int w = 0; w < widths_[k]; ++w)
-                out_[o++] = char(styles_[k]);
-        const char eolStyle = char(scheme_->DefaultStyle());
-        while (o < size_t(total))
-            out_[o++] = eolStyle;
-        ed->SendScintilla(B::SCI_SETSTYLINGEX, static_cast<unsigned long>(total), out_.data());
-        ed->SendScintilla(B::SCI_SETLINESTATE, static_cast<unsigned long>(line), long(r.State));
-        ed->SendScintilla(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), long(r.FoldLevel));
+        // Spread over the UTF-8 bytes of each character; the line break
+        // takes the default style.
+        const size_t o0 = out_.size();
+        out_.resize(o0 + size_t(total));
+        char* o = out_.data() + o0;
+        if (plain) {
+            std::memcpy(o, styles_.data(), m);
+            o += m;
+        } else {
+            for (size_t k = 0; k < m; ++k)
+                for (int w = 0; w < widths_[k]; ++w)
+                    *o++ = char(styles_[k]);
+        }
+        std::fill(o, out_.data() + out_.size(), eolStyle);
+        if (out_.size() >= kPiece)
+            handOver();
+        // Set only where they change: an unchanged value costs no
+        // notification and no repaint of the fold margin.
+        if (send(B::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != r.State)
+            send(B::SCI_SETLINESTATE, static_cast<unsigned long>(line), long(r.State));
+        if (send(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != r.FoldLevel)
+            send(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), long(r.FoldLevel));
         state = r.State;
+        ls = next;
     }
+    handOver();
 }
 
 TSynUniLexer* AttachHighlighter(QsciScintilla* editor, std::shared_ptr<THighlightScheme> scheme)
@@ -220,7 +282,8 @@ TSynUniLexer* AttachHighlighter(QsciScintilla* editor, std::shared_ptr<THighligh
     }
     auto* lexer = new TSynUniLexer(std::move(scheme), editor);
     lexer->SetBaseFont(editor->font());
-    editor->setLexer(lexer);
+    // Taking a lexer restyles the whole text; only the screen needs it now.
+    lexer->StyleShownOnly([&] { editor->setLexer(lexer); });
     if (old && old->parent() == editor)
         old->deleteLater();
     return lexer;

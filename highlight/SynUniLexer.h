@@ -6,6 +6,7 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <QFont>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,15 +39,22 @@ public:
 
     // Restyles the whole document from line 0 with the current scheme.
     void Restyle();
+    // Styles from line 0 to the end of the screen again (the styles or the
+    // font changed); the rest is styled when it shows.
+    void RestyleShown();
+    // Runs `action` with every styling request cut at the end of the screen.
+    void StyleShownOnly(const std::function<void()>& action);
 
 private:
     void ApplyStyles();
+    long ShownEnd() const; // position of the end of the last line shown
     int LookIndex(int style) const;
 
     std::shared_ptr<THighlightScheme> scheme_;
     std::string wordChars_;
     QFont base_;
     int appliedGeneration_ = -1;
+    bool shownOnly_ = false;
     std::vector<unsigned char> cp_;     // the line as Windows-1251 bytes
     std::vector<unsigned char> widths_; // UTF-8 length of each of them
     std::vector<unsigned char> styles_; // style of each byte of cp_

@@ -155,7 +155,7 @@ void TfmEditor::ReapplyHighlighter()
         // The same scheme: only the user's font may have changed, and the
         // options' STYLECLEARALL has put every style back to the default.
         current->SetBaseFont(font);
-        seEditor->recolor();
+        current->RestyleShown();
     } else {
         TSynUniLexer* lexer = AttachHighlighter(seEditor, scheme);
         if (lexer) {

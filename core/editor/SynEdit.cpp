@@ -5,6 +5,8 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <algorithm>
 #include <cstring>
@@ -34,9 +36,33 @@ QString NormalizeLineBreaks(const QString& text, QStringView lineBreak)
     return out;
 }
 
+namespace {
+
+// The widget's own accessible text interface counts the characters from
+// the start of the text to the caret on every caret or screen update, once
+// it exists; and it comes into being at the first focus or change event,
+// whether or not anything listens. With no assistive technology running
+// the editor gets a plain accessible widget instead; with one running it
+// keeps the full text interface.
+QAccessibleInterface* PlainEditorAccessible(const QString& className, QObject* object)
+{
+    if (QAccessible::isActive() || className != QLatin1String(TSynEdit::staticMetaObject.className()))
+        return nullptr;
+    auto* w = qobject_cast<QWidget*>(object);
+    return w ? new QAccessibleWidget(w, QAccessible::EditableText) : nullptr;
+}
+
+} // namespace
+
 TSynEdit::TSynEdit(QWidget* parent)
     : QsciScintilla(parent)
 {
+    // After the widget's own factory, so this one is asked first.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PlainEditorAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     bookmarkHandle_.fill(-1);
     bookmarkColumn_.fill(1);
     setUtf8(true);
@@ -44,11 +70,21 @@ TSynEdit::TSynEdit(QWidget* parent)
     // Character indexes (UTF-16 units, as QString counts them) are looked up
     // per line in logarithmic time.
     SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
-    // Every insertion passes the code-page check, whatever its way in.
-    SendScintilla(SCI_SETMODEVENTMASK, SendScintilla(SCI_GETMODEVENTMASK) | SC_MOD_INSERTCHECK);
+    // The widget's own handling of an insert or delete notification counts
+    // the characters from the start of the text up to the change, a cost in
+    // proportion to the document on every key; styling and line-state
+    // notifications cost a signal per styled line. So only these are
+    // reported: the code-page check before an insertion, the moments before
+    // an insert or delete (which the program's textChanged and linesChanged
+    // follow, see NoteChange), and fold changes (the fold margin needs them).
+    SendScintilla(SCI_SETMODEVENTMASK,
+                  SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD);
+    lastLineCount_ = int(SendScintilla(SCI_GETLINECOUNT));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char* text, int length, int, int, int, int, int, int) {
                 CheckInsertion(type, text, length);
+                if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+                    NoteChange();
             });
     for (int n = 0; n < kBookmarkCount; ++n) {
         SendScintilla(SCI_MARKERDEFINE, n, SC_MARK_CHARACTER + '0' + n);
@@ -59,6 +95,30 @@ TSynEdit::TSynEdit(QWidget* parent)
     ClearClashingKeys();
     connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { ReportStatus(); });
     connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(); });
+}
+
+// The text is about to change: textChanged (and linesChanged when the line
+// count moved) follow once the edit is done, at the end of the key that
+// made it or, for any other edit, from the event loop.
+void TSynEdit::NoteChange()
+{
+    if (changePending_)
+        return;
+    changePending_ = true;
+    QMetaObject::invokeMethod(this, &TSynEdit::FlushChange, Qt::QueuedConnection);
+}
+
+void TSynEdit::FlushChange()
+{
+    if (!changePending_)
+        return;
+    changePending_ = false;
+    const int lines = int(SendScintilla(SCI_GETLINECOUNT));
+    emit textChanged();
+    if (lines != lastLineCount_) {
+        lastLineCount_ = lines;
+        emit linesChanged();
+    }
 }
 
 // QScintilla's own bindings for keys that the program gives other meanings.
@@ -108,7 +168,8 @@ TTextFormat TSynEdit::LoadFromBytes(const QByteArray& bytes)
         && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
         format.Encoding = TTextEncoding::Utf8;
     if (format.Encoding == TTextEncoding::Utf8)
-        LoadUtf8(format.Bom ? bytes.mid(3) : bytes, format);
+        // The mark is skipped in place: no second copy of a big file.
+        LoadUtf8(format.Bom ? QByteArray::fromRawData(bytes.constData() + 3, bytes.size() - 3) : bytes, format);
     else
         LoadUtf8(Cp1251ToUtf8(bytes), format);
     return format;
@@ -122,15 +183,19 @@ void TSynEdit::LoadUtf8(const QByteArray& utf8, const TTextFormat& format)
     SetLineBreak(format.LineBreak);
     // The text is the file's own: no code-page check on the way in.
     loading_ = true;
+    // Undo would keep a second copy of the whole text only to be emptied below.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     // By length: a NUL byte in the file is a character like any other.
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     loading_ = false;
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     forcedModified_ = false;
     SendScintilla(SCI_GOTOPOS, 0);
     setReadOnly(ro);
+    FlushChange();
 }
 
 void TSynEdit::SetText(const QString& text)
@@ -143,6 +208,7 @@ void TSynEdit::SetText(const QString& text)
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
     SendScintilla(SCI_ENDUNDOACTION);
+    FlushChange();
 }
 
 QString TSynEdit::LineBreak() const
@@ -199,6 +265,7 @@ void TSynEdit::paste()
     if (!isReadOnly() && !Accepts(QGuiApplication::clipboard()->text()))
         return;
     QsciScintilla::paste();
+    FlushChange();
 }
 
 QByteArray TSynEdit::Utf8Bytes() const
@@ -375,6 +442,7 @@ void TSynEdit::SetSelText(const QString& text)
     ReplaceRange(a, b, t);
     SendScintilla(SCI_GOTOPOS, long(a + t.toUtf8().size()));
     SendScintilla(SCI_ENDUNDOACTION);
+    FlushChange();
 }
 
 int TSynEdit::CaretIndex() const
@@ -629,6 +697,7 @@ void TSynEdit::ExecuteCommand(int command)
     } else if (command != ecContextHelp) {
         return;
     }
+    FlushChange();
     emit commandProcessed(command);
     ReportStatus();
 }
@@ -674,6 +743,7 @@ void TSynEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QsciScintilla::keyPressEvent(event);
+    FlushChange();
 }
 
 // ---------------------------------------------------------------- status

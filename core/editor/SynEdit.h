@@ -181,6 +181,8 @@ private:
     // document's code page cannot hold.
     bool Accepts(const QString& text);
     void CheckInsertion(int modificationType, const char* text, int length);
+    void NoteChange();
+    void FlushChange();
 
     Snapshot last_;
     TSelectionMode selMode_ = TSelectionMode::Normal;
@@ -190,6 +192,8 @@ private:
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
     bool loading_ = false;
+    bool changePending_ = false; // textChanged is owed (see NoteChange)
+    int lastLineCount_ = 1;
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};
 };

@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QSignalSpy>
+
+#include <functional>
 
 using namespace zkl;
 
@@ -167,6 +170,65 @@ TEST(SynEdit, DesignKeysRunNumberedCommandsAndClashingBindingsAreGone)
     QKeyEvent ctrlL(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
     QCoreApplication::sendEvent(&e, &ctrlL);
     EXPECT_EQ(e.Text(), QStringLiteral("abc\r\ndef"));
+}
+
+// The widget's own insert and delete notifications are off (they count the
+// text from its start on every key); textChanged and linesChanged still
+// follow every way an edit comes in: a typed key before the key returns,
+// any other edit by the time the event loop has run.
+TEST(SynEdit, EveryEditIsStillReportedWithLineCountChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TSynEdit&)> edit;
+        bool lineCountMoves;
+        bool reportedAtOnce;
+    };
+    auto key = [](Qt::Key k, const QString& text) {
+        return [k, text](TSynEdit& e) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(&e, &press);
+        };
+    };
+    const Case cases[] = {
+        {"typed letter", key(Qt::Key_X, QStringLiteral("x")), false, true},
+        {"typed Return", key(Qt::Key_Return, QStringLiteral("\r")), true, true},
+        {"Backspace over a line break", [](TSynEdit& e) {
+             e.SetCaretXY(1, 2);
+             QKeyEvent bs(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+             QCoreApplication::sendEvent(&e, &bs);
+         }, true, true},
+        {"SetSelText", [](TSynEdit& e) { e.SetSelText(QStringLiteral("a\nb")); }, true, true},
+        {"block indent", [](TSynEdit& e) { e.ExecuteCommand(ecBlockIndent); }, false, true},
+        {"direct insert", [](TSynEdit& e) {
+             e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "q");
+         }, false, false},
+        {"undo", [](TSynEdit& e) {
+             e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "1\n2\n");
+             QCoreApplication::processEvents();
+             e.undo();
+         }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSynEdit e;
+        e.setFolding(QsciScintilla::BoxedTreeFoldStyle); // the document window's set-up
+        e.LoadFromBytes("abc\ndef");
+        e.SetCaretXY(4, 1);
+        QCoreApplication::processEvents();
+        QSignalSpy text(&e, &QsciScintilla::textChanged);
+        QSignalSpy lines(&e, &QsciScintilla::linesChanged);
+        c.edit(e);
+        if (c.reportedAtOnce)
+            EXPECT_EQ(text.count(), 1);
+        QCoreApplication::processEvents();
+        EXPECT_GE(text.count(), 1);
+        EXPECT_EQ(lines.count() > 0, c.lineCountMoves);
+        // The costly notifications stay off whatever the widget was set up with.
+        EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK)
+                      & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT),
+                  0);
+    }
 }
 
 TEST(KeyMap, LatinKeyWhateverTheLayout)

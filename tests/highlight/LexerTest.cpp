@@ -241,6 +241,26 @@ INSTANTIATE_TEST_SUITE_P(Lexer, SampleWholeVersusEdited,
 // The empty line after the last line end, reached by an edit that leaves it
 // empty (so a paint starts there) or by typing the line end itself: it gets
 // the fold level of what is open above it, as when the text is styled whole.
+// Taking the lexer styles what the screen shows, not the whole document;
+// the rest, styled as it comes into view, ends up as a whole pass styles it
+// (CR LF line breaks and Cyrillic text included).
+TEST(Lexer, AttachStylesTheScreenAndTheRestFollowsAsWhole)
+{
+    auto scheme = HtmlScheme();
+    QString text = SampleDocument(200);
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    auto ed = NewEditor(scheme, text);
+    const long len = ed->SendScintilla(B::SCI_GETLENGTH);
+    const long styled = ed->SendScintilla(B::SCI_GETENDSTYLED);
+    EXPECT_GT(styled, 0);
+    EXPECT_LT(styled, len / 10);
+    const Snapshot lazy = Take(*ed);
+    ed->SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
+    ed->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+    const Snapshot whole = Take(*ed);
+    ExpectSame(*ed, whole, lazy);
+}
+
 TEST(Lexer, FinalEmptyLineFoldsAsStyledWhole)
 {
     struct Case {
