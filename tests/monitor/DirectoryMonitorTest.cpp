@@ -98,7 +98,8 @@ protected:
     // Waits for the events and the settling pause, then a little more.
     void Settle(int extraMs = 200)
     {
-        QTest::qWaitFor([this] { return Monitor()->PendingCount() > 0; }, 2000);
+        // No pending event at all is fine too: some changes raise none.
+        (void)QTest::qWaitFor([this] { return Monitor()->PendingCount() > 0; }, 2000);
         QTest::qWait(TDirectoryMonitor::kSettleMs + extraMs);
     }
     static void Overwrite(const QString& path, const QByteArray& bytes)
