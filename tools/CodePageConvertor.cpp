@@ -34,7 +34,7 @@ std::array<unsigned char, 66> RussianLetterBytes(TCodePage page)
     return b;
 }
 
-std::array<unsigned char, 256> CodePageTable(TCodePage from, TCodePage to)
+TByteTable CodePageTable(TCodePage from, TCodePage to)
 {
     std::array<unsigned char, 256> t{};
     for (int i = 0; i < 256; ++i)
@@ -66,10 +66,14 @@ QByteArray ConvertCodePage(const QByteArray& text, int from, int to)
         return text;
     if (from < cpALT || from > cpWIN || to < cpALT || to > cpWIN)
         return {};
-    const auto t = CodePageTable(TCodePage(from), TCodePage(to));
+    return MapByTable(text, CodePageTable(TCodePage(from), TCodePage(to)));
+}
+
+QByteArray MapByTable(const QByteArray& text, const TByteTable& table)
+{
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = char(t[static_cast<unsigned char>(text[i])]);
+        out[i] = char(table[static_cast<unsigned char>(text[i])]);
     return out;
 }
 

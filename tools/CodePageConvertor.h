@@ -10,12 +10,17 @@ namespace zkl {
 // The order is fixed: the Recode dialog's lists give it by index.
 enum TCodePage : int { cpALT = 0, cpISO = 1, cpKOI = 2, cpMAC = 3, cpWIN = 4 };
 
+using TByteTable = std::array<unsigned char, 256>;
+
+// Every byte replaced by its table entry; the length stays.
+QByteArray MapByTable(const QByteArray& text, const TByteTable& table);
+
 // Byte of each Russian letter in a page: А..Я, а..я, Ё, ё.
 std::array<unsigned char, 66> RussianLetterBytes(TCodePage page);
 
 // The 256-entry table of an ordered pair of pages (identity where the pair
 // has no entry).
-std::array<unsigned char, 256> CodePageTable(TCodePage from, TCodePage to);
+TByteTable CodePageTable(TCodePage from, TCodePage to);
 
 // The text in the target page; the text itself for equal pages, empty for
 // a page outside 0..4.

@@ -82,14 +82,6 @@ const TByteTable& Koi8UToAnsi()
     return t;
 }
 
-QByteArray MapByTable(const QByteArray& text, const TByteTable& table)
-{
-    QByteArray out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = char(table[static_cast<unsigned char>(text[i])]);
-    return out;
-}
-
 static bool IsRussianLetter(char16_t u)
 {
     return (u >= 0x410 && u <= 0x44F) || u == 0x401 || u == 0x451;

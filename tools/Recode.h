@@ -6,17 +6,14 @@
 #include <QString>
 #include <array>
 
-namespace zkl {
+#include "tools/CodePageConvertor.h"
 
-using TByteTable = std::array<unsigned char, 256>;
+namespace zkl {
 
 const TByteTable& AnsiToKoi8R();
 const TByteTable& AnsiToKoi8U();
 const TByteTable& Koi8RToAnsi();
 const TByteTable& Koi8UToAnsi();
-
-// Every byte replaced by its table entry; the length stays.
-QByteArray MapByTable(const QByteArray& text, const TByteTable& table);
 
 // The 66 Russian letters as their seven-character decimal references
 // ("&#1040;") and back; nothing else is read or written.
