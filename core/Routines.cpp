@@ -590,58 +590,59 @@ struct FolderId {
 size_t qHash(const FolderId& id, size_t seed = 0) { return qHashMulti(seed, id.dev, id.ino); }
 
 void FindFilesIn(const QString& folder, QStringList& list, const QString& ext, bool recurse,
-                 QSet<FolderId>& seen)
+                 QSet<FolderId>& seen, const std::function<bool()>& stop)
 {
-    QString f = folder;
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    const QStringList names =
-        QDir(f).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name);
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
-        QCoreApplication::processEvents();
-        if (FileSearchCancelled)
+        if (stop())
             return;
-        const QString full = f + name;
+        const QString full = folder + QLatin1Char('/') + name;
         struct stat sb {};
         if (::stat(QFile::encodeName(full).constData(), &sb) != 0)
             continue; // a broken link
         if (S_ISDIR(sb.st_mode)) {
             if (!recurse)
                 continue;
-            FolderId id{sb.st_dev, sb.st_ino};
+            const FolderId id{sb.st_dev, sb.st_ino};
             if (seen.contains(id))
                 continue; // a link back into a folder already searched
             seen.insert(id);
-            FindFilesIn(full + QLatin1Char('/'), list, ext, recurse, seen);
-            if (FileSearchCancelled)
-                return;
+            FindFilesIn(full, list, ext, recurse, seen, stop);
         } else if (S_ISREG(sb.st_mode)) {
             // Devices, pipes and sockets would block a reader: regular files only.
-            if (ext.isEmpty())
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (ext.isEmpty() || (dot >= 0 && name.mid(dot).compare(ext, Qt::CaseInsensitive) == 0))
                 list.append(full);
-            else {
-                int dot = name.lastIndexOf(QLatin1Char('.'));
-                if (dot >= 0 && name.mid(dot).toLower() == ext)
-                    list.append(full);
-            }
         }
     }
 }
 
 } // namespace
 
+QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool recurse,
+                              const std::function<bool()>& stop)
+{
+    QStringList list;
+    const QString m = mask.contains(QLatin1Char('.')) ? mask : QStringLiteral("*.*");
+    const QString ext = m == QLatin1String("*.*") ? QString() : m.mid(m.indexOf(QLatin1Char('.')));
+    QString root = folder;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    struct stat sb {};
+    if (::stat(QFile::encodeName(root).constData(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+        return list;
+    QSet<FolderId> seen{FolderId{sb.st_dev, sb.st_ino}};
+    FindFilesIn(root == QLatin1String("/") ? QString() : root, list, ext, recurse, seen, stop);
+    return list;
+}
+
 void FindFiles(const QString& folder, QStringList& list, const QString& mask, bool recurse)
 {
-    QString m = mask.contains(QLatin1Char('.')) ? mask : QStringLiteral("*.*");
-    QString ext;
-    if (m != QLatin1String("*.*"))
-        ext = m.mid(m.indexOf(QLatin1Char('.'))).toLower();
-    QSet<FolderId> seen;
-    struct stat sb {};
-    if (::stat(QFile::encodeName(folder).constData(), &sb) == 0)
-        seen.insert(FolderId{sb.st_dev, sb.st_ino});
-    FindFilesIn(folder, list, ext, recurse, seen);
+    list += ListMatchingFiles(folder, mask, recurse, [] {
+        QCoreApplication::processEvents();
+        return FileSearchCancelled;
+    });
 }
 
 // ---- pixel fitting ----

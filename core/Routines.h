@@ -128,6 +128,9 @@ inline bool& FindInFilesCancel = FileSearchCancelled;
 // whose extension matches the mask. Directory links are followed, never
 // into a folder already searched.
 void FindFiles(const QString& folder, QStringList& list, const QString& mask, bool recurse);
+// The same walk for any thread: `stop` is asked before each entry.
+QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool recurse,
+                              const std::function<bool()>& stop);
 
 // ---- pixel fitting ----
 

@@ -1,12 +1,10 @@
 #include "tools/FindInFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QSet>
 #include <QThread>
-#include <sys/stat.h>
 
+#include "core/Routines.h"
 #include "platform/CodePage.h"
 
 namespace zkl {
@@ -55,67 +53,10 @@ QByteArray HitListBytes(const QStringList& itemTexts)
     return out;
 }
 
-namespace {
-struct FolderId {
-    dev_t dev;
-    ino_t ino;
-    bool operator==(const FolderId& o) const { return dev == o.dev && ino == o.ino; }
-};
-size_t qHash(const FolderId& id, size_t seed = 0)
-{
-    return ::qHash(quint64(id.ino), seed) ^ ::qHash(quint64(id.dev), seed);
-}
-
-void ListIn(const QString& folder, QStringList& list, const QString& ext, bool recurse, QSet<FolderId>& seen,
-            const std::atomic<bool>* cancel)
-{
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-        if (cancel && *cancel)
-            return;
-        const QString full = folder + QLatin1Char('/') + name;
-        struct stat sb {};
-        if (::stat(QFile::encodeName(full).constData(), &sb) != 0)
-            continue; // a broken link
-        if (S_ISDIR(sb.st_mode)) {
-            if (!recurse)
-                continue;
-            const FolderId id{sb.st_dev, sb.st_ino};
-            if (seen.contains(id))
-                continue; // a link back into a folder already listed
-            seen.insert(id);
-            ListIn(full, list, ext, recurse, seen, cancel);
-        } else if (S_ISREG(sb.st_mode)) {
-            // FIFOs, devices and sockets would block or never end a read.
-            if (ext.isEmpty())
-                list.append(full);
-            else {
-                const qsizetype dot = name.lastIndexOf(u'.');
-                if (dot >= 0 && name.mid(dot).compare(ext, Qt::CaseInsensitive) == 0)
-                    list.append(full);
-            }
-        }
-    }
-}
-} // namespace
-
 QStringList ListSearchFiles(const QString& folder, const QString& mask, bool recurse,
                             const std::atomic<bool>* cancel)
 {
-    QStringList list;
-    const QString m = mask.contains(u'.') ? mask : QStringLiteral("*.*");
-    const QString ext = m == QLatin1String("*.*") ? QString() : m.mid(m.indexOf(u'.'));
-    QString root = folder;
-    while (root.size() > 1 && root.endsWith(u'/'))
-        root.chop(1);
-    QSet<FolderId> seen;
-    struct stat sb {};
-    if (::stat(QFile::encodeName(root).constData(), &sb) != 0 || !S_ISDIR(sb.st_mode))
-        return list;
-    seen.insert(FolderId{sb.st_dev, sb.st_ino});
-    ListIn(root == QLatin1String("/") ? QString() : root, list, ext, recurse, seen, cancel);
-    return list;
+    return ListMatchingFiles(folder, mask, recurse, [cancel] { return cancel && *cancel; });
 }
 
 QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
