@@ -1,44 +1,55 @@
-// Styling speed of our scheme-driven lexer against QScintilla's own HTML
-// lexer, on one generated mixed HTML/CSS/JavaScript/PHP file of about 5 MB:
+// Styling speed of our scheme-driven lexer against QScintilla's own lexers.
+// Per language: about 5 MB of real files (tests/data, written by others)
+// coloured whole by the carried scheme and by QScintilla's lexer for that
+// language (HTML for HTML and PHP pages, CSS, JavaScript, Perl, Java, XML;
+// VBScript through the widget's built-in VBScript lexer; VRML has none).
+// Also one generated mixed HTML/CSS/JavaScript/PHP file of about 5 MB:
 // the whole file, and the restyle after one typed character in its middle
-// (what the screen needs: the edited line down to a screenful below).
-// Also a 1 MB single line. Run by hand: prints both times and their ratio.
+// (what the screen needs: the edited line down to a screenful below), and a
+// 1 MB single line. Run by hand: prints both times and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerjava.h>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexerperl.h>
+#include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 
+#include "bench/BenchCorpus.h"
 #include "core/editor/SynEdit.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
 
 using namespace zkl;
+using namespace zkl::bench;
 using B = QsciScintillaBase;
 
 namespace {
 
-// The carried HTML scheme, the one every web page is coloured with.
-QString SchemePath()
+// A carried scheme, compiled once and shared as documents share it.
+std::shared_ptr<THighlightScheme> SchemeOf(const QString& lang)
 {
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
-    return QString::fromStdString((root / "data/schemes/HTML.hlr").string());
-}
-
-std::shared_ptr<THighlightScheme> Scheme()
-{
-    static std::shared_ptr<THighlightScheme> s = [] {
+    static std::map<QString, std::shared_ptr<THighlightScheme>> schemes;
+    auto& s = schemes[lang];
+    if (!s) {
         auto syn = std::make_shared<TSynUniSyn>();
-        syn->LoadFromFile(SchemePath());
-        return std::make_shared<THighlightScheme>(syn);
-    }();
+        syn->LoadFromFile(SourceDir() + QStringLiteral("/data/schemes/%1.hlr").arg(lang));
+        s = std::make_shared<THighlightScheme>(syn);
+    }
     return s;
 }
+
+// The HTML scheme, the one every web page is coloured with.
+std::shared_ptr<THighlightScheme> Scheme() { return SchemeOf(QStringLiteral("HTML")); }
 
 QString MixedDocument(int approxBytes)
 {
@@ -76,22 +87,62 @@ const QString& SingleLine1MB()
 
 std::map<std::string, double> g_ms; // last measured time of each case
 
+QsciLexer* Yardstick(const QString& kind, QObject* parent)
+{
+    if (kind == QLatin1String("html")) {
+        auto* l = new QsciLexerHTML(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("css"))
+        return new QsciLexerCSS(parent);
+    if (kind == QLatin1String("javascript")) {
+        auto* l = new QsciLexerJavaScript(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("perl")) {
+        auto* l = new QsciLexerPerl(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("java")) {
+        auto* l = new QsciLexerJava(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("xml")) {
+        auto* l = new QsciLexerXML(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    return nullptr;
+}
+
 // Both lexers on the program's own editor control, as documents are shown.
-std::unique_ptr<QsciScintilla> Editor(const QString& text, bool ours)
+// `yardstick` names QScintilla's lexer; empty for ours with `scheme`.
+std::unique_ptr<QsciScintilla> Editor(const QString& text, const QString& scheme, const QString& yardstick = {})
 {
     auto ed = std::make_unique<TSynEdit>();
     ed->SetEncoding(TTextEncoding::Utf8);
     ed->resize(800, 600);
     ed->setFolding(QsciScintilla::BoxedTreeFoldStyle);
     ed->setText(text);
-    if (ours) {
-        AttachHighlighter(ed.get(), Scheme());
-    } else {
-        auto* lexer = new QsciLexerHTML(ed.get());
-        lexer->setFoldCompact(false);
+    if (yardstick.isEmpty()) {
+        AttachHighlighter(ed.get(), SchemeOf(scheme));
+    } else if (QsciLexer* lexer = Yardstick(yardstick, ed.get())) {
         ed->setLexer(lexer);
+    } else {
+        // A lexer of the widget that has no QScintilla class.
+        ed->SendScintilla(B::SCI_SETLEXERLANGUAGE, 0UL, yardstick.toLatin1().constData());
+        ed->SendScintilla(B::SCI_SETPROPERTY, "fold", "1");
     }
     return ed;
+}
+
+std::unique_ptr<QsciScintilla> Editor(const QString& text, bool ours)
+{
+    return ours ? Editor(text, QStringLiteral("HTML")) : Editor(text, QString(), QStringLiteral("html"));
 }
 
 void StyleWhole(benchmark::State& state, const QString& text, bool ours, const char* name)
@@ -137,6 +188,57 @@ void BM_Keystroke_QsciHtml(benchmark::State& s) { Keystroke(s, false, "keystroke
 void BM_Line1MB_Ours(benchmark::State& s) { StyleWhole(s, SingleLine1MB(), true, "1 MB line, ours"); }
 void BM_Line1MB_QsciHtml(benchmark::State& s) { StyleWhole(s, SingleLine1MB(), false, "1 MB line, QsciLexerHTML"); }
 
+qint64 ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Whole colouring of a language's real text, ours or the yardstick.
+void StyleLanguage(benchmark::State& state, const Language& l, bool ours)
+{
+    const QString text = QString::fromUtf8(RealText(l, 5 << 20));
+    const std::string name = std::string(l.name) + (ours ? ", ours" : ", QScintilla");
+    if (text.isEmpty()) {
+        state.SkipWithError("no real files of the language");
+        return;
+    }
+    for (auto _ : state) {
+        auto ed = ours ? Editor(text, QLatin1String(l.scheme)) : Editor(text, QString(), QLatin1String(l.yardstick));
+        ed->SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
+        // The thread's processor time, best of the runs: the machine may be
+        // shared, and other programs' load is no part of the lexer's cost.
+        const qint64 t0 = ThreadCpuNs();
+        ed->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+        const qint64 ns = ThreadCpuNs() - t0;
+        auto it = g_ms.find(name);
+        const double ms = double(ns) / 1e6;
+        if (it == g_ms.end() || ms < it->second)
+            g_ms[name] = ms;
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+}
+
+constexpr int kLanguageRuns = 5;
+
+void RegisterLanguages()
+{
+    for (const Language& l : Languages()) {
+        benchmark::RegisterBenchmark((std::string("Language/") + l.name + "/ours").c_str(),
+                                     [&l](benchmark::State& s) { StyleLanguage(s, l, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kLanguageRuns)
+            ->UseManualTime();
+        if (*l.yardstick)
+            benchmark::RegisterBenchmark((std::string("Language/") + l.name + "/QScintilla").c_str(),
+                                         [&l](benchmark::State& s) { StyleLanguage(s, l, false); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(kLanguageRuns)
+                ->UseManualTime();
+    }
+}
+
 BENCHMARK(BM_Whole5MB_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Whole5MB_QsciHtml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Keystroke_Ours)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseManualTime();
@@ -159,6 +261,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RegisterLanguages();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -167,5 +270,18 @@ int main(int argc, char** argv)
     PrintRatio("whole 5 MB", "whole 5 MB, ours", "whole 5 MB, QsciLexerHTML");
     PrintRatio("keystroke", "keystroke, ours", "keystroke, QsciLexerHTML");
     PrintRatio("1 MB line", "1 MB line, ours", "1 MB line, QsciLexerHTML");
+    std::printf("\nReal text, whole colouring of about 5 MB (processor time of the thread, best of %d):\n", kLanguageRuns);
+    for (const Language& l : Languages()) {
+        const std::string ours = std::string(l.name) + ", ours";
+        const std::string theirs = std::string(l.name) + ", QScintilla";
+        if (!g_ms.count(ours))
+            continue;
+        const double mb = double(RealText(l, 5 << 20).size()) / (1 << 20);
+        if (g_ms.count(theirs))
+            std::printf("%-18s %5.2f MB  ours %8.1f ms   QScintilla (%s) %8.1f ms   ratio %.2f\n", l.name, mb, g_ms[ours],
+                        l.yardstick, g_ms[theirs], g_ms[ours] / g_ms[theirs]);
+        else
+            std::printf("%-18s %5.2f MB  ours %8.1f ms   (QScintilla has no lexer for it)\n", l.name, mb, g_ms[ours]);
+    }
     return 0;
 }

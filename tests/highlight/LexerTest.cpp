@@ -229,7 +229,13 @@ INSTANTIATE_TEST_SUITE_P(Lexer, SampleWholeVersusEdited,
                                            LanguageSample{"perl/ParseWords.pm", "PERL"},
                                            LanguageSample{"js/searchtools.js", "JS"},
                                            LanguageSample{"css/nodejs-style.css", "CSS"},
-                                           LanguageSample{"html/nodejs-synopsis.html", "HTML"}),
+                                           LanguageSample{"html/nodejs-synopsis.html", "HTML"},
+                                           LanguageSample{"html/zlib_how.html", "HTML"},
+                                           LanguageSample{"xml/PackageKit.xml", "XML"},
+                                           LanguageSample{"java/StringTokenizer.java", "JAVA"},
+                                           LanguageSample{"vbs/util.vbs", "VBS"},
+                                           LanguageSample{"vrml/dune.wrl", "VRML"},
+                                           LanguageSample{"css/gitweb.css", "CSS"}),
                          [](const auto& info) {
                              std::string n = info.param.path;
                              for (char& c : n)

@@ -31,19 +31,47 @@ const Sample kSamples[] = {
     {"vbs", "sample.vbs", "VBS"},    {"css", "sample.css", "CSS"},    {"php", "sample.php", "PHP"},
 };
 
-// Files written by others, from Debian packages (origin and licence in
-// tests/data/SOURCES.md).
+// Files written by others, from Debian and npm packages (origin and licence
+// in tests/data/SOURCES.md).
 const Sample kRealFiles[] = {
-    {"php", "Base32.php", "PHP"},          {"php", "EnumMap.php", "PHP"},
-    {"perl", "ParseWords.pm", "PERL"},     {"perl", "Wrap.pm", "PERL"},
-    {"js", "underscore.js", "JS"},         {"js", "searchtools.js", "JS"},
-    {"css", "nodejs-style.css", "CSS"},    {"xml", "apache-site.xml", "XML"},
+    {"php", "Base32.php", "PHP"},
+    {"php", "EnumMap.php", "PHP"},
+    // PHP pages open with the HTML scheme.
+    {"php", "Base32.php", "HTML"},
+    {"perl", "ParseWords.pm", "PERL"},
+    {"perl", "Wrap.pm", "PERL"},
+    {"js", "underscore.js", "JS"},
+    {"js", "searchtools.js", "JS"},
+    {"css", "nodejs-style.css", "CSS"},
+    {"css", "gitweb.css", "CSS"},
+    {"xml", "apache-site.xml", "XML"},
+    {"xml", "PackageKit.xml", "XML"},
     {"html", "nodejs-synopsis.html", "HTML"},
+    {"html", "zlib_how.html", "HTML"},
+    {"java", "StringTokenizer.java", "JAVA"},
+    {"java", "Base64.java", "JAVA"},
+    {"vbs", "util.vbs", "VBS"},
+    {"vbs", "regUtil.vbs", "VBS"},
+    {"vbs", "ArchitectureSpecificRegistry.vbs", "VBS"},
+    {"vrml", "dune.wrl", "VRML"},
 };
 
 QString DataDirOf(const Sample& s)
 {
     return QStringLiteral(ZKL_SOURCE_DIR "/tests/data/") + QLatin1String(s.dir);
+}
+
+// The expected file of a real file beside it: "<file>.<suffix>", with the
+// scheme's name before the suffix when it is not the language's own.
+QString ExpectedOf(const Sample& s, const char* suffix)
+{
+    static const std::map<std::string, std::string> own{{"html", "HTML"}, {"xml", "XML"},   {"vrml", "VRML"},
+                                                        {"perl", "PERL"}, {"java", "JAVA"}, {"js", "JS"},
+                                                        {"vbs", "VBS"},   {"css", "CSS"},   {"php", "PHP"}};
+    QString path = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file);
+    if (own.at(s.dir) != s.scheme)
+        path += QLatin1Char('.') + QLatin1String(s.scheme);
+    return path + QLatin1Char('.') + QLatin1String(suffix);
 }
 
 QByteArray ReadAll(const QString& path)
@@ -214,13 +242,84 @@ TEST_P(RealFile, OnlyReviewedLinesEndInsideAStringOrComment)
     const QList<QByteArray> lines = LinesOf(s);
     ASSERT_GT(lines.size(), 50);
     const QString open = OpenLines(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
-    const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".open");
+    const QString expectedPath = ExpectedOf(s, "open");
     WriteWhenAsked(expectedPath, open);
     EXPECT_EQ(open.toStdString(), QString::fromUtf8(ReadAll(expectedPath)).toStdString()) << s.file;
 }
 
+// A real file's colouring in a form that reads beside its text: each line,
+// and under it one letter a character naming the rule that colours it (a
+// blank for the root range's own colour; "=x" when the whole line is x).
+// The legend at the top names the letters in the order of first use. The
+// dump keeps the first `kept` lines (the repository stays small); the whole
+// file is scanned all the same.
+QString RulerDump(const QList<QByteArray>& lines, const QString& schemeFile, int kept)
+{
+    TSynUniSyn h;
+    h.LoadFromFile(schemeFile);
+    std::map<const TSynAttributes*, QString> names;
+    NameRules(*h.RootRange, names);
+    static const QString kLetters =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    std::map<QString, QChar> letters;
+    QString legend;
+    auto letterOf = [&](const QString& name) {
+        auto it = letters.find(name);
+        if (it == letters.end()) {
+            const QChar c = letters.size() < size_t(kLetters.size()) ? kLetters[int(letters.size())] : QLatin1Char('*');
+            it = letters.emplace(name, c).first;
+            legend += QStringLiteral("%1 = %2\n").arg(c).arg(name);
+        }
+        return it->second;
+    };
+    h.ResetRange();
+    QString body;
+    for (int n = 0; n < lines.size() && n < kept; ++n) {
+        const QByteArray& line = lines[n];
+        QString ruler(line.size(), QLatin1Char(' '));
+        h.SetLine(line.constData(), int(line.size()));
+        while (!h.GetEol()) {
+            const auto found = names.find(&h.GetTokenAttribute());
+            const QString name = found != names.end() ? found->second : QStringLiteral("?");
+            const QChar c = name == QLatin1String("Root") ? QLatin1Char(' ') : letterOf(name);
+            for (int k = h.GetTokenPos(); k < h.GetTokenPos() + h.GetTokenLen() && k < ruler.size(); ++k)
+                ruler[k] = c;
+            h.Next();
+        }
+        body += QStringLiteral("%1 | %2\n").arg(n + 1, 5).arg(DecodeCp1251(line).replace(QLatin1Char('\t'), QChar(0x2192)));
+        const bool whole = !ruler.isEmpty() && ruler[0] != QLatin1Char(' ') && ruler.count(ruler[0]) == ruler.size();
+        while (ruler.endsWith(QLatin1Char(' ')))
+            ruler.chop(1);
+        if (whole)
+            body += QStringLiteral("      |=%1\n").arg(ruler[0]);
+        else if (!ruler.isEmpty())
+            body += QStringLiteral("      | %1\n").arg(ruler);
+    }
+    return legend + QStringLiteral("\n") + body;
+}
+
+// The colouring of each real file, read through once against the file and
+// kept beside it. ZKL_WRITE_GOLDEN=1 rewrites it, as above.
+TEST_P(RealFile, TokensAreAsReviewed)
+{
+    const Sample s = GetParam();
+    const QList<QByteArray> lines = LinesOf(s);
+    const QString dump =
+        RulerDump(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)), 200);
+    const QString expectedPath = ExpectedOf(s, "tokens");
+    WriteWhenAsked(expectedPath, dump);
+    const QStringList expected = QString::fromUtf8(ReadAll(expectedPath)).split(QLatin1Char('\n'));
+    const QStringList actual = dump.split(QLatin1Char('\n'));
+    ASSERT_FALSE(expected.size() <= 1) << expectedPath.toStdString() << " is missing; run with ZKL_WRITE_GOLDEN=1";
+    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        const QString e = i < expected.size() ? expected[i] : QStringLiteral("<none>");
+        const QString a = i < actual.size() ? actual[i] : QStringLiteral("<none>");
+        ASSERT_EQ(a.toStdString(), e.toStdString()) << s.file << " dump line " << i + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, RealFile, ::testing::ValuesIn(kRealFiles), [](const auto& info) {
-    std::string n = info.param.file;
+    std::string n = std::string(info.param.file) + "_" + info.param.scheme;
     for (char& c : n)
         if (!isalnum(static_cast<unsigned char>(c)))
             c = '_';

@@ -1,0 +1,75 @@
+#pragma once
+// Text for the benchmarks: real files of each language, written by others
+// (tests/data, origin and licence in tests/data/SOURCES.md), repeated to
+// the size a benchmark asks for. Our own samples are left out.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zkl::bench {
+
+inline QString SourceDir()
+{
+    return QString::fromStdString(std::filesystem::path(__FILE__).parent_path().parent_path().string());
+}
+
+// One language: its test data folder, the names of its files there, the
+// carried scheme that colours them and QScintilla's lexer for them ("" when
+// the widget has none).
+struct Language {
+    const char* name;
+    const char* dir;
+    const char* filter;
+    const char* scheme;
+    const char* yardstick;
+};
+
+inline const std::vector<Language>& Languages()
+{
+    static const std::vector<Language> all = {
+        {"HTML", "html", "*.html", "HTML", "html"},
+        // Pages with PHP open with the HTML scheme; the PHP scheme is the
+        // one picked from the highlighter menu.
+        {"PHP (HTML scheme)", "php", "*.php", "HTML", "html"},
+        {"PHP (PHP scheme)", "php", "*.php", "PHP", "html"},
+        {"CSS", "css", "*.css", "CSS", "css"},
+        {"JavaScript", "js", "*.js", "JS", "javascript"},
+        {"Perl", "perl", "*.pm", "PERL", "perl"},
+        {"Java", "java", "*.java", "JAVA", "java"},
+        {"XML", "xml", "*.xml", "XML", "xml"},
+        {"VBScript", "vbs", "*.vbs", "VBS", "vbscript"},
+        {"VRML", "vrml", "*.wrl", "VRML", ""},
+    };
+    return all;
+}
+
+// About `bytes` UTF-8 bytes of the language's real files in turn, with LF
+// line breaks; empty when the folder holds none.
+inline const QByteArray& RealText(const Language& l, qsizetype bytes)
+{
+    static std::map<std::pair<std::string, qsizetype>, QByteArray> texts;
+    QByteArray& t = texts[{l.dir, bytes}];
+    if (t.isEmpty()) {
+        const QDir dir(SourceDir() + QStringLiteral("/tests/data/") + QLatin1String(l.dir));
+        QList<QByteArray> parts;
+        for (const QString& f : dir.entryList({QLatin1String(l.filter)}, QDir::Files, QDir::Name)) {
+            if (f.startsWith(QStringLiteral("sample.")))
+                continue;
+            QFile file(dir.filePath(f));
+            if (file.open(QIODevice::ReadOnly))
+                parts << file.readAll().replace("\r\n", "\n");
+        }
+        if (parts.isEmpty())
+            return t;
+        t.reserve(bytes + 100000);
+        for (int i = 0; t.size() < bytes; ++i)
+            t += parts[i % parts.size()];
+    }
+    return t;
+}
+
+} // namespace zkl::bench

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Start-up and memory against Geany (a GTK editor on the same editing
+# component), as a user sees them: the time from starting the program to its
+# main window shown (with no file, and with a 5 MB page to its window title
+# naming the file), and the resident size once it has settled. Medians of
+# interleaved runs on a private X display. Run by hand:
+#   bench/startup_vs_geany.sh [build dir] [display number] [runs]
+# Needs Xvfb, xdotool and geany. Touches no settings of the user: every
+# store lives in a temporary folder that is removed at the end.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+disp=${2:-88}
+runs=${3:-7}
+prog=$build/app/zelkora
+[ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
+command -v geany >/dev/null || { echo "geany is not installed" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+Xvfb ":$disp" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$disp"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# A 5 MB page made of real HTML files written by others.
+page=$tmp/page.html
+while [ "$(stat -c %s "$page" 2>/dev/null || echo 0)" -lt 5242880 ]; do
+    cat "$here"/tests/data/html/nodejs-synopsis.html "$here"/tests/data/html/zlib_how.html >> "$page"
+done
+
+export ZKL_REGISTRY=$tmp/registry.db ZKL_PROGRAM_DIR=$tmp/program
+mkdir -p "$ZKL_PROGRAM_DIR" "$tmp/geany"
+
+now() { date +%s%N; }
+rss_mib() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+
+# One start: prints "milliseconds resident-MiB". $1 ours|geany, $2 a file or "".
+start_once() {
+    local who=$1 file=$2 pid t0 t1 title
+    export XDG_RUNTIME_DIR=$tmp/run.$RANDOM
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    if [ "$who" = ours ]; then
+        title=${file:+"Zelkora - \\["}
+        title=${title:-"^Zelkora"}
+        t0=$(now); "$prog" ${file:+"$file"} >/dev/null 2>&1 & pid=$!
+    else
+        title=${file:+"page.html"}
+        title=${title:-"Geany"}
+        t0=$(now); geany -i -c "$tmp/geany" ${file:+"$file"} >/dev/null 2>&1 & pid=$!
+    fi
+    timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "$title" >/dev/null
+    t1=$(now)
+    sleep 2 # settled: idle timers and lazy work done
+    echo "$(( (t1 - t0) / 1000000 )) $(rss_mib "$pid")"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$XDG_RUNTIME_DIR"
+}
+
+# The first start of each installs its files and settings; not counted.
+start_once ours "" >/dev/null
+start_once geany "" >/dev/null
+
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+declare -A ms mib
+for case in empty file; do
+    f=; [ "$case" = file ] && f=$page
+    for who in ours geany; do : > "$tmp/$who.$case"; done
+    for _ in $(seq "$runs"); do
+        for who in ours geany; do start_once "$who" "$f" >> "$tmp/$who.$case"; done
+    done
+    for who in ours geany; do
+        ms[$who.$case]=$(cut -d' ' -f1 "$tmp/$who.$case" | median)
+        mib[$who.$case]=$(cut -d' ' -f2 "$tmp/$who.$case" | median)
+    done
+done
+printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "" "ours ms" "Geany ms" ratio "ours MiB" "Geany MiB" ratio
+for case in empty file; do
+    label="no file"; [ "$case" = file ] && label="a 5 MB page"
+    printf '%-26s %10s %10s %7.2f   %12s %12s %7.2f\n' "start-up, $label" "${ms[ours.$case]}" "${ms[geany.$case]}" \
+        "$(echo "${ms[ours.$case]} / ${ms[geany.$case]}" | bc -l)" "${mib[ours.$case]}" "${mib[geany.$case]}" \
+        "$(echo "${mib[ours.$case]} / ${mib[geany.$case]}" | bc -l)"
+done
+echo "(medians of $runs interleaved runs; memory is the resident size 2 s after the window showed)"
