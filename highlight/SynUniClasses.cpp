@@ -36,6 +36,22 @@ std::string CharSetToStr(const TCharSet& set)
     return out;
 }
 
+std::vector<std::string> SplitByteLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lines.emplace_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
 QString FontStyleToStr(TFontStyles style)
 {
     QString s;
@@ -127,16 +143,34 @@ TSynAttributesPtr TSynUniStyles::AddStyle(const QString& name, int32_t fore, TFo
 
 void TSynUniStyles::Load()
 {
-    const QString where = QStringLiteral("TSynUniStyles.Load");
-    QFileInfo fi(FileName);
+    LoadFromBytes(ReadHighlighterFile(FileName, QStringLiteral("TSynUniStyles.Load")));
+}
+
+QByteArray ReadHighlighterFile(const QString& path, const QString& where, qint64 maxSize)
+{
+    QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
-        throw ESynUniError(where + QStringLiteral(" - \"") + FileName + QStringLiteral("\" does not exists."));
-    if (fi.size() > kMaxSchemeFileSize)
+        throw ESynUniError(where + QStringLiteral(" - \"") + path + QStringLiteral("\" does not exists."));
+    if (fi.size() > maxSize)
         throw ESynUniError(where + QStringLiteral(" - the file is too large"));
-    QFile f(FileName);
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ESynUniError(where + QStringLiteral(" - cannot read \"") + FileName + QStringLiteral("\": ") + f.errorString());
-    LoadFromBytes(f.readAll());
+        throw ESynUniError(where + QStringLiteral(" - cannot read \"") + path + QStringLiteral("\": ") + f.errorString());
+    // The size may have grown since it was looked at.
+    QByteArray bytes = f.read(maxSize + 1);
+    if (bytes.size() > maxSize)
+        throw ESynUniError(where + QStringLiteral(" - the file is too large"));
+    return bytes;
+}
+
+QString InvalidIntegerText(const QString& value)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(value);
+}
+
+QString ListIndexText(int index)
+{
+    return QStringLiteral("List index out of bounds (%1)").arg(index);
 }
 
 void TSynUniStyles::LoadFromBytes(const QByteArray& bytes)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -86,6 +87,10 @@ TCharSet StrToCharSet(const std::string& text);
 // members on a save); #0 is never written.
 std::string CharSetToStr(const TCharSet& set);
 
+// The lines of a text, split at CR LF, LF or CR; a line break at the very
+// end makes no empty last line.
+std::vector<std::string> SplitByteLines(std::string_view text);
+
 // "B", "I", "U", "S" in this order.
 QString FontStyleToStr(TFontStyles style);
 // Capital letters only; anything else is ignored.
@@ -119,5 +124,14 @@ QString BytesToQString(const std::string& bytes); // same mapping
 // Limits on files we parse: a scheme is a few hundred kilobytes at most.
 constexpr qint64 kMaxSchemeFileSize = 32 * 1024 * 1024;
 constexpr int kMaxSchemeDepth = 128;
+
+// The whole file, at most `maxSize` bytes; a missing, unreadable or larger
+// file throws ESynUniError ("where - reason").
+QByteArray ReadHighlighterFile(const QString& path, const QString& where, qint64 maxSize = kMaxSchemeFileSize);
+
+// The messages of the two platform errors a reader may stop with: a text
+// that is no integer, and a list index out of range.
+QString InvalidIntegerText(const QString& value);
+QString ListIndexText(int index);
 
 } // namespace zkl

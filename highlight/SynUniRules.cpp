@@ -6,19 +6,7 @@ namespace zkl {
 
 // ---- rules -------------------------------------------------------------
 
-TSynKeyList::TSynKeyList(const std::string& text)
-{
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        Words.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-}
+TSynKeyList::TSynKeyList(const std::string& text) : Words(SplitByteLines(text)) {}
 
 // ---- trie nodes --------------------------------------------------------
 

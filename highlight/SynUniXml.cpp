@@ -456,7 +456,7 @@ int FoldInt(const TSchemeXml& x, const char16_t* name)
     bool ok = false;
     const int n = SchemeInt(v, &ok);
     if (!ok)
-        x.Fail(QStringLiteral("'%1' is not a valid integer value").arg(v));
+        x.Fail(InvalidIntegerText(v));
     return n;
 }
 
@@ -772,7 +772,7 @@ int OldInt(TSchemeXml& x, bool strict)
     bool ok = false;
     const int v = SchemeInt(text, &ok);
     if (!ok && strict)
-        x.Fail(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        x.Fail(InvalidIntegerText(text));
     return v;
 }
 
@@ -904,18 +904,7 @@ void ReadScheme(TSchemeXml& x, TSchemeContent& c, const QString& folder)
 
 QByteArray ReadSchemeFile(const QString& path, const QString& where)
 {
-    QFileInfo fi(path);
-    if (!fi.exists())
-        throw ESynUniError(where + QStringLiteral(" - \"") + path + QStringLiteral("\" does not exists."));
-    if (fi.size() > kMaxSchemeFileSize)
-        throw ESynUniError(where + QStringLiteral(" - the file is too large"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ESynUniError(where + QStringLiteral(" - cannot read \"") + path + QStringLiteral("\": ") + f.errorString());
-    QByteArray bytes = f.read(kMaxSchemeFileSize + 1);
-    if (bytes.size() > kMaxSchemeFileSize)
-        throw ESynUniError(where + QStringLiteral(" - the file is too large"));
-    return bytes;
+    return ReadHighlighterFile(path, where);
 }
 
 const char* RuleClassName(const TSynRule& rule)

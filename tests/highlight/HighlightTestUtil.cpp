@@ -63,12 +63,27 @@ static std::string Sym(const TSynSymbol& s)
     return o.str();
 }
 
+// Printable members as themselves, the others as #code.
+static std::string Members(const TCharSet& set)
+{
+    std::string out;
+    for (int c = 0; c < 256; ++c) {
+        if (!set.test(size_t(c)))
+            continue;
+        if (c > 32 && c < 127 && c != '#')
+            out += char(c);
+        else
+            out += '#' + std::to_string(c);
+    }
+    return out;
+}
+
 static void DumpRange(std::ostringstream& o, const TSynRange& r, int depth)
 {
     const std::string ind(size_t(depth * 2), ' ');
     o << ind << "Range " << r.Name.toStdString() << " en=" << r.Enabled << " cs=" << r.CaseSensitive()
       << " attr=" << Attr(*r.Attributes) << " style=" << r.Style.toStdString()
-      << " delim=" << CharSetToStr(r.Delimiters) << " open=" << Sym(r.Rule.OpenSymbol)
+      << " delim=" << Members(r.Delimiters) << " open=" << Sym(r.Rule.OpenSymbol)
       << " close=" << Sym(r.Rule.CloseSymbol) << " flags=" << r.Rule.CloseOnTerm << r.Rule.CloseOnEol
       << r.Rule.AllowPredClose << "\n";
     for (const auto& k : r.KeyLists) {
@@ -80,7 +95,7 @@ static void DumpRange(std::ostringstream& o, const TSynRange& r, int depth)
     }
     for (const auto& s : r.Sets)
         o << ind << "  Set " << s->Name.toStdString() << " en=" << s->Enabled << " attr=" << Attr(*s->Attributes)
-          << " style=" << s->Style.toStdString() << " members=" << s->Symbols.to_string() << "\n";
+          << " style=" << s->Style.toStdString() << " members=" << Members(s->Symbols) << "\n";
     for (const auto& sub : r.Ranges)
         DumpRange(o, *sub, depth + 1);
 }
