@@ -60,8 +60,14 @@ inline const QByteArray& RealText(const Language& l, qsizetype bytes)
             if (f.startsWith(QStringLiteral("sample.")))
                 continue;
             QFile file(dir.filePath(f));
-            if (file.open(QIODevice::ReadOnly))
-                parts << file.readAll().replace("\r\n", "\n");
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray part = file.readAll().replace("\r\n", "\n");
+            // A PHP file may end inside its code; in one long text the next
+            // file's "<?php" would open a block inside that one, and so on.
+            if (f.endsWith(QStringLiteral(".php")) && part.lastIndexOf("<?") > part.lastIndexOf("?>"))
+                part += "\n?>\n";
+            parts << part;
         }
         if (parts.isEmpty())
             return t;

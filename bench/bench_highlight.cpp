@@ -188,6 +188,13 @@ void BM_Keystroke_QsciHtml(benchmark::State& s) { Keystroke(s, false, "keystroke
 void BM_Line1MB_Ours(benchmark::State& s) { StyleWhole(s, SingleLine1MB(), true, "1 MB line, ours"); }
 void BM_Line1MB_QsciHtml(benchmark::State& s) { StyleWhole(s, SingleLine1MB(), false, "1 MB line, QsciLexerHTML"); }
 
+// About 5 MB; ZKL_BENCH_MB asks for another size (a profiler's run).
+qsizetype LanguageBytes()
+{
+    const int mb = qEnvironmentVariableIntValue("ZKL_BENCH_MB");
+    return qsizetype(mb > 0 ? mb : 5) << 20;
+}
+
 qint64 ThreadCpuNs()
 {
     timespec ts{};
@@ -198,7 +205,7 @@ qint64 ThreadCpuNs()
 // Whole colouring of a language's real text, ours or the yardstick.
 void StyleLanguage(benchmark::State& state, const Language& l, bool ours)
 {
-    const QString text = QString::fromUtf8(RealText(l, 5 << 20));
+    const QString text = QString::fromUtf8(RealText(l, LanguageBytes()));
     const std::string name = std::string(l.name) + (ours ? ", ours" : ", QScintilla");
     if (text.isEmpty()) {
         state.SkipWithError("no real files of the language");
@@ -276,7 +283,7 @@ int main(int argc, char** argv)
         const std::string theirs = std::string(l.name) + ", QScintilla";
         if (!g_ms.count(ours))
             continue;
-        const double mb = double(RealText(l, 5 << 20).size()) / (1 << 20);
+        const double mb = double(RealText(l, LanguageBytes()).size()) / (1 << 20);
         if (g_ms.count(theirs))
             std::printf("%-18s %5.2f MB  ours %8.1f ms   QScintilla (%s) %8.1f ms   ratio %.2f\n", l.name, mb, g_ms[ours],
                         l.yardstick, g_ms[theirs], g_ms[ours] / g_ms[theirs]);

@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 disp=${2:-88}
 runs=${3:-7}
-prog=$build/app/zelkora
+prog=$build/zelkora
 [ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
 command -v geany >/dev/null || { echo "geany is not installed" >&2; exit 1; }
 
@@ -54,7 +54,11 @@ start_once() {
         title=${title:-"Geany"}
         t0=$(now); geany -i -c "$tmp/geany" ${file:+"$file"} >/dev/null 2>&1 & pid=$!
     fi
-    timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "$title" >/dev/null
+    # Polled every 10 ms (xdotool's own --sync waits half a second a try).
+    for _ in $(seq 6000); do
+        xdotool search --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1 && break
+        sleep 0.01
+    done
     t1=$(now)
     sleep 2 # settled: idle timers and lazy work done
     echo "$(( (t1 - t0) / 1000000 )) $(rss_mib "$pid")"

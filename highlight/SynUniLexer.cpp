@@ -259,12 +259,11 @@ void TSynUniLexer::styleText(int start, int end)
         std::fill(o, out_.data() + out_.size(), eolStyle);
         if (out_.size() >= kPiece)
             handOver();
-        // Set only where they change: an unchanged value costs no
-        // notification and no repaint of the fold margin.
-        if (send(B::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != r.State)
-            send(B::SCI_SETLINESTATE, static_cast<unsigned long>(line), long(r.State));
-        if (send(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != r.FoldLevel)
-            send(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), long(r.FoldLevel));
+        // The widget compares with the value it holds and notifies (and
+        // repaints the fold margin) only on a change: asking first would
+        // double the calls for nothing.
+        send(B::SCI_SETLINESTATE, static_cast<unsigned long>(line), long(r.State));
+        send(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), long(r.FoldLevel));
         state = r.State;
         ls = next;
     }

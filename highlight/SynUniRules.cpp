@@ -12,20 +12,21 @@ TSynKeyList::TSynKeyList(const std::string& text) : Words(SplitByteLines(text)) 
 
 TSymbolNode* TSymbolNode::Find(int key) const
 {
-    auto it = std::lower_bound(Children.begin(), Children.end(), key,
-                               [](const std::unique_ptr<TSymbolNode>& n, int k) { return n->Char < k; });
-    return (it != Children.end() && (*it)->Char == key) ? it->get() : nullptr;
+    // The keys lie together: no child is touched until one matches.
+    const auto it = std::lower_bound(Keys.begin(), Keys.end(), int16_t(key));
+    return (it != Keys.end() && *it == key) ? Children[size_t(it - Keys.begin())].get() : nullptr;
 }
 
 TSymbolNode* TSymbolNode::FindOrAdd(int key)
 {
-    auto it = std::lower_bound(Children.begin(), Children.end(), key,
-                               [](const std::unique_ptr<TSymbolNode>& n, int k) { return n->Char < k; });
-    if (it != Children.end() && (*it)->Char == key)
-        return it->get();
+    const auto it = std::lower_bound(Keys.begin(), Keys.end(), int16_t(key));
+    const size_t at = size_t(it - Keys.begin());
+    if (it != Keys.end() && *it == key)
+        return Children[at].get();
     auto n = std::make_unique<TSymbolNode>();
     n->Char = int16_t(key);
-    return Children.insert(it, std::move(n))->get();
+    Keys.insert(it, int16_t(key));
+    return Children.insert(Children.begin() + std::ptrdiff_t(at), std::move(n))->get();
 }
 
 bool TSymbolNode::AnyLeftMode1() const

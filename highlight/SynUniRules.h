@@ -81,6 +81,7 @@ struct TSymbolNode {
     uint8_t LeftMode = 0;
     const TSynSymbol* Symbol = nullptr;
     std::vector<std::unique_ptr<TSymbolNode>> Children; // sorted by Char
+    std::vector<int16_t> Keys; // the children's Char, side by side for the search
 
     TSymbolNode* Find(int key) const;
     TSymbolNode* FindOrAdd(int key);
