@@ -214,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "K Keyword 13 FF0000:\nK Keyword 14 FF0000:\nK Fifteen 0000FF: [w]\ncase=0 name= ext=\n"},
         TreeCase{"bom_and_line_ends", Format::EditPlus, "\xEF\xBB\xBF#TITLE=T\r#KEYWORD=K\r\na\rb\n\nc",
                  "K K FF0000: [a] [b] [c]\ncase=0 name=T ext=\n"},
+        TreeCase{"utf8_after_a_bom_reads_as_1251", Format::EditPlus, "\xEF\xBB\xBF#TITLE=\xD0\x9F\n",
+                 "case=0 name=Рџ ext=\n"},
         TreeCase{"truncated_inside_a_key", Format::EditPlus, "#KEYWORD=A\r\nif\r\n#QUOTATI",
                  "K A FF0000: [if]\ncase=0 name= ext=\n"},
         TreeCase{"empty_file_clears_the_rules", Format::EditPlus, "", "case=0 name= ext=\n"}));
