@@ -484,6 +484,36 @@ QString ImportEditPlusFile(const QString& path, TSynRange& root, TSynInfo& info,
     }, changed);
 }
 
+namespace {
+QString IntoHighlighter(TSynUniSyn& syn, bool* changed,
+                        const std::function<QString(TSynRange&, TSynInfo&, bool*)>& import)
+{
+    bool done = false;
+    const QString error = import(*syn.RootRange, syn.Info, &done);
+    if (done) {
+        syn.UnprepareAll();
+        emit syn.changed();
+    }
+    if (changed)
+        *changed = done;
+    return error;
+}
+} // namespace
+
+QString ImportEditPlusFile(const QString& path, TSynUniSyn& syn, bool* changed)
+{
+    return IntoHighlighter(syn, changed, [&](TSynRange& root, TSynInfo& info, bool* done) {
+        return ImportEditPlusFile(path, root, info, done);
+    });
+}
+
+QString ImportUltraEditFile(const QString& path, TSynUniSyn& syn, bool* changed)
+{
+    return IntoHighlighter(syn, changed, [&](TSynRange& root, TSynInfo& info, bool* done) {
+        return ImportUltraEditFile(path, root, info, done);
+    });
+}
+
 QString ImportEditPlusBytes(const QByteArray& bytes, TSynRange& root, TSynInfo& info, bool* changed)
 {
     return RunImport([&] {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "highlight/SynUniHighlighter.h"
 #include "highlight/SynUniRules.h"
 
 namespace zkl {
@@ -75,10 +76,15 @@ public:
 // Each imports into `root` and `info` and returns the empty text, or leaves
 // both unchanged and returns the message for the error box. `changed`, when
 // given, tells whether anything was imported (a wordfile without a section
-// imports nothing and is no error). The caller re-attaches its highlighter
-// afterwards, as after any load: the root's sub-ranges were replaced.
+// imports nothing and is no error). The root's sub-ranges are replaced, so
+// a highlighter that holds the root is unprepared before it is used again.
 QString ImportEditPlusFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed = nullptr);
 QString ImportUltraEditFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed = nullptr);
+// The same into a highlighter's scheme (its RootRange and Info): after an
+// import that changed it, its compiled state is dropped and `changed` is
+// emitted, as after a load, so attached editors restyle from line 0.
+QString ImportEditPlusFile(const QString& path, TSynUniSyn& syn, bool* changed = nullptr);
+QString ImportUltraEditFile(const QString& path, TSynUniSyn& syn, bool* changed = nullptr);
 // The same from bytes; `fileName` stands for the wordfile's path.
 QString ImportEditPlusBytes(const QByteArray& bytes, TSynRange& root, TSynInfo& info, bool* changed = nullptr);
 QString ImportUltraEditBytes(const QByteArray& bytes, const QString& fileName, TSynRange& root, TSynInfo& info,

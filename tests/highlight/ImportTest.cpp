@@ -214,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "K Keyword 13 FF0000:\nK Keyword 14 FF0000:\nK Fifteen 0000FF: [w]\ncase=0 name= ext=\n"},
         TreeCase{"bom_and_line_ends", Format::EditPlus, "\xEF\xBB\xBF#TITLE=T\r#KEYWORD=K\r\na\rb\n\nc",
                  "K K FF0000: [a] [b] [c]\ncase=0 name=T ext=\n"},
+        TreeCase{"utf8_after_a_bom_reads_as_1251", Format::EditPlus, "\xEF\xBB\xBF#TITLE=\xD0\x9F\n",
+                 "case=0 name=Рџ ext=\n"},
         TreeCase{"truncated_inside_a_key", Format::EditPlus, "#KEYWORD=A\r\nif\r\n#QUOTATI",
                  "K A FF0000: [if]\ncase=0 name= ext=\n"},
         TreeCase{"empty_file_clears_the_rules", Format::EditPlus, "", "case=0 name= ext=\n"}));
@@ -244,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kNumbers + "R Word list 2 0000FF [$][] term\nR Word list 2 0000FF [%][] term\n"
                             "R Word list 2 0000FF [][] term\ncase=1 delim=[ ,;] name=L ext=\n"},
         TreeCase{"comments_strings_and_escapes", Format::UltraEdit,
-                 "/L1\"C\" Line Comment = // Line Comment Alt = #x Block Comment On = /* Escape Char = \\ "
+                 "/L1\"C\" Line Comment = // Line Comment Alt =  #x Block Comment On = /* Escape Char = \\ "
                  "String Chars = ' File Extensions = c h\n/C1\n",
                  kNumbers + "R String 808080 [']['] eol\n  K Escape 808080: [\\\\] [\\']\n"
                             "R Line Comment 808000 [//][] eol\nR Line Comment Alt 808000 [#x][] eol\n"
@@ -427,4 +429,42 @@ TEST(ImportLines, SplitAtEveryLineEnd)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitImportLines(c.bytes), c.lines) << c.bytes.toStdString();
+}
+
+// Into a highlighter in use: the old tree's compiled state and the range a
+// line ended in go with it, and editors are told to restyle; a failed
+// import tells nothing and the old rules still colour.
+TEST(ImportIntoHighlighter, DropsTheOldStateOnlyWhenImported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    };
+    const QString good = write("good.stx", "#KEYWORD=Keys\nnew\n#COMMENTON={\n#COMMENTOFF=}\n");
+    const QString bad = write("bad.txt", "/L1\"Bad\"\n/C\n");
+
+    auto h = CurrentScheme();
+    zkl::test::NameAttributes(*h->RootRange);
+    int emitted = 0;
+    QObject::connect(h.get(), &TSynUniSyn::changed, [&] { ++emitted; });
+    h->PrepareAll();
+    EXPECT_EQ(zkl::test::DumpLine(*h, "old <tag"), "Old(old) Root( ) Old tag(<) Old tag(tag) | Old tag");
+
+    bool changed = true;
+    EXPECT_EQ(ImportUltraEditFile(bad, *h, &changed), QStringLiteral("'' is not a valid integer value"));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(emitted, 0);
+    EXPECT_EQ(zkl::test::DumpLine(*h, "more>"), "Old tag(more) Old tag(>) | Root");
+
+    EXPECT_EQ(zkl::test::DumpLine(*h, "<open"), "Old tag(<) Old tag(open) | Old tag");
+    EXPECT_EQ(ImportEditPlusFile(good, *h, &changed), QString());
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(emitted, 1);
+    EXPECT_FALSE(h->Prepared());
+    zkl::test::NameAttributes(*h->RootRange);
+    EXPECT_EQ(zkl::test::DumpLine(*h, "new {x"), "Keys(new) Root( ) Block comment({) Block comment(x) | Block comment");
 }
