@@ -120,4 +120,8 @@ QString BytesToQString(const std::string& bytes); // same mapping
 constexpr qint64 kMaxSchemeFileSize = 32 * 1024 * 1024;
 constexpr int kMaxSchemeDepth = 128;
 
+// The bytes of a scheme or rule file; `where` names the caller in the
+// errors (a missing file: "<where> - \"<path>\" does not exists.").
+QByteArray ReadSchemeFile(const QString& path, const QString& where);
+
 } // namespace zkl

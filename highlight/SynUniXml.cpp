@@ -902,6 +902,20 @@ void ReadScheme(TSchemeXml& x, TSchemeContent& c, const QString& folder)
     }
 }
 
+
+const char* RuleClassName(const TSynRule& rule)
+{
+    if (dynamic_cast<const TSynRange*>(&rule))
+        return "TSynRange";
+    if (dynamic_cast<const TSynKeyList*>(&rule))
+        return "TSynKeyList";
+    if (dynamic_cast<const TSynSet*>(&rule))
+        return "TSynSet";
+    return "TSynRule";
+}
+
+} // namespace
+
 QByteArray ReadSchemeFile(const QString& path, const QString& where)
 {
     QFileInfo fi(path);
@@ -917,19 +931,6 @@ QByteArray ReadSchemeFile(const QString& path, const QString& where)
         throw ESynUniError(where + QStringLiteral(" - the file is too large"));
     return bytes;
 }
-
-const char* RuleClassName(const TSynRule& rule)
-{
-    if (dynamic_cast<const TSynRange*>(&rule))
-        return "TSynRange";
-    if (dynamic_cast<const TSynKeyList*>(&rule))
-        return "TSynKeyList";
-    if (dynamic_cast<const TSynSet*>(&rule))
-        return "TSynSet";
-    return "TSynRule";
-}
-
-} // namespace
 
 // ---- TSynUniSyn --------------------------------------------------------
 
