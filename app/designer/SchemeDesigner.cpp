@@ -168,7 +168,8 @@ TfmDesigner::TfmDesigner(const QString& schemesDir, int langCode, QWidget* paren
     connect(&updateTimer_, &QTimer::timeout, this, [this] { TotalUpdate(); });
     design_.OnPageWritten = [this] { ScheduleUpdate(); };
     BuildWindow();
-    AttachHighlighter(SampleMemo, scheme_);
+    if (TSynUniLexer* lexer = AttachHighlighter(SampleMemo, scheme_))
+        lexer->SetBaseFont(SampleMemo->font());
 }
 
 TfmDesigner::~TfmDesigner()
@@ -317,8 +318,10 @@ void TfmDesigner::BuildWindow()
     botLay->addWidget(sampCapt);
     SampleMemo = new TSynEdit;
     SampleMemo->setObjectName(QStringLiteral("SampleMemo"));
+    // 13 pixels high; the editor takes sizes in points only (a pixel-sized
+    // font reaches it as size -1), so the points are worked out here.
     QFont mono(QStringLiteral("Courier New"));
-    mono.setPixelSize(13);
+    mono.setPointSizeF(13.0 * 72.0 / std::max(1, logicalDpiY()));
     SampleMemo->setFont(mono);
     SampleMemo->setMarginType(0, QsciScintilla::NumberMargin);
     SampleMemo->setMarginWidth(0, QStringLiteral("0000"));
