@@ -369,6 +369,16 @@ TEST_F(DesignerTest, ColourMenusByMouseButton)
     EXPECT_EQ(d->popColorStd->actions().size(), 16);
     EXPECT_EQ(d->popColorSys->actions().size(), 28);
     EXPECT_EQ(d->popColorSys->actions()[13]->text(), QStringLiteral("clHighlight"));
+    // System colours carry the store's values, compared as values.
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0)->child(0));
+    TSynAttributes& attrs = *d->SelectedNode()->Rule->Attributes;
+    d->ColorMenuFor(d->pBackColorArrow, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    for (const auto& [index, value] : {std::pair{13, TColor(0x8000000D)}, std::pair{18, TColor(0x80000018)},
+                                       std::pair{9, TColor(0x20000000)}, std::pair{0, TColor(0x8000000A)}}) {
+        d->popColorSys->actions()[index]->trigger();
+        EXPECT_EQ(attrs.Background, value) << index;
+        EXPECT_EQ(d->pBackColor->Value, value) << index;
+    }
 
     // The colour dialog gets the swatch's colour and the fifteen others.
     QList<TColor> custom;

@@ -286,4 +286,35 @@ TEST(StylesFile, ValuesThatAreNoNumbersAndAMissingFile)
     EXPECT_EQ(st.Items.size(), 2u); // the list read before stays
 }
 
+// Rules that name styles of a styles file read as rules that carry the same
+// colours themselves.
+TEST(StylesFile, RulesTakeTheStylesAsIfTheyCarriedThem)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("t.clr")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Styles><Scheme Name=\"A\"><Style Name=\"Kw\" Foreground=\"255\" Background=\"65535\" FontStyle=\"BU\"/>"
+                "<Style Name=\"Num\" Foreground=\"128\"/></Scheme></Styles>");
+    }
+    const QByteArray body = "<UniHighlighter version=\"1.8\"><Scheme File=\"t.clr\" Name=\"A\"/>"
+                            "<Range Name=\"Root\" Attributes=\"0,16777215;False:False.\"><Rule/>"
+                            "<Keywords Name=\"K\" Attributes=\"%K\" Style=\"kw\"><word value=\"if\"/></Keywords>"
+                            "<Set Name=\"N\" Attributes=\"%N\" Style=\"Num\" Symbols=\"0123\"/></Range></UniHighlighter>";
+    QByteArray styled = body, own = body;
+    styled.replace("%K", "1,2;False:False.").replace("%N", "3,4;False:False.");
+    own.replace("%K", "255,65535;False:False.BU").replace("%N", "128,16711935;False:False."); // no Background: magenta
+    {
+        QFile f(dir.filePath(QStringLiteral("styled.hlr")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(styled);
+    }
+    TSynUniSyn a, b;
+    a.LoadFromFile(dir.filePath(QStringLiteral("styled.hlr")));
+    b.LoadFromBytes(own); // no folder: no styles file is read
+    ASSERT_NE(a.Styles, nullptr);
+    EXPECT_EQ(b.Styles, nullptr);
+    EXPECT_EQ(zkl::test::DumpScheme(a), zkl::test::DumpScheme(b));
+}
+
 } // namespace
