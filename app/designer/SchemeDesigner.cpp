@@ -1590,12 +1590,17 @@ void TfmDesigner::lbSampMinClick()
 void TfmDesigner::lbSampMaxClick()
 {
     if (pTop->isVisible()) {
+        // The height to come back to: the one before "Minimize" if the
+        // sample is minimised.
+        maxRestore_ = TopTag != -1 ? TopTag : pTop->height();
         pTop->hide();
         lbSampMax->setText(QStringLiteral("❐"));
         if (TopTag != -1)
             lbSampMinClick();
     } else {
         pTop->show();
+        const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
+        SplitterBottom->setSizes({maxRestore_, std::max(17, total - maxRestore_)});
         lbSampMax->setText(QStringLiteral("□"));
     }
 }

@@ -245,6 +245,7 @@ private:
     int appliedTag_ = 0;
     bool closing_ = false;
     bool built_ = false;
+    int maxRestore_ = 210;
     QActionGroup *openTermGroup_ = nullptr, *closeTermGroup_ = nullptr;
 };
 

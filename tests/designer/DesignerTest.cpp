@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -419,6 +421,98 @@ TEST_F(DesignerTest, PageCheckBoxesTakeARightClickAndFillingWritesNothing)
     EXPECT_EQ(d->chCaseRoot->isChecked(), !cs);
     EXPECT_EQ(d->SynUniSyn().RootRange->CaseSensitive(), !cs);
     EXPECT_TRUE(d->btApply->isEnabled());
+}
+
+TEST_F(DesignerTest, OlderFormAndSingleRuleFilesLoadThroughTheMenus)
+{
+    MessageRecorder boxes(MsgAnswer::Ok);
+    QTemporaryDir dir;
+    QString next;
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList& filters, bool) {
+        EXPECT_FALSE(filters.isEmpty());
+        return next;
+    });
+    TfmDesigner* d = Open(8);
+
+    // A keyword list saved alone and read back into another list.
+    QTreeWidgetItem* kw = nullptr;
+    for (int i = 0; i < d->Tree->topLevelItem(0)->childCount() && !kw; ++i)
+        if (d->Tree->topLevelItem(0)->child(i)->data(0, Qt::UserRole).toInt() == 2)
+            kw = d->Tree->topLevelItem(0)->child(i);
+    ASSERT_NE(kw, nullptr);
+    d->Tree->setCurrentItem(kw);
+    const std::vector<std::string> words = static_cast<TSynKeyList*>(d->SelectedNode()->Rule)->Words;
+    const QString listName = kw->text(0); // the tree's items are rebuilt below
+    next = dir.filePath(QStringLiteral("list.hlr"));
+    MenuItem(d->popKeywordsMenu, QStringLiteral("Сохранить ключевые слова в файл..."))->trigger();
+    ASSERT_TRUE(QFile::exists(next));
+    d->DoAddKeywordToRoot();
+    d->Tree->FinishEditing();
+    ASSERT_EQ(d->SelectedNode()->Rule->Name, QStringLiteral("New"));
+    MenuItem(d->popKeywordsMenu, QStringLiteral("Загрузить из файла..."))->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Удалить текущее правило?"));
+    EXPECT_EQ(static_cast<TSynKeyList*>(d->SelectedNode()->Rule)->Words, words);
+    EXPECT_EQ(d->Tree->currentItem()->text(0), listName);
+    EXPECT_EQ(d->Memo->toPlainText().count(QLatin1Char('\n')) + 1, int(words.size()));
+
+    // The older form opens as the scheme; the file of the language stays.
+    next = dir.filePath(QStringLiteral("old.HGL"));
+    {
+        QFile f(next);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<UniHighlighter>\n<Info>\n<Sample>\n<S>old 12</S></Sample></Info>\n<SchemeIndex>1</SchemeIndex>\n"
+                "<Range name=\"Old\"><KW name=\"Words\"><Attri><Fore>1</Fore></Attri><Attri><Fore>255</Fore></Attri>"
+                "<W>old</W></KW></Range></UniHighlighter>");
+    }
+    MenuItem(d->popRootMenu, QStringLiteral("Загрузить корень из файла..."))->trigger();
+    EXPECT_EQ(d->Tree->topLevelItem(0)->text(0), QStringLiteral("Old"));
+    EXPECT_EQ(d->Tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Words"));
+    EXPECT_EQ(d->SampleMemo->text(), QStringLiteral("old 12"));
+    EXPECT_EQ(ForeAt(d->SampleMemo, QStringLiteral("old")), 0x0000FF);
+    EXPECT_EQ(d->Design().SchemeFile, SchemesDir() + QStringLiteral("/CSS.hlr"));
+    EXPECT_TRUE(d->btApply->isEnabled());
+
+    // A file of another extension is refused and changes nothing.
+    next = dir.filePath(QStringLiteral("x.xml"));
+    QFile::copy(dir.filePath(QStringLiteral("list.hlr")), next);
+    const QByteArray before = d->SynUniSyn().SaveToBytes();
+    MenuItem(d->popRootMenu, QStringLiteral("Загрузить корень из файла..."))->trigger();
+    EXPECT_EQ(d->SynUniSyn().SaveToBytes(), before);
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("TfmDesigner.rootLoadFromFile - Bad file extension!"));
+    EXPECT_EQ(boxes.shown().back().kind, MsgKind::Error);
+    TfmDesigner::SetFileDialog({});
+}
+
+TEST_F(DesignerTest, SamplePanelMinimiseAndMaximise)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    d->resize(700, 500);
+    QApplication::processEvents();
+    const int top = d->pTop->height();
+    d->lbSampMinClick();
+    EXPECT_NE(d->TopTag, -1);
+    EXPECT_FALSE(d->SplitterBottom->handle(1)->isEnabled()); // no drag while minimised
+    d->lbSampMinClick();
+    EXPECT_EQ(d->TopTag, -1);
+    EXPECT_EQ(d->pTop->height(), top);
+    EXPECT_TRUE(d->SplitterBottom->handle(1)->isEnabled());
+    // Maximise while minimised hides the top and gives back its height.
+    d->lbSampMinClick();
+    d->lbSampMaxClick();
+    EXPECT_FALSE(d->pTop->isVisible());
+    EXPECT_EQ(d->TopTag, -1);
+    d->lbSampMaxClick();
+    EXPECT_TRUE(d->pTop->isVisible());
+    EXPECT_EQ(d->pTop->height(), top);
+    // Hiding the middle column and showing it again keeps the tree's width.
+    const int left = d->pLeft->width();
+    d->ShowHideProp();
+    EXPECT_FALSE(d->pMiddle->isVisible());
+    d->ShowHideProp();
+    EXPECT_TRUE(d->pMiddle->isVisible());
+    EXPECT_EQ(d->pLeft->width(), left);
 }
 
 } // namespace
