@@ -902,10 +902,6 @@ void ReadScheme(TSchemeXml& x, TSchemeContent& c, const QString& folder)
     }
 }
 
-QByteArray ReadSchemeFile(const QString& path, const QString& where)
-{
-    return ReadHighlighterFile(path, where);
-}
 
 const char* RuleClassName(const TSynRule& rule)
 {
@@ -979,7 +975,7 @@ void TSynUniSyn::SaveToFile(const QString& path, const TSynRule* rule) const
 
 void TSynUniSyn::LoadFromFile(const QString& path)
 {
-    const QByteArray bytes = ReadSchemeFile(path, QStringLiteral("TSynUniSyn.LoadFromFile"));
+    const QByteArray bytes = ReadHighlighterFile(path, QStringLiteral("TSynUniSyn.LoadFromFile"));
     LoadFromBytes(bytes, QFileInfo(path).absolutePath());
 }
 

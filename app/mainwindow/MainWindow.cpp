@@ -19,6 +19,7 @@
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
 #include "app/info/InfoDialogs.h"
+#include "app/designer/SchemeDesigner.h"
 #include "app/install/Install.h"
 #include "app/install/ShellIntegration.h"
 #include "app/options/OptionsDialog.h"
@@ -295,6 +296,7 @@ void TfmZKLMain::InitMainForm()
     InstallDirectoryMonitor(this);
     InstallInfoDialogs(this);
     InstallShellIntegration(this);
+    InstallSchemeDesigner(this);
     TSettingsHost host = SettingsHost();
     LoadSettings(host);
     SetSavingOptions(&AppOptions);

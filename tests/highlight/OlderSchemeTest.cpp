@@ -205,4 +205,116 @@ TEST(OlderScheme, LoadFromFileAcceptsEitherForm)
     EXPECT_EQ(again.RootRange->KeyLists[0]->Attributes->Foreground, 65535);
 }
 
+// The same scheme in both forms: what the older one gives must be exactly
+// what the current one gives, Info included.
+TEST(OlderScheme, ReadsIntoTheSameTreeAsItsCurrentTwin)
+{
+    const QByteArray older =
+        "<UniHighlighter>\n<Info>\n<General>\n<Name>Twin</Name><FileTypeName>tw,twn</FileTypeName></General>\n"
+        "<Author>\n<Name>Me</Name><Remark> two  blanks </Remark></Author>\n"
+        "<Version>\n<Version>2</Version><Revision>5</Revision><Type>Release</Type></Version>\n"
+        "<History>\n<H>made</H></History>\n<Sample>\n<S>if 12 \"x\"</S><S></S></Sample>\n</Info>\n"
+        "<Range name=\"Root\"><CaseSensitive>True</CaseSensitive><DelimiterChars>;,</DelimiterChars>"
+        "<Attri><Back>16777215</Back><Fore>0</Fore><Style></Style></Attri>"
+        "<KW name=\"K\"><Attri><Back>16777215</Back><Fore>255</Fore><Style>B</Style></Attri><W>if</W><W>then</W></KW>"
+        "<Set name=\"D\"><Enabled>false</Enabled><Attri><Back>1</Back><Fore>2</Fore><ParentBackground>TRUE</ParentBackground></Attri>"
+        "<S>0123</S></Set>"
+        "<Range name=\"Str\"><OpenSymbol>&quot;</OpenSymbol><CloseSymbol>&quot;</CloseSymbol><CloseOnEol>true</CloseOnEol>"
+        "<CloseSymbolPartOfTerm>left</CloseSymbolPartOfTerm><CloseSymbolStartLine>true</CloseSymbolStartLine>"
+        "<Attri><Back>16777215</Back><Fore>128</Fore><Style>I</Style></Attri></Range>"
+        "</Range></UniHighlighter>";
+    const QByteArray current =
+        "<UniHighlighter version=\"1.8\"><Info><General Name=\"Twin\" Extensions=\"tw,twn\"/>"
+        "<Author Name=\"Me\" Remark=\" two  blanks \"/><Version Version=\"2\" Revision=\"5\" Type=\"Release\"/>"
+        "<History><H>made</H></History><Sample><S>if 12 \"x\"</S><S></S></Sample></Info>"
+        "<Range Name=\"Root\" Attributes=\"0,16777215;False:False.\" CaseSensitive=\"True\" Delimiters=\";,\"><Rule/>"
+        "<Keywords Name=\"K\" Attributes=\"255,16777215;False:False.B\"><word value=\"if\"/><word value=\"then\"/></Keywords>"
+        "<Set Name=\"D\" Enabled=\"False\" Attributes=\"2,1;False:True.\" Symbols=\"0123\"/>"
+        "<Range Name=\"Str\" Attributes=\"128,16777215;False:False.I\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\" "
+        "CloseOnEol=\"True\" CloseSymbolPartOfTerm=\"Left\" CloseSymbolStartLine=\"True\"/></Range>"
+        "</Range></UniHighlighter>";
+    TSynUniSyn a, b;
+    a.LoadFromBytes(older);
+    b.LoadFromBytes(current);
+    EXPECT_EQ(zkl::test::DumpScheme(a), zkl::test::DumpScheme(b));
+    EXPECT_EQ(a.Info.Sample.size(), 2);
+}
+
+// A SchemeIndex that is no 32-bit number stops the read; the scheme that
+// was there stays whole.
+TEST(OlderScheme, BadSchemeIndexLeavesTheSchemeAsItWas)
+{
+    for (const char* index : {"x", "", "4294967296", "1.5"}) {
+        SCOPED_TRACE(index);
+        TSynUniSyn h;
+        h.LoadFromBytes(OlderScheme("1"));
+        const std::string before = zkl::test::DumpScheme(h);
+        try {
+            h.LoadFromBytes(OlderScheme(index));
+            ADD_FAILURE() << "no error";
+        } catch (const ESynUniError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is not a valid integer value"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(zkl::test::DumpScheme(h), before);
+        EXPECT_EQ(h.SchemeIndex, 1);
+    }
+}
+
+TEST(StylesFile, ValuesThatAreNoNumbersAndAMissingFile)
+{
+    TSynUniStyles st;
+    st.LoadFromBytes("<Colours><Scheme Name=\"A\"><Style Name=\"Bad\" Foreground=\"x\" Background=\"y\" FontStyle=\"UB\"/>"
+                     "</Scheme><Style Foreground=\"3\" Background=\"4\"/></Colours>");
+    ASSERT_EQ(st.Items.size(), 2u);
+    EXPECT_EQ(st.Items[0]->Foreground, 0);
+    EXPECT_EQ(st.Items[0]->Background, 16777215);
+    EXPECT_EQ(st.Items[0]->Style, fsBold | fsUnderline);
+    // A style without a name serves no rule with an empty Style.
+    auto own = std::make_shared<TSynAttributes>();
+    EXPECT_EQ(st.GetStyleDef(QStringLiteral("bad"), own), st.Items[0]);
+    auto syn = zkl::test::SchemeFromXml("<Keywords Name=\"K\" Attributes=\"9,9;False:False.\"><word value=\"a\"/></Keywords>");
+    EXPECT_EQ(syn->RootRange->KeyLists[0]->Attributes->Foreground, 9);
+
+    QTemporaryDir dir;
+    st.FileName = dir.filePath(QStringLiteral("none.clr"));
+    try {
+        st.Load();
+        ADD_FAILURE() << "no error";
+    } catch (const ESynUniError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("TSynUniStyles.Load - \"") + st.FileName + QStringLiteral("\" does not exists."));
+    }
+    EXPECT_EQ(st.Items.size(), 2u); // the list read before stays
+}
+
+// Rules that name styles of a styles file read as rules that carry the same
+// colours themselves.
+TEST(StylesFile, RulesTakeTheStylesAsIfTheyCarriedThem)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("t.clr")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Styles><Scheme Name=\"A\"><Style Name=\"Kw\" Foreground=\"255\" Background=\"65535\" FontStyle=\"BU\"/>"
+                "<Style Name=\"Num\" Foreground=\"128\"/></Scheme></Styles>");
+    }
+    const QByteArray body = "<UniHighlighter version=\"1.8\"><Scheme File=\"t.clr\" Name=\"A\"/>"
+                            "<Range Name=\"Root\" Attributes=\"0,16777215;False:False.\"><Rule/>"
+                            "<Keywords Name=\"K\" Attributes=\"%K\" Style=\"kw\"><word value=\"if\"/></Keywords>"
+                            "<Set Name=\"N\" Attributes=\"%N\" Style=\"Num\" Symbols=\"0123\"/></Range></UniHighlighter>";
+    QByteArray styled = body, own = body;
+    styled.replace("%K", "1,2;False:False.").replace("%N", "3,4;False:False.");
+    own.replace("%K", "255,65535;False:False.BU").replace("%N", "128,16711935;False:False."); // no Background: magenta
+    {
+        QFile f(dir.filePath(QStringLiteral("styled.hlr")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(styled);
+    }
+    TSynUniSyn a, b;
+    a.LoadFromFile(dir.filePath(QStringLiteral("styled.hlr")));
+    b.LoadFromBytes(own); // no folder: no styles file is read
+    ASSERT_NE(a.Styles, nullptr);
+    EXPECT_EQ(b.Styles, nullptr);
+    EXPECT_EQ(zkl::test::DumpScheme(a), zkl::test::DumpScheme(b));
+}
+
 } // namespace

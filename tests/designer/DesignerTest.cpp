@@ -1,0 +1,518 @@
+// The scheme designer's window, driven the way a user drives it: keys in
+// the tree, the colour menus, the pages, Apply, OK and the close box, with
+// the sample editor and open documents checked for the colours they show.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/designer/SchemeDesigner.h"
+#include "app/document/DocumentWindow.h"
+#include "core/Routines.h"
+#include "core/editor/SynEdit.h"
+#include "highlight/HighlightScheme.h"
+#include "platform/CodePage.h"
+#include "tests/support/TestEnv.h"
+
+using namespace zkl;
+using zkl::test::MessageRecorder;
+
+namespace {
+
+long ForeAt(TSynEdit* e, const QString& word)
+{
+    e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+    const int at = int(e->text().indexOf(word));
+    EXPECT_GE(at, 0) << word.toStdString();
+    const long style = e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)e->text().left(at).toUtf8().size());
+    return e->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, (unsigned long)style);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class DesignerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prog_.isValid());
+        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+        ASSERT_TRUE(QDir().mkpath(SchemesDir()));
+        const QDir src(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes"));
+        for (const QString& f : src.entryList({QStringLiteral("*.hlr"), QStringLiteral("*.clr")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(src.filePath(f), SchemesDir() + QLatin1Char('/') + f));
+    }
+    void TearDown() override
+    {
+        designers_.clear();
+        windows_.clear();
+        ClearSharedSchemes();
+        qunsetenv("ZKL_PROGRAM_DIR");
+    }
+
+    TfmDesigner* Open(int lang)
+    {
+        designers_.push_back(std::make_unique<TfmDesigner>(SchemesDir(), lang));
+        TfmDesigner* d = designers_.back().get();
+        d->show();
+        d->FormShow();
+        return d;
+    }
+
+    TfmEditor* Document(const QString& text, int lang)
+    {
+        windows_.push_back(std::make_unique<TfmEditor>(nullptr));
+        TfmEditor* w = windows_.back().get();
+        w->seEditor->LoadFromBytes(EncodeCp1251(text));
+        w->SetLanguage(lang);
+        return w;
+    }
+
+    // The tree item whose text is `name`, searched depth first.
+    static QTreeWidgetItem* Item(TfmDesigner* d, const QString& name)
+    {
+        QList<QTreeWidgetItem*> todo{d->Tree->topLevelItem(0)};
+        while (!todo.isEmpty()) {
+            QTreeWidgetItem* it = todo.takeFirst();
+            if (it->text(0) == name)
+                return it;
+            for (int i = 0; i < it->childCount(); ++i)
+                todo << it->child(i);
+        }
+        return nullptr;
+    }
+
+    // The first keyword list holding `word`.
+    static QTreeWidgetItem* KeywordItem(TfmDesigner* d, const char* word)
+    {
+        QList<QTreeWidgetItem*> todo{d->Tree->topLevelItem(0)};
+        while (!todo.isEmpty()) {
+            QTreeWidgetItem* it = todo.takeFirst();
+            d->Tree->setCurrentItem(it);
+            if (auto* k = dynamic_cast<TSynKeyList*>(d->SelectedNode()->Rule))
+                if (std::find(k->Words.begin(), k->Words.end(), word) != k->Words.end())
+                    return it;
+            for (int i = 0; i < it->childCount(); ++i)
+                todo << it->child(i);
+        }
+        return nullptr;
+    }
+
+    static QAction* MenuItem(QMenu* m, const QString& text)
+    {
+        for (QAction* a : m->actions())
+            if (a->text() == text || a->text().section(QLatin1Char('\t'), 0, 0) == text)
+                return a;
+        return nullptr;
+    }
+
+    QTemporaryDir prog_;
+    std::vector<std::unique_ptr<TfmDesigner>> designers_;
+    std::vector<std::unique_ptr<TfmEditor>> windows_;
+};
+
+TEST_F(DesignerTest, OpensTheActiveLanguagesSchemeAndTheSampleFollowsAnEdit)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(6);
+    EXPECT_EQ(d->icbFiles->currentText(), QStringLiteral("JS"));
+    EXPECT_TRUE(d->btApply->isEnabled()); // a loaded scheme counts as changed
+    EXPECT_EQ(d->Design().SchemeFile, SchemesDir() + QStringLiteral("/JS.hlr"));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    d->SampleMemo->setText(QStringLiteral("function f() { return 1; }"));
+    QTreeWidgetItem* kw = KeywordItem(d, "function");
+    ASSERT_NE(kw, nullptr);
+    d->Tree->setCurrentItem(kw);
+    EXPECT_EQ(d->PageControl->currentWidget(), d->tabKeywords);
+    const long before = ForeAt(d->SampleMemo, QStringLiteral("function"));
+
+    // A colour from the 16: a right release on the text swatch opens them.
+    QMenu* menu = d->ColorMenuFor(d->pForeColor, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    ASSERT_EQ(menu, d->popColorStd);
+    MenuItem(menu, QStringLiteral("Red"))->trigger();
+    EXPECT_EQ(ForeAt(d->SampleMemo, QStringLiteral("function")), 0x0000FF); // BGR of red
+    EXPECT_NE(before, 0x0000FF);
+
+    // Typing a word into the keyword list colours it once typing pauses.
+    d->SampleMemo->setText(QStringLiteral("function zzword"));
+    const long plain = ForeAt(d->SampleMemo, QStringLiteral("zzword"));
+    d->Memo->setFocus();
+    d->Memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(d->Memo, Qt::Key_Return);
+    QTest::keyClicks(d->Memo, QStringLiteral("zzword"));
+    EXPECT_EQ(d->lbKeywordCount->text(), QStringLiteral("Строк: %1").arg(d->Memo->blockCount()));
+    QTRY_COMPARE_WITH_TIMEOUT(ForeAt(d->SampleMemo, QStringLiteral("zzword")), 0x0000FFL, 2000);
+    EXPECT_NE(plain, 0x0000FF);
+}
+
+TEST_F(DesignerTest, ApplyReloadsEveryOpenDocumentOfTheLanguage)
+{
+    MessageRecorder boxes;
+    const QString text = QStringLiteral("function f() {\n  return 1;\n}\n");
+    TfmEditor* a = Document(text, 6);
+    TfmEditor* b = Document(text, 6);
+    TfmDesigner* d = Open(6);
+    d->ReloadDocuments = [&] {
+        for (TfmEditor* w : {a, b})
+            w->ReloadScheme();
+    };
+    QTreeWidgetItem* kw = KeywordItem(d, "function");
+    ASSERT_NE(kw, nullptr);
+    d->Tree->setCurrentItem(kw);
+    d->SetSwatchColor(1, 0x0080FF);
+    d->btApply->click();
+    EXPECT_FALSE(d->btApply->isEnabled());
+    EXPECT_EQ(d->AppliedTag(), 1);
+    for (TfmEditor* w : {a, b})
+        EXPECT_EQ(ForeAt(w->seEditor, QStringLiteral("function")), 0x0080FF);
+    EXPECT_TRUE(boxes.shown().empty());
+    // Cancel afterwards writes nothing more; the applied scheme stays.
+    const QByteArray applied = ReadFile(SchemesDir() + QStringLiteral("/JS.hlr"));
+    d->btCancel->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(ReadFile(SchemesDir() + QStringLiteral("/JS.hlr")), applied);
+}
+
+TEST_F(DesignerTest, ClosingAsksAndOkWritesTheScheme)
+{
+    const QString file = SchemesDir() + QStringLiteral("/CSS.hlr");
+    {
+        // Escape asks; Cancel keeps the window, No closes without a write.
+        MessageRecorder boxes(MsgAnswer::Cancel);
+        TfmDesigner* d = Open(8);
+        const QByteArray before = ReadFile(file);
+        QTest::keyClick(d, Qt::Key_Escape);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Сохранить изменения в подсветке синтаксиса?"));
+        EXPECT_TRUE(d->isVisible());
+        boxes.QueueAnswers({MsgAnswer::No});
+        d->close(); // the close box
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_EQ(ReadFile(file), before);
+    }
+    {
+        // OK right after opening writes the scheme and gives OK.
+        MessageRecorder boxes;
+        TfmDesigner* d = Open(8);
+        QFile::remove(file);
+        d->btOk->click();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_TRUE(ReadFile(file).startsWith("<UniHighlighter"));
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+}
+
+TEST_F(DesignerTest, TreeKeysDeleteRenameAndNotFromTheEditBoxes)
+{
+    MessageRecorder boxes(MsgAnswer::Yes);
+    TfmDesigner* d = Open(8);
+    TSynRange& root = *d->SynUniSyn().RootRange;
+    const int ranges = root.RangeCount();
+    ASSERT_GT(ranges, 0);
+    QTreeWidgetItem* first = nullptr;
+    for (int i = 0; i < d->Tree->topLevelItem(0)->childCount(); ++i)
+        if (d->Tree->topLevelItem(0)->child(i)->data(0, Qt::UserRole).toInt() == 1) {
+            first = d->Tree->topLevelItem(0)->child(i);
+            break;
+        }
+    ASSERT_NE(first, nullptr);
+    const QString name = first->text(0);
+    d->Tree->setCurrentItem(first);
+    EXPECT_EQ(d->PageControl->currentWidget(), d->tabRange);
+
+    // Delete in an edit box edits the text, never the rules.
+    d->edFrom->setFocus();
+    d->edFrom->setCursorPosition(0);
+    QTest::keyClick(d->edFrom, Qt::Key_Delete);
+    EXPECT_EQ(root.RangeCount(), ranges);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // F2 renames; Delete while renaming deletes nothing; OK ends the
+    // renaming, keeps the name and leaves the window open.
+    d->Tree->setFocus();
+    QTest::keyClick(d->Tree, Qt::Key_F2);
+    ASSERT_TRUE(d->Tree->Editing());
+    auto* editor = d->Tree->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Renamed"));
+    d->DoDeleteNode();
+    EXPECT_EQ(root.RangeCount(), ranges);
+    d->btOk->click();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->SelectedNode()->Rule->Name, QStringLiteral("Renamed"));
+    EXPECT_TRUE(ReadFile(SchemesDir() + QStringLiteral("/CSS.hlr")).contains("Name=\"Renamed\""));
+
+    // Delete in the tree asks with the node's text; Yes deletes.
+    d->Tree->setFocus();
+    QTest::keyClick(d->Tree, Qt::Key_Delete);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Вы уверены, что хотите удалить: \"Renamed\"?"));
+    EXPECT_EQ(root.RangeCount(), ranges - 1);
+    (void)name;
+
+    // A later close asks nothing (OK was used) and gives Cancel.
+    d->close();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+}
+
+TEST_F(DesignerTest, CutInOneSchemeAndPasteIntoAnother)
+{
+    MessageRecorder boxes;
+    TfmDesigner* css = Open(8);
+    TfmDesigner* js = Open(6);
+    QTreeWidgetItem* rangeItem = nullptr;
+    for (int i = 0; i < css->Tree->topLevelItem(0)->childCount(); ++i)
+        if (css->Tree->topLevelItem(0)->child(i)->data(0, Qt::UserRole).toInt() == 1)
+            rangeItem = css->Tree->topLevelItem(0)->child(i);
+    ASSERT_NE(rangeItem, nullptr);
+    const QString name = rangeItem->text(0);
+    const int cssRanges = css->SynUniSyn().RootRange->RangeCount();
+    css->Tree->setCurrentItem(rangeItem);
+    css->Tree->setFocus();
+    QTest::keyClick(css->Tree, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.shown().empty()); // cut asks nothing
+    EXPECT_EQ(css->SynUniSyn().RootRange->RangeCount(), cssRanges - 1);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("<Range")));
+
+    const int jsRanges = js->SynUniSyn().RootRange->RangeCount();
+    js->Tree->setCurrentItem(js->Tree->topLevelItem(0));
+    js->Tree->setFocus();
+    QTest::keyClick(js->Tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(js->SynUniSyn().RootRange->RangeCount(), jsRanges + 1);
+    EXPECT_EQ(js->SynUniSyn().RootRange->Ranges.back()->Name, name);
+    EXPECT_EQ(js->Tree->currentItem()->text(0), name);
+
+    // A broken text on the clipboard pastes nothing and changes nothing.
+    QApplication::clipboard()->setText(QStringLiteral("<Range Name=\"x\"><Rule/>"));
+    const QByteArray before = js->SynUniSyn().SaveToBytes();
+    js->Tree->setCurrentItem(js->Tree->topLevelItem(0));
+    QTest::keyClick(js->Tree, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(js->SynUniSyn().SaveToBytes(), before);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+    boxes.QueueAnswers({MsgAnswer::Ok});
+    js->rootPasteAndReplaceClick();
+    EXPECT_EQ(js->SynUniSyn().SaveToBytes(), before);
+}
+
+TEST_F(DesignerTest, ABrokenSchemeIsNeverOverwrittenWithAnotherLanguagesRules)
+{
+    const QString js = SchemesDir() + QStringLiteral("/JS.hlr");
+    {
+        QFile f(js);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<UniHighlighter version=\"1.8\"><Range Name=\"Root\">");
+    }
+    const QByteArray broken = ReadFile(js);
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8); // CSS first
+    ASSERT_TRUE(boxes.shown().empty());
+    const int jsIndex = d->icbFiles->findText(QStringLiteral("JS"));
+    ASSERT_GE(jsIndex, 0);
+    d->icbFiles->setCurrentIndex(jsIndex);
+    emit d->icbFiles->activated(jsIndex);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->Tree->topLevelItemCount(), 1);
+    EXPECT_EQ(d->Tree->topLevelItem(0)->childCount(), 0);
+    EXPECT_FALSE(d->btApply->isEnabled());
+    d->btOk->click();
+    EXPECT_EQ(ReadFile(js), broken);
+}
+
+TEST_F(DesignerTest, ColourMenusByMouseButton)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    const struct {
+        bool arrow;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+        Qt::KeyboardModifiers mods;
+        QMenu* TfmDesigner::*menu;
+    } cases[] = {
+        {false, Qt::RightButton, Qt::NoButton, Qt::NoModifier, &TfmDesigner::popColorStd},
+        {false, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier, &TfmDesigner::popColorAdv},
+        {false, Qt::RightButton, Qt::LeftButton, Qt::NoModifier, &TfmDesigner::popColorAdv},
+        {false, Qt::MiddleButton, Qt::NoButton, Qt::NoModifier, &TfmDesigner::popColorSys},
+        {true, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, &TfmDesigner::popColorStd},
+        {true, Qt::RightButton, Qt::NoButton, Qt::NoModifier, &TfmDesigner::popColorSys},
+        {true, Qt::MiddleButton, Qt::NoButton, Qt::NoModifier, &TfmDesigner::popColorAdv},
+    };
+    for (const auto& c : cases) {
+        QObject* src = c.arrow ? static_cast<QObject*>(d->pBackColorArrow) : static_cast<QObject*>(d->pBackColor);
+        EXPECT_EQ(d->ColorMenuFor(src, c.button, c.held, c.mods), d->*c.menu);
+        EXPECT_EQ(d->ColorTarget, 2);
+    }
+    EXPECT_EQ(d->ColorMenuFor(d->pBackColor, Qt::LeftButton, Qt::NoButton, Qt::NoModifier), nullptr);
+    EXPECT_EQ(d->popColorStd->actions().size(), 16);
+    EXPECT_EQ(d->popColorSys->actions().size(), 28);
+    EXPECT_EQ(d->popColorSys->actions()[13]->text(), QStringLiteral("clHighlight"));
+    // System colours carry the store's values, compared as values.
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0)->child(0));
+    TSynAttributes& attrs = *d->SelectedNode()->Rule->Attributes;
+    d->ColorMenuFor(d->pBackColorArrow, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    for (const auto& [index, value] : {std::pair{13, TColor(0x8000000D)}, std::pair{18, TColor(0x80000018)},
+                                       std::pair{9, TColor(0x20000000)}, std::pair{0, TColor(0x8000000A)}}) {
+        d->popColorSys->actions()[index]->trigger();
+        EXPECT_EQ(attrs.Background, value) << index;
+        EXPECT_EQ(d->pBackColor->Value, value) << index;
+    }
+
+    // The colour dialog gets the swatch's colour and the fifteen others.
+    QList<TColor> custom;
+    TfmDesigner::SetColorDialog([&](TColor, const QList<TColor>& c) -> std::optional<TColor> {
+        custom = c;
+        return 0x123456;
+    });
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0)->child(0));
+    QTest::mouseClick(d->pForeColor, Qt::LeftButton);
+    TfmDesigner::SetColorDialog({});
+    ASSERT_EQ(custom.size(), 16);
+    EXPECT_EQ(custom[7], TColor(0xFFEEAA)); // $BBGGRR: RGB #AAEEFF
+    EXPECT_EQ(d->SelectedNode()->Rule->Attributes->Foreground, 0x123456);
+}
+
+TEST_F(DesignerTest, PageCheckBoxesTakeARightClickAndFillingWritesNothing)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    d->btApply->setEnabled(false);
+    d->Design().SetModified(false);
+    // Walking the tree fills the pages and writes nothing.
+    QList<QTreeWidgetItem*> todo{d->Tree->topLevelItem(0)};
+    const QByteArray before = d->SynUniSyn().SaveToBytes();
+    while (!todo.isEmpty()) {
+        QTreeWidgetItem* it = todo.takeFirst();
+        d->Tree->setCurrentItem(it);
+        for (int i = 0; i < it->childCount(); ++i)
+            todo << it->child(i);
+    }
+    EXPECT_EQ(d->SynUniSyn().SaveToBytes(), before);
+    EXPECT_FALSE(d->btApply->isEnabled());
+
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+    const bool cs = d->SynUniSyn().RootRange->CaseSensitive();
+    QTest::mousePress(d->chCaseRoot, Qt::RightButton);
+    QTest::mouseRelease(d->chCaseRoot, Qt::RightButton);
+    EXPECT_EQ(d->chCaseRoot->isChecked(), !cs);
+    EXPECT_EQ(d->SynUniSyn().RootRange->CaseSensitive(), !cs);
+    EXPECT_TRUE(d->btApply->isEnabled());
+}
+
+TEST_F(DesignerTest, OlderFormAndSingleRuleFilesLoadThroughTheMenus)
+{
+    MessageRecorder boxes(MsgAnswer::Ok);
+    QTemporaryDir dir;
+    QString next;
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList& filters, bool) {
+        EXPECT_FALSE(filters.isEmpty());
+        return next;
+    });
+    TfmDesigner* d = Open(8);
+
+    // A keyword list saved alone and read back into another list.
+    QTreeWidgetItem* kw = nullptr;
+    for (int i = 0; i < d->Tree->topLevelItem(0)->childCount() && !kw; ++i)
+        if (d->Tree->topLevelItem(0)->child(i)->data(0, Qt::UserRole).toInt() == 2)
+            kw = d->Tree->topLevelItem(0)->child(i);
+    ASSERT_NE(kw, nullptr);
+    d->Tree->setCurrentItem(kw);
+    const std::vector<std::string> words = static_cast<TSynKeyList*>(d->SelectedNode()->Rule)->Words;
+    const QString listName = kw->text(0); // the tree's items are rebuilt below
+    next = dir.filePath(QStringLiteral("list.hlr"));
+    MenuItem(d->popKeywordsMenu, QStringLiteral("Сохранить ключевые слова в файл..."))->trigger();
+    ASSERT_TRUE(QFile::exists(next));
+    d->DoAddKeywordToRoot();
+    d->Tree->FinishEditing();
+    ASSERT_EQ(d->SelectedNode()->Rule->Name, QStringLiteral("New"));
+    MenuItem(d->popKeywordsMenu, QStringLiteral("Загрузить из файла..."))->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Удалить текущее правило?"));
+    EXPECT_EQ(static_cast<TSynKeyList*>(d->SelectedNode()->Rule)->Words, words);
+    EXPECT_EQ(d->Tree->currentItem()->text(0), listName);
+    EXPECT_EQ(d->Memo->toPlainText().count(QLatin1Char('\n')) + 1, int(words.size()));
+
+    // The older form opens as the scheme; the file of the language stays.
+    next = dir.filePath(QStringLiteral("old.HGL"));
+    {
+        QFile f(next);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<UniHighlighter>\n<Info>\n<Sample>\n<S>old 12</S></Sample></Info>\n<SchemeIndex>1</SchemeIndex>\n"
+                "<Range name=\"Old\"><KW name=\"Words\"><Attri><Fore>1</Fore></Attri><Attri><Fore>255</Fore></Attri>"
+                "<W>old</W></KW></Range></UniHighlighter>");
+    }
+    MenuItem(d->popRootMenu, QStringLiteral("Загрузить корень из файла..."))->trigger();
+    EXPECT_EQ(d->Tree->topLevelItem(0)->text(0), QStringLiteral("Old"));
+    EXPECT_EQ(d->Tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Words"));
+    EXPECT_EQ(d->SampleMemo->text(), QStringLiteral("old 12"));
+    EXPECT_EQ(ForeAt(d->SampleMemo, QStringLiteral("old")), 0x0000FF);
+    EXPECT_EQ(d->Design().SchemeFile, SchemesDir() + QStringLiteral("/CSS.hlr"));
+    EXPECT_TRUE(d->btApply->isEnabled());
+
+    // A file of another extension is refused and changes nothing.
+    next = dir.filePath(QStringLiteral("x.xml"));
+    QFile::copy(dir.filePath(QStringLiteral("list.hlr")), next);
+    const QByteArray before = d->SynUniSyn().SaveToBytes();
+    MenuItem(d->popRootMenu, QStringLiteral("Загрузить корень из файла..."))->trigger();
+    EXPECT_EQ(d->SynUniSyn().SaveToBytes(), before);
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("TfmDesigner.rootLoadFromFile - Bad file extension!"));
+    EXPECT_EQ(boxes.shown().back().kind, MsgKind::Error);
+    TfmDesigner::SetFileDialog({});
+}
+
+TEST_F(DesignerTest, SamplePanelMinimiseAndMaximise)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    d->resize(700, 500);
+    QApplication::processEvents();
+    const int top = d->pTop->height();
+    d->lbSampMinClick();
+    EXPECT_NE(d->TopTag, -1);
+    EXPECT_FALSE(d->SplitterBottom->handle(1)->isEnabled()); // no drag while minimised
+    d->lbSampMinClick();
+    EXPECT_EQ(d->TopTag, -1);
+    EXPECT_EQ(d->pTop->height(), top);
+    EXPECT_TRUE(d->SplitterBottom->handle(1)->isEnabled());
+    // Maximise while minimised hides the top and gives back its height.
+    d->lbSampMinClick();
+    d->lbSampMaxClick();
+    EXPECT_FALSE(d->pTop->isVisible());
+    EXPECT_EQ(d->TopTag, -1);
+    d->lbSampMaxClick();
+    EXPECT_TRUE(d->pTop->isVisible());
+    EXPECT_EQ(d->pTop->height(), top);
+    // Hiding the middle column and showing it again keeps the tree's width.
+    const int left = d->pLeft->width();
+    d->ShowHideProp();
+    EXPECT_FALSE(d->pMiddle->isVisible());
+    d->ShowHideProp();
+    EXPECT_TRUE(d->pMiddle->isVisible());
+    EXPECT_EQ(d->pLeft->width(), left);
+}
+
+} // namespace
