@@ -124,9 +124,9 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(qMax(s.height(), option.fontMetrics.height() + 2));
-        return s;
+        // The list draws its own columns: the item's raw text (TABs and all)
+        // must not widen it.
+        return QSize(1, qMax(18, option.fontMetrics.height() + 4));
     }
 };
 
@@ -184,9 +184,8 @@ void TColorItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 
 QSize TColorItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(qMax(18, option.fontMetrics.height() + 4));
-    return s;
+    Q_UNUSED(index);
+    return QSize(1, qMax(18, option.fontMetrics.height() + 4));
 }
 
 // ---------------------------------------------------------------- chooser
@@ -214,6 +213,7 @@ TfmColors::TfmColors(TfmZKLMain* main)
         list->setObjectName(QString::fromLatin1(listName));
         list->setItemDelegate(new TColorItemDelegate(list));
         list->setUniformItemSizes(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* l = new QVBoxLayout(page);
         l->setContentsMargins(2, 2, 2, 2);
         l->addWidget(list);
@@ -487,6 +487,8 @@ TfmSymbols::TfmSymbols(TfmZKLMain* main)
     lbSymbols->setObjectName(QStringLiteral("lbSymbols"));
     lbSymbols->setItemDelegate(new TSymbolItemDelegate(lbSymbols));
     lbSymbols->setMinimumSize(281, 329);
+    lbSymbols->setUniformItemSizes(true);
+    lbSymbols->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* client = new QVBoxLayout(ClientArea());
     client->setContentsMargins(0, 0, 0, 0);
     client->addWidget(lbSymbols);
