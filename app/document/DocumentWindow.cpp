@@ -45,7 +45,7 @@ constexpr int kErrorTextIndicator = 9;
 
 QColor FromBgr(unsigned v)
 {
-    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    return ColorToQColor(TColor(v & 0xFFFFFFu));
 }
 
 const QString kOpenedFilesKey = QStringLiteral("\\Software\\Orlund\\ZKL\\OpenedFiles");
@@ -861,9 +861,8 @@ void TfmEditor::ShowLinkPreview(const QPoint& p, bool ctrl)
     const TLinkKind k = LinkKind();
     const QPoint at = seEditor->viewport()->mapTo(seEditor, p) + QPoint(20, 0);
     if (k == TLinkKind::Color) {
-        const QString v = HtmlColorToColorString(ElemSubMouse.Word);
         QPalette pal = shColor->palette();
-        pal.setColor(QPalette::Window, v.startsWith(u'$') ? FromBgr(v.mid(1).toUInt(nullptr, 16)) : QColor(Qt::white));
+        pal.setColor(QPalette::Window, ColorToQColor(HtmlColorToColor(ElemSubMouse.Word)));
         shColor->setPalette(pal);
         pnColor->move(at);
         pnColor->show();
@@ -885,7 +884,10 @@ void TfmEditor::FollowLink()
     switch (k) {
     case TLinkKind::Color:
         pnColor->hide();
-        SelectColorCode();
+        // The chooser takes the word at the caret, which the click put there.
+        if (main_)
+            if (QAction* colors = main_->FindCommand(QStringLiteral("dxColorsCodes")))
+                colors->trigger();
         break;
     case TLinkKind::EMail:
     case TLinkKind::WebAddress: {

@@ -28,6 +28,8 @@
 #include "assist/DescriptionPanel.h"
 #include "app/mainwindow/AssistHooks.h"
 #include "app/tools/EditingToolHooks.h"
+#include "app/tools/ColorChooser.h"
+#include "app/tools/ScreenColorPicker.h"
 #include "highlight/LangCodes.h"
 #include "reference/RefDescribe.h"
 #include "reference/RefTables.h"
@@ -151,6 +153,8 @@ TfmZKLMain::~TfmZKLMain()
         delete CodeExplorerThread;
         CodeExplorerThread = nullptr;
     }
+    // The picker's full-screen windows and mouse grab go before the window.
+    delete findChild<TScreenColorPicker*>(QString(), Qt::FindDirectChildrenOnly);
     if (ColorPickWindow)
         delete ColorPickWindow.data();
     if (fmZKLMain == this) {
@@ -292,6 +296,7 @@ void TfmZKLMain::InitMainForm()
     InstallLookAndLayouts(this);
     InstallSavingCommands(this);
     InstallEditingTools(this);
+    InstallColorTools(this);
     InstallOptionsDialog(this);
     InstallDirectoryMonitor(this);
     InstallInfoDialogs(this);
@@ -398,6 +403,8 @@ void TfmZKLMain::ShutDown()
         delete CodeExplorerThread;
         CodeExplorerThread = nullptr;
     }
+    if (auto* picker = findChild<TScreenColorPicker*>(QString(), Qt::FindDirectChildrenOnly))
+        picker->ReleaseAtShutDown();
     disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfmZKLMain::ClipboardChanged);
     RunStep("ClipboardQuestion", [this] {
         // Only a text this program put there; the capture goes by the

@@ -159,7 +159,7 @@ TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
     }
     for (const char* name : {"dxNew", "dxOpen", "dxSave", "dxUndo", "dxClose", "dxNextWindow", "dxAbout", "dxExit", "dxFind", "dxReplace"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
-    for (const char* name : {"dxNewInVer", "dxThanks", "dxAdvices", "dxParams", "dxExtAssociate", "dxHighlighters"})
+    for (const char* name : {"dxNewInVer", "dxThanks", "dxAdvices", "dxParams", "dxExtAssociate", "dxColorsCodes", "dxSymbols", "dxHighlighters"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
     int runs = 0;
     m->SetCommand(QStringLiteral("dxNewInVer"), [&] { ++runs; });
