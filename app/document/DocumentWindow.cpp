@@ -269,13 +269,14 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     ErrorLine = -1;
     DefineLineMarkers(seEditor);
     seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kIdenticalMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
-    seEditor->setMarkerBackgroundColor(FromBgr(0x00D500), kIdenticalMarker);
+    // Set directly: QScintilla's own colour setter skips markers it did not allocate.
+    seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kIdenticalMarker, FromBgr(0x00D500));
     seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kErrorMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
-    seEditor->setMarkerBackgroundColor(FromBgr(0x000080), kErrorMarker);
+    seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kErrorMarker, FromBgr(0x000080));
     static const unsigned markBg[] = {0xFFECD9, 0xFEDAEB, 0xB7F4FF, 0xCCFFCC, 0xE4CAFF};
     for (int i = 0; i < 5; ++i) {
         seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kMarkBgMarker0 + i, QsciScintillaBase::SC_MARK_BACKGROUND);
-        seEditor->setMarkerBackgroundColor(FromBgr(markBg[i]), kMarkBgMarker0 + i);
+        seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kMarkBgMarker0 + i, FromBgr(markBg[i]));
     }
     seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kErrorTextIndicator, QsciScintillaBase::INDIC_TEXTFORE);
     seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kErrorTextIndicator, QColor(Qt::white));

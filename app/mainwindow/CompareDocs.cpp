@@ -55,6 +55,9 @@ TfmZKLMain::TComparedDocs TfmZKLMain::WMCompareDocs(const QString& key1, const Q
     if (docs.A == docs.B)
         docs.B = nullptr;
     ShowDocsSideBySide(keys.join(u'\n'));
+    // Minimising the others may have left one of them the active document.
+    if (TfmEditor* front = docs.B ? docs.B.data() : docs.A.data())
+        ShowDocWindow(DocKey(front), false);
     return docs;
 }
 

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -34,6 +35,16 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The colour far right on a line of the editor as painted (1-based line).
+QColor LinePaint(TSynEdit* e, int line)
+{
+    QApplication::processEvents();
+    const long pos = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+    const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2;
+    const QImage img = e->viewport()->grab().toImage();
+    return img.pixelColor(img.width() - 4, y);
 }
 
 class CodeCheckCommand : public zkl::test::MainWindowFixture {
@@ -90,6 +101,9 @@ TEST_F(CodeCheckCommand, F8ShowsThePerlReportMarksTheLineAndTakesTheCaretThere)
     EXPECT_EQ(w->ErrorLine, 5);
     EXPECT_EQ(w->seEditor->CaretY(), 5);
     EXPECT_EQ(w->seEditor->CaretX(), 1);
+    // White on maroon.
+    EXPECT_EQ(LinePaint(w->seEditor, 5), QColor(0x80, 0, 0));
+    EXPECT_NE(LinePaint(w->seEditor, 4), QColor(0x80, 0, 0));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(messages_.shown().empty());
     // Typing clears the mark; a clean file clears it on the next check too.

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -36,6 +37,16 @@ QStringList Items(const QComboBox* c)
     for (int i = 0; i < c->count(); ++i)
         out << c->itemText(i);
     return out;
+}
+
+// The colour far right on a line of the editor as painted (1-based line).
+QColor LinePaint(TSynEdit* e, int line)
+{
+    QApplication::processEvents();
+    const long pos = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+    const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2;
+    const QImage img = e->viewport()->grab().toImage();
+    return img.pixelColor(img.width() - 4, y);
 }
 
 class CompareDialog : public zkl::test::MainWindowFixture {
@@ -105,6 +116,12 @@ TEST_F(CompareDialog, DesignExampleMarksTwoOfThreeAndArrangesTheTwoWindows)
     EXPECT_EQ(d.lbLines->text(), S("Одинаковых строк: 2 из 3"));
     EXPECT_EQ(a->IdenticalLines, (QList<int>{1, 3}));
     EXPECT_EQ(b->IdenticalLines, (QList<int>{1, 2}));
+    // Marked lines are painted green, the others not.
+    EXPECT_EQ(LinePaint(a->seEditor, 1), QColor(0, 0xD5, 0));
+    EXPECT_NE(LinePaint(a->seEditor, 2), QColor(0, 0xD5, 0));
+    EXPECT_EQ(LinePaint(b->seEditor, 2), QColor(0, 0xD5, 0));
+    // The active document is one of the two compared.
+    EXPECT_TRUE(main_->ActiveDocWindow() == a || main_->ActiveDocWindow() == b);
     EXPECT_TRUE(third->isMinimized());
     EXPECT_FALSE(a->isMinimized());
     EXPECT_FALSE(b->isMinimized());
@@ -122,6 +139,7 @@ TEST_F(CompareDialog, DesignExampleMarksTwoOfThreeAndArrangesTheTwoWindows)
     EXPECT_EQ(d.lbLines->text(), S("Одинаковых строк: 2 из 2"));
     EXPECT_EQ(d.lbFilesText->text(), S("Файлы не совпадают!"));
     QTest::mouseClick(d.sbClearHighlight, Qt::LeftButton);
+    EXPECT_NE(LinePaint(a->seEditor, 1), QColor(0, 0xD5, 0));
     EXPECT_TRUE(a->IdenticalLines.isEmpty());
     EXPECT_TRUE(b->IdenticalLines.isEmpty());
 }
