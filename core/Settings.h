@@ -109,11 +109,11 @@ struct TReplaceAddrsList {
 // the markers of the error line and column in its report, and the file the
 // report is written to.
 struct TCodeCheck {
-    QString Exts;
-    QString Run;
-    QString ErrLine;
-    QString ErrCol;
-    QString ErrFileName;
+    QString Masks;
+    QString CommandLine;
+    QString LineMarker;
+    QString ColumnMarker;
+    QString ErrorFile;
     bool operator==(const TCodeCheck&) const = default;
 };
 

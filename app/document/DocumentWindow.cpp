@@ -18,6 +18,9 @@
 #include "tools/NamedColors.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPalette>
+#include <QSet>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -42,6 +45,7 @@ constexpr int kIdenticalMarker = 16;
 constexpr int kErrorMarker = 17;
 constexpr int kMarkBgMarker0 = 18; // + kind - mkPointer
 constexpr int kErrorTextIndicator = 9;
+constexpr int kIdenticalTextIndicator = 10;
 
 QColor FromBgr(unsigned v)
 {
@@ -265,16 +269,21 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     ErrorLine = -1;
     DefineLineMarkers(seEditor);
     seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kIdenticalMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
-    seEditor->setMarkerBackgroundColor(FromBgr(0x00D500), kIdenticalMarker);
+    // Set directly: QScintilla's own colour setter skips markers it did not allocate.
+    seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kIdenticalMarker, FromBgr(0x00D500));
     seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kErrorMarker, QsciScintillaBase::SC_MARK_BACKGROUND);
-    seEditor->setMarkerBackgroundColor(FromBgr(0x000080), kErrorMarker);
+    seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kErrorMarker, FromBgr(0x000080));
     static const unsigned markBg[] = {0xFFECD9, 0xFEDAEB, 0xB7F4FF, 0xCCFFCC, 0xE4CAFF};
     for (int i = 0; i < 5; ++i) {
         seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kMarkBgMarker0 + i, QsciScintillaBase::SC_MARK_BACKGROUND);
-        seEditor->setMarkerBackgroundColor(FromBgr(markBg[i]), kMarkBgMarker0 + i);
+        seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kMarkBgMarker0 + i, FromBgr(markBg[i]));
     }
     seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kErrorTextIndicator, QsciScintillaBase::INDIC_TEXTFORE);
     seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kErrorTextIndicator, QColor(Qt::white));
+    // Identical lines show their text in the window text colour, whatever the scheme's.
+    seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kIdenticalTextIndicator, QsciScintillaBase::INDIC_TEXTFORE);
+    seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kIdenticalTextIndicator,
+                            QApplication::palette().color(QPalette::Text));
     ApplyEditorOptions();
     UpdateSizePanel();
     SetFormat(TTextFormat{});
@@ -457,12 +466,20 @@ void TfmEditor::RefreshSpecialLines()
         e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kMarkBgMarker0 + i);
     e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorTextIndicator);
     e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIdenticalTextIndicator);
+    e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    // A set: a comparison of long files marks tens of thousands of lines.
+    const QSet<int> identical(IdenticalLines.cbegin(), IdenticalLines.cend());
     const int lines = e->lines();
     for (int line = 1; line <= lines; ++line) {
-        if (IdenticalLines.contains(line)) {
+        if (identical.contains(line)) {
             e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kIdenticalMarker);
+            const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+            const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
+            e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
         } else if (line == ErrorLine) {
             e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kErrorMarker);
+            e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorTextIndicator);
             const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
             const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
             e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);

@@ -33,6 +33,7 @@
 #include "highlight/LangCodes.h"
 #include "reference/RefDescribe.h"
 #include "reference/RefTables.h"
+#include "tools/CodeCheck.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -445,6 +446,8 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.FillWorksetMenu = [this] { FillWorksetMenu(this); };
     host.LoadPageSetup = [] { LoadPageSetup(PageSetup()); };
     host.SavePageSetup = [] { SavePageSetup(PageSetup()); };
+    host.LoadCodeChecks = [this] { LoadCodeChecks(CodeChecks); };
+    host.SaveCodeChecks = [this] { SaveCodeChecks(CodeChecks); };
     host.ApplyOption = [this](TAppliedOption o) {
         if (o == TAppliedOption::AutoSaveInt)
             AutoSaveOf(this)->SetInterval(AppOptions.AutoSaveInt);
@@ -535,7 +538,7 @@ void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
         mdiArea->setActiveSubWindow(w);
     // A minimised document chosen by any route is shown, not left an icon
     // behind a title that names it.
-    if (w->isMinimized())
+    if (w->isMinimized() && !arrangingDocs_)
         w->showNormal();
     w->raise();
     if (focusEditor) {

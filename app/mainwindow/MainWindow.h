@@ -189,6 +189,15 @@ public:
     QString SingleInstanceSocket;
     QString LastCaseChoice;
     bool CompareDone = false;
+    // The comparison request (CompareDocs.cpp): opens the two documents, or
+    // for a same-file comparison adds the first one's file as a new
+    // unnamed document, shows them side by side and raises CompareDone.
+    // Gives the two windows (a missing one when it could not be opened).
+    struct TComparedDocs {
+        QPointer<TfmEditor> A;
+        QPointer<TfmEditor> B;
+    };
+    TComparedDocs WMCompareDocs(const QString& key1, const QString& key2, bool sameFile);
     bool ProgramFolderWritable = false;
     TEditorKey LastEditorKey;
     QString BracketPairs;
@@ -274,6 +283,9 @@ private:
     bool shutDown_ = false;
     bool updatingList_ = false;
     bool openingDoc_ = false;
+    // While documents are arranged, an activation that minimising or
+    // restoring one causes must not restore a minimised one.
+    bool arrangingDocs_ = false;
     QString appTitle_ = QStringLiteral("Zelkora");
     QPointer<TfmEditor> lastActivated_;
 };

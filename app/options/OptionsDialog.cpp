@@ -79,10 +79,10 @@ int PostReplaceAddr(QList<TReplaceAddrsList>& list, QString from, QString to)
 TPostCodeCheck PostCodeCheck(QList<TCodeCheck>& rows, int selectedRow, const TCodeCheck& edits)
 {
     // These four are stored joined by "|"; the masks are stored apart.
-    for (const QString* f : {&edits.Run, &edits.ErrFileName, &edits.ErrLine, &edits.ErrCol})
+    for (const QString* f : {&edits.CommandLine, &edits.ErrorFile, &edits.LineMarker, &edits.ColumnMarker})
         if (f->contains(u'|'))
             return TPostCodeCheck::Refused;
-    if (edits.Exts.isEmpty() || edits.Run.isEmpty() || selectedRow < 0 || selectedRow >= rows.size())
+    if (edits.Masks.isEmpty() || edits.CommandLine.isEmpty() || selectedRow < 0 || selectedRow >= rows.size())
         return TPostCodeCheck::Skipped;
     rows[selectedRow] = edits;
     return TPostCodeCheck::Stored;
@@ -853,7 +853,7 @@ void TfmParams::ShowCodeChecks(const QList<int>& selected)
 {
     tlCodeCheck->clear();
     for (const TCodeCheck& c : checks_)
-        new QTreeWidgetItem(tlCodeCheck, {c.Exts, c.Run, c.ErrLine, c.ErrCol, c.ErrFileName});
+        new QTreeWidgetItem(tlCodeCheck, {c.Masks, c.CommandLine, c.LineMarker, c.ColumnMarker, c.ErrorFile});
     for (int i : selected) {
         if (QTreeWidgetItem* item = tlCodeCheck->topLevelItem(i)) {
             item->setSelected(true);
@@ -886,11 +886,11 @@ void TfmParams::tlCodeCheckClick()
     if (rows.isEmpty())
         return;
     const TCodeCheck& c = checks_[rows.first()];
-    edExts->setPlainText(c.Exts);
-    mmRunString->setPlainText(c.Run);
-    edErrLine->setText(c.ErrLine);
-    edErrCol->setText(c.ErrCol);
-    edErrFileName->setText(c.ErrFileName);
+    edExts->setPlainText(c.Masks);
+    mmRunString->setPlainText(c.CommandLine);
+    edErrLine->setText(c.LineMarker);
+    edErrCol->setText(c.ColumnMarker);
+    edErrFileName->setText(c.ErrorFile);
 }
 
 void TfmParams::sbAddCCClick()

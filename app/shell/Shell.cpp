@@ -16,6 +16,7 @@
 #include "assist/DescriptionPanel.h"
 
 #include <algorithm>
+#include <QScopeGuard>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -736,6 +737,8 @@ void TfmZKLMain::ShowDocsSideBySide(const QString& keys)
     if (docs.isEmpty())
         return;
     const QStringList wanted = keys.split(u'\n', Qt::SkipEmptyParts);
+    arrangingDocs_ = true;
+    auto arranged = qScopeGuard([this] { arrangingDocs_ = false; });
     mdiArea->cascadeSubWindows();
     // Keys are paths: two names that differ in case are two documents.
     for (TfmEditor* w : docs)

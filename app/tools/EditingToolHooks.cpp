@@ -3,6 +3,8 @@
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/tools/CodeCheckCommand.h"
+#include "app/tools/CompareFilesDialog.h"
 #include "app/tools/TextToolDialogs.h"
 #include "core/editor/SynEdit.h"
 #include "highlight/Exporters.h"
@@ -218,6 +220,8 @@ void InstallEditingTools(TfmZKLMain* main)
     on("dxCopyAsHTML", [main] { CopyAs(main, TExportFormat::Html); });
     on("dxCopyAsRTF", [main] { CopyAs(main, TExportFormat::Rtf); });
     on("dxCopyAsTex", [main] { CopyAs(main, TExportFormat::Tex); });
+    InstallCodeCheck(main);
+    InstallCompareFiles(main);
 }
 
 } // namespace zkl

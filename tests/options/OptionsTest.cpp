@@ -73,7 +73,7 @@ TEST(OptionRules, CodeCheckerPostRefusesTheSeparatorOnlyInJoinedFields)
     QList<TCodeCheck> rows{TCodeCheck{}, TCodeCheck{}};
     EXPECT_EQ(PostCodeCheck(rows, 1, full), TPostCodeCheck::Stored);
     EXPECT_EQ(rows[1], full);
-    for (QString TCodeCheck::*f : {&TCodeCheck::Run, &TCodeCheck::ErrLine, &TCodeCheck::ErrCol, &TCodeCheck::ErrFileName}) {
+    for (QString TCodeCheck::*f : {&TCodeCheck::CommandLine, &TCodeCheck::LineMarker, &TCodeCheck::ColumnMarker, &TCodeCheck::ErrorFile}) {
         TCodeCheck bad = full;
         bad.*f += S("|");
         EXPECT_EQ(PostCodeCheck(rows, 0, bad), TPostCodeCheck::Refused);
@@ -81,7 +81,7 @@ TEST(OptionRules, CodeCheckerPostRefusesTheSeparatorOnlyInJoinedFields)
     }
     EXPECT_EQ(PostCodeCheck(rows, -1, full), TPostCodeCheck::Skipped); // no row selected
     TCodeCheck noRun = full;
-    noRun.Run.clear();
+    noRun.CommandLine.clear();
     EXPECT_EQ(PostCodeCheck(rows, 0, noRun), TPostCodeCheck::Skipped);
     EXPECT_EQ(rows[0], TCodeCheck{});
 }
@@ -221,8 +221,11 @@ TEST_F(OptionsDialog, OkAppliesToOpenEditorsAndRoundTripsThroughTheStore)
     TfmEditor* w = main_->DocWindows().first();
     EXPECT_EQ(w->seEditor->tabWidth(), 4);
     EXPECT_EQ(main_->AppOptions.FontSize, 14);
-    ASSERT_EQ(main_->CodeChecks.size(), 1);
-    EXPECT_EQ(main_->CodeChecks[0].Exts, S("*.php|*.inc"));
+    // The new row follows the four built-in ones.
+    ASSERT_EQ(main_->CodeChecks.size(), 5);
+    EXPECT_EQ(main_->CodeChecks[4].Masks, S("*.php|*.inc"));
+    EXPECT_EQ(main_->CodeChecks[4].LineMarker, S("line "));
+    const QList<TCodeCheck> checks = main_->CodeChecks;
     const TAppOptions options = main_->AppOptions;
     const TDockTimings timings = main_->DockTimings;
     EXPECT_EQ(options.AutoSaveInt, 30000);
@@ -235,6 +238,7 @@ TEST_F(OptionsDialog, OkAppliesToOpenEditorsAndRoundTripsThroughTheStore)
     Start();
     EXPECT_EQ(main_->AppOptions, options);
     EXPECT_EQ(main_->DockTimings.HideInterval, 250);
+    EXPECT_EQ(main_->CodeChecks, checks);
 }
 
 TEST_F(OptionsDialog, PreviewOpensOnItsPageAndTheMenuOnTheFirst)

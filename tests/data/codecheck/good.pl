@@ -1,0 +1,2 @@
+use strict;
+print "ok\n";
