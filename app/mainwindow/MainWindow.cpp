@@ -26,6 +26,7 @@
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
 #include "app/mainwindow/AssistHooks.h"
+#include "app/tools/AutoCorrectTools.h"
 #include "app/tools/EditingToolHooks.h"
 #include "highlight/LangCodes.h"
 #include "reference/RefDescribe.h"
@@ -436,6 +437,8 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.FillWorksetMenu = [this] { FillWorksetMenu(this); };
     host.LoadPageSetup = [] { LoadPageSetup(PageSetup()); };
     host.SavePageSetup = [] { SavePageSetup(PageSetup()); };
+    host.LoadAutoCorrect = [this] { LoadAutoCorrect(this); };
+    host.SaveAutoCorrect = [this] { SaveAutoCorrect(this); };
     host.ApplyOption = [this](TAppliedOption o) {
         if (o == TAppliedOption::AutoSaveInt)
             AutoSaveOf(this)->SetInterval(AppOptions.AutoSaveInt);

@@ -3,6 +3,10 @@
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/tools/AutoCorrectTools.h"
+#include "app/tools/MacroCommands.h"
+#include "app/tools/SnippetEditorDialog.h"
+#include "app/tools/UserTextDialogs.h"
 #include "app/tools/TextToolDialogs.h"
 #include "core/editor/SynEdit.h"
 #include "highlight/Exporters.h"
@@ -218,6 +222,10 @@ void InstallEditingTools(TfmZKLMain* main)
     on("dxCopyAsHTML", [main] { CopyAs(main, TExportFormat::Html); });
     on("dxCopyAsRTF", [main] { CopyAs(main, TExportFormat::Rtf); });
     on("dxCopyAsTex", [main] { CopyAs(main, TExportFormat::Tex); });
+    InstallMacroTools(main);
+    InstallAutoCorrect(main);
+    InstallUserTextTools(main);
+    InstallSnippetEditor(main);
 }
 
 } // namespace zkl
