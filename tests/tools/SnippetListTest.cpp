@@ -1,6 +1,7 @@
 // The snippet editor's line operations on the snippet file's lines.
 #include <gtest/gtest.h>
 
+#include "assist/CodeSnippets.h"
 #include "tools/SnippetList.h"
 
 #include <QRegularExpression>
@@ -111,4 +112,13 @@ TEST(SnippetLines, TextSplitsAtEveryKindOfLineBreak)
     EXPECT_EQ(SnippetTextLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList{"a", "b", "c", "d"}));
     EXPECT_TRUE(IsSnippetFieldText(QString::fromUtf8("Ячейка №1")));
     EXPECT_FALSE(IsSnippetFieldText(QString::fromUtf8("日本")));
+}
+
+TEST(SnippetLines, BuiltInBodiesHoldNoSquareBrackets)
+{
+    // A body line with "[" would list as a shortcut of its own and cut the
+    // entry above it in the editor.
+    const QStringList lines = SnippetTextLines(DefaultCodeSnippetsText());
+    EXPECT_EQ(ListSnippetShortcuts(lines).size(), BuiltInCodeSnippets().size());
+    EXPECT_EQ(BuiltInCodeSnippets().size(), 52);
 }
