@@ -526,3 +526,41 @@ TEST_F(EditingStoresTest, SnippetEditorSavesInPlaceAppendsDeletesAndWritesTheFil
     ASSERT_EQ(main_->CodeSnippets->Items.size(), 2);
     EXPECT_EQ(main_->CodeSnippets->Items[1].Shortcut, QStringLiteral("b"));
 }
+
+TEST_F(EditingStoresTest, StopSaysWhenTheMacroFileCannotBeWrittenAndWritesNothingWithoutAWritableFolder)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    // 126 Cyrillic letters are a valid name but too long a file name.
+    const QString longName(126, QChar(0x0416));
+    EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                           [&](TfmNewMacro* d) {
+                                               d->peMacroName->setEditText(longName);
+                                               QTest::mouseClick(d->btClose, Qt::LeftButton);
+                                           }));
+    ASSERT_TRUE(rec->Recording());
+    Focus(w);
+    Type(w->seEditor, QStringLiteral("x"));
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().back().kind, MsgKind::Error);
+    EXPECT_EQ(messages_.shown().back().text,
+              U("Не удается сохранить файл:\n\r") + MacroFile(longName)
+                  + U("\n\r\n\rУ Вас может не хватать прав на выполнение данного действия, файл может находиться на "
+                      "носителе, на который запрещена запись, или же у файла могут быть выставлены атрибуты "
+                      "\"Скрытый\" или \"Только чтение\"!"));
+    // The macro stays current and plays.
+    w->seEditor->SetText(QString());
+    rec->Play(w->seEditor);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("x"));
+    // Without a writable program folder: no file, no message.
+    main_->ProgramFolderWritable = false;
+    const size_t shown = messages_.shown().size();
+    rec->MacroName = QStringLiteral("kept");
+    rec->StartRecording(w->seEditor);
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    EXPECT_FALSE(rec->Recording());
+    EXPECT_EQ(messages_.shown().size(), shown);
+    EXPECT_FALSE(QFile::exists(MacroFile(QStringLiteral("kept"))));
+}
