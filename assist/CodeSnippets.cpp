@@ -281,11 +281,11 @@ print "Content-Type: text/html\n\n";
 [vrml | Vrml Документ]
 #VRML V2.0 utf8
 Transform {
-  children [
-    Shape {
-      geometry Box { size 2 2 2 }
-    }
-  ]
+  translation 0 0 0
+  rotation 0 1 0 0
+  children Shape {
+    geometry Box { size 2 2 2 }
+  }
   |
 }
 

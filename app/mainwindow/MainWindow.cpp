@@ -27,6 +27,7 @@
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
 #include "app/mainwindow/AssistHooks.h"
+#include "app/tools/AutoCorrectTools.h"
 #include "app/tools/EditingToolHooks.h"
 #include "app/tools/ColorChooser.h"
 #include "app/tools/ScreenColorPicker.h"
@@ -448,6 +449,8 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.SavePageSetup = [] { SavePageSetup(PageSetup()); };
     host.LoadCodeChecks = [this] { LoadCodeChecks(CodeChecks); };
     host.SaveCodeChecks = [this] { SaveCodeChecks(CodeChecks); };
+    host.LoadAutoCorrect = [this] { LoadAutoCorrect(this); };
+    host.SaveAutoCorrect = [this] { SaveAutoCorrect(this); };
     host.ApplyOption = [this](TAppliedOption o) {
         if (o == TAppliedOption::AutoSaveInt)
             AutoSaveOf(this)->SetInterval(AppOptions.AutoSaveInt);

@@ -5,6 +5,10 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/CodeCheckCommand.h"
 #include "app/tools/CompareFilesDialog.h"
+#include "app/tools/AutoCorrectTools.h"
+#include "app/tools/MacroCommands.h"
+#include "app/tools/SnippetEditorDialog.h"
+#include "app/tools/UserTextDialogs.h"
 #include "app/tools/TextToolDialogs.h"
 #include "core/editor/SynEdit.h"
 #include "highlight/Exporters.h"
@@ -222,6 +226,10 @@ void InstallEditingTools(TfmZKLMain* main)
     on("dxCopyAsTex", [main] { CopyAs(main, TExportFormat::Tex); });
     InstallCodeCheck(main);
     InstallCompareFiles(main);
+    InstallMacroTools(main);
+    InstallAutoCorrect(main);
+    InstallUserTextTools(main);
+    InstallSnippetEditor(main);
 }
 
 } // namespace zkl

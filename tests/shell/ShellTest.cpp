@@ -152,11 +152,13 @@ TEST_F(ShellTest, MenuBarHasEveryTopMenuWithItsCaptionInOrder)
 TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
 {
     TfmZKLMain* m = Start();
-    for (const char* name : {"dxRecord"}) {
-        QAction* a = m->FindCommand(QString::fromLatin1(name));
-        ASSERT_NE(a, nullptr) << name;
-        EXPECT_FALSE(a->isEnabled()) << name;
-    }
+    // Every designed command has its owner now; a new one waits for its own.
+    QAction* unowned = m->Command(QStringLiteral("dxNotConnectedYet"));
+    ASSERT_NE(unowned, nullptr);
+    EXPECT_FALSE(unowned->isEnabled());
+    for (const char* name : {"dxRecord", "dxStopRecord", "dxChooseMacro", "dxPlayMacros", "dxAutoComplete",
+                             "dxAutoCorrect", "dxUserBuffer", "dxTemplates", "dxNoTemplates"})
+        EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"dxNew", "dxOpen", "dxSave", "dxUndo", "dxClose", "dxNextWindow", "dxAbout", "dxExit", "dxFind", "dxReplace"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"dxNewInVer", "dxThanks", "dxAdvices", "dxParams", "dxExtAssociate", "dxColorsCodes", "dxSymbols", "dxHighlighters"})
@@ -583,6 +585,8 @@ TEST_F(ShellTest, NoTemplatesItemFollowsTheTemplatesCommand)
 {
     TfmZKLMain* m = Start();
     QAction* none = m->FindCommand(QStringLiteral("dxNoTemplates"));
+    EXPECT_TRUE(none->isEnabled());
+    m->SetCommand(QStringLiteral("dxTemplates"), nullptr);
     EXPECT_FALSE(none->isEnabled());
     int opened = 0;
     m->SetCommand(QStringLiteral("dxTemplates"), [&opened] { ++opened; });

@@ -1,0 +1,566 @@
+// Macros, autocorrect, the user buffer, templates and the snippet editor on a
+// real main window, driven by keys and clicks as a user drives them.
+#include <gtest/gtest.h>
+
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/tools/AutoCorrectTools.h"
+#include "app/tools/MacroCommands.h"
+#include "app/tools/MacroDialogs.h"
+#include "app/tools/MacroRecorder.h"
+#include "app/tools/SnippetEditorDialog.h"
+#include "app/tools/UserTextDialogs.h"
+#include "core/Routines.h"
+#include "core/Stores.h"
+#include "core/editor/SynEdit.h"
+#include "platform/CodePage.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TestEnv.h"
+#include "tools/AutoCorrect.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace zkl;
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// Types a text key by key; Cyrillic letters come as the keys of a Russian
+// layout send them.
+void Type(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        const Qt::Key key = c == u' ' ? Qt::Key_Space : Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
+    }
+}
+
+class EditingStoresTest : public zkl::test::MainWindowFixture {
+protected:
+    TfmEditor* StartWithDoc()
+    {
+        MarkCurrentVersion();
+        Start();
+        main_->show();
+        main_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        TfmEditor* w = main_->ActiveDocWindow();
+        EXPECT_NE(w, nullptr);
+        if (w)
+            Focus(w);
+        return w;
+    }
+    // The window active again (after a dialog) and the editor focused, so
+    // that the window's keys reach their commands.
+    void Focus(TfmEditor* w)
+    {
+        main_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        w->seEditor->setFocus();
+        QApplication::processEvents();
+    }
+    TfmEditor* NewDoc()
+    {
+        main_->FindCommand(QStringLiteral("dxNew"))->trigger();
+        QApplication::processEvents();
+        TfmEditor* w = main_->ActiveDocWindow();
+        Focus(w);
+        return w;
+    }
+    // Presses a key in the editor; `drive` gets the modal dialog it opens.
+    template <class Dialog>
+    bool KeyWithDialog(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods, std::function<void(Dialog*)> drive)
+    {
+        bool opened = false;
+        main_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        target->setFocus();
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            opened = d != nullptr;
+            if (d)
+                drive(d);
+        });
+        QTest::keyClick(target, key, mods);
+        QCoreApplication::processEvents();
+        return opened;
+    }
+    template <class Dialog>
+    bool RunWithDialog(const char* command, std::function<void(Dialog*)> drive)
+    {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            opened = d != nullptr;
+            if (d)
+                drive(d);
+        });
+        main_->FindCommand(QString::fromLatin1(command))->trigger();
+        QCoreApplication::processEvents();
+        return opened;
+    }
+    // Names the macro in the dialog and presses Enter (the OK button).
+    static void NameMacro(TfmNewMacro* d, const QString& name)
+    {
+        d->peMacroName->lineEdit()->selectAll();
+        Type(d->peMacroName->lineEdit(), name);
+        QTest::keyClick(d->peMacroName->lineEdit(), Qt::Key_Return);
+    }
+    QString MacroFile(const QString& name) const { return QDir(MacrosDir()).filePath(name + QStringLiteral(".mcr")); }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    zkl::test::MessageRecorder messages_;
+};
+
+} // namespace
+
+TEST_F(EditingStoresTest, MacroRecordedWithKeysIsSavedAndPlaysInAnotherDocument)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    ASSERT_NE(rec, nullptr);
+    // Shift+Ctrl+R offers "Макрос 1"; the name typed is taken.
+    EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                           [](TfmNewMacro* d) {
+                                               EXPECT_EQ(d->peMacroName->currentText(), U("Макрос 1"));
+                                               NameMacro(d, U("Ёлка-2 !"));
+                                           }));
+    ASSERT_TRUE(rec->Recording());
+    EXPECT_EQ(main_->StatusPanelText(1), U("Запись макроса..."));
+    Focus(w);
+    // Typing, an undo (which the editor does not record) and more typing.
+    Type(w->seEditor, QStringLiteral("ab"));
+    QTest::keyClick(w->seEditor, Qt::Key_Z, Qt::ControlModifier);
+    Type(w->seEditor, U("cж"));
+    EXPECT_EQ(w->seEditor->Text(), U("cж"));
+    // Esc stops and writes the file.
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    EXPECT_FALSE(rec->Recording());
+    EXPECT_TRUE(main_->StatusPanelText(1).isEmpty());
+    const QByteArray saved = Read(MacroFile(U("Ёлка-2 !")));
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_FALSE(saved.contains("  ")) << saved.toStdString();
+    EXPECT_TRUE(messages_.shown().empty());
+    // Shift+Ctrl+P plays it in a new document, the undo included.
+    TfmEditor* other = NewDoc();
+    ASSERT_NE(other, w);
+    QTest::keyClick(other->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(other->seEditor->Text(), U("cж"));
+    // The file loads back into the same macro.
+    ASSERT_TRUE(rec->SetText(QString()));
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [](TfmMacros* d) {
+        d->peMacros->setCurrentIndex(d->peMacros->findText(U("Ёлка-2 !")));
+        QTest::mouseClick(d->btOK, Qt::LeftButton);
+    }));
+    EXPECT_EQ(rec->MacroName, U("Ёлка-2 !"));
+    other->seEditor->SetText(QString());
+    Focus(other);
+    QTest::keyClick(other->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(other->seEditor->Text(), U("cж"));
+}
+
+TEST_F(EditingStoresTest, MacroNamesRefusedOrAskedAndTheCounterMovesEvenWhenCancelled)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    auto record = [&](std::function<void(TfmNewMacro*)> drive) {
+        return KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, drive);
+    };
+    QString offered;
+    EXPECT_TRUE(record([&](TfmNewMacro* d) {
+        offered = d->peMacroName->currentText();
+        QTest::mouseClick(d->btCancel, Qt::LeftButton);
+    }));
+    EXPECT_EQ(offered, U("Макрос 1"));
+    for (const char* bad : {"../evil", "a.b", "a\"b", "   "}) {
+        EXPECT_TRUE(record([&](TfmNewMacro* d) { NameMacro(d, U(bad)); }));
+        ASSERT_FALSE(messages_.shown().empty()) << bad;
+        EXPECT_EQ(messages_.shown().back().text, U("Использовались неверные символы!"));
+        EXPECT_EQ(messages_.shown().back().kind, MsgKind::Error);
+        EXPECT_FALSE(rec->Recording()) << bad;
+    }
+    EXPECT_FALSE(QFile::exists(QDir(DataDir()).filePath(QStringLiteral("evil.mcr"))));
+    // An existing name (in other letter case) asks; Cancel records nothing.
+    QDir().mkpath(MacrosDir());
+    {
+        QFile f(MacroFile(QStringLiteral("Old")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2170 0 1 x");
+    }
+    messages_.QueueAnswers({MsgAnswer::Cancel});
+    EXPECT_TRUE(record([&](TfmNewMacro* d) {
+        offered = d->peMacroName->currentText();
+        EXPECT_GE(d->peMacroName->findText(QStringLiteral("Old")), 0);
+        NameMacro(d, QStringLiteral("old"));
+    }));
+    EXPECT_EQ(offered, U("Макрос 6"));
+    EXPECT_EQ(messages_.shown().back().text, U("Объект с таким названием уже существует! Перезаписать?"));
+    EXPECT_FALSE(rec->Recording());
+    // OK records; stopping writes over the existing file, not a second one.
+    EXPECT_TRUE(record([&](TfmNewMacro* d) { NameMacro(d, QStringLiteral("old")); }));
+    ASSERT_TRUE(rec->Recording());
+    Focus(w);
+    Type(w->seEditor, QStringLiteral("q"));
+    // The record command while recording stops and saves without a dialog.
+    EXPECT_FALSE(record([](TfmNewMacro* d) { d->reject(); }));
+    EXPECT_FALSE(rec->Recording());
+    EXPECT_EQ(QDir(MacrosDir()).entryList(QDir::Files), QStringList{QStringLiteral("Old.mcr")});
+    EXPECT_NE(Read(MacroFile(QStringLiteral("Old"))), QByteArray("2170 0 1 x"));
+}
+
+TEST_F(EditingStoresTest, RecordingFollowsTheActiveDocumentAndSurvivesItsClosing)
+{
+    TfmEditor* first = StartWithDoc();
+    ASSERT_NE(first, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    rec->MacroName = QStringLiteral("joined");
+    rec->StartRecording(first->seEditor);
+    Type(first->seEditor, QStringLiteral("a"));
+    TfmEditor* second = NewDoc();
+    Type(second->seEditor, QStringLiteral("b"));
+    second->seEditor->SetModified(false);
+    // Closing the recorded document keeps what it recorded.
+    main_->FindCommand(QStringLiteral("dxClose"))->trigger();
+    QApplication::processEvents();
+    TfmEditor* third = NewDoc();
+    Type(third->seEditor, QStringLiteral("c"));
+    QTest::keyClick(third->seEditor, Qt::Key_Escape);
+    EXPECT_FALSE(rec->Recording());
+    third->seEditor->SetText(QString());
+    rec->Play(third->seEditor);
+    EXPECT_EQ(third->seEditor->Text(), QStringLiteral("abc"));
+}
+
+TEST_F(EditingStoresTest, MacrosDialogEditsTheChosenMacroAndRefusesTextItCannotLoad)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    QDir().mkpath(MacrosDir());
+    for (const char* n : {"b", "a"}) {
+        QFile f(MacroFile(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2170 0 1 " + QByteArray(n));
+    }
+    ASSERT_TRUE(rec->SetText(QStringLiteral("2170 0 1 z")));
+    rec->MacroName = QStringLiteral("current");
+    const QByteArray before = Read(MacroFile(QStringLiteral("a")));
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [&](TfmMacros* d) {
+        // Listed in order; opening chose nothing and loaded nothing.
+        ASSERT_EQ(d->peMacros->count(), 2);
+        EXPECT_EQ(d->peMacros->itemText(0), QStringLiteral("a"));
+        EXPECT_EQ(rec->Text(), QStringLiteral("2170 0 1 z"));
+        d->peMacros->setCurrentIndex(0); // the choice loads at once
+        EXPECT_EQ(rec->MacroName, QStringLiteral("a"));
+        EXPECT_EQ(d->seEditMacro->toPlainText(), QStringLiteral("2170 0 1 a"));
+        // Text the editor's parser refuses: a warning, nothing written.
+        d->seEditMacro->setPlainText(QStringLiteral("2170 x"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        EXPECT_EQ(messages_.shown().back().text, U("Не удается изменить макрос!"));
+        EXPECT_EQ(rec->Text(), QStringLiteral("2170 0 1 a"));
+        // Line breaks and doubled blanks are no fault.
+        d->seEditMacro->setPlainText(QStringLiteral("2170 0 1 a\n2170  0 1 b\n"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        EXPECT_EQ(messages_.shown().back().text, U("Макрос был изменен!"));
+        // Deleting the current macro's file keeps it playable.
+        messages_.QueueAnswers({MsgAnswer::Ok});
+        QTest::mouseClick(d->btDelMacro, Qt::LeftButton);
+        EXPECT_EQ(d->peMacros->count(), 1);
+        QTest::mouseClick(d->btClose, Qt::LeftButton);
+    }));
+    EXPECT_NE(before, QByteArray());
+    EXPECT_FALSE(QFile::exists(MacroFile(QStringLiteral("a"))));
+    w->seEditor->SetText(QString());
+    Focus(w);
+    QTest::keyClick(w->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("ab"));
+}
+
+TEST_F(EditingStoresTest, AutocorrectReplacesTheTypedWordAsOneUndoStep)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TSynEdit* e = w->seEditor;
+    Type(e, U("<реьд>x реьдx Б!-- flase"));
+    EXPECT_EQ(e->Text(), U("<html>x реьдx <!-- flase"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_TRUE(e->Text().startsWith(U("<html>x реьдx <!-- false"))) << e->Text().toStdString();
+    e->SetText(QString());
+    Type(e, U("ша "));
+    EXPECT_EQ(e->Text(), U("if "));
+    e->undo();
+    EXPECT_EQ(e->Text(), U("ша "));
+    // A read-only document is left alone.
+    e->SetText(U("ша"));
+    e->SetSelStart(e->TextLength());
+    e->setReadOnly(true);
+    Type(e, QStringLiteral(" "));
+    EXPECT_EQ(e->Text(), U("ша"));
+}
+
+TEST_F(EditingStoresTest, AutocorrectFileWrittenAtShutdownUnlessItCouldNotBeRead)
+{
+    StartWithDoc();
+    TAutoCorrect* ac = AutoCorrectOf(main_.get());
+    ASSERT_NE(ac, nullptr);
+    EXPECT_EQ(ac->Items, BuiltInAutoCorrectPairs());
+    const QString path = QDir(DataDir()).filePath(QStringLiteral("ACor.dci"));
+    SaveAutoCorrect(main_.get());
+    EXPECT_EQ(Read(path).count("\r\n"), 40);
+    // The file replaces the built-ins.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(EncodeCp1251(U("ыфк\tx\r\n")));
+    }
+    LoadAutoCorrect(main_.get());
+    EXPECT_EQ(ac->Items, QStringList{U("ыфк\tx")});
+    // A file that cannot be read keeps the list and is never written over.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    LoadAutoCorrect(main_.get());
+    EXPECT_TRUE(ac->LoadFailed);
+    EXPECT_EQ(ac->Items, QStringList{U("ыфк\tx")});
+    SaveAutoCorrect(main_.get());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST_F(EditingStoresTest, AutocorrectDialogEditsThePairsAndEveryCloseKeepsThem)
+{
+    StartWithDoc();
+    TAutoCorrect* ac = AutoCorrectOf(main_.get());
+    EXPECT_TRUE(RunWithDialog<TfmAutoCorrect>("dxAutoCorrect", [&](TfmAutoCorrect* d) {
+        ASSERT_EQ(d->lbWords->count(), 40);
+        EXPECT_EQ(d->focusWidget(), d->edFrom);
+        // Clicking row 6 fills the edits.
+        const QRect r = d->lbWords->visualItemRect(d->lbWords->item(5));
+        QTest::mouseClick(d->lbWords->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(d->edFrom->text(), U("мфдгу"));
+        EXPECT_EQ(d->edTo->text(), QStringLiteral("value"));
+        // In capitals with a new replacement: row 6 changes, row 14 stays.
+        d->edFrom->selectAll();
+        Type(d->edFrom, U(" МФДГУ "));
+        d->edTo->selectAll();
+        Type(d->edTo, QStringLiteral(" val "));
+        QTest::keyClick(d->edTo, Qt::Key_Return); // the default button
+        EXPECT_EQ(d->edFrom->text(), U("МФДГУ"));
+        EXPECT_EQ(d->lbWords->count(), 40);
+        EXPECT_EQ(d->lbWords->currentRow(), 5);
+        EXPECT_EQ(d->lbWords->item(5)->text(), U("МФДГУ\t val "));
+        EXPECT_EQ(d->lbWords->item(13)->text(), U("мфдгу\tvalue"));
+        // A pasted TAB or line break never enters the wrong word.
+        d->edFrom->clear();
+        d->edFrom->insert(QStringLiteral("a\tb"));
+        EXPECT_EQ(d->edFrom->text(), QString());
+        d->edTo->clear();
+        d->edTo->insert(QStringLiteral("x\r\ny"));
+        EXPECT_EQ(d->edTo->text(), QString());
+        // Del in the list asks and deletes.
+        messages_.QueueAnswers({MsgAnswer::Ok});
+        d->lbWords->setFocus();
+        QTest::keyClick(d->lbWords, Qt::Key_Delete);
+        EXPECT_EQ(messages_.shown().back().text, U("Удалить текущую автозамену?"));
+        EXPECT_EQ(d->lbWords->count(), 39);
+        // The Cancel key closes and keeps every change.
+        QTest::keyClick(d->lbWords, Qt::Key_Escape);
+    }));
+    ASSERT_EQ(ac->Items.size(), 39);
+    EXPECT_FALSE(ac->Items.contains(U("МФДГУ\t val ")));
+    EXPECT_EQ(ac->Items[13 - 1], U("мфдгу\tvalue"));
+}
+
+TEST_F(EditingStoresTest, UserBufferDialogWritesOnlyOnOkAndKeepsStoredLineBreaks)
+{
+    StartWithDoc();
+    WriteUserBuffer('1', QStringLiteral("a\r\nb"));
+    EXPECT_TRUE(RunWithDialog<TfmUserBuffer>("dxUserBuffer", [](TfmUserBuffer* d) {
+        EXPECT_EQ(d->Cells[1]->text(), QStringLiteral("a") + QChar(0x21B5) + QStringLiteral("b"));
+        Type(d->Cells[2], QStringLiteral("two"));
+        QTest::mouseClick(d->btClose, Qt::LeftButton); // "От&мена"
+    }));
+    EXPECT_EQ(ReadUserBuffer('2'), QString());
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly(ZklSubKey(QStringLiteral("UserBuffer"))));
+    EXPECT_EQ(r.GetValueNames(), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(RunWithDialog<TfmUserBuffer>("dxUserBuffer", [](TfmUserBuffer* d) {
+        Type(d->Cells[2], QStringLiteral("two"));
+        QTest::mouseClick(d->btOK, Qt::LeftButton);
+    }));
+    EXPECT_EQ(ReadUserBuffer('1'), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(ReadUserBuffer('2'), QStringLiteral("two"));
+    r.CloseKey();
+    ASSERT_TRUE(r.OpenKeyReadOnly(ZklSubKey(QStringLiteral("UserBuffer"))));
+    EXPECT_EQ(r.GetValueNames().size(), 10);
+}
+
+TEST_F(EditingStoresTest, UserBufferKeysUnderARussianLayout)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TSynEdit* e = w->seEditor;
+    e->SetText(U("текст"));
+    e->Select(0, 5);
+    // Shift+2 types '"' and Shift+3 '№' with the Russian layout; the key's
+    // place (X11 key codes 11 and 12) names the digit.
+    const struct {
+        int key;
+        quint32 scan;
+        char digit;
+    } shifted[] = {{Qt::Key_QuoteDbl, 11, '2'}, {0x2116, 12, '3'}};
+    const Qt::KeyboardModifiers store = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    for (const auto& k : shifted) {
+        QKeyEvent press(QEvent::KeyPress, k.key, store, k.scan, 0, 0, QString());
+        QApplication::sendEvent(e, &press);
+        EXPECT_EQ(ReadUserBuffer(k.digit), U("текст")) << k.digit;
+    }
+    e->SetText(QString());
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier, 12, 0, 0, QString());
+    QApplication::sendEvent(e, &insert);
+    EXPECT_EQ(e->Text(), U("текст"));
+}
+
+TEST_F(EditingStoresTest, TemplatesDialogProposesChecksAddsAndDeletes)
+{
+    StartWithDoc();
+    const QString file = WriteDoc(QStringLiteral("t.html"), QStringLiteral("<html>[DATE]</html>"));
+    SaveTemplate(U("Структура HTML"), file);
+    EXPECT_TRUE(RunWithDialog<TfmTemplates>("dxTemplates", [&](TfmTemplates* d) {
+        // The unnamed document proposes its caption and no file.
+        EXPECT_EQ(d->edName->text(), main_->ActiveDocWindow()->windowTitle());
+        EXPECT_EQ(d->edFile->text(), QString());
+        QTest::mouseClick(d->btAdd, Qt::LeftButton);
+        EXPECT_EQ(messages_.shown().back().text, U("Файл \"\" не найден!"));
+        // Blanks only: refused; a title of another letter case replaces.
+        d->edName->setText(QStringLiteral("   "));
+        QTest::mouseClick(d->btAdd, Qt::LeftButton);
+        EXPECT_EQ(messages_.shown().back().text, U("Введите название!"));
+        d->ChooseFile = [&] { return file; };
+        d->edFile->clear();
+        d->edFile->findChild<QAction*>(QStringLiteral("edFileButton"))->trigger();
+        EXPECT_EQ(d->edFile->text(), file);
+        d->edName->setText(U("структура html"));
+        QTest::keyClick(d->edName, Qt::Key_Return);
+        ASSERT_EQ(d->lbTemplates->count(), 1);
+        EXPECT_EQ(d->lbTemplates->currentRow(), 0);
+        // A title with leading blanks is kept as typed; the list is sorted.
+        d->edName->setText(QStringLiteral("  A%<b>"));
+        QTest::mouseClick(d->btAdd, Qt::LeftButton);
+        ASSERT_EQ(d->lbTemplates->count(), 2);
+        EXPECT_EQ(d->lbTemplates->item(0)->text(), QStringLiteral("  A%<b>"));
+        // Del asks with the title as plain text.
+        d->lbTemplates->setCurrentRow(0);
+        messages_.QueueAnswers({MsgAnswer::Ok});
+        QTest::keyClick(d->lbTemplates, Qt::Key_Delete);
+        EXPECT_EQ(messages_.shown().back().text, U("Удалить шаблон \"  A%<b>\"?"));
+        EXPECT_EQ(d->lbTemplates->count(), 1);
+        QTest::mouseClick(d->btClose, Qt::LeftButton);
+    }));
+    QStringList titles;
+    ListTemplateNames(&titles);
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_EQ(TemplateFileByName(U("Структура HTML")), file);
+}
+
+TEST_F(EditingStoresTest, SnippetEditorSavesInPlaceAppendsDeletesAndWritesTheFileOnClose)
+{
+    StartWithDoc();
+    const QString path = QDir(DataDir()).filePath(QStringLiteral("AC.dci"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeCp1251(U("[td | Ячейка]\r\n<td>|</td>\r\n\r\n[tr | Строка]\r\n<tr>|</tr>\r\n")));
+    }
+    EXPECT_TRUE(RunWithDialog<TfmAutoComplete>("dxAutoComplete", [&](TfmAutoComplete* d) {
+        ASSERT_EQ(d->lbAutoComplete->count(), 2);
+        const QRect r = d->lbAutoComplete->visualItemRect(d->lbAutoComplete->item(0));
+        QTest::mouseClick(d->lbAutoComplete->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(d->edFrom->text(), QStringLiteral("td"));
+        EXPECT_EQ(d->edDescription->text(), U("Ячейка"));
+        EXPECT_EQ(d->seTo->Text(), QStringLiteral("<td>|</td>"));
+        // "TD" saved with Ctrl+Enter rewrites the entry in its place.
+        d->edFrom->setText(QStringLiteral("TD"));
+        d->seTo->setFocus();
+        d->seTo->SetText(QStringLiteral("<td class=\"x\">|</td>"));
+        QTest::keyClick(d->seTo, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_EQ(d->lbAutoComplete->count(), 2);
+        // Brackets: a warning, the field in focus, nothing saved.
+        d->edFrom->setText(QStringLiteral("b"));
+        d->edDescription->setText(QStringLiteral("[bold]"));
+        d->seTo->SetText(QStringLiteral("<b>|</b>"));
+        QTest::mouseClick(d->btSave, Qt::LeftButton);
+        EXPECT_EQ(messages_.shown().back().text, U("В текстах не должны использоваться квадратные скобки!"));
+        EXPECT_EQ(d->lbAutoComplete->count(), 2);
+        d->edDescription->setText(QStringLiteral("Bold"));
+        QTest::keyClick(d->seTo, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(d->lbAutoComplete->count(), 3);
+        EXPECT_EQ(d->lbAutoComplete->currentItem()->text(), QStringLiteral("b"));
+        // Ctrl+Del in the list deletes after the question.
+        d->lbAutoComplete->setCurrentRow(d->lbAutoComplete->count() - 1); // "tr"
+        messages_.QueueAnswers({MsgAnswer::Ok});
+        QTest::keyClick(d->lbAutoComplete, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(messages_.shown().back().text, U("Удалить заготовку \"tr\"?"));
+        EXPECT_EQ(d->lbAutoComplete->count(), 2);
+        QTest::keyClick(d->lbAutoComplete, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(DecodeCp1251(Read(path)),
+              U("[TD | Ячейка]\r\n<td class=\"x\">|</td>\r\n\r\n[b | Bold]\r\n<b>|</b>\r\n"));
+    // Ctrl+J works with the changed list at once.
+    ASSERT_EQ(main_->CodeSnippets->Items.size(), 2);
+    EXPECT_EQ(main_->CodeSnippets->Items[1].Shortcut, QStringLiteral("b"));
+}
+
+TEST_F(EditingStoresTest, StopSaysWhenTheMacroFileCannotBeWrittenAndWritesNothingWithoutAWritableFolder)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    // 126 Cyrillic letters are a valid name but too long a file name.
+    const QString longName(126, QChar(0x0416));
+    EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                           [&](TfmNewMacro* d) {
+                                               d->peMacroName->setEditText(longName);
+                                               QTest::mouseClick(d->btClose, Qt::LeftButton);
+                                           }));
+    ASSERT_TRUE(rec->Recording());
+    Focus(w);
+    Type(w->seEditor, QStringLiteral("x"));
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().back().kind, MsgKind::Error);
+    EXPECT_EQ(messages_.shown().back().text,
+              U("Не удается сохранить файл:\n\r") + MacroFile(longName)
+                  + U("\n\r\n\rУ Вас может не хватать прав на выполнение данного действия, файл может находиться на "
+                      "носителе, на который запрещена запись, или же у файла могут быть выставлены атрибуты "
+                      "\"Скрытый\" или \"Только чтение\"!"));
+    // The macro stays current and plays.
+    w->seEditor->SetText(QString());
+    rec->Play(w->seEditor);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("x"));
+    // Without a writable program folder: no file, no message.
+    main_->ProgramFolderWritable = false;
+    const size_t shown = messages_.shown().size();
+    rec->MacroName = QStringLiteral("kept");
+    rec->StartRecording(w->seEditor);
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    EXPECT_FALSE(rec->Recording());
+    EXPECT_EQ(messages_.shown().size(), shown);
+    EXPECT_FALSE(QFile::exists(MacroFile(QStringLiteral("kept"))));
+}
