@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -855,7 +856,8 @@ void TfmZKLMain::dxCloseAllExceptCurClick()
 
 void TfmZKLMain::dxAboutClick()
 {
-    TfmAbout::ShowModal(this);
+    // Shift held as the command is chosen shows the second picture.
+    TfmAbout::ShowModal(this, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
 }
 
 // ------------------------------------------------------------- services
