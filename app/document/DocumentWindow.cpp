@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -277,6 +278,14 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     lay->addWidget(dxStatusBarBrowser);
     setWidget(body);
     connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
+    // Only the page shown sets how small the window may get: tiled windows
+    // keep their bottom rows free of one another.
+    connect(Notebook, &QStackedWidget::currentChanged, this, [this](int current) {
+        for (int i = 0; i < Notebook->count(); ++i)
+            Notebook->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                               i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        Notebook->updateGeometry();
+    });
     Preview = new TPreviewPage(this, main_);
     connect(TabSet, &QTabBar::currentChanged, Preview, &TPreviewPage::TabSetChange);
 
@@ -284,6 +293,7 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
 
     // FormCreate.
     SetPage(0);
+    PreviewPage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     ParamsPanelWidth = 1;
     PageSize = 0;
     ErrorLine = -1;
@@ -365,6 +375,9 @@ void TfmEditor::ApplyEditorOptions()
     e->SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT, font.family().toUtf8().constData());
     e->SendScintilla(QsciScintillaBase::SCI_STYLESETSIZE, QsciScintillaBase::STYLE_DEFAULT, font.pointSize());
     e->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    // Two lines and the scroll bar at least, so that many windows tile.
+    e->setMinimumHeight(2 * QFontMetrics(font).lineSpacing() + e->horizontalScrollBar()->sizeHint().height()
+                        + 2 * e->frameWidth());
     // Active line.
     e->setCaretLineVisible(o.CurRow != clNone && o.CurRow != clDefault);
     if (o.CurRow != clNone && o.CurRow != clDefault)
