@@ -16,6 +16,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+// Resources of a static library are registered by hand.
+static void InitAboutResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(about);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace zkl {
 
 namespace {
@@ -37,6 +47,7 @@ TfmAbout::TfmAbout(QWidget* parent)
     setPalette(pal);
 
     // The pictures fill the box, which takes the size of its picture.
+    InitAboutResources();
     const QPixmap main(QStringLiteral(":/about/main.jpg"));
     const QSize size = main.isNull() ? QSize(448, 230) : main.size();
     setFixedSize(size);

@@ -19,7 +19,15 @@
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
 #include "platform/CodePage.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "app/mainwindow/MainWindow.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabBar>
 
 using namespace zkl;
 using B = QsciScintillaBase;
@@ -136,4 +144,130 @@ TEST_F(EditorPage, BracketPairsOnlyWithinTheLineLimitWithoutSelectionAndWithASch
     TfmEditor* plain = Window(QStringLiteral("f(x);\n"), 0);
     plain->seEditor->SetSelStart(1);
     EXPECT_EQ(PaintBracketPair(plain->seEditor, true), TBracketPair{});
+}
+
+TEST(SmartTab, StopsUnderTheNextWordOfTheLineAbove)
+{
+    const struct {
+        const char* above;
+        int column, tabWidth, stop;
+    } cases[] = {
+        {"    alpha  beta", 0, 8, 4},   // from the line start: under the first word
+        {"    alpha  beta", 4, 8, 11},  // on a word: under the next one
+        {"    alpha  beta", 6, 8, 11},  // inside a word
+        {"    alpha  beta", 9, 8, 11},  // in the blanks between
+        {"    alpha  beta", 11, 8, -1}, // on the last word: no stop
+        {"    alpha  beta", 30, 8, -1}, // past the line's end
+        {"\tx = 1", 0, 4, 4},           // a TAB counts to its tab stop
+        {"\tx = 1", 4, 4, 6},
+        {"", 0, 8, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmartTabColumn(QString::fromUtf8(c.above), c.column, c.tabWidth), c.stop)
+            << c.above << " @" << c.column;
+}
+
+namespace {
+
+class EditorPageMain : public zkl::test::MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        if (main_)
+            for (TfmEditor* w : main_->DocWindows())
+                w->seEditor->SetModified(false);
+        MainWindowFixture::TearDown();
+    }
+    TfmEditor* Open(const QString& name, const QString& text)
+    {
+        const QString path = WriteDoc(name, text);
+        main_->CreateDocWindow(false, path, 0, true);
+        return main_->FindDocWindow(path);
+    }
+};
+
+} // namespace
+
+// "Умная табуляция" and the gutter's end colour reach every new editor.
+TEST_F(EditorPageMain, OptionsGiveSmartTabsAndTheGuttersEndColour)
+{
+    TfmZKLMain* m = Start();
+    for (bool smart : {true, false}) {
+        SCOPED_TRACE(smart);
+        m->AppOptions.SmartTabActive = smart;
+        m->AppOptions.Tabs2Spaces = true;
+        m->AppOptions.GutterGradEnd = 0x00FF00; // green ($00BBGGRR)
+        TfmEditor* w = Open(smart ? QStringLiteral("smart.js") : QStringLiteral("plain.js"),
+                            QStringLiteral("    alpha  beta\n\n"));
+        ASSERT_NE(w, nullptr);
+        TSynEdit* e = w->seEditor;
+        EXPECT_EQ(e->SmartTabs(), smart);
+        EXPECT_EQ(e->SendScintilla(B::SCI_GETMARGINBACKN, 1UL), 0x00FF00L);
+        e->SetCaretXY(1, 2);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QTest::keyClick(e, Qt::Key_Tab);
+        if (smart)
+            EXPECT_EQ(e->LineText(2), QStringLiteral("           ")); // under "beta"
+        else
+            EXPECT_NE(e->LineText(2), QStringLiteral("           "));
+    }
+}
+
+// A right click on a document's page tabs opens the editor's menu; on the
+// window list it chooses the entry under the mouse, then opens the
+// windows menu.
+TEST_F(EditorPageMain, RightClicksOpenTheEditorAndWindowsMenus)
+{
+    TfmZKLMain* m = Start();
+    m->resize(1100, 800);
+    m->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+    TfmEditor* first = Open(QStringLiteral("one.html"), QStringLiteral("<p>1</p>\n"));
+    TfmEditor* second = Open(QStringLiteral("two.html"), QStringLiteral("<p>2</p>\n"));
+    ASSERT_EQ(m->ActiveDocWindow(), second);
+
+    QTest::mouseClick(second->TabSet, Qt::RightButton, {}, second->TabSet->tabRect(0).center());
+    EXPECT_TRUE(m->Menus.pmEditor->isVisible());
+    EXPECT_EQ(second->Page(), 0);
+    m->Menus.pmEditor->hide();
+
+    QListWidgetItem* item = m->lbFilesList->item(0);
+    ASSERT_EQ(item->text(), DocKey(first));
+    const QPoint at = m->lbFilesList->visualItemRect(item).center();
+    // The right button's press, then the menu request the system makes of it.
+    auto rightClick = [m](const QPoint& p) {
+        QWidget* vp = m->lbFilesList->viewport();
+        QTest::mouseClick(vp, Qt::RightButton, {}, p);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, p, vp->mapToGlobal(p));
+        QApplication::sendEvent(vp, &menu);
+        QApplication::processEvents();
+    };
+    rightClick(at);
+    EXPECT_TRUE(m->Menus.pmWindows->isVisible());
+    EXPECT_EQ(m->ActiveDocWindow(), first);
+    m->Menus.pmWindows->hide();
+    // Beside the entries: nothing chosen, the menu all the same.
+    rightClick(QPoint(at.x(), m->lbFilesList->viewport()->height() - 2));
+    EXPECT_TRUE(m->Menus.pmWindows->isVisible());
+    EXPECT_EQ(m->lbFilesList->currentItem(), nullptr);
+    EXPECT_EQ(m->ActiveDocWindow(), first);
+    m->Menus.pmWindows->hide();
+}
+
+// Ctrl+J expands a snippet; on the key's release its fold regions stand,
+// before anything was painted.
+TEST_F(EditorPageMain, SnippetByCtrlJHasItsFoldRegionsAtOnce)
+{
+    TfmZKLMain* m = Start(); // never shown: nothing paints or styles by itself
+    TfmEditor* w = Open(QStringLiteral("code.js"), QStringLiteral("if"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(m->ActiveDocWindow(), w);
+    TSynEdit* e = w->seEditor;
+    e->SetCaretXY(3, 1);
+    QTest::keyClick(e, Qt::Key_J, Qt::ControlModifier);
+    ASSERT_GT(e->LineCount(), 3) << e->Text().toStdString();
+    const int brace = e->Lines().indexOf(QStringLiteral("{"));
+    ASSERT_GE(brace, 0) << e->Text().toStdString();
+    const long level = e->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(brace));
+    EXPECT_TRUE(level & B::SC_FOLDLEVELHEADERFLAG) << std::hex << level;
 }
