@@ -271,3 +271,31 @@ TEST_F(EditorPageMain, SnippetByCtrlJHasItsFoldRegionsAtOnce)
     const long level = e->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(brace));
     EXPECT_TRUE(level & B::SC_FOLDLEVELHEADERFLAG) << std::hex << level;
 }
+
+// A Ctrl+click on a referenced picture or archive hands it to the system;
+// a program never starts from a link.
+TEST(LinkFiles, PicturesAndArchivesOpenProgramsNever)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto make = [&](const char* name, bool executable) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return path;
+    };
+    const struct {
+        const char* name;
+        bool executable;
+        bool opens;
+    } cases[] = {
+        {"site.zip", false, true}, {"site.RAR", false, true}, {"logo.png", false, true},
+        {"setup.exe", false, false}, {"run.zip", true, false}, {"notes.txt", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpensFromLink(make(c.name, c.executable)), c.opens) << c.name;
+}
