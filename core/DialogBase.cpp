@@ -58,6 +58,7 @@ TfmDialog::TfmDialog(QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(btClose);
     buttons->addWidget(btHelp);
+    buttons_ = buttons;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(client_, 1);
@@ -66,6 +67,11 @@ TfmDialog::TfmDialog(QWidget* parent)
 
     connect(btClose, &QPushButton::clicked, this, &TfmDialog::btCloseClick);
     connect(btHelp, &QPushButton::clicked, this, &TfmDialog::btHelpClick);
+}
+
+void TfmDialog::AddButton(QPushButton* button)
+{
+    buttons_->insertWidget(buttons_->indexOf(btClose), button);
 }
 
 void TfmDialog::btCloseClick()

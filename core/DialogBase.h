@@ -20,6 +20,7 @@
 #include <functional>
 
 class QFrame;
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -38,6 +39,9 @@ public:
     // The result btClose closes the dialog with (Accepted unless changed).
     void SetCloseResult(int result) { closeResult_ = result; }
     int CloseResult() const { return closeResult_; }
+
+    // Puts a button of the dialog's own in the button row, before btClose.
+    void AddButton(QPushButton* button);
 
     // Gives a page or tab control the look of the main window's document
     // tabs; set by the main window.
@@ -62,6 +66,7 @@ protected:
 
 private:
     QWidget* client_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
     int helpContext_ = 0;
     int closeResult_ = QDialog::Accepted;
     bool centred_ = false;

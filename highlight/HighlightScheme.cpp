@@ -92,11 +92,8 @@ THighlightScheme::LineResult THighlightScheme::StyleLine(const unsigned char* da
                                                           unsigned char* styles)
 {
     TSynUniSyn& h = *syn_;
-    if (!h.Prepared())
-        Recompile();
+    StartLine(data, len, inState);
     const Key in = (inState > 0 && size_t(inState) < states_.size()) ? states_[size_t(inState)] : Key{};
-    h.SetRangeId(in.Range);
-    h.SetLine(reinterpret_cast<const char*>(data), len);
     while (!h.GetEol()) {
         const int st = h.GetTokenAttribute().StyleNo;
         const int from = h.GetTokenPos();
@@ -117,6 +114,28 @@ THighlightScheme::LineResult THighlightScheme::StyleLine(const unsigned char* da
     r.State = it->second;
     r.FoldLevel = kFoldBase + std::min(f.Level, kMaxFoldLevel) + (f.Header ? kFoldHeader : 0);
     return r;
+}
+
+void THighlightScheme::StartLine(const unsigned char* data, int len, int inState)
+{
+    TSynUniSyn& h = *syn_;
+    if (!h.Prepared())
+        Recompile();
+    const Key in = (inState > 0 && size_t(inState) < states_.size()) ? states_[size_t(inState)] : Key{};
+    h.SetRangeId(in.Range);
+    h.SetLine(reinterpret_cast<const char*>(data), len);
+}
+
+std::vector<std::pair<int, int>> THighlightScheme::LineTokens(const unsigned char* data, int len, int inState)
+{
+    TSynUniSyn& h = *syn_;
+    StartLine(data, len, inState);
+    std::vector<std::pair<int, int>> out;
+    while (!h.GetEol()) {
+        out.emplace_back(h.GetTokenPos(), h.GetTokenPos() + h.GetTokenLen());
+        h.Next();
+    }
+    return out;
 }
 
 void THighlightScheme::Reload(const QString& schemeFile)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "highlight/CodeFolding.h"
@@ -35,6 +36,9 @@ public:
         int FoldLevel = 0; // editor fold level, header flag included
     };
     LineResult StyleLine(const unsigned char* data, int len, int inState, unsigned char* styles);
+    // The highlighter's tokens of one line started in state `inState`, as
+    // [from, to) byte spans in line order.
+    std::vector<std::pair<int, int>> LineTokens(const unsigned char* data, int len, int inState);
 
     // The looks in use, by editor style number.
     int StyleCount() const { return int(looks_.size()); }
@@ -54,6 +58,8 @@ signals:
 
 private:
     void Recompile();
+    // Puts the highlighter at the start of a line in state `inState`.
+    void StartLine(const unsigned char* data, int len, int inState);
     int InternLook(const TSynAttributes& a);
 
     std::shared_ptr<TSynUniSyn> syn_;

@@ -136,6 +136,12 @@ void TSynUniLexer::StyleShownOnly(const std::function<void()>& action)
     shownOnly_ = was;
 }
 
+void TSynUniLexer::StyleToScreenEnd()
+{
+    if (QsciScintilla* ed = editor())
+        ed->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, ShownEnd()); // from the first unstyled line
+}
+
 void TSynUniLexer::RestyleShown()
 {
     if (QsciScintilla* ed = editor()) {
@@ -146,6 +152,82 @@ void TSynUniLexer::RestyleShown()
         ed->SendScintilla(B::SCI_COLOURISE, 0UL, ShownEnd());
         ed->viewport()->update();
     }
+}
+
+bool TSynUniLexer::ToSchemeBytes(const unsigned char* p, int n, bool utf8)
+{
+    if (!utf8) {
+        cp_.assign(p, p + n);
+        return true;
+    }
+    bool plain = true;
+    size_t m = 0;
+    cp_.resize(size_t(n));
+    widths_.resize(size_t(n));
+    int i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            cp_[m] = c;
+            widths_[m++] = 1;
+            ++i;
+            continue;
+        }
+        plain = false;
+        int w = 1;
+        char32_t u = 0xFFFD;
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < n) {
+            w = 2;
+            u = char32_t(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
+        } else if (c >= 0xE0 && c < 0xF0 && i + 2 < n) {
+            w = 3;
+            u = char32_t(((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+        } else if (c >= 0xF0 && i + 3 < n) {
+            w = 4;
+        }
+        unsigned char b = static_cast<unsigned char>(u);
+        if (u >= 0x80 && (u > 0xFFFF || !UnicodeToCp1251(char16_t(u), b)))
+            b = '?';
+        cp_[m] = b;
+        widths_[m++] = static_cast<unsigned char>(w);
+        i += w;
+    }
+    cp_.resize(m);
+    return plain;
+}
+
+std::vector<std::pair<long, long>> TSynUniLexer::LineTokens(int line)
+{
+    std::vector<std::pair<long, long>> out;
+    QsciScintilla* ed = editor();
+    if (!ed || line < 0)
+        return out;
+    using B = QsciScintillaBase;
+    auto send = [ed](unsigned int msg, unsigned long w = 0, long l = 0) { return ed->SendScintilla(msg, w, l); };
+    if (line >= int(send(B::SCI_GETLINECOUNT)))
+        return out;
+    const long from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long to = send(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    // The line's start state is the end state of the line above.
+    if (send(B::SCI_GETENDSTYLED) < to)
+        send(B::SCI_COLOURISE, 0, to);
+    const int state = line > 0 ? int(send(B::SCI_GETLINESTATE, static_cast<unsigned long>(line - 1))) : 0;
+    const bool utf8 = send(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
+    const auto* text = to > from ? reinterpret_cast<const unsigned char*>(
+                                       send(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from))
+                                 : nullptr;
+    if (!text)
+        return out;
+    const bool plain = ToSchemeBytes(text, int(to - from), utf8);
+    const auto spans = scheme_->LineTokens(cp_.data(), int(cp_.size()), state);
+    // Character offsets back to positions of the editor's text.
+    std::vector<long> at(cp_.size() + 1, 0);
+    for (size_t k = 0; k < cp_.size(); ++k)
+        at[k + 1] = at[k] + (plain ? 1 : widths_[k]);
+    out.reserve(spans.size());
+    for (const auto& [f, t] : spans)
+        out.emplace_back(from + at[size_t(f)], from + at[size_t(t)]);
+    return out;
 }
 
 void TSynUniLexer::styleText(int start, int end)
@@ -202,44 +284,8 @@ void TSynUniLexer::styleText(int start, int end)
             --n;
 
         // The line's bytes in the scheme's code page, one per character.
-        bool plain = true;
-        size_t m = 0;
-        if (!utf8) {
-            cp_.assign(p, p + n);
-            m = size_t(n);
-        } else {
-            cp_.resize(size_t(n));
-            widths_.resize(size_t(n));
-            int i = 0;
-            while (i < n) {
-                const unsigned char c = p[i];
-                if (c < 0x80) {
-                    cp_[m] = c;
-                    widths_[m++] = 1;
-                    ++i;
-                    continue;
-                }
-                plain = false;
-                int w = 1;
-                char32_t u = 0xFFFD;
-                if (c >= 0xC0 && c < 0xE0 && i + 1 < n) {
-                    w = 2;
-                    u = char32_t(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
-                } else if (c >= 0xE0 && c < 0xF0 && i + 2 < n) {
-                    w = 3;
-                    u = char32_t(((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-                } else if (c >= 0xF0 && i + 3 < n) {
-                    w = 4;
-                }
-                unsigned char b = static_cast<unsigned char>(u);
-                if (u >= 0x80 && (u > 0xFFFF || !UnicodeToCp1251(char16_t(u), b)))
-                    b = '?';
-                cp_[m] = b;
-                widths_[m++] = static_cast<unsigned char>(w);
-                i += w;
-            }
-            cp_.resize(m);
-        }
+        const bool plain = ToSchemeBytes(p, n, utf8);
+        const size_t m = cp_.size();
         styles_.resize(m + 1);
         const auto r = scheme_->StyleLine(cp_.data(), int(m), state, styles_.data());
 

@@ -42,11 +42,22 @@ public:
     // Styles from line 0 to the end of the screen again (the styles or the
     // font changed); the rest is styled when it shows.
     void RestyleShown();
+    // Styles what an edit left unstyled, up to the end of the screen, so the
+    // fold levels of the changed lines stand before the next paint.
+    void StyleToScreenEnd();
     // Runs `action` with every styling request cut at the end of the screen.
     void StyleShownOnly(const std::function<void()>& action);
 
+    // The highlighter's tokens of editor line `line` (0-based), as [from, to)
+    // positions of the editor's text in line order; the text up to that line
+    // is styled first, so the line starts in its true state.
+    std::vector<std::pair<long, long>> LineTokens(int line);
+
 private:
     void ApplyStyles();
+    // Fills cp_ (and widths_ for UTF-8) with the line's characters in the
+    // scheme's code page; true when every character is one byte.
+    bool ToSchemeBytes(const unsigned char* p, int n, bool utf8);
     long ShownEnd() const; // position of the end of the last line shown
     int LookIndex(int style) const;
 

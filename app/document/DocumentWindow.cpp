@@ -1,9 +1,12 @@
 #include "app/document/DocumentWindow.h"
+#include "app/document/BracketMatch.h"
+#include "highlight/SynUniLexer.h"
 
 #include "core/editor/KeyMap.h"
 #include "core/editor/SynEdit.h"
 #include "app/document/EditorServices.h"
 #include "app/files/PositionHistory.h"
+#include "app/install/Install.h"
 #include "core/Routines.h"
 #include "app/preview/PreviewPage.h"
 #include "app/printing/Printing.h"
@@ -21,13 +24,17 @@
 #include <QApplication>
 #include <QPalette>
 #include <QSet>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -161,6 +168,15 @@ TLinkKind LinkKindOf(const QString& word, const QString& category, const QString
     return TLinkKind::OtherFile;
 }
 
+bool OpensFromLink(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString ext = info.suffix();
+    if (!IsImageExt(ext) && !IsArchiveExt(ext))
+        return false;
+    return ext.compare(QStringLiteral("exe"), Qt::CaseInsensitive) != 0 && !info.isExecutable();
+}
+
 QString LinkAddress(const QString& word, TLinkKind kind)
 {
     QString address = word.trimmed();
@@ -192,6 +208,15 @@ QString LinkAddress(const QString& word, TLinkKind kind)
 }
 
 // ------------------------------------------------------------- window
+
+namespace {
+// Bracket pairs are painted with the option on while the active line has no
+// colour of its own (none or white).
+bool BracketsAllowed(const TAppOptions& o)
+{
+    return o.HLBrackets && (o.CurRow == clNone || o.CurRow == clWhite);
+}
+} // namespace
 
 TfmEditor::TfmEditor(TfmZKLMain* main)
     : QMdiSubWindow(nullptr)
@@ -257,6 +282,14 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     lay->addWidget(dxStatusBarBrowser);
     setWidget(body);
     connect(TabSet, &QTabBar::currentChanged, Notebook, &QStackedWidget::setCurrentIndex);
+    // Only the page shown sets how small the window may get: tiled windows
+    // keep their bottom rows free of one another.
+    connect(Notebook, &QStackedWidget::currentChanged, this, [this](int current) {
+        for (int i = 0; i < Notebook->count(); ++i)
+            Notebook->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                               i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        Notebook->updateGeometry();
+    });
     Preview = new TPreviewPage(this, main_);
     connect(TabSet, &QTabBar::currentChanged, Preview, &TPreviewPage::TabSetChange);
 
@@ -264,6 +297,7 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
 
     // FormCreate.
     SetPage(0);
+    PreviewPage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     ParamsPanelWidth = 1;
     PageSize = 0;
     ErrorLine = -1;
@@ -290,6 +324,7 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
 
     seEditor->installEventFilter(this);
     seEditor->viewport()->installEventFilter(this);
+    TabSet->installEventFilter(this);
     connect(seEditor, &TSynEdit::statusChanged, this, &TfmEditor::seEditorStatusChange);
     // Told after the refused edit has unwound, never inside the editor's
     // own notification.
@@ -298,6 +333,9 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     }, Qt::QueuedConnection);
     connect(seEditor, &TSynEdit::commandProcessed, this, [this](int cmd) { AfterEditorCommand(seEditor, cmd); });
     connect(seEditor, &QsciScintilla::textChanged, this, &TfmEditor::seEditorChange);
+    connect(seEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
+        PaintBracketPair(seEditor, BracketsAllowed(main_ ? main_->AppOptions : TAppOptions{}));
+    });
     connect(seEditor, &QsciScintilla::marginClicked, this,
             [this](int margin, int line, Qt::KeyboardModifiers) { seEditorGutterClick(line + 1, margin); });
     connect(seEditor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
@@ -346,6 +384,9 @@ void TfmEditor::ApplyEditorOptions()
     e->SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT, font.family().toUtf8().constData());
     e->SendScintilla(QsciScintillaBase::SCI_STYLESETSIZE, QsciScintillaBase::STYLE_DEFAULT, font.pointSize());
     e->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    // Two lines and the scroll bar at least, so that many windows tile.
+    e->setMinimumHeight(2 * QFontMetrics(font).lineSpacing() + e->horizontalScrollBar()->sizeHint().height()
+                        + 2 * e->frameWidth());
     // Active line.
     e->setCaretLineVisible(o.CurRow != clNone && o.CurRow != clDefault);
     if (o.CurRow != clNone && o.CurRow != clDefault)
@@ -364,6 +405,7 @@ void TfmEditor::ApplyEditorOptions()
     e->SendScintilla(QsciScintillaBase::SCI_ASSIGNCMDKEY, QsciScintillaBase::SCK_HOME,
                      o.SmartHome ? QsciScintillaBase::SCI_VCHOME : QsciScintillaBase::SCI_HOME);
     e->SetCaretPastEol(o.AfterEOL);
+    e->SetSmartTabs(o.SmartTabActive);
     // Folding and guides.
     e->setFolding(o.FoldEnabled ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, 2);
     if (o.FoldBarColor != clDefault && o.FoldBarLines != clDefault)
@@ -387,17 +429,22 @@ void TfmEditor::ApplyEditorOptions()
     fitNumbers();
     disconnect(e, &QsciScintilla::linesChanged, nullptr, nullptr);
     connect(e, &QsciScintilla::linesChanged, e, fitNumbers);
-    e->setMarginType(1, QsciScintilla::SymbolMargin);
+    // The gutter runs from its start colour (line numbers) to its end colour
+    // (the marks beside the text).
+    e->setMarginType(1, QsciScintilla::SymbolMarginColor);
+    e->setMarginBackgroundColor(1, ColorToQColor(o.GutterGradEnd));
     e->setMarginWidth(1, o.GutterShow ? 16 : 0);
     e->setMarginMarkerMask(1, int(kBookmarkMask | kLineMarkMask));
     e->setMarginMarkerMask(0, 0);
     e->setMarginSensitivity(0, true);
     e->setMarginSensitivity(1, true);
+    // Bracket pairs are ours (BracketMatch): only the highlighter's bracket tokens pair.
     e->setMatchedBraceForegroundColor(Qt::red);
     e->setMatchedBraceBackgroundColor(Qt::yellow);
-    e->setBraceMatching(o.HLBrackets ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    e->setBraceMatching(QsciScintilla::NoBraceMatch);
     // STYLECLEARALL above reset the scheme's styles: build them again on the font.
     ReapplyHighlighter();
+    PaintBracketPair(e, BracketsAllowed(o));
 }
 
 // ------------------------------------------------------------- caret memory
@@ -810,6 +857,16 @@ void TfmEditor::seEditorKeyUp(QKeyEvent* e)
     if ((m & Qt::ControlModifier) && (m & Qt::ShiftModifier)
         && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up))
         SearchWordAtCaret(e->key() == Qt::Key_Down);
+    if ((m & Qt::ControlModifier) && e->key() == Qt::Key_J) {
+        // After a code snippet: its fold regions, and the repaint.
+        QPointer<TfmEditor> self(this);
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        if (auto* lexer = qobject_cast<TSynUniLexer*>(seEditor->lexer()))
+            lexer->StyleToScreenEnd();
+        seEditor->viewport()->update();
+    }
     if (!main_)
         return;
     if (main_->ActiveDocWindow() == this)
@@ -923,10 +980,11 @@ void TfmEditor::FollowLink()
         ShowMessage(MsgKind::Warning, QStringLiteral("Файл не найден!"), MsgButtons::Ok, this);
         break;
     case TLinkKind::ImageOrArchive:
-        // Pictures open in the system's viewer; archives and programs are
-        // never started from a link.
-        if (IsImageExt(QFileInfo(ElemSubMouse.Extra).suffix()) && !QFileInfo(ElemSubMouse.Extra).isExecutable())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(ElemSubMouse.Extra));
+        // Pictures and archives open in the system's own program for them;
+        // a program (".exe", or a file marked executable) is never started
+        // from a link.
+        if (OpensFromLink(ElemSubMouse.Extra))
+            install::OpenExternalAddress(QUrl::fromLocalFile(ElemSubMouse.Extra), this);
         break;
     case TLinkKind::OtherFile:
         PushPositionHistory(ElemSubMouse.Extra, 1, 1);
@@ -942,6 +1000,17 @@ void TfmEditor::FollowLink()
 
 bool TfmEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == TabSet) {
+        // TabSetMouseUp: the right button opens the editor's menu.
+        if (event->type() == QEvent::MouseButtonRelease && main_ && main_->Menus.pmEditor) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::RightButton) {
+                main_->Menus.pmEditor->popup(me->globalPosition().toPoint());
+                return true;
+            }
+        }
+        return QMdiSubWindow::eventFilter(watched, event);
+    }
     if (watched == seEditor) {
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);

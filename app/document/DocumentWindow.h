@@ -161,6 +161,9 @@ QString DocDisplayName(const TfmEditor* window, int page = -1);
 QString QuotedTextAt(const QString& line, int column, const QString& word);
 // Link kind of a word (not lower-cased by this function).
 TLinkKind LinkKindOf(const QString& word, const QString& category, const QString& extra);
+// Whether a referenced picture or archive is handed to the system's program
+// for it: never a program (".exe" or a file marked executable).
+bool OpensFromLink(const QString& path);
 // The address a web or e-mail link opens, empty when it must not be opened.
 QString LinkAddress(const QString& word, TLinkKind kind);
 

@@ -41,6 +41,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -870,7 +871,8 @@ void TfmZKLMain::dxCloseAllExceptCurClick()
 
 void TfmZKLMain::dxAboutClick()
 {
-    TfmAbout::ShowModal(this);
+    // Shift held as the command is chosen shows the second picture.
+    TfmAbout::ShowModal(this, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
 }
 
 // ------------------------------------------------------------- services

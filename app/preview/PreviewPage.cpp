@@ -1059,10 +1059,11 @@ bool TPreviewPage::PrintAndWait(QPrinter* printer, int timeoutMs)
     return result;
 }
 
-void TPreviewPage::PrintPage(QWidget* parent)
+void TPreviewPage::PrintPage(QWidget* parent, const QString& pdfPath)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(PrintPaper());
+    PrintToFileWhenNoPrinter(*printer, pdfPath);
     QPrintDialog dialog(printer.get(), parent);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -116,7 +116,8 @@ public:
     void dxBrowserOptionsClick();
 
     // The browser's print and print preview of the loaded page.
-    void PrintPage(QWidget* parent);
+    // With no printer installed the dialog offers a PDF file, `pdfPath` first.
+    void PrintPage(QWidget* parent, const QString& pdfPath = QString());
     void PrintPreview(QWidget* parent);
     // Prints the loaded page on a printer and waits for the end (nested
     // loop, at most `timeoutMs`); true when printed.

@@ -175,7 +175,8 @@ TfmPageSetup::TfmPageSetup(QWidget* parent)
     PageControl->addTab(options, QStringLiteral("О&пции"));
 
     btOK = new QPushButton(QStringLiteral("&OK"), this);
-    lay->addWidget(btOK, 0, Qt::AlignRight);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    AddButton(btOK); // beside "Отмена" and "Справка", under the line
     FormCreate();
     btClose->setText(QStringLiteral("От&мена"));
     btClose->setDefault(false);

@@ -6,7 +6,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QGraphicsView>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
+#include <QTimer>
 #include <QPrinterInfo>
 #include <QStatusBar>
 #include <QToolBar>
@@ -75,7 +79,7 @@ TfmPreview::TfmPreview(TPrintJob* job, TZklPrinter* printer, QWidget* parent)
 
     connect(SynEditPrintPreview, &QPrintPreviewWidget::paintRequested, this, &TfmPreview::PaintRequested);
     connect(SynEditPrintPreview, &QPrintPreviewWidget::previewChanged, this, &TfmPreview::UpdatePagePanel);
-    connect(dxFirst, &QAction::triggered, this, [this] { SynEditPrintPreview->setCurrentPage(1); UpdatePagePanel(); });
+    connect(dxFirst, &QAction::triggered, this, [this] { ShowFirstPage(); });
     connect(dxPrevious, &QAction::triggered, this, [this] {
         SynEditPrintPreview->setCurrentPage(qMax(1, SynEditPrintPreview->currentPage() - 1));
         UpdatePagePanel();
@@ -91,6 +95,10 @@ TfmPreview::TfmPreview(TPrintJob* job, TZklPrinter* printer, QWidget* parent)
     for (QAction* a : dxBarManagerPrint->actions())
         connect(a, &QAction::hovered, this, [this, a] { StatusHint->setText(a->statusTip().isEmpty() ? a->toolTip() : a->statusTip()); });
     SynEditPrintPreview->fitToWidth();
+    if (auto* view = SynEditPrintPreview->findChild<QGraphicsView*>())
+        connect(view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { moved_ = true; });
+    for (QAction* a : {dxPrevious, dxNext, dxLast})
+        connect(a, &QAction::triggered, this, [this] { moved_ = true; });
 }
 
 void TfmPreview::PaintRequested(QPrinter* printer)
@@ -106,12 +114,38 @@ void TfmPreview::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     SynEditPrintPreview->updatePreview();
-    SynEditPrintPreview->setCurrentPage(1);
+    ShowFirstPage();
+    // Maximising resizes the window after this; the view keeps the top of
+    // the first page in sight until the user moves.
+    QTimer::singleShot(0, this, [this] {
+        if (SynEditPrintPreview->currentPage() == 1)
+            ShowFirstPage();
+    });
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
     if (!def.isNull())
         dxPrint->setToolTip(QStringLiteral("Печатать на (") + def.printerName() + u')');
     dxPrint->setStatusTip(dxPrint->toolTip());
     UpdatePagePanel();
+}
+
+void TfmPreview::ShowFirstPage()
+{
+    // The widget scrolls only when the page number changes: page 1 shown
+    // first would stand centred, between the pages.
+    SynEditPrintPreview->setCurrentPage(1);
+    if (auto* view = SynEditPrintPreview->findChild<QGraphicsView*>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        if (AtPageWidth() || SynEditPrintPreview->zoomMode() == QPrintPreviewWidget::FitInView)
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    }
+    UpdatePagePanel();
+}
+
+void TfmPreview::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (shown_ && !moved_ && SynEditPrintPreview->currentPage() == 1)
+        ShowFirstPage();
 }
 
 int TfmPreview::PageCount() const
@@ -136,6 +170,10 @@ void TfmPreview::dxScaleClick()
         SynEditPrintPreview->fitInView();
     else
         SynEditPrintPreview->fitToWidth();
+    if (auto* view = SynEditPrintPreview->findChild<QGraphicsView*>())
+        connect(view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { moved_ = true; });
+    for (QAction* a : {dxPrevious, dxNext, dxLast})
+        connect(a, &QAction::triggered, this, [this] { moved_ = true; });
 }
 
 void TfmPreview::dxWholePageClick(int tag)
@@ -152,14 +190,17 @@ void TfmPreview::dxWholePageClick(int tag)
 
 void TfmPreview::dxPrintClick()
 {
-    if (!PrinterInstalled()) {
-        ShowMessage(MsgKind::Information, kNoPrinterText, MsgButtons::Ok, this);
-        return;
-    }
     TZklPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(printer_->pageLayout());
     printer.setDocName(printer_->docName());
     printer.setFullPage(true);
+    if (!PrinterInstalled()) {
+        // No printer: the pages go to a PDF file the user confirms or picks.
+        PrintToFileWhenNoPrinter(printer, printer_->outputFileName());
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     job_->Print(printer);
     SynEditPrintPreview->updatePreview();
 }

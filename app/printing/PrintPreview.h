@@ -45,13 +45,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void PaintRequested(QPrinter* printer);
     void UpdatePagePanel();
+    // Page 1 from its top.
+    void ShowFirstPage();
     TPrintJob* job_;
     TZklPrinter* printer_;
     bool shown_ = false;
+    bool moved_ = false; // the user has scrolled or turned a page
 };
 
 } // namespace zkl

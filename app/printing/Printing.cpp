@@ -15,6 +15,8 @@
 #include <QPrinterInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 
 namespace zkl {
 namespace {
@@ -249,6 +251,27 @@ bool PrinterInstalled()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
+QString DefaultPdfPath(const QString& fileName, const QString& caption)
+{
+    if (!fileName.isEmpty()) {
+        const QFileInfo f(fileName);
+        return f.dir().filePath(f.completeBaseName() + QStringLiteral(".pdf"));
+    }
+    QString name = caption.trimmed();
+    name.replace(u'/', u'_');
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        name = QStringLiteral("print");
+    return QDir(QDir::homePath()).filePath(name + QStringLiteral(".pdf"));
+}
+
+void PrintToFileWhenNoPrinter(QPrinter& printer, const QString& pdfPath)
+{
+    if (PrinterInstalled())
+        return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+}
+
 bool PrintBusy(const TfmEditor* window)
 {
     return BusyWindows().contains(window);
@@ -275,11 +298,12 @@ THeaderFooter HeaderFooterOf(TfmEditor* w)
     return MakeHeaderFooter(DocKey(w), DocDisplayName(w, 0), PageSetup().Colontituls);
 }
 
-void PreparePrinter(TZklPrinter& printer, TfmEditor* w)
+void PreparePrinter(QPrinter& printer, TfmEditor* w)
 {
     printer.setPageSize(PrintPaper());
     printer.setDocName(w->windowTitle());
     printer.setFullPage(true);
+    PrintToFileWhenNoPrinter(printer, DefaultPdfPath(w->FileName, DocKey(w)));
 }
 
 // Page setup values the dialog never saw (an old key) are checked here too.
@@ -323,15 +347,13 @@ void dxPrinterSetupClick(QWidget* parent)
 
 void dxPrintClick(QWidget* parent)
 {
-    if (!PrinterInstalled()) {
-        ShowMessage(MsgKind::Information, kNoPrinterText, MsgButtons::Ok, parent);
-        return;
-    }
+    // With no printer installed the print dialog still opens: Qt's print to
+    // a PDF file is then its only choice.
     TfmEditor* w = fmZKLMain ? fmZKLMain->ActiveDocWindow() : nullptr;
     if (!w)
         return;
     if (w->Page() == 1 && w->Preview) {
-        w->Preview->PrintPage(parent);
+        w->Preview->PrintPage(parent, DefaultPdfPath(w->FileName, DocKey(w)));
         return;
     }
     if (PrintBusy(w))

@@ -90,6 +90,12 @@ private:
 
 // Whether a printer is installed.
 bool PrinterInstalled();
+// Where printing goes while no printer is installed: a PDF file beside the
+// document (its name with ".pdf"), or in the home folder for an unnamed one.
+QString DefaultPdfPath(const QString& fileName, const QString& caption);
+// With no printer installed, a printer writes that file (the print dialog
+// offers it, and the user may pick another).
+void PrintToFileWhenNoPrinter(QPrinter& printer, const QString& pdfPath);
 
 // The main window's commands.
 void dxPrinterSetupClick(QWidget* parent);

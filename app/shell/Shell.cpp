@@ -269,6 +269,14 @@ void TfmZKLMain::BuildShell()
     connect(tcChildrenTabs, &QTabBar::currentChanged, this, &TfmZKLMain::tcChildrenTabsChange);
     connect(lbFilesList, &QListWidget::itemClicked, this, [this] { lbFilesListClick(); });
     connect(lbFilesList, &QListWidget::itemDoubleClicked, this, [this] { lbFilesListClick(); });
+    // lbFilesListMouseDown, right button: the entry under the mouse (none
+    // beside the entries) is chosen, then the windows menu opens there.
+    lbFilesList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbFilesList, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        lbFilesList->setCurrentItem(lbFilesList->itemAt(p));
+        lbFilesListClick();
+        Menus.pmWindows->popup(lbFilesList->viewport()->mapToGlobal(p));
+    });
     installEventFilter(this); // the application's hint goes to status panel 9
     setAcceptDrops(true);
 }

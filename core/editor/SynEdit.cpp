@@ -724,11 +724,57 @@ int TSynEdit::CommandForKey(const QKeyEvent* e) const
     return 0;
 }
 
+int SmartTabColumn(const QString& lineAbove, int column, int tabWidth)
+{
+    const int tab = tabWidth > 0 ? tabWidth : 8;
+    int col = 0;
+    bool pastWord = false; // the word standing at the column has been passed
+    for (const QChar c : lineAbove) {
+        const bool blank = c == u' ' || c == u'\t';
+        if (col >= column) {
+            if (!blank && pastWord)
+                return col;
+            if (blank)
+                pastWord = true;
+        }
+        col = c == u'\t' ? (col / tab + 1) * tab : col + 1;
+    }
+    return -1;
+}
+
+bool TSynEdit::SmartTab()
+{
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    const int realColumn = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
+    const int column = realColumn + int(SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL));
+    for (int above = line; above >= 1; --above) {
+        const QString text = LineText(above); // 1-based: the line above the caret's
+        if (text.trimmed().isEmpty())
+            continue;
+        const int target = SmartTabColumn(text, column, tabWidth());
+        if (target <= column)
+            return false;
+        // The blanks also fill any virtual space the caret stood in.
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos));
+        const QByteArray blanks(target - realColumn, ' ');
+        SendScintilla(SCI_REPLACESEL, 0UL, blanks.constData());
+        return true;
+    }
+    return false;
+}
+
 void TSynEdit::keyPressEvent(QKeyEvent* event)
 {
     if (const int cmd = CommandForKey(event)) {
         ExecuteCommand(cmd);
         event->accept();
+        return;
+    }
+    if (smartTabs_ && event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && !isReadOnly()
+        && !hasSelectedText() && SmartTab()) {
+        event->accept();
+        FlushChange();
         return;
     }
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {

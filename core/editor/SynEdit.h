@@ -44,6 +44,11 @@ enum StatusChange : unsigned {
 // lines uses markers from 16 up.
 constexpr int kBookmarkCount = 10;
 
+// Smart tab stop: the display column (0-based, TABs expanded to `tabWidth`)
+// of the next word of `lineAbove` that starts right of display column
+// `column`; -1 when that line has none there.
+int SmartTabColumn(const QString& lineAbove, int column, int tabWidth);
+
 class TSynEdit : public QsciScintilla {
     Q_OBJECT
 public:
@@ -126,6 +131,10 @@ public:
     void SetSpecialChars(bool on);
     bool CaretPastEol() const { return pastEol_; }
     void SetCaretPastEol(bool on);
+    // Smart tabs: Tab moves the caret under the next word of the nearest
+    // non-blank line above, padding with blanks.
+    bool SmartTabs() const { return smartTabs_; }
+    void SetSmartTabs(bool on) { smartTabs_ = on; }
     int BlockIndent() const { return blockIndent_; }
     void SetBlockIndent(int n) { blockIndent_ = n > 0 ? n : 1; }
 
@@ -174,6 +183,7 @@ private:
     QString TextRange(int startPos, int endPos) const;
     void ReplaceRange(int startPos, int endPos, const QString& text);
     void ChangeCaseOfBlock(int command);
+    bool SmartTab();
     void IndentBlock(bool indent);
     void ClearClashingKeys();
     int CommandForKey(const QKeyEvent* event) const;
@@ -187,6 +197,7 @@ private:
     Snapshot last_;
     TSelectionMode selMode_ = TSelectionMode::Normal;
     bool pastEol_ = true;
+    bool smartTabs_ = false;
     bool forcedModified_ = false;
     mutable QByteArray snapshot_; // reused by Utf8Bytes
     int blockIndent_ = 2;

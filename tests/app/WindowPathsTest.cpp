@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QDir>
 #include <QFileInfo>
@@ -194,6 +195,48 @@ TEST_F(WindowPaths, VerticalTilingGivesEachWindowRoomForItsBottomRow)
             if (docs[j]->y() == w->y())
                 EXPECT_FALSE(w->geometry().intersects(docs[j]->geometry())) << j;
     }
+}
+
+// Eight or nine documents in a work area as small as a 1280 by 900 screen
+// leaves: no window lies over another's bottom row, every row stays whole.
+TEST_F(WindowPaths, VerticalTilingKeepsEveryBottomRowInSight)
+{
+    const struct {
+        QSize area;
+        int count;
+    } cases[] = {{{1020, 610}, 8}, {{1020, 610}, 9}, {{1200, 700}, 9}, {{1020, 560}, 9}};
+    TfmZKLMain* m = StartShown();
+    QList<TfmEditor*> docs;
+    for (int i = 1; i <= 9; ++i) {
+        const QString path = WriteFile(QStringLiteral("tile%1.html").arg(i), "<p>x</p>\n");
+        m->CreateDocWindow(false, path, 0, true);
+        docs << m->FindDocWindow(path);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.area.width() << "x" << c.area.height() << " " << c.count);
+        for (int i = 0; i < docs.size(); ++i) {
+            if (i < c.count)
+                docs[i]->showNormal();
+            else
+                docs[i]->showMinimized();
+        }
+        m->mdiArea->setFixedSize(c.area);
+        QApplication::processEvents();
+        Run("dxVTile");
+        QApplication::processEvents();
+        const QRect area = m->mdiArea->viewport()->rect();
+        for (int i = 0; i < c.count; ++i) {
+            TfmEditor* w = docs[i];
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(area.contains(w->geometry())) << w->geometry().y() << "+" << w->geometry().height();
+            EXPECT_GE(w->dxStatusBarBrowser->width(), w->dxStatusBarBrowser->minimumSizeHint().width());
+            EXPECT_GE(w->dxStatusBarBrowser->height(), w->dxStatusBarBrowser->minimumSizeHint().height());
+            for (int j = i + 1; j < c.count; ++j)
+                EXPECT_FALSE(w->geometry().intersects(docs[j]->geometry())) << j;
+        }
+    }
+    m->mdiArea->setMinimumSize(0, 0);
+    m->mdiArea->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 TEST_F(WindowPaths, SaveAllGoesFrontToBackAndSaveAsBringsItsWindowForward)

@@ -5,7 +5,9 @@
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,4 +130,19 @@ TEST(PageSetupDialog, RefusesMarginsLargerThanThePage)
     EXPECT_NE(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(PageSetup().Left, 25); // nothing reached the settings
     PageSetup() = saved;
+}
+
+// "OK" stands in the button row under the line, before "Отмена" and "Справка".
+TEST(PageSetupDialog, OkStandsBesideCancelUnderTheLine)
+{
+    TfmPageSetup d;
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(d.btOK->parentWidget(), d.btClose->parentWidget());
+    EXPECT_EQ(d.btOK->geometry().center().y(), d.btClose->geometry().center().y());
+    EXPECT_LT(d.btOK->x(), d.btClose->x());
+    EXPECT_LT(d.btClose->x(), d.btHelp->x());
+    EXPECT_GT(d.btOK->y(), d.Panel1->y());
+    EXPECT_EQ(d.btClose->text(), QStringLiteral("От&мена"));
+    EXPECT_TRUE(d.btOK->isDefault());
 }

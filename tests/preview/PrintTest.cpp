@@ -18,6 +18,11 @@
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QFile>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QPrintDialog>
+#include <QScrollBar>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -209,4 +214,58 @@ TEST_F(PrintToPdfTest, PreviewWindowCountsPagesAndScaleToggles)
     EXPECT_DOUBLE_EQ(preview.SynEditPrintPreview->zoomFactor(), 2.0);
     preview.dxLast->trigger();
     EXPECT_EQ(preview.StatusPage->text(), QStringLiteral("Страница %1 из %1").arg(preview.PageCount()));
+}
+
+// With no printer installed "Печать" opens the print dialog on a PDF file
+// beside the document instead of refusing; accepting it writes the pages.
+TEST_F(PrintToPdfTest, PrintWithoutPrinterWritesAPdfBesideTheDocument)
+{
+    if (PrinterInstalled())
+        GTEST_SKIP() << "a printer is installed here";
+    TfmEditor* w = OpenDoc(QStringLiteral("page.html"), NumberedLines(70));
+    ASSERT_NE(w, nullptr);
+    const QString pdf = docs_.filePath(QStringLiteral("page.pdf"));
+    EXPECT_EQ(DefaultPdfPath(w->FileName, DocKey(w)), pdf);
+    MessageRecorder boxes;
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            dialogSeen = true;
+            d->accept();
+        }
+    });
+    dxPrintClick(main_.get());
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("строка_1 ")));
+}
+
+// The preview opens, and "К первой странице" returns, at the top of page 1
+// (the view used to stand centred between the pages).
+TEST_F(PrintToPdfTest, PreviewShowsTheTopOfThePageOne)
+{
+    TfmEditor* w = OpenDoc(QStringLiteral("long.html"), NumberedLines(150));
+    ASSERT_NE(w, nullptr);
+    TPrintJob job(w->seEditor, PageSetup(), MakeHeaderFooter(DocKey(w), DocDisplayName(w, 0), true));
+    TZklPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TfmPreview preview(&job, &printer);
+    preview.resize(900, 700);
+    preview.show();
+    QApplication::processEvents();
+    preview.resize(1100, 800); // maximised after the first showing
+    QApplication::processEvents();
+    auto* view = preview.SynEditPrintPreview->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    QScrollBar* v = view->verticalScrollBar();
+    ASSERT_GT(v->maximum(), v->minimum());
+    EXPECT_EQ(preview.SynEditPrintPreview->currentPage(), 1);
+    EXPECT_EQ(v->value(), v->minimum());
+    v->setValue((v->minimum() + v->maximum()) / 2);
+    preview.dxFirst->trigger();
+    EXPECT_EQ(v->value(), v->minimum());
+    EXPECT_EQ(preview.StatusPage->text(), QStringLiteral("Страница 1 из %1").arg(preview.PageCount()));
 }

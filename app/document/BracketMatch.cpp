@@ -1,0 +1,119 @@
+#include "app/document/BracketMatch.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "highlight/SynUniLexer.h"
+
+namespace zkl {
+namespace {
+
+using B = QsciScintillaBase;
+constexpr char kBrackets[] = "()[]{}<>";
+
+int BracketIndex(long ch)
+{
+    for (int i = 0; kBrackets[i]; ++i)
+        if (kBrackets[i] == ch)
+            return i;
+    return -1;
+}
+
+// One-character tokens of each line, looked up once per search.
+class TTokenCache {
+public:
+    TTokenCache(QsciScintilla* e, TSynUniLexer* l) : e_(e), l_(l) {}
+    bool SingleCharToken(long pos)
+    {
+        const int line = int(e_->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+        auto it = lines_.find(line);
+        if (it == lines_.end())
+            it = lines_.emplace(line, l_->LineTokens(line)).first;
+        for (const auto& [from, to] : it->second)
+            if (from <= pos && pos < to)
+                return from == pos && to == pos + 1;
+        return false;
+    }
+
+private:
+    QsciScintilla* e_;
+    TSynUniLexer* l_;
+    std::map<int, std::vector<std::pair<long, long>>> lines_;
+};
+
+} // namespace
+
+TBracketPair FindBracketPair(QsciScintilla* editor, TSynUniLexer* lexer)
+{
+    TBracketPair pair;
+    if (!editor || !lexer)
+        return pair;
+    auto send = [editor](unsigned int msg, unsigned long w = 0, long l = 0) { return editor->SendScintilla(msg, w, l); };
+    const long length = send(B::SCI_GETLENGTH);
+    const long caret = send(B::SCI_GETCURRENTPOS);
+    long pos = -1;
+    if (caret < length && BracketIndex(send(B::SCI_GETCHARAT, static_cast<unsigned long>(caret))) >= 0)
+        pos = caret;
+    else if (caret > 0 && BracketIndex(send(B::SCI_GETCHARAT, static_cast<unsigned long>(caret - 1))) >= 0)
+        pos = caret - 1;
+    if (pos < 0)
+        return pair;
+    // Styles (and line states) of the whole text: the partner may lie
+    // beyond what was painted so far.
+    if (send(B::SCI_GETENDSTYLED) < length)
+        send(B::SCI_COLOURISE, 0, -1);
+    TTokenCache tokens(editor, lexer);
+    if (!tokens.SingleCharToken(pos))
+        return pair;
+    pair.Pos = pos;
+    const int index = BracketIndex(send(B::SCI_GETCHARAT, static_cast<unsigned long>(pos)));
+    const char self = kBrackets[index];
+    const char partner = kBrackets[index ^ 1];
+    const bool forward = (index & 1) == 0;
+    const long style = send(B::SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
+    const auto* text = reinterpret_cast<const char*>(send(B::SCI_GETCHARACTERPOINTER));
+    int depth = 1;
+    for (long p = forward ? pos + 1 : pos - 1; text && p >= 0 && p < length; p += forward ? 1 : -1) {
+        const char ch = text[p];
+        if (ch != self && ch != partner)
+            continue;
+        if (send(B::SCI_GETSTYLEAT, static_cast<unsigned long>(p)) != style || !tokens.SingleCharToken(p))
+            continue;
+        depth += ch == self ? 1 : -1;
+        if (depth == 0) {
+            pair.Partner = p;
+            break;
+        }
+    }
+    return pair;
+}
+
+TBracketPair PaintBracketPair(QsciScintilla* editor, bool allowed)
+{
+    if (!editor)
+        return {};
+    auto* lexer = qobject_cast<TSynUniLexer*>(editor->lexer());
+    TBracketPair pair;
+    if (allowed && lexer && !editor->hasSelectedText() && editor->lines() <= kBracketMaxLines)
+        pair = FindBracketPair(editor, lexer);
+    if (pair.Pos >= 0) {
+        // The bracket keeps its token's font style.
+        const unsigned long style = static_cast<unsigned long>(editor->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(pair.Pos)));
+        for (unsigned int get : {B::SCI_STYLEGETBOLD, B::SCI_STYLEGETITALIC, B::SCI_STYLEGETUNDERLINE}) {
+            const long v = editor->SendScintilla(get, style);
+            const unsigned int set = get == B::SCI_STYLEGETBOLD     ? B::SCI_STYLESETBOLD
+                                     : get == B::SCI_STYLEGETITALIC ? B::SCI_STYLESETITALIC
+                                                                    : B::SCI_STYLESETUNDERLINE;
+            editor->SendScintilla(set, static_cast<unsigned long>(B::STYLE_BRACELIGHT), v);
+        }
+        editor->SendScintilla(B::SCI_STYLESETFORE, static_cast<unsigned long>(B::STYLE_BRACELIGHT), 0x0000FFL); // red
+        editor->SendScintilla(B::SCI_STYLESETBACK, static_cast<unsigned long>(B::STYLE_BRACELIGHT), 0x00FFFFL); // yellow
+    }
+    editor->SendScintilla(B::SCI_BRACEHIGHLIGHT, static_cast<unsigned long>(pair.Pos), pair.Partner);
+    return pair;
+}
+
+} // namespace zkl

@@ -1,0 +1,38 @@
+#pragma once
+// The bracket pair painted around the caret: a bracket counts only where the
+// highlighter made it a token of its own, so the "<" of "<?php" or the ">"
+// of "->" never pair with anything.
+class QsciScintilla;
+
+namespace zkl {
+
+class TSynUniLexer;
+
+// Positions in the editor's text; -1 where there is none.
+struct TBracketPair {
+    long Pos = -1;
+    long Partner = -1;
+    bool operator==(const TBracketPair&) const = default;
+};
+
+// Most lines an editor may have for its brackets to be painted.
+constexpr int kBracketMaxLines = 1000;
+
+// The bracket at the caret (else the one before it) when it is a token of
+// one character, and its partner: the same pair's counterpart of the same
+// style that is a one-character token too, nested brackets of that kind
+// counted on the way.
+TBracketPair FindBracketPair(QsciScintilla* editor, TSynUniLexer* lexer);
+
+} // namespace zkl
+
+namespace zkl {
+
+// Paints the pair at the caret in red on yellow, or clears it (and gives
+// what it painted): only when
+// `allowed` (the option is on and the active line has no colour of its own),
+// the editor has at most kBracketMaxLines lines, nothing is selected and the
+// scheme's highlighter is attached.
+TBracketPair PaintBracketPair(QsciScintilla* editor, bool allowed);
+
+} // namespace zkl
