@@ -24,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QCursor>
 #include <QMdiArea>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -356,7 +358,7 @@ void TfmEditor::ApplyEditorOptions()
                      o.SmartHome ? QsciScintillaBase::SCI_VCHOME : QsciScintillaBase::SCI_HOME);
     e->SetCaretPastEol(o.AfterEOL);
     // Folding and guides.
-    e->setFolding(o.FoldEnabled ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, 2);
+    e->setFolding(o.FoldEnabled ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, kFoldMargin);
     if (o.FoldBarColor != clDefault && o.FoldBarLines != clDefault)
         e->setFoldMarginColors(ColorToQColor(o.FoldBarColor), ColorToQColor(o.FoldBarLines));
     e->setIndentationGuides(o.IndentLines);
@@ -378,12 +380,15 @@ void TfmEditor::ApplyEditorOptions()
     fitNumbers();
     disconnect(e, &QsciScintilla::linesChanged, nullptr, nullptr);
     connect(e, &QsciScintilla::linesChanged, e, fitNumbers);
-    e->setMarginType(1, QsciScintilla::SymbolMargin);
-    e->setMarginWidth(1, o.GutterShow ? 16 : 0);
-    e->setMarginMarkerMask(1, int(kBookmarkMask | kLineMarkMask));
-    e->setMarginMarkerMask(0, 0);
-    e->setMarginSensitivity(0, true);
-    e->setMarginSensitivity(1, true);
+    for (const int margin : {kBookmarkMargin, kLineMarkMargin}) {
+        e->setMarginType(margin, QsciScintilla::SymbolMargin);
+        e->setMarginWidth(margin, o.GutterShow ? 16 : 0);
+        e->setMarginSensitivity(margin, true);
+    }
+    e->setMarginMarkerMask(kBookmarkMargin, int(kBookmarkMask));
+    e->setMarginMarkerMask(kLineMarkMargin, int(kLineMarkMask));
+    e->setMarginMarkerMask(kNumberMargin, 0);
+    e->setMarginSensitivity(kNumberMargin, true);
     e->setMatchedBraceForegroundColor(Qt::red);
     e->setMatchedBraceBackgroundColor(Qt::yellow);
     e->setBraceMatching(o.HLBrackets ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
@@ -806,19 +811,25 @@ void TfmEditor::seEditorKeyUp(QKeyEvent* e)
         main_->CodeExplorerThread->RequestRefresh();
 }
 
-void TfmEditor::seEditorGutterClick(int line, int /*margin*/)
+void TfmEditor::seEditorGutterClick(int line, int margin)
 {
     if (seEditor->WordWrap())
         return;
     seEditor->SetCaretXY(1, line);
     const int bookmark = seEditor->BookmarkOnLine(line);
     const int kind = LineMarkKindAt(seEditor, line - 1);
-    if (bookmark < 0 && kind == 0) {
-        ToggleLineMark(seEditor, line - 1, -1, [](int cmd) { ExecEditorCommand(cmd); });
-    } else if (bookmark >= 0) {
+    if (margin == kBookmarkMargin && bookmark >= 0) {
         ExecEditorCommand(ecSetMarker0 + bookmark);
+    } else if (margin == kLineMarkMargin && kind != 0) {
+        // The marks menu acts on the caret line, which is now this one.
+        if (QMenu* menu = main_ ? main_->findChild<QMenu*>(QStringLiteral("pmMarks")) : nullptr)
+            menu->popup(QCursor::pos());
+    } else if (QAction* setMark = main_ ? main_->FindCommand(QStringLiteral("dxSetMark")) : nullptr) {
+        // "&Метки" on the caret line: a new mark, or the next kind with its button.
+        setMark->trigger();
+    } else {
+        ToggleLineMark(seEditor, line - 1, -1, [](int cmd) { ExecEditorCommand(cmd); });
     }
-    // A line mark without bookmark: the marks menu arrives with the tools.
     RefreshSpecialLines();
 }
 
