@@ -34,6 +34,7 @@ TCompletionController::~TCompletionController()
 {
     Attach(nullptr);
     delete popup_;
+    delete hint_;
 }
 
 const TAppOptions& TCompletionController::Options() const
@@ -74,6 +75,8 @@ void TCompletionController::Attach(TSynEdit* editor)
         hintDelay_.stop();
         if (popup_)
             popup_->hide();
+        if (hint_)
+            hint_->hide();
         hintText_.clear();
         links_.clear();
     });
@@ -235,15 +238,14 @@ void TCompletionController::CompleteCurrent()
 
 bool TCompletionController::HintVisible() const
 {
-    return editor_ && !hintText_.isEmpty()
-        && editor_->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
+    return editor_ && !hintText_.isEmpty() && hint_ && hint_->isVisible();
 }
 
 void TCompletionController::CloseHint()
 {
     hintDelay_.stop();
-    if (editor_ && !hintText_.isEmpty())
-        editor_->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    if (hint_)
+        hint_->hide();
     hintText_.clear();
     hintBoldStart_ = hintBoldEnd_ = 0;
 }
@@ -267,24 +269,26 @@ bool TCompletionController::ShowParamHint()
         return false;
     }
     const THintDisplay d = HintDisplay(*item, cc.Index);
-    const bool same = HintVisible() && d.Text == hintText_;
+    const bool shown = HintVisible();
     hintText_ = d.Text;
     hintBoldStart_ = d.BoldStart;
     hintBoldEnd_ = d.BoldEnd;
-    if (!same) {
-        const QByteArray utf8 = d.Text.toUtf8();
-        ed->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW,
-                          (unsigned long)ed->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), utf8.constData());
+    if (!hint_)
+        hint_ = new TParamHintPopup();
+    hint_->SetHint(d);
+    // An open hint stays where it opened while the user types the arguments.
+    if (!shown) {
+        const long pos = ed->CharIndexToPos(ed->CaretIndex());
+        const int px = int(ed->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos));
+        const int py = int(ed->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
+        const int lh = int(ed->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, ed->CaretY() - 1));
+        hint_->ShowAt(ed->viewport()->mapToGlobal(QPoint(px, py + lh)), lh);
     }
-    int a = 0, b = 0;
-    HintUtf8Range(d, &a, &b);
-    ed->SendScintilla(QsciScintillaBase::SCI_CALLTIPSETHLT, a, b);
     return true;
 }
 
 void TCompletionController::UpdateHint()
 {
-    // Scintilla closes its tip on some keys by itself.
     if (!HintVisible()) {
         hintText_.clear();
         return;
@@ -376,6 +380,10 @@ bool TCompletionController::HandleKey(QKeyEvent* e)
         default:
             break;
         }
+    }
+    if (e->key() == Qt::Key_Escape && HintVisible()) {
+        CloseHint();
+        return true;
     }
     // Space is Space on every layout; Ctrl+Space is the list, with Shift the hint.
     if (e->key() == Qt::Key_Space && ctrl && !alt) {

@@ -16,6 +16,7 @@
 #include "assist/CompletionItems.h"
 #include "assist/CompletionPopup.h"
 #include "assist/CompletionRule.h"
+#include "assist/ParamHintPopup.h"
 
 class QKeyEvent;
 
@@ -79,6 +80,7 @@ public:
     // Character range of the current parameter in HintText().
     int HintBoldStart() const { return hintBoldStart_; }
     int HintBoldEnd() const { return hintBoldEnd_; }
+    TParamHintPopup* HintPopup() const { return hint_; }
 
     // Ctrl+J: expands the snippet named in front of the caret.
     bool ExpandSnippetAtCaret();
@@ -100,6 +102,7 @@ private:
     TCompletionHost host_;
     QPointer<TSynEdit> editor_;
     QPointer<TCompletionPopup> popup_;
+    QPointer<TParamHintPopup> hint_;
     QTimer delay_;
     QTimer hintDelay_;
     TShowTrigger pending_;

@@ -20,6 +20,22 @@ QList<int> FilterCompletion(const QStringList& inserts, const QString& typed)
     return out;
 }
 
+QPoint PlacePopup(const QPoint& below, int lineHeight, const QSize& size)
+{
+    QScreen* screen = QGuiApplication::screenAt(below);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QPoint pos = below;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (pos.y() + size.height() > area.bottom() && below.y() - lineHeight - size.height() >= area.top())
+            pos.setY(below.y() - lineHeight - size.height());
+        pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() - size.width())));
+        pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() - size.height())));
+    }
+    return pos;
+}
+
 // ------------------------------------------------------------------ model
 
 void TCompletionModel::SetList(const TCompletionList& list)
@@ -182,18 +198,7 @@ void TCompletionPopup::ShowAt(const QPoint& below, int lineHeight)
     const int rowH = qMax(1, view_->sizeHintForRow(0));
     const int rows = qBound(1, VisibleCount(), kRows);
     resize(kWidth, rows * rowH + 2 * frameWidth() + 4);
-    QScreen* screen = QGuiApplication::screenAt(below);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    QPoint pos = below;
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        if (pos.y() + height() > area.bottom() && below.y() - lineHeight - height() >= area.top())
-            pos.setY(below.y() - lineHeight - height());
-        pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() - width())));
-        pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() - height())));
-    }
-    move(pos);
+    move(PlacePopup(below, lineHeight, size()));
     show();
 }
 

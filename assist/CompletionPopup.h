@@ -14,6 +14,11 @@ class QListView;
 
 namespace zkl {
 
+// Where a pop-up of `size` goes: its top left corner at `below` (global), or
+// above the line when it would leave the screen at the bottom; kept inside
+// the screen's available area.
+QPoint PlacePopup(const QPoint& below, int lineHeight, const QSize& size);
+
 // Indexes of the items whose insert text begins with `typed`, ignoring case,
 // in list order (all of them for an empty text).
 QList<int> FilterCompletion(const QStringList& inserts, const QString& typed);

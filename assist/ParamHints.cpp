@@ -156,10 +156,4 @@ THintDisplay HintDisplay(const QString& item, int index)
     return d;
 }
 
-void HintUtf8Range(const THintDisplay& h, int* start, int* end)
-{
-    *start = int(h.Text.left(h.BoldStart).toUtf8().size());
-    *end = int(h.Text.left(h.BoldEnd).toUtf8().size());
-}
-
 } // namespace zkl

@@ -57,7 +57,5 @@ struct THintDisplay {
     int BoldEnd = 0;
 };
 THintDisplay HintDisplay(const QString& item, int index);
-// The same range in UTF-8 bytes of the text, as a call tip marks it.
-void HintUtf8Range(const THintDisplay& hint, int* start, int* end);
 
 } // namespace zkl

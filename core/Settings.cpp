@@ -62,7 +62,7 @@ const QList<Field>& Fields()
         I("Indent", &O::Indent, 1),
         I("ExtraLines", &O::ExtraLines, 0),
         I("CodeDelay", &O::CodeDelay, 1),
-        I("AutoSaveInt", &O::AutoSaveInt, 1),
+        I("AutoSaveInt", &O::AutoSaveInt, 0), // 0: no autosave
         B("GutterShow", &O::GutterShow),
         B("GutterNumbers", &O::GutterNumbers),
         B("HLMarks", &O::HLMarks),

@@ -581,8 +581,27 @@ void TRegistry::CloseThreadConnection()
     t_conn.Close();
 }
 
+namespace {
+std::atomic<unsigned> g_readOnlyRoots{0};
+
+bool RootWritable(RegRoot root)
+{
+    return !(g_readOnlyRoots.load() & (1u << int(root)));
+}
+} // namespace
+
+void TRegistry::SetRootReadOnly(RegRoot root, bool readOnly)
+{
+    if (readOnly)
+        g_readOnlyRoots.fetch_or(1u << int(root));
+    else
+        g_readOnlyRoots.fetch_and(~(1u << int(root)));
+}
+
 bool TRegistry::OpenKey(const QString& key, bool canCreate)
 {
+    if (canCreate && !RootWritable(d->root))
+        return false;
     QStringList parts = d->Resolve(key);
     if (parts.isEmpty())
         return false;
@@ -622,6 +641,8 @@ bool TRegistry::KeyExists(const QString& key) const
 
 bool TRegistry::DeleteKey(const QString& key)
 {
+    if (!RootWritable(d->root))
+        return false;
     QStringList parts = d->Resolve(key);
     if (parts.isEmpty())
         return false;
@@ -679,6 +700,8 @@ RegDataType TRegistry::GetDataType(const QString& name) const
 
 bool TRegistry::DeleteValue(const QString& name)
 {
+    if (!RootWritable(d->root))
+        return false;
     Connection* c = Conn();
     WriteTxn txn(c);
     if (!txn.ok())
@@ -739,6 +762,8 @@ std::optional<QByteArray> TRegistry::ReadBinary(const QString& name) const
 bool TRegistry::WriteTyped(const QString& name, int tag,
                            const std::function<void(void*, int)>& bindData)
 {
+    if (!RootWritable(d->root))
+        return false;
     Connection* c = Conn();
     WriteTxn txn(c);
     if (!txn.ok())
@@ -776,6 +801,8 @@ bool TRegistry::WriteBinary(const QString& name, const QByteArray& value)
 bool TRegistry::RewriteStringKey(const QString& key, const QList<QPair<QString, QString>>& values,
                                  RegRoot root)
 {
+    if (!RootWritable(root))
+        return false;
     QStringList parts = SplitKey(key);
     if (parts.isEmpty())
         return false;
@@ -799,6 +826,8 @@ bool TRegistry::RewriteStringKey(const QString& key, const QList<QPair<QString, 
 
 std::optional<QPair<QString, QString>> TRegistry::TakeFirstValue(const QString& key, RegRoot root)
 {
+    if (!RootWritable(root))
+        return std::nullopt;
     QStringList parts = SplitKey(key);
     if (parts.isEmpty())
         return std::nullopt;

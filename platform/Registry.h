@@ -59,6 +59,10 @@ public:
     static QString StorePath();
     // Closes this thread's connection (it is also closed when the thread ends).
     static void CloseThreadConnection();
+    // Test switch: a root without the right to write, as the machine root is
+    // for a user without administrator rights. Reads still work; every
+    // create, write and delete under it fails.
+    static void SetRootReadOnly(RegRoot root, bool readOnly);
 
     // Opens a key; with canCreate false a missing key is not created.
     bool OpenKey(const QString& key, bool canCreate);

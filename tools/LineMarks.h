@@ -11,6 +11,12 @@ enum TLineMarkKind : int { mkPointer = 10, mkQuestion = 11, mkImportant = 12, mk
 
 constexpr unsigned kBookmarkMask = 0x3FFu;
 constexpr unsigned kLineMarkMask = 0x1Fu << 10;
+// The gutter's margins: line numbers, bookmarks, line marks beside them (so
+// a click tells the two apart), then the fold margin.
+constexpr int kNumberMargin = 0;
+constexpr int kBookmarkMargin = 1;
+constexpr int kLineMarkMargin = 2;
+constexpr int kFoldMargin = 3;
 
 // The kind of the pressed mark button ("&Указатель" at start).
 int CurrentMarkKind();

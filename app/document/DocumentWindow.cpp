@@ -33,8 +33,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMenu>
+#include <QCursor>
+#include <QMdiArea>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -407,7 +408,7 @@ void TfmEditor::ApplyEditorOptions()
     e->SetCaretPastEol(o.AfterEOL);
     e->SetSmartTabs(o.SmartTabActive);
     // Folding and guides.
-    e->setFolding(o.FoldEnabled ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, 2);
+    e->setFolding(o.FoldEnabled ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, kFoldMargin);
     if (o.FoldBarColor != clDefault && o.FoldBarLines != clDefault)
         e->setFoldMarginColors(ColorToQColor(o.FoldBarColor), ColorToQColor(o.FoldBarLines));
     e->setIndentationGuides(o.IndentLines);
@@ -429,15 +430,18 @@ void TfmEditor::ApplyEditorOptions()
     fitNumbers();
     disconnect(e, &QsciScintilla::linesChanged, nullptr, nullptr);
     connect(e, &QsciScintilla::linesChanged, e, fitNumbers);
-    // The gutter runs from its start colour (line numbers) to its end colour
-    // (the marks beside the text).
-    e->setMarginType(1, QsciScintilla::SymbolMarginColor);
-    e->setMarginBackgroundColor(1, ColorToQColor(o.GutterGradEnd));
-    e->setMarginWidth(1, o.GutterShow ? 16 : 0);
-    e->setMarginMarkerMask(1, int(kBookmarkMask | kLineMarkMask));
-    e->setMarginMarkerMask(0, 0);
-    e->setMarginSensitivity(0, true);
-    e->setMarginSensitivity(1, true);
+    // The marks beside the text sit on the gutter's end colour (the line
+    // numbers keep its start colour).
+    for (const int margin : {kBookmarkMargin, kLineMarkMargin}) {
+        e->setMarginType(margin, QsciScintilla::SymbolMarginColor);
+        e->setMarginBackgroundColor(margin, ColorToQColor(o.GutterGradEnd));
+        e->setMarginWidth(margin, o.GutterShow ? 16 : 0);
+        e->setMarginSensitivity(margin, true);
+    }
+    e->setMarginMarkerMask(kBookmarkMargin, int(kBookmarkMask));
+    e->setMarginMarkerMask(kLineMarkMargin, int(kLineMarkMask));
+    e->setMarginMarkerMask(kNumberMargin, 0);
+    e->setMarginSensitivity(kNumberMargin, true);
     // Bracket pairs are ours (BracketMatch): only the highlighter's bracket tokens pair.
     e->setMatchedBraceForegroundColor(Qt::red);
     e->setMatchedBraceBackgroundColor(Qt::yellow);
@@ -880,19 +884,25 @@ void TfmEditor::seEditorKeyUp(QKeyEvent* e)
         main_->CodeExplorerThread->RequestRefresh();
 }
 
-void TfmEditor::seEditorGutterClick(int line, int /*margin*/)
+void TfmEditor::seEditorGutterClick(int line, int margin)
 {
     if (seEditor->WordWrap())
         return;
     seEditor->SetCaretXY(1, line);
     const int bookmark = seEditor->BookmarkOnLine(line);
     const int kind = LineMarkKindAt(seEditor, line - 1);
-    if (bookmark < 0 && kind == 0) {
-        ToggleLineMark(seEditor, line - 1, -1, [](int cmd) { ExecEditorCommand(cmd); });
-    } else if (bookmark >= 0) {
+    if (margin == kBookmarkMargin && bookmark >= 0) {
         ExecEditorCommand(ecSetMarker0 + bookmark);
+    } else if (margin == kLineMarkMargin && kind != 0) {
+        // The marks menu acts on the caret line, which is now this one.
+        if (QMenu* menu = main_ ? main_->findChild<QMenu*>(QStringLiteral("pmMarks")) : nullptr)
+            menu->popup(QCursor::pos());
+    } else if (QAction* setMark = main_ ? main_->FindCommand(QStringLiteral("dxSetMark")) : nullptr) {
+        // "&Метки" on the caret line: a new mark, or the next kind with its button.
+        setMark->trigger();
+    } else {
+        ToggleLineMark(seEditor, line - 1, -1, [](int cmd) { ExecEditorCommand(cmd); });
     }
-    // A line mark without bookmark: the marks menu arrives with the tools.
     RefreshSpecialLines();
 }
 

@@ -103,7 +103,7 @@ QString OriginalNameOf(const QString& copyPath)
 
 int AutosaveIntervalOf(int option)
 {
-    return option > 0 ? option : 10000;
+    return option > 0 ? option : 0;
 }
 
 // ------------------------------------------------------------- the job
@@ -454,7 +454,7 @@ TAutoSave::TAutoSave(TfmZKLMain* main)
     setObjectName(QStringLiteral("AutoSave"));
     tmAutoSave = new QTimer(this);
     tmAutoSave->setObjectName(QStringLiteral("tmAutoSave"));
-    tmAutoSave->setInterval(AutosaveIntervalOf(main->AppOptions.AutoSaveInt));
+    tmAutoSave->setInterval(qMax(1, AutosaveIntervalOf(main->AppOptions.AutoSaveInt)));
     connect(tmAutoSave, &QTimer::timeout, this, &TAutoSave::tmAutoSaveTimer);
 }
 
@@ -467,7 +467,14 @@ TAutoSave::~TAutoSave()
 
 void TAutoSave::SetInterval(int option)
 {
-    tmAutoSave->setInterval(AutosaveIntervalOf(option));
+    const int ms = AutosaveIntervalOf(option);
+    if (ms <= 0) {
+        tmAutoSave->stop();
+        return;
+    }
+    tmAutoSave->setInterval(ms);
+    if (enabled_ && !tmAutoSave->isActive())
+        tmAutoSave->start();
 }
 
 void TAutoSave::Start()
@@ -475,13 +482,13 @@ void TAutoSave::Start()
     // A store unusable from the start was reported by the start-up; autosave
     // speaks only of a store that fails later.
     storeWarned_ = !TRegistry::StoreAvailable();
+    enabled_ = main_->ProgramFolderWritable;
     SetInterval(main_->AppOptions.AutoSaveInt);
-    if (main_->ProgramFolderWritable)
-        tmAutoSave->start();
 }
 
 void TAutoSave::Stop()
 {
+    enabled_ = false;
     tmAutoSave->stop();
     // The shut-down removes the copies next: the worker's last writes and
     // their ends come first.

@@ -33,8 +33,8 @@ QString AutosaveKey();
 QString AutosaveNameOf(const QString& key);
 // The document key a copy path belongs to (the reverse of AutosaveNameOf).
 QString OriginalNameOf(const QString& copyPath);
-// The interval the timer runs with: the option, or the default 10000 ms for
-// a value of 0 or less (a timer without pause would never let the user work).
+// The interval the timer runs with; 0 for an option of 0 or less, which
+// stops the ticks (a timer without pause would never let the user work).
 int AutosaveIntervalOf(int option);
 
 // One open document as a tick sees it.
@@ -145,6 +145,8 @@ public:
     QTimer* tmAutoSave;
     TAutosaver Copies;
 
+    // Takes the option as the interval at once; an interval of 0 or less
+    // stops the ticks until a positive one comes.
     void SetInterval(int option);
     // Starts the timer (only while the program folder is writable).
     void Start();
@@ -171,6 +173,7 @@ private:
     Worker* worker_;
     bool tickRunning_ = false;
     bool storeWarned_ = false;
+    bool enabled_ = false; // started and not stopped: ticks whenever the interval allows
 };
 
 // The main window's autosave object, created on first use.

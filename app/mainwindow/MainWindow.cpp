@@ -1,4 +1,5 @@
 #include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ToolHooks.h"
 
 #include "core/editor/SynEdit.h"
 #include "app/mainwindow/AboutDialog.h"
@@ -366,6 +367,10 @@ void TfmZKLMain::OpenStartDocuments()
 
 bool TfmZKLMain::CloseQuery()
 {
+    // A search holds the window (find in files, the replace question): the
+    // program ends only after it, not from inside its event loop.
+    if (TToolHooks* tools = ToolHooksOf(this); tools && tools->Busy())
+        return false;
     // Every document is asked, front to back; one refusal keeps them all.
     for (TfmEditor* w : DocWindows())
         if (!w->FormCloseQuery())

@@ -1,5 +1,7 @@
 #include "app/mainwindow/ToolHooks.h"
 
+#include "app/files/DirectoryMonitor.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -49,6 +51,13 @@ TToolHooks* ToolHooksOf(TfmZKLMain* main)
 void AttachToolHooks(TfmZKLMain* main)
 {
     auto* h = new TToolHooks(main);
+    // An outside change waits while a search runs: a reload inside the
+    // replace question or a find-in-files run would change the text under it.
+    if (TDirectoryMonitor* monitor = DirectoryMonitorOf(main)) {
+        std::function<bool()> before = monitor->Busy;
+        QPointer<TToolHooks> hooks(h);
+        monitor->Busy = [hooks, before] { return (hooks && hooks->Busy()) || (before && before()); };
+    }
     h->lbFindInFiles = new TFindInFilesList(main->dpFindInFiles);
     if (QWidget* old = main->dpFindInFiles->widget())
         old->deleteLater();
@@ -178,6 +187,16 @@ void AttachMarkCommands(TfmZKLMain* main)
     });
 }
 
+namespace {
+// Raised for the length of a run; a nested one finds it raised and leaves it.
+struct BusyFlag {
+    bool& flag;
+    bool was;
+    explicit BusyFlag(bool& f) : flag(f), was(f) { flag = true; }
+    ~BusyFlag() { flag = was; }
+};
+} // namespace
+
 void TToolHooks::dxFindClick(int tag)
 {
     if (busy_)
@@ -206,6 +225,7 @@ void TToolHooks::dxFindPriorClick(int tag)
     if (!doc || busy_)
         return;
     doc->SetPage(0);
+    const BusyFlag busy(busy_);
     RunSearch(doc->seEditor, Settings, false, tag == 1, main_);
 }
 
@@ -228,6 +248,7 @@ void TToolHooks::ShowSearchDialog(bool replace, TSynEdit* editor, int kind)
     if (files) {
         RunFindInFiles(inFolder, folder);
     } else {
+        const BusyFlag busy(busy_);
         RunSearch(editor, Settings, replace, Settings.DirectionBackward, main_);
         Settings.ContinueSearch = true;
     }

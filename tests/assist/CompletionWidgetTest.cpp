@@ -14,6 +14,7 @@
 #include "core/editor/SynEdit.h"
 #include "assist/CompletionController.h"
 #include "assist/CompletionPopup.h"
+#include "assist/ParamHintPopup.h"
 
 using namespace zkl;
 
@@ -167,6 +168,102 @@ TEST_F(CompletionWidget, EnterInsertsAndTheFixupPlacesTheCaretBetweenTheTags)
     EXPECT_EQ(editor_->Text(), QStringLiteral("x <table></table>"));
     EXPECT_EQ(editor_->CaretX(), 10); // after "x <table>"
     EXPECT_TRUE(described_.isEmpty()); // InfoAftPaste is off
+}
+
+// The document's classes after "new" and "extends" (a class with a method
+// of its own name inserts "Class()"), its addresses and files after an
+// include statement; each only with its switch on.
+TEST_F(CompletionWidget, SpaceAfterNewOffersClassesAndAfterIncludeTheFiles)
+{
+    explorer_.Query = [](int mode, const QString&, QStringList* names, QStringList* extras, QStringList*) {
+        switch (mode) {
+        case 1:
+            *names = {QStringLiteral("Basket"), QStringLiteral("Plain")};
+            *extras = {QStringLiteral("Basket()"), QString()};
+            break;
+        case 3:
+            *names = {QStringLiteral("http://example.org/a.php"), QStringLiteral("lib.php")};
+            break;
+        case 4:
+            *names = {QStringLiteral("$v")};
+            *extras = {QString()};
+            break;
+        default:
+            break;
+        }
+    };
+    SetDoc(QStringLiteral("$o = new"));
+    Type(QStringLiteral(" "));
+    ASSERT_TRUE(RunDelay());
+    ASSERT_GE(Visible().size(), 3);
+    EXPECT_EQ(Visible().mid(0, 3), (QStringList{"Basket()", "Plain", "$v"}));
+    EXPECT_EQ(PrettyPlainText(controller_->LastList().Items[0]), QStringLiteral("classBasket"));
+    Type(QStringLiteral("Ba"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("$o = new Basket()"));
+    EXPECT_EQ(editor_->CaretX(), 17); // between the brackets
+
+    SetDoc(QStringLiteral("class A extends"));
+    Type(QStringLiteral(" "));
+    ASSERT_TRUE(RunDelay());
+    ChooseInsert(QStringLiteral("Plain"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("class A extends Plain"));
+
+    for (const char* statement : {"include", "require", "require_once"}) {
+        SetDoc(QString::fromLatin1(statement));
+        Type(QStringLiteral(" "));
+        ASSERT_TRUE(RunDelay()) << statement;
+        ASSERT_GE(Visible().size(), 3);
+        EXPECT_EQ(Visible().mid(0, 3), (QStringList{"http://example.org/a.php", "lib.php", "$v"})) << statement;
+        EXPECT_EQ(PrettyPlainText(controller_->LastList().Items[0]), QStringLiteral("addrhttp://example.org/a.php"));
+        EXPECT_EQ(PrettyPlainText(controller_->LastList().Items[1]), QStringLiteral("filelib.php"));
+        Key(Qt::Key_Escape);
+    }
+    // A quote after an include inside a link attribute lists them twice:
+    // once for the attribute, once for the statement.
+    SetDoc(QStringLiteral("<a href=include"));
+    Type(QStringLiteral("'"));
+    ASSERT_TRUE(RunDelay());
+    EXPECT_EQ(Visible().mid(0, 5), (QStringList{"http://example.org/a.php", "lib.php", "http://example.org/a.php",
+                                                "lib.php", "$v"}));
+    Key(Qt::Key_Escape);
+
+    // The switches close each source, and with it the space's reason to open.
+    options_.UserClasses = false;
+    SetDoc(QStringLiteral("$o = new"));
+    Type(QStringLiteral(" "));
+    EXPECT_FALSE(RunDelay());
+    options_.UserFuncsVars = false;
+    SetDoc(QStringLiteral("include"));
+    Type(QStringLiteral(" "));
+    EXPECT_FALSE(RunDelay());
+}
+
+// With InfoAftPaste on every insertion is described, also one of two
+// characters that no fix-up touches.
+TEST_F(CompletionWidget, InfoAfterPasteDescribesEveryInsertedItem)
+{
+    options_.InfoAftPaste = true;
+    explorer_.Query = [](int mode, const QString&, QStringList* names, QStringList* extras, QStringList*) {
+        if (mode == 4) {
+            *names = {QStringLiteral("$v")};
+            *extras = {QString()};
+        }
+    };
+    SetDoc(QStringLiteral("$x = ab"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    ChooseInsert(QStringLiteral("abs()"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(described_, QStringList{QStringLiteral("abs()")});
+    SetDoc(QStringLiteral("y = "));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(controller_->PopupVisible());
+    ChooseInsert(QStringLiteral("$v"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(editor_->Text(), QStringLiteral("y = $v"));
+    EXPECT_EQ(described_, (QStringList{QStringLiteral("abs()"), QStringLiteral("$v")}));
 }
 
 TEST_F(CompletionWidget, FunctionInFrontOfEmptyPairLeavesOnePairAndOpensTheHint)
@@ -333,6 +430,62 @@ TEST_F(CompletionWidget, HintFollowsTheCommasWithTheSecondParameterCurrent)
     // Leaving the call closes the hint.
     Type(QStringLiteral("1)"));
     EXPECT_FALSE(controller_->HintVisible());
+}
+
+// The hint is a box of its own: the designed width, the info background,
+// the current parameter in bold (not recoloured), under the caret line, and
+// a long list wraps inside the width instead of widening the box.
+TEST_F(CompletionWidget, HintIsDrawnInItsOwnBoxWithTheCurrentParameterBold)
+{
+    SetDoc(QStringLiteral("x = substr($s"));
+    Key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(controller_->HintVisible());
+    TParamHintPopup* box = controller_->HintPopup();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->width(), 262);
+    EXPECT_FALSE(box->hasFocus());
+    const QImage shot = box->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box->width() - 3, box->height() - 3), box->palette().color(QPalette::ToolTipBase));
+    // Under the caret line.
+    const long pos = editor_->CharIndexToPos(editor_->CaretIndex());
+    const int caretY = int(editor_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
+    EXPECT_GT(box->y(), editor_->viewport()->mapToGlobal(QPoint(0, caretY)).y());
+
+    const auto boldRun = [box] {
+        QString run;
+        const QString text = box->Hint().Text;
+        for (int i = 0; i < text.size(); ++i)
+            if (box->FontAt(i).bold())
+                run += text[i];
+        return run;
+    };
+    EXPECT_EQ(boldRun(), QStringLiteral("string string,"));
+    const QPoint opened = box->pos();
+    Type(QStringLiteral(", 1"));
+    EXPECT_EQ(boldRun(), QStringLiteral(" int start [,"));
+    EXPECT_EQ(box->pos(), opened); // the box stays while the arguments are typed
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(editor_->Text(), QStringLiteral("x = substr($s, 1"));
+
+    // A list longer than the width wraps; the box grows in height only.
+    explorer_.Query = [](int mode, const QString&, QStringList* names, QStringList* extras, QStringList*) {
+        if (mode == 5)
+            *names << QStringLiteral("longcall");
+        if (extras)
+            extras->clear();
+    };
+    explorer_.UserFunctionDeclaration = [](const QString&) {
+        return QStringLiteral("function longcall($first_argument_name, $second_argument_name, "
+                              "$third_argument_name, $fourth_argument_name)");
+    };
+    SetDoc(QStringLiteral("longcall($a, $b, $c"));
+    Key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(controller_->HintVisible());
+    EXPECT_EQ(box->width(), 262);
+    EXPECT_GT(box->LineCount(), 1);
+    EXPECT_EQ(boldRun(), QStringLiteral(" $third_argument_name,"));
 }
 
 TEST_F(CompletionWidget, UserFunctionHintsComeFromTheExplorer)

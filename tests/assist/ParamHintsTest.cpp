@@ -89,15 +89,12 @@ TEST_F(Hints, UserFunctionsNeedTheirSwitch)
     EXPECT_EQ(FindParamText("f", o, ex).value_or(""), NoParamsHint());
 }
 
-TEST(HintText, SecondParameterBoldInCharactersAndBytes)
+TEST(HintText, SecondParameterBoldInCharacters)
 {
     const THintDisplay h = HintDisplay(QString::fromUtf8("\"строка str,\" \" int len\""), 1);
     EXPECT_EQ(h.Text, QString::fromUtf8("строка str,  int len"));
     EXPECT_EQ(h.Text.mid(h.BoldStart, h.BoldEnd - h.BoldStart), " int len");
-    int s = 0, e = 0;
-    HintUtf8Range(h, &s, &e);
-    EXPECT_EQ(s, int(QString::fromUtf8("строка str, ").toUtf8().size()));
-    EXPECT_EQ(e - s, 8);
+    EXPECT_EQ(h.BoldStart, int(QString::fromUtf8("строка str, ").size()));
     const THintDisplay past = HintDisplay("\"a\"", 3);
     EXPECT_EQ(past.BoldStart, past.BoldEnd);
 }

@@ -132,6 +132,7 @@ TEST_F(SettingsTest, UnreadableValuesKeepTheirDefaults)
         {"ExtraLines -1", num("ExtraLines", -1), [&](auto& o) { return o.ExtraLines == 0; }},
         {"CodeDelay 0", num("CodeDelay", 0), [&](auto& o) { return o.CodeDelay == 1000; }},
         {"AutoSaveInt -5", num("AutoSaveInt", -5), [&](auto& o) { return o.AutoSaveInt == 10000; }},
+        {"AutoSaveInt 0 (no autosave)", num("AutoSaveInt", 0), [&](auto& o) { return o.AutoSaveInt == 0; }},
         {"switch as text", str("SaveBKP", "1"), [&](auto& o) { return !o.SaveBKP; }},
         {"FontName as number", num("FontName", 5),
          [&](auto& o) { return o.FontName == QStringLiteral("Courier New"); }},

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QSignalSpy>
 
 #include <functional>
@@ -164,12 +165,28 @@ TEST(SynEdit, DesignKeysRunNumberedCommandsAndClashingBindingsAreGone)
     QKeyEvent setMark(QEvent::KeyPress, Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("#"));
     QCoreApplication::sendEvent(&e, &setMark);
     EXPECT_EQ(e.BookmarkLine(3), 2);
-    // Ctrl+D and Ctrl+L no longer duplicate or cut the line.
-    QKeyEvent ctrlD(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
-    QCoreApplication::sendEvent(&e, &ctrlD);
-    QKeyEvent ctrlL(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
-    QCoreApplication::sendEvent(&e, &ctrlL);
-    EXPECT_EQ(e.Text(), QStringLiteral("abc\r\ndef"));
+    // QScintilla's own meanings of these keys (duplicate, line cut, delete,
+    // transpose and copy, lower and upper case) are gone: with a word
+    // selected none of them changes the text.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cleared[] = {
+        {Qt::Key_D, Qt::ControlModifier},
+        {Qt::Key_L, Qt::ControlModifier},
+        {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_T, Qt::ControlModifier},
+        {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_U, Qt::ControlModifier},
+        {Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    e.LoadFromBytes("Abc\r\ndef");
+    for (const auto& k : cleared) {
+        e.Select(0, 3);
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods);
+        QCoreApplication::sendEvent(&e, &press);
+        EXPECT_EQ(e.Text(), QStringLiteral("Abc\r\ndef")) << QKeySequence(k.key | k.mods).toString().toStdString();
+    }
 }
 
 // The widget's own insert and delete notifications are off (they count the

@@ -184,6 +184,41 @@ TEST_F(ShellEntries, DialogListsMovesAndAddsAsTheUserDoes)
     EXPECT_EQ(again.lbRegistered->findItems(S("php"), Qt::MatchExactly).size(), 1);
 }
 
+// Without the right to write the machine root (a user without administrator
+// rights) the button box stays checked, nothing is written and nothing is
+// said; the next opening shows it unchecked again.
+TEST_F(ShellEntries, ButtonBoxOnAReadOnlyMachineRootStaysCheckedAndWritesNothing)
+{
+    struct ReadOnlyMachine {
+        ReadOnlyMachine() { TRegistry::SetRootReadOnly(RegRoot::LocalMachine, true); }
+        ~ReadOnlyMachine() { TRegistry::SetRootReadOnly(RegRoot::LocalMachine, false); }
+    } readOnly;
+    test::MessageRecorder rec;
+    {
+        TfmFilesAssociate d;
+        d.show();
+        ASSERT_FALSE(d.cbIEBtn->isChecked());
+        QTest::mouseClick(d.cbIEBtn, Qt::LeftButton, {}, QPoint(60, d.cbIEBtn->height() / 2));
+        EXPECT_TRUE(d.cbIEBtn->isChecked());
+        EXPECT_FALSE(IeButtonRegistered());
+        EXPECT_FALSE(TRegistry(RegRoot::LocalMachine).KeyExists(S("\\Software")));
+        // Unchecking tries a removal, which fails as quietly.
+        QTest::mouseClick(d.cbIEBtn, Qt::LeftButton, {}, QPoint(60, d.cbIEBtn->height() / 2));
+        EXPECT_FALSE(d.cbIEBtn->isChecked());
+    }
+    EXPECT_TRUE(rec.shown().empty());
+    TfmFilesAssociate again;
+    EXPECT_FALSE(again.cbIEBtn->isChecked());
+    // The same switch keeps a button written before it went read-only.
+    TRegistry::SetRootReadOnly(RegRoot::LocalMachine, false);
+    RegisterIeButton();
+    TRegistry::SetRootReadOnly(RegRoot::LocalMachine, true);
+    RemoveIeButton();
+    EXPECT_TRUE(IeButtonRegistered());
+    TRegistry::SetRootReadOnly(RegRoot::LocalMachine, false);
+    RemoveIeButton();
+}
+
 TEST_F(ShellEntries, SilentRegistrationOfTheShellExtensionSaysNothing)
 {
     test::MessageRecorder rec;

@@ -11,8 +11,14 @@
 #include "core/editor/SynEdit.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tools/EditorSearch.h"
+#include "tools/SearchDialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +128,44 @@ TEST_F(DirectoryMonitorFixture, OutsideChangeOfAnUnmodifiedFileReloadsAfterTheQu
               S("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново?").arg(path_));
     EXPECT_EQ(w->seEditor->Text(), S("<p>new text</p>"));
     EXPECT_FALSE(w->seEditor->Modified());
+}
+
+// The replace question is modal: a reload inside it would change the text
+// under the run. The outside change waits and is asked about after it.
+TEST_F(DirectoryMonitorFixture, OutsideChangeDuringTheReplaceQuestionWaitsForTheRunToEnd)
+{
+    TfmEditor* w = Open(S("page.html"), S("a a"));
+    ASSERT_EQ(main_->ActiveDocWindow(), w);
+    test::MessageRecorder rec(MsgAnswer::Ok);
+    int asked = 0;
+    SetConfirmReplaceHook([&](const QString&) {
+        if (++asked == 1) {
+            // The user is in another program, which writes while the
+            // question stands.
+            SetAppActive(false);
+            Overwrite(path_, "theirs");
+            Settle();
+            EXPECT_TRUE(rec.shown().empty());
+            EXPECT_EQ(w->seEditor->Text(), S("a a"));
+        }
+        return TReplaceAction::Replace;
+    });
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TfmSearch*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->peSearchText->setEditText(S("a"));
+        d->peReplaceText->setEditText(S("b"));
+        d->btSearch->click();
+    });
+    main_->FindCommand(S("dxReplace"))->trigger();
+    SetConfirmReplaceHook({});
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(rec.shown().empty());
+    EXPECT_EQ(w->seEditor->Text(), S("b b"));
+    // After the run the change is asked about; the text is modified, so the
+    // question is the one that warns of losing the edits.
+    QTest::qWait(TDirectoryMonitor::kSettleMs + 300);
+    ASSERT_EQ(rec.shown().size(), 1u);
 }
 
 TEST_F(DirectoryMonitorFixture, OutsideChangeOfAModifiedFileAsksAndCancelKeepsTheEdits)

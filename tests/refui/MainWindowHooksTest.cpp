@@ -5,6 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QListWidget>
@@ -19,6 +23,7 @@
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "assist/DescriptionHint.h"
 #include "assist/DescriptionPanel.h"
 #include "platform/Registry.h"
 #include "reference/RefTree.h"
@@ -129,6 +134,55 @@ TEST_F(MainWindowReference, F1DescribesTheWordAtTheCaretOrTheSelectionAsItIs)
     doc->seEditor->SetSelStart(4);
     main_->DescriptionPanel->sbShowDesc->click();
     EXPECT_EQ(main_->DescriptionPanel->lnHintName->text(), QStringLiteral("<table>"));
+}
+
+// Selecting another document's tab, or closing a document, empties the panel
+// and shows "0"; the list of matches keeps the old entries, which the count
+// button no longer opens.
+TEST_F(MainWindowReference, TabChangeAndCloseClearTheDescriptionButKeepTheMatches)
+{
+    TfmEditor* first = Document(QStringLiteral("first"));
+    TfmEditor* second = Document(QStringLiteral("a table b"));
+    ASSERT_TRUE(first && second);
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    TDescriptionHint* panel = main_->DescriptionPanel;
+    const auto describe = [&] {
+        second->seEditor->SetSelStart(4);
+        F1();
+        ASSERT_EQ(panel->lnHintName->text(), QStringLiteral("<table>"));
+        ASSERT_GT(panel->Count(), 1);
+    };
+    const auto expectCleared = [&](const char* how, int entries) {
+        EXPECT_TRUE(panel->lnHintName->text().isEmpty()) << how;
+        EXPECT_TRUE(panel->lnHintRazdel->text().isEmpty()) << how;
+        EXPECT_TRUE(panel->meHintDesc->toPlainText().isEmpty()) << how;
+        EXPECT_EQ(panel->sbDescCnt->text(), QStringLiteral("0")) << how;
+        EXPECT_EQ(int(panel->pmDesc->actions().size()), entries) << how;
+    };
+    describe();
+    const int entries = int(panel->pmDesc->actions().size());
+    QTabBar* tabs = main_->tcChildrenTabs;
+    // The window list holds the keys in the order of the tabs.
+    const auto tabOf = [this](TfmEditor* w) {
+        const auto items = main_->lbFilesList->findItems(DocKey(w), Qt::MatchExactly);
+        return items.isEmpty() ? -1 : main_->lbFilesList->row(items.first());
+    };
+    const int firstTab = tabOf(first);
+    const int secondTab = tabOf(second);
+    ASSERT_GE(firstTab, 0);
+    ASSERT_GE(secondTab, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(firstTab).center());
+    ASSERT_EQ(main_->ActiveDocWindow(), first);
+    expectCleared("tab click", entries);
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(secondTab).center());
+    ASSERT_EQ(main_->ActiveDocWindow(), second);
+    describe();
+    first->seEditor->setModified(false);
+    first->close();
+    QApplication::processEvents();
+    expectCleared("close", entries);
 }
 
 TEST_F(MainWindowReference, InsertingANodeWithBracketsLeavesTheCaretBetweenThem)

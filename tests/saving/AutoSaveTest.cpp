@@ -95,29 +95,38 @@ TEST(AutosaveNames, CopyNamesMapBackToTheirDocuments)
     EXPECT_EQ(OriginalNameOf(AutosaveNameOf(unnamed)), unnamed);
 }
 
-TEST(AutosaveNames, IntervalIsNeverZeroOrNegative)
+// An interval of 0 (or less) means no autosave: a timer without pause
+// would never let the user work, and the ticks come back with a positive one.
+TEST_F(AutoSaveTest, ZeroIntervalStopsTheTicksUntilAPositiveOneComes)
 {
-    EXPECT_EQ(AutosaveIntervalOf(0), 10000);
-    EXPECT_EQ(AutosaveIntervalOf(-250), 10000);
-    EXPECT_EQ(AutosaveIntervalOf(3000), 3000);
-}
-
-TEST_F(AutoSaveTest, TimerTakesTheIntervalAndStartsAtTheFirstShow)
-{
-    MessageRecorder boxes; // the settings key without a version: a new version
+    MessageRecorder boxes;
     TRegistry r;
+    // A store of this version: a new version's start would set the defaults.
+    ASSERT_TRUE(r.OpenKey(ZklKey(), true));
+    r.WriteString(QStringLiteral("AppVersion"), QStringLiteral(ZKL_VERSION_STRING));
     ASSERT_TRUE(r.OpenKey(ZklSubKey(QStringLiteral("Application")), true));
     ASSERT_TRUE(r.WriteInteger(QStringLiteral("AutoSaveInt"), 0));
     r.CloseKey();
     Start();
-    QTimer* timer = AutoSaveOf(main_.get())->tmAutoSave;
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 10000);
-    main_->AppOptions.AutoSaveInt = -1;
-    AutoSaveOf(main_.get())->SetInterval(main_->AppOptions.AutoSaveInt);
-    EXPECT_EQ(timer->interval(), 10000);
-    AutoSaveOf(main_.get())->SetInterval(2500);
-    EXPECT_EQ(timer->interval(), 2500);
+    ASSERT_EQ(main_->AppOptions.AutoSaveInt, 0);
+    TAutoSave* a = AutoSaveOf(main_.get());
+    QTimer* timer = a->tmAutoSave;
+    EXPECT_FALSE(timer->isActive());
+    const struct {
+        int option;
+        bool active;
+        int interval; // checked while active
+    } steps[] = {{2500, true, 2500}, {-1, false, 0}, {0, false, 0}, {10000, true, 10000}, {0, false, 0}};
+    for (const auto& s : steps) {
+        a->SetInterval(s.option);
+        EXPECT_EQ(timer->isActive(), s.active) << s.option;
+        if (s.active)
+            EXPECT_EQ(timer->interval(), s.interval) << s.option;
+    }
+    // After the shut-down's stop no option starts it again.
+    a->Stop();
+    a->SetInterval(3000);
+    EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(AutoSaveTest, TwoModifiedDocumentsSurviveACrashAndAreRestored)

@@ -409,6 +409,9 @@ TEST_F(ShellTest, MenuKeysWinOverEditorAndFrameDefaults)
     const struct { const char* command; int key; Qt::KeyboardModifiers mods; } keys[] = {
         {"dxDuplicateWindow", Qt::Key_D, Qt::ControlModifier},
         {"dxUnIndent", Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier},
+        {"dxIndent", Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier},
+        {"dxRedo", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+        {"dxColorsCodes", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier},
         {"dxComment", Qt::Key_K, Qt::ControlModifier},
         {"dxCloseWG", Qt::Key_W, Qt::ControlModifier},
         {"dxClose", Qt::Key_F4, Qt::ControlModifier},
@@ -657,3 +660,4 @@ TEST_F(ShellTest, SiteAndMailSayWhenTheSystemCannotOpenThem)
         EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Не удалось открыть"))) << boxes.shown()[0].text.toStdString();
     }
 }
+

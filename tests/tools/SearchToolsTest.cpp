@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QMenu>
+#include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -359,6 +361,87 @@ TEST_F(SearchWindowTest, FindInOpenDocumentsListsSavesAndOpensHits)
     h->RunFindInFiles(false, QString());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"absent\" не найден!"));
+}
+
+// A close request while find in files runs (its window disabled, its own
+// event loop turning) is refused; the program ends normally afterwards.
+TEST_F(SearchWindowTest, QuittingWhileFindInFilesRunsIsRefused)
+{
+    Start();
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    Editor()->SetText(QStringLiteral("find me"));
+    Editor()->SetModified(false);
+    TToolHooks* h = Hooks();
+    h->EndPauseMs = 0;
+    h->Settings.SearchText = QStringLiteral("find");
+    bool closedInside = true, busyInside = false;
+    QTimer::singleShot(0, [&] {
+        busyInside = h->Busy();
+        closedInside = main_->close();
+    });
+    MessageRecorder boxes;
+    h->RunFindInFiles(false, QString());
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(closedInside);
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_TRUE(main_->isEnabled());
+    EXPECT_EQ(h->lbFindInFiles->count(), 1);
+    EXPECT_FALSE(h->Busy());
+    EXPECT_TRUE(main_->close());
+}
+
+// Gutter clicks: an empty place sets a bookmark with a line mark, a click on
+// the line mark opens the marks menu for that line, a click on the bookmark
+// removes both; with word wrap on the gutter does nothing.
+TEST_F(SearchWindowTest, GutterClicksSetOpenTheMarksMenuAndRemove)
+{
+    Start();
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("0\n1\n2\n3"));
+    QWidget* view = e->viewport();
+    const auto marginX = [e](int margin) {
+        int x = 0;
+        for (int m = 0; m < margin; ++m)
+            x += e->marginWidth(m);
+        return x + e->marginWidth(margin) / 2;
+    };
+    const auto lineY = [e](int line) { // 1-based
+        const long pos = e->CharIndexToPos(e->IndexOfLineStart(line));
+        const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
+        return y + int(e->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line - 1)) / 2;
+    };
+    ASSERT_GT(e->marginWidth(kBookmarkMargin), 0);
+    ASSERT_GT(e->marginWidth(kLineMarkMargin), 0);
+    SetCurrentMarkKind(mkPointer);
+    main_->Command(QStringLiteral("dxMarkArr"))->setChecked(true);
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(marginX(kBookmarkMargin), lineY(3)));
+    EXPECT_EQ(e->BookmarkOnLine(3), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 2), mkPointer);
+
+    auto* menu = main_->findChild<QMenu*>(QStringLiteral("pmMarks"));
+    ASSERT_NE(menu, nullptr);
+    e->SetCaretXY(1, 1);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(marginX(kLineMarkMargin), lineY(3)));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+    EXPECT_EQ(e->CaretY(), 3); // the menu acts on the clicked line
+    main_->Command(QStringLiteral("dxMarkBug"))->trigger();
+    menu->close();
+    EXPECT_EQ(LineMarkKindAt(e, 2), mkBug);
+    EXPECT_EQ(e->BookmarkOnLine(3), 0);
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(marginX(kBookmarkMargin), lineY(3)));
+    EXPECT_EQ(e->BookmarkOnLine(3), -1);
+    EXPECT_EQ(LineMarkKindAt(e, 2), 0);
+
+    e->SetWordWrap(true);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(marginX(kBookmarkMargin), lineY(2)));
+    EXPECT_EQ(e->BookmarkOnLine(2), -1);
+    e->SetWordWrap(false);
+    SetCurrentMarkKind(mkPointer); // the kind outlives the window
 }
 
 TEST_F(SearchWindowTest, MarksCycleMoveAndStayOnePerLine)
