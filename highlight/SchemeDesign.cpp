@@ -1,4 +1,5 @@
 #include "highlight/SchemeDesign.h"
+#include "highlight/SynUniImport.h"
 
 #include <QCollator>
 #include <QDate>
@@ -19,12 +20,6 @@ namespace zkl {
 namespace {
 
 const QString kDesigner = QStringLiteral("TfmDesigner");
-
-std::map<QString, TSyntaxImporter>& Importers()
-{
-    static std::map<QString, TSyntaxImporter> importers;
-    return importers;
-}
 
 std::string WithoutEol(const std::string& text, bool& eol)
 {
@@ -242,13 +237,6 @@ QString SpacesToLineBreaks(const QString& text)
     QString out = text;
     out.replace(QLatin1Char(' '), QLatin1Char('\n'));
     return out;
-}
-
-// ---- importers ---------------------------------------------------------
-
-void SetSyntaxImporter(const QString& dottedExt, TSyntaxImporter importer)
-{
-    Importers()[dottedExt.toLower()] = std::move(importer);
 }
 
 // ---- the design ----------------------------------------------------------
@@ -755,21 +743,14 @@ void TSchemeDesign::LoadSchemeFromFile(const QString& path)
     if (ext == QLatin1String("hlr") || ext == QLatin1String("hgl")) {
         syn_->LoadFromFile(path);
     } else {
-        const auto it = Importers().find(QLatin1Char('.') + ext);
         if (ext != QLatin1String("stx") && ext != QLatin1String("txt"))
             throw ESynUniError(kDesigner + QStringLiteral(".rootLoadFromFile - Bad file extension!"));
-        if (it == Importers().end() || !it->second)
-            throw ESynUniError(kDesigner + QStringLiteral(".rootLoadFromFile - no importer for \"") + path
-                               + QStringLiteral("\""));
-        // The importer fills a scheme of its own; its rules and Info take
-        // the place of ours only when it finished.
-        TSynUniSyn imported;
-        it->second(imported, path);
-        syn_->UnprepareAll();
-        syn_->RootRange = std::move(imported.RootRange);
-        syn_->Info = imported.Info;
+        // The importers build into a scratch root and move it in only when
+        // the whole file was read, so a failure leaves the scheme as it was.
+        const QString error = ext == QLatin1String("stx") ? ImportEditPlusFile(path, *syn_) : ImportUltraEditFile(path, *syn_);
+        if (!error.isEmpty())
+            throw ESynUniError(error);
         syn_->ResetRange();
-        imported.RootRange = std::make_unique<TSynRange>();
     }
     FillTree();
     TotalUpdate();

@@ -92,11 +92,6 @@ struct TAttrPanel {
 
 // ---- the designer's tree and scheme ------------------------------------
 
-// Reads another editor's syntax file (".stx", ".txt") into a scheme;
-// throws ESynUniError. Set by whoever provides the importers.
-using TSyntaxImporter = std::function<void(TSynUniSyn& scheme, const QString& path)>;
-void SetSyntaxImporter(const QString& dottedExt, TSyntaxImporter importer);
-
 class TSchemeDesign {
 public:
     explicit TSchemeDesign(std::shared_ptr<TSynUniSyn> syn);

@@ -330,7 +330,10 @@ TEST(SchemeDesign, LoadingSchemesByExtension)
     WriteFile(dir.filePath(QStringLiteral("UP.HLR")), scheme);
     WriteFile(dir.filePath(QStringLiteral("x.xml")), scheme);
     WriteFile(dir.filePath(QStringLiteral("old.hgl")), "<UniHighlighter><Range name=\"Old\"><KW name=\"W\"/></Range></UniHighlighter>");
-    WriteFile(dir.filePath(QStringLiteral("e.stx")), "#TITLE=x");
+    WriteFile(dir.filePath(QStringLiteral("e.stx")), "#TITLE=Mine\n#KEYWORD=Words\nalpha\nbeta\n");
+    WriteFile(dir.filePath(QStringLiteral("bad.stx")), "alpha\n#KEYWORD=Words\n"); // a word before any list
+    WriteFile(dir.filePath(QStringLiteral("w.txt")), "/L1\"Wordy\" Line Comment = //\n/C1\nif else\n");
+    WriteFile(dir.filePath(QStringLiteral("bad.txt")), "/L1\"Wordy\"\n/Cx\nif\n");
 
     TSchemeDesign d(MakeSyn());
     d.FillTree();
@@ -348,18 +351,18 @@ TEST(SchemeDesign, LoadingSchemesByExtension)
     }
     EXPECT_EQ(DumpScheme(d.Syn()), before);
 
-    // Another editor's syntax file goes through the importer set for it.
-    EXPECT_THROW(d.LoadSchemeFromFile(dir.filePath(QStringLiteral("e.stx"))), ESynUniError);
-    EXPECT_EQ(DumpScheme(d.Syn()), before);
-    SetSyntaxImporter(QStringLiteral(".stx"), [](TSynUniSyn& s, const QString&) {
-        s.RootRange->Name = QStringLiteral("Imported");
-        s.RootRange->AddNewKeyList(QStringLiteral("I"), 0);
-        s.Info.Name = QStringLiteral("x");
-    });
+    // Other editors' syntax files go through their importers; one that
+    // cannot be read leaves the scheme as it was.
+    for (const char* name : {"bad.stx", "bad.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(d.LoadSchemeFromFile(dir.filePath(QString::fromLatin1(name))), ESynUniError);
+        EXPECT_EQ(DumpScheme(d.Syn()), before);
+    }
     d.LoadSchemeFromFile(dir.filePath(QStringLiteral("e.stx")));
-    EXPECT_EQ(TreeText(d.RootNode()), "Imported(0)[I(2)]");
-    EXPECT_EQ(d.Syn().Info.Name, QStringLiteral("x"));
-    SetSyntaxImporter(QStringLiteral(".stx"), {});
+    EXPECT_EQ(TreeText(d.RootNode()), "");
+    EXPECT_EQ(d.Syn().Info.Name, QStringLiteral("Mine"));
+    d.LoadSchemeFromFile(dir.filePath(QStringLiteral("w.txt")));
+    EXPECT_EQ(TreeText(d.RootNode()), "");
 }
 
 TEST(SchemeDesign, AFailedLoadNeverWritesAnotherLanguagesRules)
