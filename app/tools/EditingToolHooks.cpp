@@ -7,6 +7,7 @@
 #include "app/tools/CompareFilesDialog.h"
 #include "app/tools/AutoCorrectTools.h"
 #include "app/tools/MacroCommands.h"
+#include "app/tools/MacroRecorder.h"
 #include "app/tools/SnippetEditorDialog.h"
 #include "app/tools/UserTextDialogs.h"
 #include "app/tools/TextToolDialogs.h"
@@ -64,9 +65,17 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
     for (int line = firstLine; line <= lastLine; ++line)
         saved.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) &
                                 ((2u << kLastKeptMarker) - 1)});
-    e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    InsertAtCaret(window, text, true);
-    e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    auto replace = [&] {
+        e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+        InsertAtCaret(window, text, true);
+        e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    };
+    // A recording macro would keep the result as typed text, merged with the
+    // typing around it: the tools' own changes are not recorded.
+    if (TMacroRecorder* rec = MacroRecorderOf(fmZKLMain))
+        rec->Unrecorded(replace);
+    else
+        replace();
     if (lastLine == firstLine)
         return;
     const int newLast = e->LineOfIndex(e->SelEnd()) - 1;

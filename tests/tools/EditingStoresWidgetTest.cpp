@@ -5,6 +5,7 @@
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/AutoCorrectTools.h"
+#include "app/tools/EditingToolHooks.h"
 #include "app/tools/MacroCommands.h"
 #include "app/tools/MacroDialogs.h"
 #include "app/tools/MacroRecorder.h"
@@ -563,4 +564,23 @@ TEST_F(EditingStoresTest, StopSaysWhenTheMacroFileCannotBeWrittenAndWritesNothin
     EXPECT_FALSE(rec->Recording());
     EXPECT_EQ(messages_.shown().size(), shown);
     EXPECT_FALSE(QFile::exists(MacroFile(QStringLiteral("kept"))));
+}
+
+TEST_F(EditingStoresTest, ToolChangesAreNotRecordedAsTyping)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    rec->MacroName = QStringLiteral("typing");
+    rec->StartRecording(w->seEditor);
+    Type(w->seEditor, QStringLiteral("ab"));
+    w->seEditor->Select(0, 2);
+    ReplaceSelectionWith(w, QStringLiteral("XY"));
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("XY"));
+    w->seEditor->SetSelStart(2);
+    Type(w->seEditor, QStringLiteral("c"));
+    rec->Stop();
+    w->seEditor->SetText(QString());
+    rec->Play(w->seEditor);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("abc"));
 }
