@@ -429,3 +429,22 @@ TEST_F(ColorToolsWidgetTest, SpecialCharactersInsertTheirEntities)
     QTest::keyClick(s, Qt::Key_Escape);
     EXPECT_FALSE(s->isVisible());
 }
+
+TEST_F(ColorToolsWidgetTest, WithoutADocumentNothingIsInsertedAndTheWindowsStillClose)
+{
+    Doc(QString(), 0);
+    main_->FindCommand(QStringLiteral("dxClose"))->trigger();
+    ASSERT_EQ(main_->ActiveDocWindow(), nullptr);
+    TfmColors* c = OpenChooser();
+    ClickTab(c->pcMain, 2);
+    QTest::mouseClick(c->sbLockWin, Qt::LeftButton);
+    QTest::mouseClick(c->btOk, Qt::LeftButton);
+    EXPECT_FALSE(c->isVisible());
+    main_->FindCommand(QStringLiteral("dxSymbols"))->trigger();
+    TfmSymbols* s = SymbolsWindowOf(main_.get(), false);
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->sbLockWin, Qt::LeftButton);
+    ClickItem(s->lbSymbols, 8, true);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(main_->ActiveDocWindow(), nullptr);
+}
