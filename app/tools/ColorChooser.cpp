@@ -295,6 +295,10 @@ QWidget* TfmColors::BuildMixer()
         bar->setSingleStep(5);
         bar->setPageStep(25);
         bar->setValue(255);
+        // A bar the keyboard reaches, Left and PageDown going down as on a
+        // slider (a scroll bar's keys run the other way by default).
+        bar->setFocusPolicy(Qt::StrongFocus);
+        bar->setInvertedControls(false);
         bar->setGeometry(48, bars[i].y, 193, 17);
         connect(bar, &QScrollBar::valueChanged, this, &TfmColors::sbRedChange);
         *targets[i] = bar;

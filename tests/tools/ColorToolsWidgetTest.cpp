@@ -205,14 +205,14 @@ TEST_F(ColorToolsWidgetTest, BarsStripsAndLabelFollowTheCurrentColour)
     EXPECT_EQ(c->Strips[size_t(TShadeStrip::Dark)][1]->Brush(), Rgb(242, 242, 242));
     EXPECT_EQ(c->Strips[size_t(TShadeStrip::Dark)][19]->Brush(), Rgb(20, 20, 20));
 
-    // Keys on the bars: a small step of 5, a large one of 25 (a scroll
-    // bar's keys run inverted: Right and PageUp go down).
+    // Keys on the bars: a small step of 5, a large one of 25.
     const struct { QScrollBar* bar; Qt::Key key; int times; const char* code; } steps[] = {
-        {c->sbRed, Qt::Key_Right, 1, "#FAFFFF"},  {c->sbGreen, Qt::Key_PageUp, 2, "#FACDFF"},
+        {c->sbRed, Qt::Key_Left, 1, "#FAFFFF"},   {c->sbGreen, Qt::Key_PageDown, 2, "#FACDFF"},
         {c->sbBlue, Qt::Key_Home, 1, "#FACD00"},  {c->sbRed, Qt::Key_End, 1, "#FFCD00"},
-        {c->sbBlue, Qt::Key_Left, 3, "#FFCD0F"},
+        {c->sbBlue, Qt::Key_Right, 3, "#FFCD0F"},
     };
     for (const auto& s : steps) {
+        EXPECT_EQ(s.bar->focusPolicy(), Qt::StrongFocus);
         s.bar->setFocus();
         for (int i = 0; i < s.times; ++i)
             QTest::keyClick(s.bar, s.key);
@@ -428,4 +428,23 @@ TEST_F(ColorToolsWidgetTest, SpecialCharactersInsertTheirEntities)
     EXPECT_FALSE(s->sbLockWin->isChecked()); // the toggle stays for the next opening
     QTest::keyClick(s, Qt::Key_Escape);
     EXPECT_FALSE(s->isVisible());
+}
+
+TEST_F(ColorToolsWidgetTest, WithoutADocumentNothingIsInsertedAndTheWindowsStillClose)
+{
+    Doc(QString(), 0);
+    main_->FindCommand(QStringLiteral("dxClose"))->trigger();
+    ASSERT_EQ(main_->ActiveDocWindow(), nullptr);
+    TfmColors* c = OpenChooser();
+    ClickTab(c->pcMain, 2);
+    QTest::mouseClick(c->sbLockWin, Qt::LeftButton);
+    QTest::mouseClick(c->btOk, Qt::LeftButton);
+    EXPECT_FALSE(c->isVisible());
+    main_->FindCommand(QStringLiteral("dxSymbols"))->trigger();
+    TfmSymbols* s = SymbolsWindowOf(main_.get(), false);
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->sbLockWin, Qt::LeftButton);
+    ClickItem(s->lbSymbols, 8, true);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(main_->ActiveDocWindow(), nullptr);
 }
