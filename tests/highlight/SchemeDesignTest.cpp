@@ -359,10 +359,10 @@ TEST(SchemeDesign, LoadingSchemesByExtension)
         EXPECT_EQ(DumpScheme(d.Syn()), before);
     }
     d.LoadSchemeFromFile(dir.filePath(QStringLiteral("e.stx")));
-    EXPECT_EQ(TreeText(d.RootNode()), "");
+    EXPECT_EQ(TreeText(d.RootNode()), "Old(0)[Words(2)]");
     EXPECT_EQ(d.Syn().Info.Name, QStringLiteral("Mine"));
     d.LoadSchemeFromFile(dir.filePath(QStringLiteral("w.txt")));
-    EXPECT_EQ(TreeText(d.RootNode()), "");
+    EXPECT_EQ(TreeText(d.RootNode()), "Old(0)[Word list 1(2) Numbers(3) String(1) String(1) Line Comment(1)]");
 }
 
 TEST(SchemeDesign, AFailedLoadNeverWritesAnotherLanguagesRules)
