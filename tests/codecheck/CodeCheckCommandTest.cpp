@@ -9,6 +9,7 @@
 #include "assist/DescriptionPanel.h"
 #include "core/editor/SynEdit.h"
 #include "platform/Registry.h"
+#include "tests/support/LinePaint.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/codecheck/CheckerHelpers.h"
 #include "tests/support/TestEnv.h"
@@ -37,15 +38,7 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The colour far right on a line of the editor as painted (1-based line).
-QColor LinePaint(TSynEdit* e, int line)
-{
-    QApplication::processEvents();
-    const long pos = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
-    const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2;
-    const QImage img = e->viewport()->grab().toImage();
-    return img.pixelColor(img.width() - 4, y);
-}
+using zkl::test::LinePaint;
 
 class CodeCheckCommand : public zkl::test::MainWindowFixture {
 protected:

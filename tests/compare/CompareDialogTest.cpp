@@ -7,6 +7,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/CompareFilesDialog.h"
 #include "core/editor/SynEdit.h"
+#include "tests/support/LinePaint.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -39,15 +40,7 @@ QStringList Items(const QComboBox* c)
     return out;
 }
 
-// The colour far right on a line of the editor as painted (1-based line).
-QColor LinePaint(TSynEdit* e, int line)
-{
-    QApplication::processEvents();
-    const long pos = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
-    const int y = int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2;
-    const QImage img = e->viewport()->grab().toImage();
-    return img.pixelColor(img.width() - 4, y);
-}
+using zkl::test::LinePaint;
 
 class CompareDialog : public zkl::test::MainWindowFixture {
 protected:

@@ -119,6 +119,8 @@ TEST_F(ShellTest, MenuBarHasEveryTopMenuWithItsCaptionInOrder)
         {"dxPriorWindow", "&Предыдущее", "Ctrl+Shift+Tab"},
         {"dxClose", "&Закрыть окно", "Ctrl+F4"},
         {"dxWhatText", "&Вывести подсказку", "F1"},
+        {"dxCheckCode", "Про&верка кода", "F8"},
+        {"dxCompareFiles", "Сра&внение файлов...", ""},
     };
     for (const auto& it : items) {
         QAction* a = m->FindCommand(QString::fromLatin1(it.name));
@@ -162,6 +164,8 @@ TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
     for (const char* name : {"dxNew", "dxOpen", "dxSave", "dxUndo", "dxClose", "dxNextWindow", "dxAbout", "dxExit", "dxFind", "dxReplace"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"dxNewInVer", "dxThanks", "dxAdvices", "dxParams", "dxExtAssociate", "dxColorsCodes", "dxSymbols", "dxHighlighters"})
+        EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
+    for (const char* name : {"dxCheckCode", "dxCompareFiles"})
         EXPECT_TRUE(m->FindCommand(QString::fromLatin1(name))->isEnabled()) << name;
     int runs = 0;
     m->SetCommand(QStringLiteral("dxNewInVer"), [&] { ++runs; });
