@@ -279,11 +279,10 @@ void TCodeExplorerPanel::Install(const std::shared_ptr<TExplorerView>& view)
     const int top = tlCodeExplorer->verticalScrollBar()->value();
     tlCodeExplorer->setUpdatesEnabled(false);
     installing_ = true;
-    // The old rows leave the widget whole (their nodes stay alive until
-    // they are freed with them) and the new ones come in one insertion.
-    QList<QTreeWidgetItem*> oldRows;
-    for (int i = tlCodeExplorer->topLevelItemCount() - 1; i >= 0; --i)
-        oldRows << tlCodeExplorer->takeTopLevelItem(i);
+    // The old rows leave the widget whole, in one removal (their nodes stay
+    // alive until they are freed with them), and the new ones come in one
+    // insertion.
+    QList<QTreeWidgetItem*> oldRows = tlCodeExplorer->invisibleRootItem()->takeChildren();
     auto oldTree = std::make_unique<TExplorerTree>(std::move(tree_));
     tree_ = std::move(*view->Tree);
     captions_ = view->Captions;

@@ -24,11 +24,13 @@ void DefineLineMarkers(QsciScintilla* e)
     static const QColor colours[] = {QColor(0x20, 0x60, 0xD0), QColor(0xB0, 0x40, 0xB0),
                                      QColor(0xE0, 0xA0, 0x00), QColor(0x20, 0x90, 0x20),
                                      QColor(0xD0, 0x20, 0x20)};
-    static const int shapes[] = {QsciScintillaBase::SC_MARK_ARROW, QsciScintillaBase::SC_MARK_CIRCLE,
-                                 QsciScintillaBase::SC_MARK_ROUNDRECT, QsciScintillaBase::SC_MARK_SMALLRECT,
-                                 QsciScintillaBase::SC_MARK_SHORTARROW};
+    static const QsciScintilla::MarkerSymbol shapes[] = {QsciScintilla::RightTriangle, QsciScintilla::Circle,
+                                                         QsciScintilla::Rectangle, QsciScintilla::SmallRectangle,
+                                                         QsciScintilla::RightArrow};
     for (int k = mkPointer; k <= mkError; ++k) {
-        e->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, k, shapes[k - mkPointer]);
+        // Through the widget, which then takes the marker's colours (it
+        // ignores them for a marker it did not define itself).
+        e->markerDefine(shapes[k - mkPointer], k);
         e->setMarkerBackgroundColor(colours[k - mkPointer], k);
         e->setMarkerForegroundColor(colours[k - mkPointer].darker(), k);
     }

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QImage>
+#include <QPainter>
 
 namespace zkl {
 
@@ -86,11 +88,10 @@ TSynEdit::TSynEdit(QWidget* parent)
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
                     NoteChange();
             });
-    for (int n = 0; n < kBookmarkCount; ++n) {
-        SendScintilla(SCI_MARKERDEFINE, n, SC_MARK_CHARACTER + '0' + n);
-        setMarkerForegroundColor(QColor(255, 255, 255), n);
-        setMarkerBackgroundColor(QColor(0, 0, 128), n);
-    }
+    // Drawn here: a character marker is clipped to the width Scintilla
+    // measures in the gutter's font, which a substituted font gets wrong.
+    for (int n = 0; n < kBookmarkCount; ++n)
+        markerDefine(BookmarkImage(n), n);
     SetCaretPastEol(true);
     ClearClashingKeys();
     connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { ReportStatus(); });
@@ -119,6 +120,24 @@ void TSynEdit::FlushChange()
         lastLineCount_ = lines;
         emit linesChanged();
     }
+}
+
+QImage TSynEdit::BookmarkImage(int n)
+{
+    QImage img(12, 14, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0, 0, 80));
+    p.setBrush(QColor(0, 0, 128));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 11, 13), 2, 2);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 12, 14), Qt::AlignCenter, QString::number(n));
+    return img;
 }
 
 // QScintilla's own bindings for keys that the program gives other meanings.

@@ -186,6 +186,8 @@ private:
     bool SmartTab();
     void IndentBlock(bool indent);
     void ClearClashingKeys();
+    // The gutter picture of bookmark n: its digit on a dark box.
+    static QImage BookmarkImage(int n);
     int CommandForKey(const QKeyEvent* event) const;
     // False (and charRefused) when the text holds a character the
     // document's code page cannot hold.

@@ -421,6 +421,18 @@ TEST_F(SearchWindowTest, GutterClicksSetOpenTheMarksMenuAndRemove)
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(marginX(kBookmarkMargin), lineY(3)));
     EXPECT_EQ(e->BookmarkOnLine(3), 0);
     EXPECT_EQ(LineMarkKindAt(e, 2), mkPointer);
+    // Both are drawn, each in its own margin, the line mark in its kind's colour.
+    const QImage shot = view->grab().toImage();
+    const auto cellHas = [&](int margin, const QColor& colour) {
+        const int x0 = marginX(margin) - e->marginWidth(margin) / 2, y0 = lineY(3) - 6;
+        for (int y = y0; y < y0 + 12; ++y)
+            for (int x = x0; x < x0 + e->marginWidth(margin); ++x)
+                if (shot.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(cellHas(kBookmarkMargin, QColor(0, 0, 128)));
+    EXPECT_TRUE(cellHas(kLineMarkMargin, QColor(0x20, 0x60, 0xD0)));
 
     auto* menu = main_->findChild<QMenu*>(QStringLiteral("pmMarks"));
     ASSERT_NE(menu, nullptr);
