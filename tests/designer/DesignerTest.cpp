@@ -515,4 +515,39 @@ TEST_F(DesignerTest, SamplePanelMinimiseAndMaximise)
     EXPECT_EQ(d->pLeft->width(), left);
 }
 
+TEST_F(DesignerTest, TagMenusOfTheRangePage)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    QTreeWidgetItem* range = nullptr;
+    for (int i = 0; i < d->Tree->topLevelItem(0)->childCount() && !range; ++i)
+        if (d->Tree->topLevelItem(0)->child(i)->data(0, Qt::UserRole).toInt() == 1)
+            range = d->Tree->topLevelItem(0)->child(i);
+    ASSERT_NE(range, nullptr);
+    d->Tree->setCurrentItem(range);
+    auto* r = static_cast<TSynRange*>(d->SelectedNode()->Rule);
+    const QList<QAction*> open = d->popOpenTagMenu->actions();
+    ASSERT_EQ(open.size(), 9);
+    // The two start-line items exclude each other.
+    open[2]->trigger();
+    EXPECT_EQ(r->Rule.OpenSymbol.StartLine, 1);
+    open[3]->trigger();
+    EXPECT_FALSE(open[2]->isChecked());
+    EXPECT_EQ(r->Rule.OpenSymbol.StartLine, 2);
+    // Term modes: "(только справа)" stores (2, 1); choosing the checked
+    // item again keeps it checked.
+    open[6]->trigger();
+    EXPECT_EQ(r->Rule.OpenSymbol.LeftTermMode, 2);
+    EXPECT_EQ(r->Rule.OpenSymbol.RightTermMode, 1);
+    open[6]->trigger();
+    EXPECT_TRUE(open[6]->isChecked());
+    EXPECT_EQ(r->Rule.OpenSymbol.RightTermMode, 1);
+    // Shown again, the menu reads the rule.
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+    d->Tree->setCurrentItem(Item(d, r->Name));
+    EXPECT_TRUE(d->popOpenTagMenu->actions()[3]->isChecked());
+    EXPECT_TRUE(d->popOpenTagMenu->actions()[6]->isChecked());
+    EXPECT_FALSE(d->popOpenTagMenu->actions()[5]->isChecked());
+}
+
 } // namespace
