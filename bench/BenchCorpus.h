@@ -2,13 +2,23 @@
 // Text for the benchmarks: real files of each language, written by others
 // (tests/data, origin and licence in tests/data/SOURCES.md), repeated to
 // the size a benchmark asks for. Our own samples are left out.
+#include <Qsci/qscilexercss.h>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerjava.h>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexerperl.h>
+#include <Qsci/qscilexerxml.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "highlight/HighlightScheme.h"
 
 namespace zkl::bench {
 
@@ -76,6 +86,53 @@ inline const QByteArray& RealText(const Language& l, qsizetype bytes)
             t += parts[i % parts.size()];
     }
     return t;
+}
+
+// A carried scheme, compiled once and shared as documents share it.
+inline std::shared_ptr<THighlightScheme> SchemeOf(const QString& lang)
+{
+    static std::map<QString, std::shared_ptr<THighlightScheme>> schemes;
+    auto& s = schemes[lang];
+    if (!s) {
+        auto syn = std::make_shared<TSynUniSyn>();
+        syn->LoadFromFile(SourceDir() + QStringLiteral("/data/schemes/%1.hlr").arg(lang));
+        s = std::make_shared<THighlightScheme>(syn);
+    }
+    return s;
+}
+
+// QScintilla's own lexer of a kind ("html", "css", ...), none for a kind it
+// has no class for.
+inline QsciLexer* Yardstick(const QString& kind, QObject* parent)
+{
+    if (kind == QLatin1String("html")) {
+        auto* l = new QsciLexerHTML(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("css"))
+        return new QsciLexerCSS(parent);
+    if (kind == QLatin1String("javascript")) {
+        auto* l = new QsciLexerJavaScript(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("perl")) {
+        auto* l = new QsciLexerPerl(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("java")) {
+        auto* l = new QsciLexerJava(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    if (kind == QLatin1String("xml")) {
+        auto* l = new QsciLexerXML(parent);
+        l->setFoldCompact(false);
+        return l;
+    }
+    return nullptr;
 }
 
 } // namespace zkl::bench

@@ -39,35 +39,6 @@ namespace {
 constexpr qsizetype kBig = qsizetype(50) << 20;
 constexpr qsizetype kSmall = qsizetype(50) << 10;
 
-std::shared_ptr<THighlightScheme> SchemeOf(const QString& lang)
-{
-    static std::map<QString, std::shared_ptr<THighlightScheme>> schemes;
-    auto& s = schemes[lang];
-    if (!s) {
-        auto syn = std::make_shared<TSynUniSyn>();
-        syn->LoadFromFile(SourceDir() + QStringLiteral("/data/schemes/%1.hlr").arg(lang));
-        s = std::make_shared<THighlightScheme>(syn);
-    }
-    return s;
-}
-
-QsciLexer* Yardstick(const QString& kind, QObject* parent)
-{
-    if (kind == QLatin1String("html"))
-        return new QsciLexerHTML(parent);
-    if (kind == QLatin1String("css"))
-        return new QsciLexerCSS(parent);
-    if (kind == QLatin1String("javascript"))
-        return new QsciLexerJavaScript(parent);
-    if (kind == QLatin1String("perl"))
-        return new QsciLexerPerl(parent);
-    if (kind == QLatin1String("java"))
-        return new QsciLexerJava(parent);
-    if (kind == QLatin1String("xml"))
-        return new QsciLexerXML(parent);
-    return nullptr;
-}
-
 std::unique_ptr<QsciScintilla> OpenOurs(const QByteArray& bytes, const Language& l)
 {
     auto ed = std::make_unique<TSynEdit>();
@@ -104,7 +75,10 @@ std::unique_ptr<QsciScintilla> OpenBare(const QByteArray& bytes, const Language&
     return ed;
 }
 
-std::map<std::string, double> g_ms;   // best time of each case
+// Opening: the best of the runs. Keys and pages: the mean, since a few slow
+// keys among many quick ones are what a user feels.
+std::map<std::string, double> g_ms;
+std::map<std::string, std::pair<double, int>> g_sum;
 std::map<std::string, double> g_mib;  // memory of each case
 
 void Record(benchmark::State& state, const std::string& name, qint64 ns)
@@ -113,7 +87,15 @@ void Record(benchmark::State& state, const std::string& name, qint64 ns)
     auto it = g_ms.find(name);
     if (it == g_ms.end() || ms < it->second)
         g_ms[name] = ms;
+    g_sum[name].first += ms;
+    g_sum[name].second += 1;
     state.SetIterationTime(double(ns) / 1e9);
+}
+
+double Mean(const std::string& name)
+{
+    const auto it = g_sum.find(name);
+    return it == g_sum.end() ? -1 : it->second.first / it->second.second;
 }
 
 std::string Name(const Language& l, const char* what, bool ours) { return std::string(l.name) + (ours ? " ours " : " bare ") + what; }
@@ -220,10 +202,10 @@ void Register()
                 ->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
             benchmark::RegisterBenchmark(("Type50KB" + tag + who).c_str(),
                                          [&l, ours](benchmark::State& s) { Type(s, l, kSmall, ours); })
-                ->Unit(benchmark::kMicrosecond)->Iterations(20)->UseManualTime();
+                ->Unit(benchmark::kMicrosecond)->Iterations(50)->UseManualTime();
             benchmark::RegisterBenchmark(("Type50MB" + tag + who).c_str(),
                                          [&l, ours](benchmark::State& s) { Type(s, l, kBig, ours); })
-                ->Unit(benchmark::kMicrosecond)->Iterations(20)->UseManualTime();
+                ->Unit(benchmark::kMicrosecond)->Iterations(50)->UseManualTime();
             benchmark::RegisterBenchmark(("PageDown50MB" + tag + who).c_str(),
                                          [&l, ours](benchmark::State& s) { Scroll(s, l, ours); })
                 ->Unit(benchmark::kMicrosecond)->Iterations(1)->UseManualTime();
@@ -253,15 +235,16 @@ int main(int argc, char** argv)
                 "50MB", "ratio", "bare", "ours", "ratio", "bare", "ours", "ratio");
     for (const Language& l : Languages()) {
         const double ob = Get(g_ms, Name(l, "open", false)), oo = Get(g_ms, Name(l, "open", true));
-        const double ts = Get(g_ms, Name(l, "type 50 KB", true)), tb = Get(g_ms, Name(l, "type 50 MB", true));
-        const double pb = Get(g_ms, Name(l, "page down", false)), po = Get(g_ms, Name(l, "page down", true));
+        const double ts = Mean(Name(l, "type 50 KB", true)), tb = Mean(Name(l, "type 50 MB", true));
+        const double pb = Mean(Name(l, "page down", false)), po = Mean(Name(l, "page down", true));
         const double mb = Get(g_mib, Name(l, "memory", false)), mo = Get(g_mib, Name(l, "memory", true));
         if (oo < 0 && tb < 0 && po < 0 && mo < 0)
             continue;
         std::printf("%-18s %8.1f %8.1f %8.2f %8.3f %8.3f %8.2f %8.3f %8.3f %8.2f %8.1f %8.1f %8.2f\n", l.name, ob, oo,
                     oo / ob, ts, tb, tb / ts, pb, po, po / pb, mb, mo, mo / mb);
     }
-    std::printf("(yardsticks: open, the bare widget holding the text; one key, ours at 50 KB; page down and memory, "
-                "the bare widget with QScintilla's lexer for the language where it has one)\n");
+    std::printf("(open: best of the runs, yardstick the bare widget holding the text; one key: mean of the keys, "
+                "yardstick ours at 50 KB; page down: mean per page, and memory: yardstick the bare widget with "
+                "QScintilla's lexer for the language where it has one)\n");
     return 0;
 }

@@ -35,19 +35,6 @@ using B = QsciScintillaBase;
 
 namespace {
 
-// A carried scheme, compiled once and shared as documents share it.
-std::shared_ptr<THighlightScheme> SchemeOf(const QString& lang)
-{
-    static std::map<QString, std::shared_ptr<THighlightScheme>> schemes;
-    auto& s = schemes[lang];
-    if (!s) {
-        auto syn = std::make_shared<TSynUniSyn>();
-        syn->LoadFromFile(SourceDir() + QStringLiteral("/data/schemes/%1.hlr").arg(lang));
-        s = std::make_shared<THighlightScheme>(syn);
-    }
-    return s;
-}
-
 // The HTML scheme, the one every web page is coloured with.
 std::shared_ptr<THighlightScheme> Scheme() { return SchemeOf(QStringLiteral("HTML")); }
 
@@ -86,38 +73,6 @@ const QString& SingleLine1MB()
 }
 
 std::map<std::string, double> g_ms; // last measured time of each case
-
-QsciLexer* Yardstick(const QString& kind, QObject* parent)
-{
-    if (kind == QLatin1String("html")) {
-        auto* l = new QsciLexerHTML(parent);
-        l->setFoldCompact(false);
-        return l;
-    }
-    if (kind == QLatin1String("css"))
-        return new QsciLexerCSS(parent);
-    if (kind == QLatin1String("javascript")) {
-        auto* l = new QsciLexerJavaScript(parent);
-        l->setFoldCompact(false);
-        return l;
-    }
-    if (kind == QLatin1String("perl")) {
-        auto* l = new QsciLexerPerl(parent);
-        l->setFoldCompact(false);
-        return l;
-    }
-    if (kind == QLatin1String("java")) {
-        auto* l = new QsciLexerJava(parent);
-        l->setFoldCompact(false);
-        return l;
-    }
-    if (kind == QLatin1String("xml")) {
-        auto* l = new QsciLexerXML(parent);
-        l->setFoldCompact(false);
-        return l;
-    }
-    return nullptr;
-}
 
 // Both lexers on the program's own editor control, as documents are shown.
 // `yardstick` names QScintilla's lexer; empty for ours with `scheme`.

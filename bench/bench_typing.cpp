@@ -58,11 +58,14 @@ const QByteArray& PageOf(int kb)
     return it->second;
 }
 
+// The mean of the iterations: the last one alone hides the slow keys.
 std::map<std::string, double> g_ms;
+std::map<std::string, int> g_n;
 
 void Record(benchmark::State& state, const std::string& name, qint64 ns)
 {
-    g_ms[name] = double(ns) / 1e6; // the last iteration's time
+    const int n = ++g_n[name];
+    g_ms[name] += (double(ns) / 1e6 - g_ms[name]) / n;
     state.SetIterationTime(double(ns) / 1e9);
 }
 

@@ -205,6 +205,13 @@ void TSynEdit::LoadUtf8(const QByteArray& utf8, const TTextFormat& format)
     // Undo would keep a second copy of the whole text only to be emptied below.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
+    // The widget's text and style buffers grow by about a sixth of their
+    // size once their spare room is used up, copying the whole text; after
+    // appending to an empty buffer that room is a few bytes, so one of the
+    // first keys typed into a big file stalled (seconds at 50 MB). The room
+    // is reserved while the buffers are empty, where nothing is copied; it
+    // must exceed the text, or appending grows the buffers once more.
+    SendScintilla(SCI_ALLOCATE, (unsigned long)(utf8.size() + utf8.size() / 6 + 1024));
     // By length: a NUL byte in the file is a character like any other.
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);

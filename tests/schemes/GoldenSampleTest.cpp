@@ -204,6 +204,21 @@ void WriteWhenAsked(const QString& path, const QString& made)
     ASSERT_TRUE(f.commit());
 }
 
+// A dump equals the expected file beside the sample, line by line (the
+// first line that differs is reported).
+void ExpectAsStored(const QString& expectedPath, const QString& dump)
+{
+    WriteWhenAsked(expectedPath, dump);
+    const QStringList expected = QString::fromUtf8(ReadAll(expectedPath)).split(QLatin1Char('\n'));
+    const QStringList actual = dump.split(QLatin1Char('\n'));
+    ASSERT_FALSE(expected.size() <= 1) << expectedPath.toStdString() << " is missing; run with ZKL_WRITE_GOLDEN=1";
+    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        const QString e = i < expected.size() ? expected[i] : QStringLiteral("<none>");
+        const QString a = i < actual.size() ? actual[i] : QStringLiteral("<none>");
+        ASSERT_EQ(a.toStdString(), e.toStdString()) << expectedPath.toStdString() << " line " << i + 1;
+    }
+}
+
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.dir << '/' << s.file; }
 
 class GoldenSample : public ::testing::TestWithParam<Sample> {};
@@ -216,16 +231,7 @@ TEST_P(GoldenSample, TokensAndFoldsAreAsRecorded)
     const QList<QByteArray> lines = LinesOf(s);
     ASSERT_FALSE(lines.isEmpty());
     const QString dump = Dump(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)));
-    const QString expectedPath = DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".tokens");
-    WriteWhenAsked(expectedPath, dump);
-    const QStringList expected = QString::fromUtf8(ReadAll(expectedPath)).split(QLatin1Char('\n'));
-    const QStringList actual = dump.split(QLatin1Char('\n'));
-    ASSERT_FALSE(expected.size() <= 1) << expectedPath.toStdString() << " is missing; run with ZKL_WRITE_GOLDEN=1";
-    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-        const QString e = i < expected.size() ? expected[i] : QStringLiteral("<none>");
-        const QString a = i < actual.size() ? actual[i] : QStringLiteral("<none>");
-        ASSERT_EQ(a.toStdString(), e.toStdString()) << s.file << " line " << i + 1;
-    }
+    ExpectAsStored(DataDirOf(s) + QLatin1Char('/') + QLatin1String(s.file) + QStringLiteral(".tokens"), dump);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, GoldenSample, ::testing::ValuesIn(kSamples),
@@ -306,16 +312,7 @@ TEST_P(RealFile, TokensAreAsReviewed)
     const QList<QByteArray> lines = LinesOf(s);
     const QString dump =
         RulerDump(lines, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(s.scheme)), 200);
-    const QString expectedPath = ExpectedOf(s, "tokens");
-    WriteWhenAsked(expectedPath, dump);
-    const QStringList expected = QString::fromUtf8(ReadAll(expectedPath)).split(QLatin1Char('\n'));
-    const QStringList actual = dump.split(QLatin1Char('\n'));
-    ASSERT_FALSE(expected.size() <= 1) << expectedPath.toStdString() << " is missing; run with ZKL_WRITE_GOLDEN=1";
-    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-        const QString e = i < expected.size() ? expected[i] : QStringLiteral("<none>");
-        const QString a = i < actual.size() ? actual[i] : QStringLiteral("<none>");
-        ASSERT_EQ(a.toStdString(), e.toStdString()) << s.file << " dump line " << i + 1;
-    }
+    ExpectAsStored(ExpectedOf(s, "tokens"), dump);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, RealFile, ::testing::ValuesIn(kRealFiles), [](const auto& info) {
