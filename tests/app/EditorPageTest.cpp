@@ -39,11 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(prog_.isValid());
-        qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
-        ASSERT_TRUE(QDir().mkpath(SchemesDir()));
-        const QDir src(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes"));
-        for (const QString& f : src.entryList({QStringLiteral("*.hlr")}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(src.filePath(f), SchemesDir() + QLatin1Char('/') + f));
+        ASSERT_TRUE(test::PlantCarriedSchemes(prog_.path()));
     }
     void TearDown() override
     {

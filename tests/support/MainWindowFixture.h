@@ -7,10 +7,13 @@
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace zkl::test {
@@ -36,6 +39,29 @@ protected:
         TRegistry r;
         ASSERT_TRUE(r.OpenKey(ZklKey(), true));
         r.WriteString(QStringLiteral("AppVersion"), QStringLiteral(ZKL_VERSION_STRING));
+    }
+
+    // Runs `action`; `drive` gets the modal dialog it opens and closes it.
+    // False when no dialog of that kind opened.
+    template <class Dialog>
+    static bool WithModal(const std::function<void()>& action, const std::function<void(Dialog*)>& drive)
+    {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            opened = d != nullptr;
+            if (d)
+                drive(d);
+        });
+        action();
+        QCoreApplication::processEvents(); // the timer of an action that opened nothing
+        return opened;
+    }
+    // The same for a command of the main window.
+    template <class Dialog>
+    bool RunWithDialog(const char* command, const std::function<void(Dialog*)>& drive)
+    {
+        return WithModal<Dialog>([&] { main_->FindCommand(QString::fromLatin1(command))->trigger(); }, drive);
     }
 
     TfmZKLMain* Start(const QString& commandLine = QString())

@@ -1,12 +1,27 @@
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+
+#include "core/Routines.h"
 
 namespace zkl::test {
 
 QString DataPath(const QString& relative)
 {
     return QDir(QStringLiteral(ZKL_TEST_DATA_DIR)).filePath(relative);
+}
+
+bool PlantCarriedSchemes(const QString& programDir, const QStringList& patterns)
+{
+    qputenv("ZKL_PROGRAM_DIR", programDir.toLocal8Bit());
+    if (!QDir().mkpath(SchemesDir()))
+        return false;
+    const QDir src(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes"));
+    for (const QString& f : src.entryList(patterns, QDir::Files))
+        if (!QFile::copy(src.filePath(f), SchemesDir() + QLatin1Char('/') + f))
+            return false;
+    return true;
 }
 
 MessageRecorder::MessageRecorder(MsgAnswer answer)

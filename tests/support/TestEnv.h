@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by every test program.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <vector>
@@ -11,6 +12,11 @@ namespace zkl::test {
 
 // Path of a file under tests/data.
 QString DataPath(const QString& relative);
+
+// Points the program at `programDir` (ZKL_PROGRAM_DIR) and copies the
+// carried schemes matching `patterns` into its schemes folder; false when
+// a folder or a copy could not be made.
+bool PlantCarriedSchemes(const QString& programDir, const QStringList& patterns = {QStringLiteral("*.hlr")});
 
 // Answers every message box shown through the seam while it lives and
 // records what was asked, so a test can check texts and answers.

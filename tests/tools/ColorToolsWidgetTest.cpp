@@ -75,21 +75,6 @@ protected:
     {
         QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
     }
-    // Runs `drive` on the modal dialog that `action` opens; false when none.
-    template <class Dialog>
-    static bool WithModal(const std::function<void()>& action, const std::function<void(Dialog*)>& drive)
-    {
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            opened = d != nullptr;
-            if (d)
-                drive(d);
-        });
-        action();
-        QCoreApplication::processEvents();
-        return opened;
-    }
     static QColor LabelColor(TfmColors* c) { return c->lbHTMLColor->palette().color(QPalette::WindowText); }
 };
 

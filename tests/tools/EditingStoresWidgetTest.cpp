@@ -85,33 +85,10 @@ protected:
     template <class Dialog>
     bool KeyWithDialog(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods, std::function<void(Dialog*)> drive)
     {
-        bool opened = false;
         main_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
         target->setFocus();
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            opened = d != nullptr;
-            if (d)
-                drive(d);
-        });
-        QTest::keyClick(target, key, mods);
-        QCoreApplication::processEvents();
-        return opened;
-    }
-    template <class Dialog>
-    bool RunWithDialog(const char* command, std::function<void(Dialog*)> drive)
-    {
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            opened = d != nullptr;
-            if (d)
-                drive(d);
-        });
-        main_->FindCommand(QString::fromLatin1(command))->trigger();
-        QCoreApplication::processEvents();
-        return opened;
+        return WithModal<Dialog>([&] { QTest::keyClick(target, key, mods); }, drive);
     }
     // Names the macro in the dialog and presses Enter (the OK button).
     static void NameMacro(TfmNewMacro* d, const QString& name)

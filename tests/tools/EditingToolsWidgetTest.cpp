@@ -46,22 +46,6 @@ protected:
         w->seEditor->SetModified(false);
         return w;
     }
-    // Runs a command; `drive` gets the modal dialog it opens (nullptr when
-    // none opened) and closes it.
-    template <class Dialog>
-    bool RunWithDialog(const char* command, std::function<void(Dialog*)> drive)
-    {
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            opened = d != nullptr;
-            if (d)
-                drive(d);
-        });
-        main_->FindCommand(QString::fromLatin1(command))->trigger();
-        QCoreApplication::processEvents(); // the timer of a command that opened nothing
-        return opened;
-    }
     zkl::test::MessageRecorder messages_;
     // Near the left edge: a radio button takes clicks on its mark and text only.
     static void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
