@@ -271,6 +271,30 @@ void TSynUniLexer::styleText(int start, int end)
     };
     const char eolStyle = char(scheme_->DefaultStyle());
 
+    // A fold level change notifies the program, and the widget's own fold
+    // handling acts only when a line becomes or stops being a fold header.
+    // The other changes go by unannounced (a signal per styled line costs
+    // more than the line's styling); header changes are announced once the
+    // styles are handed over, as the widget may style further on hearing
+    // one, which must not begin inside a pass not handed over yet.
+    const long eventMask = send(B::SCI_GETMODEVENTMASK);
+    const long quietMask = eventMask & ~long(B::SC_MOD_CHANGEFOLD | B::SC_MOD_CHANGEMARKER);
+    if (quietMask != eventMask)
+        send(B::SCI_SETMODEVENTMASK, static_cast<unsigned long>(quietMask));
+    std::vector<std::pair<int, int>> headerChanges; // line, new fold level
+    auto setFoldLevel = [&](int line, int level) {
+        const long prev = send(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+        if (prev == level)
+            return;
+        if (!((prev ^ level) & B::SC_FOLDLEVELHEADERFLAG)) {
+            send(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), long(level));
+            return;
+        }
+        if ((prev & B::SC_FOLDLEVELHEADERFLAG) && !send(B::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line)))
+            UnfoldBlock(line, int(prev));
+        headerChanges.emplace_back(line, level);
+    };
+
     long ls = from;
     for (int line = firstLine; line <= lastLine; ++line) {
         const long next = line == lastLine ? to : send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
@@ -305,15 +329,43 @@ void TSynUniLexer::styleText(int start, int end)
         std::fill(o, out_.data() + out_.size(), eolStyle);
         if (out_.size() >= kPiece)
             handOver();
-        // The widget compares with the value it holds and notifies (and
-        // repaints the fold margin) only on a change: asking first would
-        // double the calls for nothing.
+        // The widget compares the line state with the value it holds and
+        // acts only on a change: asking first would double the calls.
         send(B::SCI_SETLINESTATE, static_cast<unsigned long>(line), long(r.State));
-        send(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), long(r.FoldLevel));
+        setFoldLevel(line, r.FoldLevel);
         state = r.State;
         ls = next;
     }
     handOver();
+    if (quietMask != eventMask)
+        send(B::SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+    for (const auto& [line, level] : headerChanges)
+        send(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), long(level));
+}
+
+void TSynUniLexer::UnfoldBlock(int line, int level)
+{
+    // The lines below still hold their old levels, so they tell where the
+    // block ended; the widget would look only after styling them anew and
+    // leave them hidden with no fold header to open them.
+    using B = QsciScintillaBase;
+    QsciScintilla* ed = editor();
+    auto send = [ed](unsigned int msg, unsigned long w = 0, long l = 0) { return ed->SendScintilla(msg, w, l); };
+    const long lineCount = send(B::SCI_GETLINECOUNT);
+    const int depth = level & B::SC_FOLDLEVELNUMBERMASK;
+    send(B::SCI_SETFOLDEXPANDED, static_cast<unsigned long>(line), 1L);
+    long last = line;
+    for (long j = line + 1; j < lineCount; ++j) {
+        const long l = send(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(j));
+        if (!(l & B::SC_FOLDLEVELWHITEFLAG) && (l & B::SC_FOLDLEVELNUMBERMASK) <= depth)
+            break;
+        // Folds inside open with it, as the widget opens a block.
+        if ((l & B::SC_FOLDLEVELHEADERFLAG) && !send(B::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(j)))
+            send(B::SCI_SETFOLDEXPANDED, static_cast<unsigned long>(j), 1L);
+        last = j;
+    }
+    if (last > line)
+        send(B::SCI_SHOWLINES, static_cast<unsigned long>(line + 1), last);
 }
 
 TSynUniLexer* AttachHighlighter(QsciScintilla* editor, std::shared_ptr<THighlightScheme> scheme)

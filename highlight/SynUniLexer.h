@@ -58,6 +58,9 @@ private:
     // Fills cp_ (and widths_ for UTF-8) with the line's characters in the
     // scheme's code page; true when every character is one byte.
     bool ToSchemeBytes(const unsigned char* p, int n, bool utf8);
+    // Opens the folded block of header `line` (fold level `level`) before it
+    // stops being a header.
+    void UnfoldBlock(int line, int level);
     long ShownEnd() const; // position of the end of the last line shown
     int LookIndex(int style) const;
 

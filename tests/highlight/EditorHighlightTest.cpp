@@ -225,6 +225,41 @@ TEST_F(EditorHighlightTest, CollapseAllFoldsLinesNeverShown)
     EXPECT_FALSE(e->SendScintilla(B::SCI_GETLINEVISIBLE, 2UL));
 }
 
+TEST_F(EditorHighlightTest, EditedFoldHeadersKeepTheFoldMarginTrue)
+{
+    TfmEditor* w = Window(QStringLiteral("a {\n  color: red;\n}\nb {\n  margin: 0;\n}\n"), 8);
+    TSynEdit* e = w->seEditor;
+    StyleAll(e);
+    auto visible = [e](unsigned long line) { return e->SendScintilla(B::SCI_GETLINEVISIBLE, line) != 0; };
+    auto header = [e](unsigned long line) {
+        return (e->SendScintilla(B::SCI_GETFOLDLEVEL, line) & B::SC_FOLDLEVELHEADERFLAG) != 0;
+    };
+    ASSERT_TRUE(header(0));
+    ASSERT_TRUE(header(3));
+    e->foldLine(0);
+    e->foldLine(3);
+    ASSERT_FALSE(visible(1));
+    ASSERT_FALSE(visible(4));
+
+    // A block put around the second rule: its header moves one level in and
+    // stays folded.
+    e->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(e->SendScintilla(B::SCI_POSITIONFROMLINE, 3UL)), "@media print {\n");
+    e->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(e->SendScintilla(B::SCI_GETLENGTH)), "}\n");
+    StyleAll(e);
+    EXPECT_TRUE(header(4));
+    EXPECT_FALSE(e->SendScintilla(B::SCI_GETFOLDEXPANDED, 4UL));
+    EXPECT_FALSE(visible(5));
+
+    // The brace of the first rule deleted: the line is no fold header any
+    // more, and the lines it hid come back rather than stay out of reach.
+    const long brace = 2; // "a {"
+    e->SendScintilla(B::SCI_DELETERANGE, static_cast<unsigned long>(brace), 1L);
+    StyleAll(e);
+    EXPECT_FALSE(header(0));
+    EXPECT_TRUE(visible(1));
+    EXPECT_TRUE(visible(2));
+}
+
 TEST_F(EditorHighlightTest, ReloadedSchemeRestylesEveryDocumentOfTheLanguage)
 {
     const QString text = QStringLiteral("function f() { return 1; }\n");

@@ -132,6 +132,53 @@ TEST(Lexer, FoldLevelsComeFromTheBlock)
 }
 
 // Texts that open or close ranges and folds in the languages we colour.
+// The lexer finds the lines of a styled range itself: CR LF, LF and CR
+// (and a mix of them) break lines as the widget does, so every line gets
+// the same styles, state and fold level whatever ends it.
+TEST(Lexer, EveryKindOfLineBreakStylesAlike)
+{
+    const auto scheme = HtmlScheme();
+    const QString lf = SampleDocument(3);
+    QString mixed;
+    const QStringList lines = lf.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        mixed += lines[i] + (i + 1 == lines.size() ? QString() : QStringList{"\r\n", "\r", "\n"}[i % 3]);
+    QString crlf = lf;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QString cr = lf;
+    cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+
+    struct Line {
+        std::vector<int> styles;
+        long state, fold;
+        bool operator==(const Line&) const = default;
+    };
+    auto linesOf = [&](const QString& text) {
+        auto ed = NewEditor(scheme, text);
+        StyleUpTo(*ed, -1);
+        std::vector<Line> out;
+        for (int l = 0; l < ed->lines(); ++l) {
+            Line x;
+            const long a = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(l));
+            const long e = ed->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(l));
+            for (long p = a; p < e; ++p)
+                x.styles.push_back(int(ed->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(p))));
+            x.state = ed->SendScintilla(B::SCI_GETLINESTATE, static_cast<unsigned long>(l));
+            x.fold = ed->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(l));
+            out.push_back(std::move(x));
+        }
+        return out;
+    };
+    const auto expected = linesOf(lf);
+    ASSERT_EQ(expected.size(), size_t(lines.size()));
+    for (const QString* text : {&crlf, &cr, &mixed}) {
+        const auto got = linesOf(*text);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t l = 0; l < got.size(); ++l)
+            ASSERT_EQ(got[l], expected[l]) << "line " << l << ": " << lines[int(l)].toStdString();
+    }
+}
+
 const QStringList kPastes = {QStringLiteral("<!-- открыт\n"), QStringLiteral("/* "), QStringLiteral("<?php {\n"),
                              QStringLiteral("\"строка\n"), QStringLiteral("<script>\n"), QStringLiteral("}\n"),
                              QStringLiteral("-->"), QStringLiteral("?>"), QStringLiteral("</div>\n<div>"),
