@@ -144,8 +144,14 @@ TCodeExplorerPanel::TCodeExplorerPanel(QTreeWidget* tree, TCodeExplorerHost host
     connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* i) {
         if (TExplorerNode* n = NodeOf(i))
             n->Expanded = true;
-        if (!installing_)
-            ++expandSerial_;
+        if (installing_)
+            return;
+        ++expandSerial_;
+        if (pending_) {
+            const auto it = pending_->ByItem.constFind(i);
+            if (it != pending_->ByItem.cend())
+                AttachEntry(*it);
+        }
     });
     connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* i) {
         if (TExplorerNode* n = NodeOf(i))
@@ -202,10 +208,18 @@ TExplorerView::~TExplorerView()
     qDeleteAll(Rows);
 }
 
+TPendingRows::~TPendingRows()
+{
+    for (Entry& e : Entries)
+        for (qsizetype i = e.Attached; i < e.Children.size(); ++i)
+            delete e.Children[i];
+}
+
 std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& records,
                                                  const QString& docFile, bool collapseCats,
                                                  const QList<TExpandedCats>& saved,
-                                                 const std::function<bool()>& stale)
+                                                 const std::function<bool()>& stale,
+                                                 bool deferHidden)
 {
     auto view = std::make_shared<TExplorerView>();
     view->Records = records;
@@ -215,30 +229,60 @@ std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& reco
     if (stale && stale())
         return nullptr;
     view->Captions = std::make_shared<const QStringList>(view->Tree->AllCaptions());
+    const TExplorerTree& tree = *view->Tree;
+    // Every row entering the widget costs the main thread a walk over it:
+    // a big tree brings only the rows that can be seen at once.
+    bool defer = false;
+    if (deferHidden) {
+        qsizetype rows = 0;
+        std::function<void(const TExplorerNode*)> count = [&](const TExplorerNode* n) {
+            rows += qsizetype(n->Children.size());
+            for (const auto& c : n->Children)
+                count(c.get());
+        };
+        for (int i = 0; i < tree.TopCount(); ++i)
+            count(tree.Top(i));
+        defer = rows + tree.TopCount() > ExplorerEagerRows;
+    }
+    if (defer)
+        view->Pending = std::make_unique<TPendingRows>();
     // Rows are made outside any widget: one in a widget reports every change
     // to the view.
     QList<int> path;
-    std::function<QTreeWidgetItem*(TExplorerNode*)> make = [&](TExplorerNode* n) {
+    std::function<QTreeWidgetItem*(TExplorerNode*, bool)> make = [&](TExplorerNode* n, bool shown) {
         // Shown as plain text: the captions come from the document.
         auto* item = new TExplorerItem(n);
-        if (n->Expanded)
+        if (shown && n->Expanded)
             view->ExpandedPaths << path;
-        if (!n->Children.empty()) {
+        if (n->Children.empty())
+            return item;
+        if (defer && !(shown && n->Expanded)) {
+            // Its rows wait; the expander shows meanwhile.
+            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            TPendingRows& p = *view->Pending;
+            const size_t e = p.Entries.size();
+            p.Entries.push_back({item, n, {}, 0});
+            p.ByItem.insert(item, e);
             QList<QTreeWidgetItem*> children;
             children.reserve(qsizetype(n->Children.size()));
-            for (size_t i = 0; i < n->Children.size(); ++i) {
-                path << int(i);
-                children << make(n->Children[i].get());
-                path.removeLast();
-            }
-            item->addChildren(children);
+            for (const auto& c : n->Children)
+                children << make(c.get(), false);
+            p.Entries[e].Children = std::move(children);
+            return item;
         }
+        QList<QTreeWidgetItem*> children;
+        children.reserve(qsizetype(n->Children.size()));
+        for (size_t i = 0; i < n->Children.size(); ++i) {
+            path << int(i);
+            children << make(n->Children[i].get(), shown);
+            path.removeLast();
+        }
+        item->addChildren(children);
         return item;
     };
-    const TExplorerTree& tree = *view->Tree;
     for (int i = 0; i < tree.TopCount(); ++i) {
         path = {i};
-        view->Rows << make(tree.Top(i));
+        view->Rows << make(tree.Top(i), true);
     }
     return view;
 }
@@ -267,7 +311,7 @@ TExplorerSnapshot::BuildFn TCodeExplorerPanel::MakeBuilder() const
             for (qsizetype i = 0; i < captions->size(); ++i)
                 states << TExpandedCats{captions->at(i), flags[size_t(i)] != 0};
         }
-        auto view = BuildExplorerView(records, docFile, collapse, states, stale);
+        auto view = BuildExplorerView(records, docFile, collapse, states, stale, true);
         if (view)
             view->ExpandSerial = serial;
         return view;
@@ -302,6 +346,56 @@ void TCodeExplorerPanel::Install(const std::shared_ptr<TExplorerView>& view)
     view->Rows = oldRows;
     view->Tree = std::move(oldTree);
     view->ExpandedPaths.clear();
+    // The old rows' pending children leave with them.
+    std::swap(pending_, view->Pending);
+}
+
+namespace {
+void AttachChildren(TPendingRows::Entry& e)
+{
+    if (e.Attached < e.Children.size()) {
+        e.Item->addChildren(e.Children.mid(e.Attached));
+        e.Attached = e.Children.size();
+    }
+}
+} // namespace
+
+void TCodeExplorerPanel::AttachEntry(size_t entry)
+{
+    if (!pending_ || entry >= pending_->Entries.size())
+        return;
+    TPendingRows::Entry& e = pending_->Entries[entry];
+    const bool wasInstalling = std::exchange(installing_, true);
+    AttachChildren(e);
+    if (e.Node->Expanded) {
+        e.Item->setExpanded(true);
+        // Open rows show their own children at once.
+        for (QTreeWidgetItem* c : std::as_const(e.Children)) {
+            const auto it = pending_->ByItem.constFind(c);
+            if (it != pending_->ByItem.cend() && pending_->Entries[*it].Node->Expanded)
+                AttachEntry(*it);
+        }
+    }
+    installing_ = wasInstalling;
+}
+
+void TCodeExplorerPanel::AttachAll()
+{
+    if (!pending_)
+        return;
+    // Entries come parent first, so every row joins under a row in the
+    // widget; the caller opens them all at once.
+    for (TPendingRows::Entry& e : pending_->Entries)
+        AttachChildren(e);
+}
+
+bool TCodeExplorerPanel::RowsPending() const
+{
+    if (pending_)
+        for (const TPendingRows::Entry& e : pending_->Entries)
+            if (e.Attached < e.Children.size())
+                return true;
+    return false;
 }
 
 void TCodeExplorerPanel::FillExplorerTree(const QList<TCodeExplRec>& records, const QString& docFile)
@@ -331,7 +425,7 @@ void TCodeExplorerPanel::SwapIn(std::shared_ptr<TExplorerView> view)
         // here from the records with the states as they are now.
         auto fresh = BuildExplorerView(view->Records, view->DocFile,
                                        host_.CollapseCats ? host_.CollapseCats() : true,
-                                       tree_.SaveAllExpandedStates());
+                                       tree_.SaveAllExpandedStates(), {}, true);
         DisposeOffThread(std::exchange(view, std::move(fresh)));
     }
     Install(view);
@@ -463,7 +557,13 @@ bool TCodeExplorerPanel::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == tlCodeExplorer && event->type() == TTreeBulkExpandEvent::Kind()) {
-        MarkAllExpanded(static_cast<TTreeBulkExpandEvent*>(event)->Expanded);
+        const bool expanded = static_cast<TTreeBulkExpandEvent*>(event)->Expanded;
+        MarkAllExpanded(expanded);
+        // Everything open: the rows still waiting come in now, open.
+        if (expanded && pending_) {
+            AttachAll();
+            tlCodeExplorer->expandAll();
+        }
     } else if (watched == tlCodeExplorer->viewport() && event->type() == QEvent::MouseMove) {
         tlCodeExplorerMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
     }

@@ -5,6 +5,7 @@
 // opening an included file or an address, the pop-up menu items, row
 // colours and the declaration in the status bar. The main window's services
 // come in through TCodeExplorerHost, so the panel runs without it in tests.
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "assist/CodeExplorerThread.h"
 #include "assist/CodeExplorerTree.h"
@@ -55,6 +57,26 @@ QUrl ExplorerAddressUrl(const QString& caption);
 inline constexpr int ExplorerKindRole = Qt::UserRole;
 inline constexpr int ExplorerNodeRole = Qt::UserRole + 1;
 
+// Rows of a big refill that wait outside the widget: a row under a collapsed
+// node joins the widget when that node opens (every row entering or leaving
+// the widget costs the main thread a walk, so a refill brings only the rows
+// that can be seen). Each entry holds the child rows of one node, in the
+// node's order; entries come parent first.
+struct TPendingRows {
+    struct Entry {
+        QTreeWidgetItem* Item = nullptr;
+        TExplorerNode* Node = nullptr;
+        QList<QTreeWidgetItem*> Children;
+        qsizetype Attached = 0; // Children[0..Attached) are in the widget
+    };
+    std::vector<Entry> Entries;
+    QHash<const QTreeWidgetItem*, size_t> ByItem;
+    TPendingRows() = default;
+    TPendingRows(const TPendingRows&) = delete;
+    TPendingRows& operator=(const TPendingRows&) = delete;
+    ~TPendingRows(); // deletes the rows that never joined a widget
+};
+
 // A refill of the panel made ready off the main thread: the tree built from
 // a pass, the rows over its nodes (in no widget yet) and the rows to expand.
 // The main thread only swaps it in.
@@ -64,6 +86,7 @@ struct TExplorerView {
     std::unique_ptr<TExplorerTree> Tree;
     QList<QTreeWidgetItem*> Rows;
     QList<QList<int>> ExpandedPaths; // row numbers from the top level down
+    std::unique_ptr<TPendingRows> Pending; // rows that join after the swap
     std::shared_ptr<const QStringList> Captions; // Tree's AllCaptions()
     quint64 ExpandSerial = 0; // the panel's count of user expansions when taken
     TExplorerView() = default;
@@ -72,11 +95,16 @@ struct TExplorerView {
     ~TExplorerView(); // deletes rows never handed to a widget
 };
 
-// Builds a refill from a complete pass (any thread).
+// Builds a refill from a complete pass (any thread). With `deferHidden`, a
+// tree of more rows than the widget takes within a frame leaves the rows
+// under collapsed nodes pending.
 std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& records,
                                                  const QString& docFile, bool collapseCats,
                                                  const QList<TExpandedCats>& saved,
-                                                 const std::function<bool()>& stale = {});
+                                                 const std::function<bool()>& stale = {},
+                                                 bool deferHidden = false);
+// Above this many rows a refill built on the worker defers its hidden rows.
+inline constexpr int ExplorerEagerRows = 8000;
 
 class TCodeExplorerPanel : public QObject {
     Q_OBJECT
@@ -105,6 +133,9 @@ public:
     // old ones are freed off the main thread.
     void SwapIn(std::shared_ptr<zkl::TExplorerView> view);
 
+    // Rows of the last refill still waiting to join the widget.
+    bool RowsPending() const;
+
     // The node behind a tree item (valid until the next refill).
     static TExplorerNode* NodeOf(const QTreeWidgetItem* item);
     TExplorerNode* SingleSelectedNode() const;
@@ -124,6 +155,11 @@ protected:
 private:
     void Install(const std::shared_ptr<TExplorerView>& view);
     void MarkAllExpanded(bool expanded);
+    // Pending rows: the children of one entry (and of its open descendants),
+    // or all of them (not opened).
+    void AttachEntry(size_t entry);
+    void AttachAll();
+    std::unique_ptr<TPendingRows> pending_;
     TExplorerTree& tree_;
     // The captions of tree_ in walk order, when tree_ came from a view.
     std::shared_ptr<const QStringList> captions_;

@@ -304,14 +304,16 @@ TEST(ExplorerPanel, ARefillKeepsExpandedGroupsInTheWidget)
 
 namespace {
 // Every row of a tree widget as "depth caption count [+]" lines, + for an
-// expanded row.
-QStringList Dump(QTreeWidget& w)
+// expanded row; with `shownOnly`, the rows under collapsed rows are left out.
+QStringList Dump(QTreeWidget& w, bool shownOnly = false)
 {
     QStringList out;
     std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* i, int depth) {
         out << QStringLiteral("%1 %2 %3%4")
                    .arg(depth)
                    .arg(i->text(0), i->text(1), i->isExpanded() ? QStringLiteral(" +") : QString());
+        if (shownOnly && !i->isExpanded())
+            return;
         for (int c = 0; c < i->childCount(); ++c)
             walk(i->child(c), depth + 1);
     };
@@ -319,6 +321,7 @@ QStringList Dump(QTreeWidget& w)
         walk(w.topLevelItem(i), 0);
     return out;
 }
+QStringList DumpShown(QTreeWidget& w) { return Dump(w, true); }
 } // namespace
 
 // A pass built on the worker from the editor's UTF-8 bytes shows the same
@@ -374,4 +377,82 @@ TEST(ExplorerPanel, AWorkerBuiltRefillMatchesAndKeepsTheUsersState)
     ASSERT_TRUE(refresh());
     for (const QString& row : Dump(w))
         EXPECT_FALSE(row.endsWith(S(" +"))) << row.toStdString();
+}
+
+// A refill too big for one frame brings in only the rows that can be seen:
+// the user sees the same rows and states as after a refill done at once,
+// a folded node shows its rows as it opens, and "Развернуть все" opens
+// every row.
+TEST(ExplorerPanel, ABigWorkerRefillShowsTheSameRows)
+{
+    QList<TCodeExplRec> recs;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray name = "$v" + QByteArray::number(i);
+        recs << Rec("Переменные", name.constData(), i + 1, "0")
+             << Rec("Переменные", name.constData(), i + 5000, "0");
+    }
+    recs << Rec("Классы", "Car", 7, "10|20");
+    TCodeExplRec member = Rec("Функции", "go()", 8, "function go()");
+    member.OwnerClass = S("Car");
+    recs << member << Rec("Функции", "f()", 3, "function f()");
+    ASSERT_GT(recs.size() * 3 / 2, ExplorerEagerRows);
+
+    QTreeWidget w;
+    Recorder rec; // CollapseCats off: new groups start expanded
+    TCodeExplorerPanel panel(&w, rec.Host());
+    const QString doc = S("/w/doc.php");
+    panel.FillExplorerTree(recs, doc);
+    ASSERT_EQ(w.topLevelItemCount(), 3); // "Классы", "Переменные", "Функции"
+    QTreeWidgetItem* vars = w.topLevelItem(1);
+    ASSERT_EQ(vars->text(0), S("Переменные"));
+    vars->setExpanded(false); // the user folds the group
+    w.topLevelItem(0)->setExpanded(false);
+    w.topLevelItem(0)->child(0)->setExpanded(true); // a class open in a folded group
+    panel.FillExplorerTree(recs, doc);
+    const QStringList atOnce = Dump(w);
+    const QStringList seen = DumpShown(w);
+    ASSERT_TRUE(w.topLevelItem(0)->child(0)->isExpanded());
+    ASSERT_FALSE(atOnce.isEmpty());
+
+    panel.SwapIn(panel.MakeBuilder()(recs, doc, {}));
+    EXPECT_TRUE(panel.RowsPending());
+    EXPECT_EQ(DumpShown(w), seen);
+    QCoreApplication::processEvents();
+    panel.SwapIn(panel.MakeBuilder()(recs, doc, {}));
+    EXPECT_EQ(DumpShown(w), seen);
+
+    // Rows come as they open: a folded group, a variable in it, and the
+    // open class of a folded group.
+    vars = w.topLevelItem(1);
+    vars->setExpanded(true);
+    ASSERT_EQ(vars->childCount(), 3000);
+    QTreeWidgetItem* open = vars->child(10);
+    open->setExpanded(true);
+    EXPECT_EQ(open->childCount(), 2);
+    EXPECT_EQ(open->child(0)->text(0).left(7), S("Строка "));
+    w.topLevelItem(0)->setExpanded(true);
+    QTreeWidgetItem* car = w.topLevelItem(0)->child(0);
+    ASSERT_NE(car, nullptr);
+    EXPECT_TRUE(car->isExpanded());
+    ASSERT_EQ(car->childCount(), 1);
+    EXPECT_EQ(car->child(0)->text(0), S("go()"));
+
+    // "Развернуть все" while rows wait: every row with children opens.
+    panel.SwapIn(panel.MakeBuilder()(recs, doc, {}));
+    ExpandAllNodes(&w);
+    EXPECT_FALSE(panel.RowsPending());
+    const QStringList all = Dump(w);
+    EXPECT_EQ(all.size(), atOnce.size());
+    int opened = 0;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* i) {
+        if (i->childCount() > 0) {
+            EXPECT_TRUE(i->isExpanded()) << i->text(0).toStdString();
+            ++opened;
+        }
+        for (int c = 0; c < i->childCount(); ++c)
+            walk(i->child(c));
+    };
+    for (int i = 0; i < w.topLevelItemCount(); ++i)
+        walk(w.topLevelItem(i));
+    EXPECT_GT(opened, 3000);
 }
