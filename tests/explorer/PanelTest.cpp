@@ -437,6 +437,19 @@ TEST(ExplorerPanel, ABigWorkerRefillShowsTheSameRows)
     ASSERT_EQ(car->childCount(), 1);
     EXPECT_EQ(car->child(0)->text(0), S("go()"));
 
+    // "*" on a folded group whose rows wait opens everything below it.
+    w.topLevelItem(1)->setExpanded(false);
+    panel.SwapIn(panel.MakeBuilder()(recs, doc, {}));
+    ASSERT_TRUE(panel.RowsPending());
+    vars = w.topLevelItem(1);
+    ASSERT_EQ(vars->childCount(), 0);
+    w.setCurrentItem(vars);
+    QTest::keyClick(&w, Qt::Key_Asterisk);
+    ASSERT_TRUE(vars->isExpanded());
+    ASSERT_EQ(vars->childCount(), 3000);
+    EXPECT_TRUE(vars->child(2999)->isExpanded());
+    EXPECT_EQ(vars->child(2999)->childCount(), 2);
+
     // "Развернуть все" while rows wait: every row with children opens.
     panel.SwapIn(panel.MakeBuilder()(recs, doc, {}));
     ExpandAllNodes(&w);
