@@ -7,7 +7,7 @@
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
 #include "tools/NamedColors.h"
-#include "tools/SpecialSymbols.h"
+#include "tools/CharacterEntities.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -52,7 +52,7 @@ const Sample kRealFiles[] = {
     {"java", "Base64.java", "JAVA"},
     {"vbs", "util.vbs", "VBS"},
     {"vbs", "regUtil.vbs", "VBS"},
-    {"vbs", "ArchitectureSpecificRegistry.vbs", "VBS"},
+    {"vbs", "ArchRegistry.vbs", "VBS"},
     {"vrml", "dune.wrl", "VRML"},
 };
 

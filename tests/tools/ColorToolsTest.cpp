@@ -8,7 +8,7 @@
 #include "tools/ColorMixing.h"
 #include "tools/NamedColors.h"
 #include "tools/ScreenColorPick.h"
-#include "tools/SpecialSymbols.h"
+#include "tools/CharacterEntities.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -319,7 +319,7 @@ TEST(ScreenColorPick, StartMoveReleaseCloseAndShutDown)
 
 // ---------------------------------------------------------------- special characters
 
-TEST(SpecialSymbols, TableRowsEntitiesAndGlyphs)
+TEST(CharacterEntities, TableRowsEntitiesAndGlyphs)
 {
     const QList<TSymbols>& t = SymbolTable();
     ASSERT_EQ(t.size(), 132);

@@ -1,4 +1,4 @@
-#include "tools/SpecialSymbols.h"
+#include "tools/CharacterEntities.h"
 
 #include "platform/CodePage.h"
 
