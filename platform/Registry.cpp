@@ -79,17 +79,23 @@ qint64 NowMs()
 // Until then a lock is not waited for at all (every call still tries once).
 std::atomic<qint64> g_noWaitUntil{0};
 thread_local qint64 t_busySince = 0;
+// This thread's last lock wait gave up and it has committed nothing since:
+// another thread's commit must not hide that from it.
+thread_local bool t_gaveUp = false;
 
 int BusyWait(void*, int count)
 {
     const qint64 now = NowMs();
     if (count == 0) {
         t_busySince = now;
-        if (now < g_noWaitUntil.load())
+        if (now < g_noWaitUntil.load()) {
+            t_gaveUp = true;
             return 0;
+        }
     }
     if (now - t_busySince >= kBusyBudgetMs) {
         g_noWaitUntil.store(now + kNoWaitAfterGiveUpMs);
+        t_gaveUp = true;
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(count < 4 ? 2 : 10));
@@ -395,6 +401,7 @@ public:
         }
         active_ = false;
         g_noWaitUntil.store(0); // the store is free again: brief locks are waited for
+        t_gaveUp = false;
         return true;
     }
 
@@ -562,7 +569,7 @@ QString TRegistry::StoreProblem()
 
 bool TRegistry::StoreRecentlyBusy()
 {
-    return NowMs() < g_noWaitUntil.load();
+    return t_gaveUp || NowMs() < g_noWaitUntil.load();
 }
 
 QString TRegistry::StorePath()

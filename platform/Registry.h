@@ -54,7 +54,8 @@ public:
     // damaged, locked by another process, no access) or only read. Empty
     // when it can be read and written.
     static QString StoreProblem();
-    // A wait for another process's lock gave up a short while ago.
+    // A wait for another process's lock gave up a short while ago, or this
+    // thread's last wait gave up and it has committed nothing since.
     static bool StoreRecentlyBusy();
     static QString StorePath();
     // Closes this thread's connection (it is also closed when the thread ends).

@@ -289,10 +289,16 @@ TEST_F(StoreTest, ThreadsTakingFromOneQueueTakeEachValueOnce)
                 TRegistry probe;
                 auto v = TRegistry::TakeFirstValue(Key("FilesToOpen"));
                 if (!v) {
-                    if (probe.OpenKeyReadOnly(Key("FilesToOpen")) && !probe.GetValueNames().isEmpty())
-                        failures++;
-                    else
+                    // A wait that gives up under a heavy load is the store's
+                    // designed answer; any other failure is not.
+                    const bool gaveUp = TRegistry::StoreRecentlyBusy();
+                    const bool opened = probe.OpenKeyReadOnly(Key("FilesToOpen"));
+                    if (opened && probe.GetValueNames().isEmpty())
                         break;
+                    if (!(opened ? gaveUp : TRegistry::StoreRecentlyBusy())) {
+                        failures++;
+                        break;
+                    }
                     continue;
                 }
                 mine.push_back(v->first.toInt());
