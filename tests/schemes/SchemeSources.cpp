@@ -228,9 +228,9 @@ struct Builder {
     }
     // One form of a language's number literals: a token that begins with
     // one of `opens` and runs on over the characters of `body`. Any other
-    // character ends it, so a malformed literal splits where the language's
-    // own reader splits it (0xfg: 0xf, then the word g); like every number
-    // it never begins inside a word (x0ff, a1e5, var_1 stay words).
+    // ASCII character ends it, so a malformed literal splits where the
+    // language's own reader splits it (0xfg: 0xf, then the word g); like
+    // every number it never begins inside a word (x0ff, a1e5, var_1).
     void Literal(TSynRange* parent, const Words& opens, const char* body) const
     {
         TCharSet ends;
@@ -250,9 +250,7 @@ struct Builder {
     }
 };
 
-// ---- languages ------------------------------------------------------------
-
-// ---- number literals ----------------------------------------------------------
+// ---- number literals --------------------------------------------------------
 // Each language's literals as its reader takes them. A sign after the
 // exponent mark (1e-9) stays outside the number where the language also
 // has the minus and plus operators: the body of a token runs on to the
@@ -324,6 +322,8 @@ void VrmlNumbers(const Builder& b, TSynRange* r)
               body);
     b.Literal(r, {"0x", "0X"}, kHexDigits);
 }
+
+// ---- languages ------------------------------------------------------------
 
 const Words& JsKeywords()
 {
