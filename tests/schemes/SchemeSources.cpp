@@ -137,6 +137,25 @@ Words Join(std::initializer_list<Words> lists)
 
 // ---- tree building ---------------------------------------------------------
 
+TCharSet Without(TCharSet set, const char* chars)
+{
+    for (const char* p = chars; *p; ++p)
+        set.reset(static_cast<unsigned char>(*p));
+    return set;
+}
+
+// The opening texts `prefix` followed by each of `chars`.
+Words Opens(const std::string& prefix, const char* chars)
+{
+    Words out;
+    for (const char* p = chars; *p; ++p)
+        out.push_back(prefix + *p);
+    return out;
+}
+
+constexpr const char* kDigits = "0123456789";
+constexpr const char* kHexDigits = "0123456789abcdefABCDEF";
+
 struct Builder {
     int32_t paper = kWhite;
 
@@ -176,6 +195,7 @@ struct Builder {
         parent->AddKeyList(std::move(k));
         return raw;
     }
+    // Digit runs, for text with no number syntax of its own (tag values).
     void Numbers(TSynRange* parent) const
     {
         auto s = std::make_unique<TSynSet>(StrToCharSet("0123456789"));
@@ -195,23 +215,112 @@ struct Builder {
     }
     // Numbers glued to units or suffixes (10px, 1.5em, 100%): a digit opens
     // a token that runs to the next delimiter. The digit never splits a word.
+    // A number may also begin with its point or sign (.5em, -1px, +.5).
     void UnitNumbers(TSynRange* parent) const
     {
-        static const char* names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-        for (const char* d : names) {
-            TSynRange* r = TermRange(parent, "Число", d, kNumber);
+        for (const auto& open : Join({Opens("", kDigits), Opens(".", kDigits), Opens("-", kDigits), Opens("+", kDigits),
+                                      Words{"-.", "+."}})) {
+            TSynRange* r = TermRange(parent, "Число", open, kNumber);
             r->Rule.OpenSymbol.LeftTermMode = 2;
             r->Delimiters.reset('.');
             r->Delimiters.reset('%');
         }
     }
+    // One form of a language's number literals: a token that begins with
+    // one of `opens` and runs on over the characters of `body`. Any other
+    // ASCII character ends it, so a malformed literal splits where the
+    // language's own reader splits it (0xfg: 0xf, then the word g); like
+    // every number it never begins inside a word (x0ff, a1e5, var_1).
+    void Literal(TSynRange* parent, const Words& opens, const char* body) const
+    {
+        TCharSet ends;
+        for (int c = 0x21; c < 0x7F; ++c)
+            ends.set(size_t(c));
+        ends = Without(ends, body);
+        std::vector<std::string> folded; // a case-blind range reads 0x and 0X alike
+        for (const auto& open : opens) {
+            const std::string f = parent->FoldText(open);
+            if (std::find(folded.begin(), folded.end(), f) != folded.end())
+                continue;
+            folded.push_back(f);
+            TSynRange* r = TermRange(parent, "Числа", open, kNumber);
+            r->Rule.OpenSymbol.LeftTermMode = 2;
+            r->Delimiters = ends;
+        }
+    }
 };
 
-TCharSet Without(TCharSet set, const char* chars)
+// ---- number literals --------------------------------------------------------
+// Each language's literals as its reader takes them. A sign after the
+// exponent mark (1e-9) stays outside the number where the language also
+// has the minus and plus operators: the body of a token runs on to the
+// first character that is not in it, and 10-1 must split at its minus.
+
+void JavaNumbers(const Builder& b, TSynRange* r)
 {
-    for (const char* p = chars; *p; ++p)
-        set.reset(static_cast<unsigned char>(*p));
-    return set;
+    // Decimal and octal integers and floats, with type suffixes. The
+    // fraction is a token of its own, begun by its point, so that the
+    // digit of a name such as _$1 never takes the point of _$1.size.
+    b.Literal(r, Opens("", kDigits), "0123456789_eElLfFdD");
+    b.Literal(r, Opens(".", kDigits), "0123456789_eEfFdD");
+    // Hexadecimal, with hexadecimal floats (0x1.8p3).
+    b.Literal(r, {"0x", "0X"}, "0123456789abcdefABCDEF_.pPlL");
+    b.Literal(r, {"0b", "0B"}, "01_lL");
+}
+
+// `full` false leaves out the octal and binary forms, rare in the short
+// code of event attributes, which the page holds many copies of.
+void JsNumbers(const Builder& b, TSynRange* r, bool full)
+{
+    // The n of a BigInt; no type suffixes. The fraction begins a token of
+    // its own, as in Java.
+    b.Literal(r, Opens("", kDigits), "0123456789_eEn");
+    b.Literal(r, Opens(".", kDigits), "0123456789_eE");
+    b.Literal(r, {"0x", "0X"}, "0123456789abcdefABCDEF_n");
+    if (!full)
+        return;
+    b.Literal(r, {"0o", "0O"}, "01234567_n");
+    b.Literal(r, {"0b", "0B"}, "01_n");
+}
+
+void PhpNumbers(const Builder& b, TSynRange* r)
+{
+    b.Literal(r, Opens("", kDigits), "0123456789_.eE");
+    b.Literal(r, Opens(".", kDigits), "0123456789_eE");
+    b.Literal(r, {"0x", "0X"}, "0123456789abcdefABCDEF_");
+    b.Literal(r, {"0o", "0O"}, "01234567_");
+    b.Literal(r, {"0b", "0B"}, "01_");
+}
+
+void PerlNumbers(const Builder& b, TSynRange* r)
+{
+    // The point is left out: 1..9 is a range, and a scheme cannot tell
+    // one point from two.
+    b.Literal(r, Opens("", kDigits), "0123456789_eE");
+    b.Literal(r, {"0x", "0X"}, "0123456789abcdefABCDEF_");
+    b.Literal(r, {"0o", "0O"}, "01234567_");
+    b.Literal(r, {"0b", "0B"}, "01_");
+}
+
+void VbsNumbers(const Builder& b, TSynRange* r)
+{
+    b.Literal(r, Opens("", kDigits), "0123456789.eE");
+    b.Literal(r, Opens(".", kDigits), "0123456789eE");
+    // &HFF and &O17, a trailing & making them Long. A digit must follow the
+    // prefix, so that "a"&Hour(t) keeps its function.
+    b.Literal(r, Opens("&H", "0123456789ABCDEF"), "0123456789abcdefABCDEF&");
+    b.Literal(r, Opens("&O", "01234567"), "01234567&");
+}
+
+void VrmlNumbers(const Builder& b, TSynRange* r)
+{
+    // Signed floats and integers, and hexadecimal integers (SFInt32,
+    // SFImage); the file has no operators, so a sign is always the number's.
+    const char* body = "0123456789.eE+-";
+    b.Literal(r, Join({Opens("", kDigits), Opens(".", kDigits), Opens("-", kDigits), Opens("+", kDigits),
+                       Words{"-.", "+."}}),
+              body);
+    b.Literal(r, {"0x", "0X"}, kHexDigits);
 }
 
 // ---- languages ------------------------------------------------------------
@@ -317,7 +426,7 @@ void FillJsRules(const Builder& b, TSynRange* r, char closeQuote, bool full, boo
     b.Keys(r, "Объекты", kObject, JsObjects());
     if (full)
         b.Keys(r, "Методы и свойства", kBuiltin, JsMembers());
-    b.Numbers(r);
+    JsNumbers(b, r, full);
 }
 
 void FillJs(const Builder& b, TSynRange* r, const char closeQuote = 0, bool full = true)
@@ -389,7 +498,7 @@ void FillVbs(const Builder& b, TSynRange* r, bool asp)
     b.Keys(r, "Константы", kConstant, Clean(TableNames("VBSTypeTable") + VbsConstants(), false, false, VbsStatements()));
     if (asp)
         b.Keys(r, "Объекты ASP", kObject, AspObjects());
-    b.Numbers(r);
+    VbsNumbers(b, r);
 }
 
 const Words& PhpKeywords()
@@ -445,7 +554,7 @@ void FillPhp(const Builder& b, TSynRange* r)
                        Join({PhpKeywords(), Split("__CLASS__ __DIR__ __FILE__ __FUNCTION__ __LINE__ __METHOD__ "
                                                   "__NAMESPACE__ DIRECTORY_SEPARATOR E_ALL E_ERROR E_NOTICE E_PARSE "
                                                   "E_STRICT E_WARNING PHP_EOL PHP_INT_MAX PHP_OS PHP_VERSION")}))}));
-    b.Numbers(r);
+    PhpNumbers(b, r);
 }
 
 Words CssProperties() { return Clean(TableNames("CSSTable"), true, true); }
@@ -873,7 +982,7 @@ std::unique_ptr<TSynUniSyn> Vrml()
     b.Keys(root, "Типы полей", kType, Clean(types, false, false, keywords));
     b.Keys(root, "Узлы", kObject, Clean(nodes, false, false, keywords));
     b.Keys(root, "Поля", kVrmlField, Clean(fields, false, false, keywords));
-    b.Numbers(root);
+    VrmlNumbers(b, root);
     return h;
 }
 
@@ -985,7 +1094,7 @@ std::unique_ptr<TSynUniSyn> Perl()
     b.Keys(root, "Ключевые слова", kKeyword, keywords);
     b.Keys(root, "Функции", kBuiltin, Clean(TableNames("PerlFuncTable"), false, false, keywords));
     b.Keys(root, "Дескрипторы", kObject, Split("ARGV ARGVOUT DATA STDERR STDIN STDOUT"));
-    b.Numbers(root);
+    PerlNumbers(b, root);
     return h;
 }
 
@@ -1104,7 +1213,7 @@ std::unique_ptr<TSynUniSyn> Java()
     b.Keys(root, "Простые типы", kType, Split("boolean byte char double float int long short void"));
     b.Keys(root, "Константы", kConstant, Split("false null true"));
     b.Keys(root, "Классы", kObject, JavaTypes());
-    b.Numbers(root);
+    JavaNumbers(b, root);
     return h;
 }
 

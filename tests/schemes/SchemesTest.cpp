@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "SchemeSources.h"
 #include "highlight/LangCodes.h"
@@ -173,5 +176,126 @@ TEST(HtmlScheme, ColoursEachEmbeddedLanguageByItsOwnRules)
     const auto after = lookOf({"<?php // note ?> body"}, "body");
     EXPECT_TRUE(after.first.SameLook(*h.RootRange->Attributes)) << after.second.toStdString();
 }
+
+// ---- number literals -------------------------------------------------------
+
+struct LiteralCase {
+    const char* scheme;
+    std::vector<std::string> before; // lines that lead into the block under test
+    std::string line;
+    std::string marked; // the line with each run in the colour of numbers in [ ]
+};
+
+void PrintTo(const LiteralCase& c, std::ostream* os) { *os << c.scheme << ": " << c.line; }
+
+// Each language's literals are one run of the number colour, as its reader
+// takes them; a malformed one splits where the reader splits it, and a
+// digit inside a name never starts a number.
+std::vector<LiteralCase> LiteralCases()
+{
+    return {
+        {"JAVA", {}, "x = 0xff + 0XFF + 0b1011 + 0B11 + 017;", "x = [0xff] + [0XFF] + [0b1011] + [0B11] + [017];"},
+        {"JAVA", {}, "n = 1_000_000 + 10L + 0x1FL + 0b1l;", "n = [1_000_000] + [10L] + [0x1FL] + [0b1l];"},
+        {"JAVA", {}, "d = 3.14f + 1e9 + 2.5E10d + .5 + 0.5D;", "d = [3.14f] + [1e9] + [2.5E10d] + [.5] + [0.5D];"},
+        {"JAVA", {}, "h = 0x1Fp3 + 0x1.8p1f;", "h = [0x1Fp3] + [0x1.8p1f];"},
+        // Java has neither 0o nor BigInts: the reader stops before the letter.
+        {"JAVA", {}, "e = 0xfg + 0o17 + 1n + 12abc;", "e = [0xf]g + [0]o17 + [1]n + [12]abc;"},
+        {"JAVA", {}, "x0ff = a1e5 + var_1 + ISO_8859_1 + b64;", "x0ff = a1e5 + var_1 + ISO_8859_1 + b64;"},
+        {"JAVA", {}, "i = n-1; j = a[10-1];", "i = n-[1]; j = a[[10]-[1]];"},
+        // The sign of an exponent stays outside (see the scheme sources).
+        {"JAVA", {}, "t = 1e-9;", "t = [1e]-[9];"},
+
+        {"JS", {}, "a = 0xff + 0XFF + 0o17 + 0O17 + 0b11 + 0B11;",
+         "a = [0xff] + [0XFF] + [0o17] + [0O17] + [0b11] + [0B11];"},
+        {"JS", {}, "b = 1_000_000 + 1e9 + 1.5 + .5 + 10n + 0x1Fn + 017;",
+         "b = [1_000_000] + [1e9] + [1.5] + [.5] + [10n] + [0x1Fn] + [017];"},
+        // No type suffixes, no hexadecimal floats.
+        {"JS", {}, "c = 3.14f + 10L + 0x1Fp3 + 0b12;", "c = [3.14]f + [10]L + [0x1F]p3 + [0b1]2;"},
+        {"JS", {}, "x0ff = a1e5 + var_1 + _$1.size;", "x0ff = a1e5 + var_1 + _$[1].size;"},
+        {"HTML", {"<script>"}, "var x = 0xff + .5 + 0b11;", "var x = [0xff] + [.5] + [0b11];"},
+        {"HTML", {}, "<a onclick=\"f(0x1F, 0.5, 1_000)\">", "<a onclick=\"f([0x1F], [0.5], [1_000])\">"},
+
+        {"PHP", {}, "<?php $a = 0x1A + 0X1a + 0b11 + 0o17 + 1_000 + 1.5 + .5 + 1e3; ?>",
+         "<?php $a = [0x1A] + [0X1a] + [0b11] + [0o17] + [1_000] + [1.5] + [.5] + [1e3]; ?>"},
+        {"PHP", {}, "<?php $b = 0x1g + x0ff + a1e5 + var_1 + $v1; ?>", "<?php $b = [0x1]g + x0ff + a1e5 + var_1 + $v1; ?>"},
+        {"HTML", {}, "<?php $a = 0b11 + 0x1A; ?>", "<?php $a = [0b11] + [0x1A]; ?>"},
+
+        {"PERL", {}, "$a = 0xff + 0XFF + 0b101 + 0o17 + 1_000 + 1e5 + 017;",
+         "$a = [0xff] + [0XFF] + [0b101] + [0o17] + [1_000] + [1e5] + [017];"},
+        {"PERL", {}, "for (1..10) { $x0ff = a1e5(var_1); }", "for ([1]..[10]) { $x0ff = a1e5(var_1); }"},
+        // The point is no part of a Perl number here: 1..10 is a range.
+        {"PERL", {}, "$v = 1.5;", "$v = [1].[5];"},
+
+        {"VBS", {}, "x = &HFF + &hff + &O17 + &HFF& + &o17& + 1.5 + .5 + 1E3",
+         "x = [&HFF] + [&hff] + [&O17] + [&HFF&] + [&o17&] + [1.5] + [.5] + [1E3]"},
+        {"VBS", {}, "s = \"a\"&Hour(t) & x0ff & a1e5 & var_1 & &HFG",
+         "s = \"a\"&Hour(t) & x0ff & a1e5 & var_1 & [&HF]G"},
+        {"HTML", {}, "<% x = &H1F + 0.5 %>", "<% x = [&H1F] + [0.5] %>"},
+
+        {"VRML", {}, "translation -0.5 1.5e-3 +2 .5 -.5 1.", "translation [-0.5] [1.5e-3] [+2] [.5] [-.5] [1.]"},
+        {"VRML", {}, "image 2 1 3 0xFF0000 0X00ff00", "image [2] [1] [3] [0xFF0000] [0X00ff00]"},
+        {"VRML", {}, "DEF x0ff Transform { } ROUTE a1e5.set_1 TO var_1.b", "DEF x0ff Transform { } ROUTE a1e5.set_1 TO var_1.b"},
+
+        {"CSS", {"p {"}, "margin: .5em -1px -.5em +2px 10% 1.5em 1e-3em 0;",
+         "margin: [.5em] [-1px] [-.5em] [+2px] [10%] [1.5em] [1e-3em] [0];"},
+        {"CSS", {"p {"}, "color: #fff; -webkit-box-flex: 1; grid-area: col-1", "color: [#fff]; -webkit-box-flex: [1]; grid-area: col-1"},
+        {"CSS", {}, "h1 { margin: 0 }", "h1 { margin: [0] }"},
+        {"HTML", {}, "<p style=\"margin: -.5em\">", "<p style=\"margin: [-.5em]\">"},
+        // Tag values have no number syntax: digits alone, as before.
+        {"HTML", {}, "<td width=100 height=50%>", "<td width=[100] height=[50]%>"},
+    };
+}
+
+class NumberLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(NumberLiteral, IsOneRunOfTheNumberColour)
+{
+    const LiteralCase& c = GetParam();
+    TSynUniSyn h;
+    h.LoadFromFile(CarriedPath(QString::fromLatin1(c.scheme)));
+    // The looks of the rules that colour numbers.
+    std::vector<TSynAttributes> looks;
+    std::vector<const TSynRange*> stack{h.RootRange.get()};
+    while (!stack.empty()) {
+        const TSynRange* r = stack.back();
+        stack.pop_back();
+        if (r->Name == QStringLiteral("Числа") || r->Name == QStringLiteral("Число"))
+            looks.push_back(*r->Attributes);
+        for (const auto& s : r->Sets)
+            if (s->Name == QStringLiteral("Числа"))
+                looks.push_back(*s->Attributes);
+        for (const auto& sub : r->Ranges)
+            stack.push_back(sub.get());
+    }
+    ASSERT_FALSE(looks.empty());
+    auto isNumber = [&](const TSynAttributes& a) {
+        return std::any_of(looks.begin(), looks.end(), [&](const TSynAttributes& l) { return l.SameLook(a); });
+    };
+    h.ResetRange();
+    for (const std::string& line : c.before) {
+        h.SetLine(line);
+        while (!h.GetEol())
+            h.Next();
+    }
+    std::vector<bool> number(c.line.size(), false);
+    h.SetLine(c.line);
+    while (!h.GetEol()) {
+        if (isNumber(h.GetTokenAttribute()))
+            for (int k = h.GetTokenPos(); k < h.GetTokenPos() + h.GetTokenLen(); ++k)
+                number[size_t(k)] = true;
+        h.Next();
+    }
+    std::string marked;
+    for (size_t k = 0; k < c.line.size(); ++k) {
+        if (number[k] && (k == 0 || !number[k - 1]))
+            marked += '[';
+        marked += c.line[k];
+        if (number[k] && (k + 1 == c.line.size() || !number[k + 1]))
+            marked += ']';
+    }
+    EXPECT_EQ(marked, c.marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, NumberLiteral, ::testing::ValuesIn(LiteralCases()));
 
 } // namespace
