@@ -118,13 +118,26 @@ qint64 ThreadCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-void Open(benchmark::State& state, const Language& l, bool ours)
+// Ours and the bare widget in turn, the order changing each run, so a
+// change in the machine's load falls on both alike.
+void Open(benchmark::State& state, const Language& l)
 {
     const QByteArray& bytes = RealText(l, kBig);
+    bool oursFirst = false;
     for (auto _ : state) {
-        const qint64 start = ThreadCpuNs();
-        auto ed = ours ? OpenOurs(bytes, l) : OpenBare(bytes, l, false);
-        Record(state, Name(l, "open", ours), ThreadCpuNs() - start);
+        qint64 both = 0;
+        for (bool ours : {oursFirst, !oursFirst}) {
+            const qint64 start = ThreadCpuNs();
+            auto ed = ours ? OpenOurs(bytes, l) : OpenBare(bytes, l, false);
+            const qint64 ns = ThreadCpuNs() - start;
+            ed.reset();
+            const std::string name = Name(l, "open", ours);
+            if (!g_ms.count(name) || double(ns) / 1e6 < g_ms[name])
+                g_ms[name] = double(ns) / 1e6;
+            both += ns;
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(double(both) / 1e9);
     }
 }
 
@@ -213,10 +226,10 @@ void Register()
         if (RealText(l, kSmall).isEmpty())
             continue;
         const std::string tag = std::string("/") + l.name;
+        benchmark::RegisterBenchmark(("Open50MB" + tag + "/bare+ours").c_str(), [&l](benchmark::State& s) { Open(s, l); })
+            ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
         for (bool ours : {false, true}) {
             const std::string who = ours ? "/ours" : "/bare";
-            benchmark::RegisterBenchmark(("Open50MB" + tag + who).c_str(), [&l, ours](benchmark::State& s) { Open(s, l, ours); })
-                ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
             benchmark::RegisterBenchmark(("Type50KB" + tag + who).c_str(),
                                          [&l, ours](benchmark::State& s) { Type(s, l, kSmall, ours); })
                 ->Unit(benchmark::kMicrosecond)->Iterations(50)->UseManualTime();
@@ -260,7 +273,7 @@ int main(int argc, char** argv)
         std::printf("%-18s %8.1f %8.1f %8.2f %8.3f %8.3f %8.2f %8.3f %8.3f %8.2f %8.1f %8.1f %8.2f\n", l.name, ob, oo,
                     oo / ob, ts, tb, tb / ts, pb, po, po / pb, mb, mo, mo / mb);
     }
-    std::printf("(open: best of the runs in thread CPU time, yardstick the bare widget holding the text; one key: mean of the keys, "
+    std::printf("(open: best of five runs in thread CPU time, bare and ours in turn, yardstick the bare widget holding the text; one key: mean of the keys, "
                 "yardstick ours at 50 KB; page down: mean per page, and memory: yardstick the bare widget with "
                 "QScintilla's lexer for the language where it has one)\n");
     return 0;

@@ -179,6 +179,11 @@ private:
         bool insert = true, modified = false, readOnly = false;
         TSelectionMode mode = TSelectionMode::Normal;
     };
+    // Loading in steps: the format and the size of the whole UTF-8 text,
+    // the text in pieces, then the end (undo cleared, unmodified).
+    void BeginLoad(const TTextFormat& format, qsizetype utf8Size);
+    void AppendLoaded(const char* utf8, qsizetype size);
+    void EndLoad();
     QByteArray Utf8Range(int startPos, int endPos) const;
     QString TextRange(int startPos, int endPos) const;
     void ReplaceRange(int startPos, int endPos, const QString& text);
@@ -205,6 +210,7 @@ private:
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
     bool loading_ = false;
+    bool loadReadOnly_ = false; // the read-only state to restore after loading
     bool changePending_ = false; // textChanged is owed (see NoteChange)
     int lastLineCount_ = 1;
     std::array<int, kBookmarkCount> bookmarkHandle_{};
