@@ -83,10 +83,13 @@ TSynEdit::TSynEdit(QWidget* parent)
                   SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD);
     lastLineCount_ = int(SendScintilla(SCI_GETLINECOUNT));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char* text, int length, int, int, int, int, int, int) {
+            [this](int pos, int type, const char* text, int length, int, int, int, int, int, int) {
                 CheckInsertion(type, text, length);
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
                     NoteChange();
+                if ((type & SC_MOD_BEFOREDELETE) && length > 0
+                    && SendScintilla(SCI_LINEFROMPOSITION, pos) != SendScintilla(SCI_LINEFROMPOSITION, pos + length))
+                    ++linesJoined_;
             });
     // Drawn here: a character marker is clipped to the width Scintilla
     // measures in the gutter's font, which a substituted font gets wrong.

@@ -84,6 +84,10 @@ public:
 
     QStringList Lines() const;
     int LineCount() const;           // as a string list counts them
+    // Counts the deletions that took a line break (and so joined lines,
+    // piling their markers on one): what follows edits line by line can
+    // tell from it whether it has anything to do.
+    quint64 LinesJoined() const { return linesJoined_; }
     QString LineText(int line) const; // 1-based, without the line break
 
     // --- positions --------------------------------------------------------
@@ -213,6 +217,7 @@ private:
     bool loadReadOnly_ = false; // the read-only state to restore after loading
     bool changePending_ = false; // textChanged is owed (see NoteChange)
     int lastLineCount_ = 1;
+    quint64 linesJoined_ = 0;
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};
 };

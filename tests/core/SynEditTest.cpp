@@ -314,6 +314,51 @@ TEST(SynEdit, EveryEditIsStillReportedWithLineCountChanges)
     }
 }
 
+// Deletions that take a line break are counted, by key, by program and by
+// undo; edits within a line are not.
+TEST(SynEdit, LinesJoinedCountsTheDeletionsOfLineBreaks)
+{
+    auto key = [](Qt::Key k, const QString& text = {}) {
+        return [k, text](TSynEdit& e) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(&e, &press);
+        };
+    };
+    struct Case {
+        const char* name;
+        int line, column; // the caret before the edit
+        std::function<void(TSynEdit&)> edit;
+        bool joins;
+    } cases[] = {
+        {"typed letter", 2, 2, key(Qt::Key_X, QStringLiteral("x")), false},
+        {"Backspace within a line", 2, 3, key(Qt::Key_Backspace), false},
+        {"Backspace at a line start", 2, 1, key(Qt::Key_Backspace), true},
+        {"Delete at a line end", 1, 4, key(Qt::Key_Delete), true},
+        {"Delete of a CR LF line break", 2, 4, key(Qt::Key_Delete), true},
+        {"typed over lines", 1, 2, [&key](TSynEdit& e) {
+             e.Select(1, 5);
+             key(Qt::Key_X, QStringLiteral("x"))(e);
+         }, true},
+        {"selection within a line replaced", 1, 1, [](TSynEdit& e) {
+             e.Select(0, 2);
+             e.SetSelText(QStringLiteral("a\nb"));
+         }, false},
+        {"undo of a typed Return", 3, 2, [&key](TSynEdit& e) {
+             key(Qt::Key_Return, QStringLiteral("\r"))(e);
+             e.undo();
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSynEdit e;
+        e.LoadFromBytes("abc\ndef\r\nghi");
+        e.SetCaretXY(c.column, c.line);
+        const quint64 before = e.LinesJoined();
+        c.edit(e);
+        EXPECT_EQ(e.LinesJoined() != before, c.joins);
+    }
+}
+
 TEST(KeyMap, LatinKeyWhateverTheLayout)
 {
     struct Case { int key; quint32 scan; int expected; };
