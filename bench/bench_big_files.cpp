@@ -19,8 +19,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QWindow>
 #include <cstdio>
 #include <fstream>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <unistd.h>
@@ -39,6 +41,15 @@ namespace {
 constexpr qsizetype kBig = qsizetype(50) << 20;
 constexpr qsizetype kSmall = qsizetype(50) << 10;
 
+// Shown and painted once: the first paint comes with the window's exposure,
+// which the event loop delivers; a repaint before it paints nothing.
+void ShowPainted(QsciScintilla* ed)
+{
+    ed->show();
+    for (int i = 0; i < 1000 && !(ed->windowHandle() && ed->windowHandle()->isExposed()); ++i)
+        QApplication::processEvents();
+}
+
 std::unique_ptr<QsciScintilla> OpenOurs(const QByteArray& bytes, const Language& l)
 {
     auto ed = std::make_unique<TSynEdit>();
@@ -46,23 +57,22 @@ std::unique_ptr<QsciScintilla> OpenOurs(const QByteArray& bytes, const Language&
     ed->setFolding(QsciScintilla::BoxedTreeFoldStyle);
     ed->LoadFromBytes(bytes);
     AttachHighlighter(ed.get(), SchemeOf(QLatin1String(l.scheme)));
-    ed->show();
-    ed->repaint();
+    ShowPainted(ed.get());
     return ed;
 }
 
 // The bare widget; `lexer` false: nothing but the text, as the widget holds
-// it at the least.
+// it at the least. The window is ours: the same size and folding margin.
 std::unique_ptr<QsciScintilla> OpenBare(const QByteArray& bytes, const Language& l, bool lexer)
 {
     auto ed = std::make_unique<QsciScintilla>();
     ed->setUtf8(true);
     ed->resize(900, 700);
+    ed->setFolding(QsciScintilla::BoxedTreeFoldStyle);
     ed->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
     ed->SendScintilla(B::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     ed->SendScintilla(B::SCI_SETUNDOCOLLECTION, 1UL);
     if (lexer) {
-        ed->setFolding(QsciScintilla::BoxedTreeFoldStyle);
         if (QsciLexer* lx = Yardstick(QLatin1String(l.yardstick), ed.get())) {
             ed->setLexer(lx);
         } else if (*l.yardstick) {
@@ -70,8 +80,7 @@ std::unique_ptr<QsciScintilla> OpenBare(const QByteArray& bytes, const Language&
             ed->SendScintilla(B::SCI_SETPROPERTY, "fold", "1");
         }
     }
-    ed->show();
-    ed->repaint();
+    ShowPainted(ed.get());
     return ed;
 }
 
@@ -100,14 +109,35 @@ double Mean(const std::string& name)
 
 std::string Name(const Language& l, const char* what, bool ours) { return std::string(l.name) + (ours ? " ours " : " bare ") + what; }
 
-void Open(benchmark::State& state, const Language& l, bool ours)
+// The CPU time of this thread, where all the work of opening happens: the
+// machine may be busy with others, which stretches the wall time.
+qint64 ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Ours and the bare widget in turn, the order changing each run, so a
+// change in the machine's load falls on both alike.
+void Open(benchmark::State& state, const Language& l)
 {
     const QByteArray& bytes = RealText(l, kBig);
+    bool oursFirst = false;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto ed = ours ? OpenOurs(bytes, l) : OpenBare(bytes, l, false);
-        Record(state, Name(l, "open", ours), t.nsecsElapsed());
+        qint64 both = 0;
+        for (bool ours : {oursFirst, !oursFirst}) {
+            const qint64 start = ThreadCpuNs();
+            auto ed = ours ? OpenOurs(bytes, l) : OpenBare(bytes, l, false);
+            const qint64 ns = ThreadCpuNs() - start;
+            ed.reset();
+            const std::string name = Name(l, "open", ours);
+            if (!g_ms.count(name) || double(ns) / 1e6 < g_ms[name])
+                g_ms[name] = double(ns) / 1e6;
+            both += ns;
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(double(both) / 1e9);
     }
 }
 
@@ -196,10 +226,10 @@ void Register()
         if (RealText(l, kSmall).isEmpty())
             continue;
         const std::string tag = std::string("/") + l.name;
+        benchmark::RegisterBenchmark(("Open50MB" + tag + "/bare+ours").c_str(), [&l](benchmark::State& s) { Open(s, l); })
+            ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
         for (bool ours : {false, true}) {
             const std::string who = ours ? "/ours" : "/bare";
-            benchmark::RegisterBenchmark(("Open50MB" + tag + who).c_str(), [&l, ours](benchmark::State& s) { Open(s, l, ours); })
-                ->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
             benchmark::RegisterBenchmark(("Type50KB" + tag + who).c_str(),
                                          [&l, ours](benchmark::State& s) { Type(s, l, kSmall, ours); })
                 ->Unit(benchmark::kMicrosecond)->Iterations(50)->UseManualTime();
@@ -243,7 +273,7 @@ int main(int argc, char** argv)
         std::printf("%-18s %8.1f %8.1f %8.2f %8.3f %8.3f %8.2f %8.3f %8.3f %8.2f %8.1f %8.1f %8.2f\n", l.name, ob, oo,
                     oo / ob, ts, tb, tb / ts, pb, po, po / pb, mb, mo, mo / mb);
     }
-    std::printf("(open: best of the runs, yardstick the bare widget holding the text; one key: mean of the keys, "
+    std::printf("(open: best of five runs in thread CPU time, bare and ours in turn, yardstick the bare widget holding the text; one key: mean of the keys, "
                 "yardstick ours at 50 KB; page down: mean per page, and memory: yardstick the bare widget with "
                 "QScintilla's lexer for the language where it has one)\n");
     return 0;

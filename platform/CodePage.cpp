@@ -166,16 +166,15 @@ bool IsCp1251Text(const QString& text)
     return true;
 }
 
-QByteArray Cp1251ToUtf8(const QByteArray& bytes)
+int Cp1251Utf8Length(unsigned char byte)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype size = n;
-    for (qsizetype i = 0; i < n; ++i)
-        if (s[i] >= 0x80)
-            size += kCp1251[s[i]] < 0x800 ? 1 : 2;
-    QByteArray out(size, Qt::Uninitialized);
-    char* d = out.data();
+    return byte < 0x80 ? 1 : kCp1251[byte] < 0x800 ? 2 : 3;
+}
+
+qsizetype Cp1251ToUtf8(const char* bytes, qsizetype n, char* out)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    char* d = out;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char b = s[i];
         if (b < 0x80) {
@@ -191,6 +190,18 @@ QByteArray Cp1251ToUtf8(const QByteArray& bytes)
         }
         *d++ = char(0x80 | (u & 0x3F));
     }
+    return d - out;
+}
+
+QByteArray Cp1251ToUtf8(const QByteArray& bytes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        size += Cp1251Utf8Length(s[i]);
+    QByteArray out(size, Qt::Uninitialized);
+    Cp1251ToUtf8(bytes.constData(), n, out.data());
     return out;
 }
 
@@ -256,6 +267,12 @@ QByteArray Utf8ToCp1251(QByteArrayView utf8, qsizetype* firstBad)
     }
     out.truncate(o);
     return out;
+}
+
+int Utf8SequenceLength(const unsigned char* s, qsizetype i, qsizetype n)
+{
+    int len = 1;
+    return NextUtf8(s, i, n, len) == char32_t(-1) ? 0 : len;
 }
 
 bool IsValidUtf8(const QByteArray& bytes, bool* nonAscii)

@@ -29,12 +29,19 @@ bool IsCp1251Text(const QString& text);
 // outside the code page (or a broken sequence); `firstBad` (if given)
 // receives the byte offset of the first one in the UTF-8 text, or -1.
 QByteArray Cp1251ToUtf8(const QByteArray& bytes);
+// The same into `out`, which has room for 3 * n bytes; gives the bytes written.
+qsizetype Cp1251ToUtf8(const char* bytes, qsizetype n, char* out);
+// The UTF-8 length of one Windows-1251 byte's character: 1, 2 or 3.
+int Cp1251Utf8Length(unsigned char byte);
 QByteArray Utf8ToCp1251(QByteArrayView utf8, qsizetype* firstBad = nullptr);
 
 // True when the bytes are well-formed UTF-8: no overlong forms, no
 // surrogates, nothing past U+10FFFF. `nonAscii` (if given) tells whether any
 // byte is 0x80 or above.
 bool IsValidUtf8(const QByteArray& bytes, bool* nonAscii = nullptr);
+// The length of the well-formed UTF-8 sequence at s[i] (of n bytes), by the
+// same rule; 0 when it is broken.
+int Utf8SequenceLength(const unsigned char* s, qsizetype i, qsizetype n);
 // A file's text is UTF-8 when it starts with the UTF-8 mark, or when it is
 // valid UTF-8 holding non-ASCII bytes; every other file is Windows-1251.
 bool IsUtf8FileText(const QByteArray& bytes, bool* bom = nullptr);

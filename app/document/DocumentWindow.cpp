@@ -682,7 +682,11 @@ bool TfmEditor::AutoCloseBlock()
     const QString before = TrimRightText(line.left(col - 1));
     if (TrimText(before).isEmpty() || !before.endsWith(u'{'))
         return false;
-    const QString rest = TrimText(e->Text().mid(e->IndexOfLineStart(lineNo + 1)));
+    // The first text below the caret's line, read a line at a time: the
+    // rest of a big document is no copy to make at a key.
+    QString rest;
+    for (int l = lineNo + 1, n = e->LineCount(); l <= n && rest.isEmpty(); ++l)
+        rest = TrimText(e->LineText(l));
     if (!rest.isEmpty() && rest.startsWith(u'}'))
         return false;
     QString indent;

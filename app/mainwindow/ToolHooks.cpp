@@ -183,7 +183,14 @@ void AttachMarkCommands(TfmZKLMain* main)
             return;
         TSynEdit* e = w->seEditor;
         e->setProperty("zklMarksKept", true);
-        QObject::connect(e, &QsciScintilla::textChanged, e, [e] { NormalizeLineMarks(e); });
+        // Looking over every line at each key would cost in proportion to
+        // the document; markers pile up only where lines were joined.
+        QObject::connect(e, &QsciScintilla::textChanged, e, [e, joined = e->LinesJoined()]() mutable {
+            if (e->LinesJoined() == joined)
+                return;
+            joined = e->LinesJoined();
+            NormalizeLineMarks(e);
+        });
     });
 }
 

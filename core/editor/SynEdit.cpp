@@ -83,10 +83,13 @@ TSynEdit::TSynEdit(QWidget* parent)
                   SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD);
     lastLineCount_ = int(SendScintilla(SCI_GETLINECOUNT));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char* text, int length, int, int, int, int, int, int) {
+            [this](int pos, int type, const char* text, int length, int, int, int, int, int, int) {
                 CheckInsertion(type, text, length);
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
                     NoteChange();
+                if ((type & SC_MOD_BEFOREDELETE) && length > 0
+                    && SendScintilla(SCI_LINEFROMPOSITION, pos) != SendScintilla(SCI_LINEFROMPOSITION, pos + length))
+                    ++linesJoined_;
             });
     // Drawn here: a character marker is clipped to the width Scintilla
     // measures in the gutter's font, which a substituted font gets wrong.
@@ -180,23 +183,51 @@ QString TSynEdit::TextRange(int startPos, int endPos) const
 
 TTextFormat TSynEdit::LoadFromBytes(const QByteArray& bytes)
 {
-    TTextFormat format = DetectTextFormat(bytes);
+    const TTextScan scan = ScanText(bytes);
+    TTextFormat format = scan.Format;
     // Plain ASCII reads the same in both code pages: a document keeps its own
     // (an autosave copy of a UTF-8 document may hold no other character).
-    if (format.Encoding == TTextEncoding::Cp1251 && encoding_ == TTextEncoding::Utf8
-        && std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+    if (format.Encoding == TTextEncoding::Cp1251 && encoding_ == TTextEncoding::Utf8 && scan.Ascii)
         format.Encoding = TTextEncoding::Utf8;
-    if (format.Encoding == TTextEncoding::Utf8)
-        // The mark is skipped in place: no second copy of a big file.
-        LoadUtf8(format.Bom ? QByteArray::fromRawData(bytes.constData() + 3, bytes.size() - 3) : bytes, format);
-    else
-        LoadUtf8(Cp1251ToUtf8(bytes), format);
+    if (format.Encoding == TTextEncoding::Utf8 || scan.Ascii) {
+        // The mark is skipped in place, and ASCII is its own UTF-8: no
+        // second copy of a big file.
+        const qsizetype skip = format.Bom ? 3 : 0;
+        BeginLoad(format, bytes.size() - skip);
+        AppendLoaded(bytes.constData() + skip, bytes.size() - skip);
+        EndLoad();
+        return format;
+    }
+    // Converted a piece at a time straight into the editor: a whole
+    // converted copy would be fresh memory as big as the text, touched page
+    // by page. A piece never ends between CR and LF: the widget would count
+    // the pair as one line break but as two characters of the line index.
+    BeginLoad(format, scan.Utf8Size);
+    constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray buf(3 * kPiece, Qt::Uninitialized);
+    const char* s = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype at = 0; at < n;) {
+        qsizetype len = std::min(kPiece, n - at);
+        if (at + len < n && s[at + len - 1] == '\r' && s[at + len] == '\n')
+            --len;
+        AppendLoaded(buf.constData(), Cp1251ToUtf8(s + at, len, buf.data()));
+        at += len;
+    }
+    EndLoad();
     return format;
 }
 
 void TSynEdit::LoadUtf8(const QByteArray& utf8, const TTextFormat& format)
 {
-    const bool ro = isReadOnly();
+    BeginLoad(format, utf8.size());
+    AppendLoaded(utf8.constData(), utf8.size());
+    EndLoad();
+}
+
+void TSynEdit::BeginLoad(const TTextFormat& format, qsizetype utf8Size)
+{
+    loadReadOnly_ = isReadOnly();
     setReadOnly(false);
     encoding_ = format.Encoding;
     SetLineBreak(format.LineBreak);
@@ -210,17 +241,29 @@ void TSynEdit::LoadUtf8(const QByteArray& utf8, const TTextFormat& format)
     // appending to an empty buffer that room is a few bytes, so one of the
     // first keys typed into a big file stalled (seconds at 50 MB). The room
     // is reserved while the buffers are empty, where nothing is copied; it
-    // must exceed the text, or appending grows the buffers once more.
-    SendScintilla(SCI_ALLOCATE, (unsigned long)(utf8.size() + utf8.size() / 6 + 1024));
+    // must exceed the text, or appending grows the buffers once more. The
+    // widget fills all of it, so it is kept to what typing and ordinary
+    // pastes use: a megabyte at most.
+    const qsizetype room = std::min<qsizetype>(utf8Size / 6, qsizetype(1) << 20) + 1024;
+    SendScintilla(SCI_ALLOCATE, (unsigned long)(utf8Size + room));
+}
+
+void TSynEdit::AppendLoaded(const char* utf8, qsizetype size)
+{
     // By length: a NUL byte in the file is a character like any other.
-    SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
+    if (size > 0)
+        SendScintilla(SCI_APPENDTEXT, (unsigned long)size, utf8);
+}
+
+void TSynEdit::EndLoad()
+{
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     loading_ = false;
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     forcedModified_ = false;
     SendScintilla(SCI_GOTOPOS, 0);
-    setReadOnly(ro);
+    setReadOnly(loadReadOnly_);
     FlushChange();
 }
 

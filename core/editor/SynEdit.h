@@ -84,6 +84,10 @@ public:
 
     QStringList Lines() const;
     int LineCount() const;           // as a string list counts them
+    // Counts the deletions that took a line break (and so joined lines,
+    // piling their markers on one): what follows edits line by line can
+    // tell from it whether it has anything to do.
+    quint64 LinesJoined() const { return linesJoined_; }
     QString LineText(int line) const; // 1-based, without the line break
 
     // --- positions --------------------------------------------------------
@@ -179,6 +183,11 @@ private:
         bool insert = true, modified = false, readOnly = false;
         TSelectionMode mode = TSelectionMode::Normal;
     };
+    // Loading in steps: the format and the size of the whole UTF-8 text,
+    // the text in pieces, then the end (undo cleared, unmodified).
+    void BeginLoad(const TTextFormat& format, qsizetype utf8Size);
+    void AppendLoaded(const char* utf8, qsizetype size);
+    void EndLoad();
     QByteArray Utf8Range(int startPos, int endPos) const;
     QString TextRange(int startPos, int endPos) const;
     void ReplaceRange(int startPos, int endPos, const QString& text);
@@ -205,8 +214,10 @@ private:
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
     bool loading_ = false;
+    bool loadReadOnly_ = false; // the read-only state to restore after loading
     bool changePending_ = false; // textChanged is owed (see NoteChange)
     int lastLineCount_ = 1;
+    quint64 linesJoined_ = 0;
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};
 };

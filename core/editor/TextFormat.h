@@ -21,6 +21,16 @@ struct TTextFormat {
 // has none; on a tie the first of that order).
 TTextFormat DetectTextFormat(const QByteArray& bytes);
 
+// What one pass over a file's bytes tells: its format (as DetectTextFormat),
+// whether every byte is ASCII, and the size in UTF-8 of the text the editor
+// holds for it (without the UTF-8 mark; a Windows-1251 text converted).
+struct TTextScan {
+    TTextFormat Format;
+    bool Ascii = true;
+    qsizetype Utf8Size = 0;
+};
+TTextScan ScanText(const QByteArray& bytes);
+
 // The prevailing line break of a text's bytes, by the same rule.
 QByteArray PrevailingLineBreak(const QByteArray& bytes);
 

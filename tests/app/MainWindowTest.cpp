@@ -407,6 +407,30 @@ TEST_F(MainWindowTest, InsertAtCaretAndEditorCommands)
     EXPECT_TRUE(e->Text().startsWith(QString::fromUtf8("СТРОКА")));
 }
 
+// Enter after "{" adds the block unless the first text below the line is
+// "}", however many blank lines come between.
+TEST_F(MainWindowTest, BraceBlockLooksBelowBlankLinesForTheClosingBrace)
+{
+    TfmZKLMain* m = Start();
+    TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    struct Case {
+        const char* text;
+        int lines;  // after Enter at the end of the first line
+        int braces; // closing braces then
+    } cases[] = {
+        {"if (a) {\r\n\r\n \t \r\n  }", 5, 1},
+        {"if (a) {\r\n\r\n x }", 5, 2},
+        {"if (a) {\r\n\r\n\r\n", 5, 1},
+    };
+    for (const Case& c : cases) {
+        e->SetText(QString::fromUtf8(c.text));
+        e->SetSelStart(8);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(e->Lines().size(), c.lines) << c.text;
+        EXPECT_EQ(e->Text().count(u'}'), c.braces) << c.text;
+    }
+}
+
 TEST_F(MainWindowTest, TypingAids)
 {
     TfmZKLMain* m = Start();

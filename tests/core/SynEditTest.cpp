@@ -76,6 +76,72 @@ TEST(SynEdit, NulBytesSurviveLoadAndRead)
     EXPECT_FALSE(e.Modified());
 }
 
+// Loading reads the bytes once and converts a Windows-1251 file a piece at
+// a time into the editor: the text, the format found and the bytes written
+// back are those of the file, also where a piece ends between CR and LF or
+// next to a character of three UTF-8 bytes.
+TEST(SynEdit, LoadFromBytesKeepsTheTextTheCodePageAndTheLineBreaksOfEveryKindOfFile)
+{
+    using E = TTextEncoding;
+    const qsizetype piece = 256 * 1024;
+    auto big = [](qsizetype size, const QByteArray& unit, qsizetype at, const QByteArray& there) {
+        QByteArray b;
+        while (b.size() < size)
+            b += unit;
+        b.truncate(size);
+        b.replace(at, there.size(), there);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool editorUtf8; // the document was UTF-8 before
+        E encoding;
+        bool bom;
+        QByteArray lineBreak;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\n", false, E::Cp1251, false, "\r\n"},
+        {"LF", "a\nb\nc", false, E::Cp1251, false, "\n"},
+        {"CR", "a\rb\r", false, E::Cp1251, false, "\r"},
+        {"mixed", "a\r\nb\nc\rd\r\ne\r", false, E::Cp1251, false, "\r\n"},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + QString::fromUtf8("ёж\r\nx").toUtf8(), false, E::Utf8, true, "\r\n"},
+        {"UTF-8 mark only", "\xEF\xBB\xBF", false, E::Utf8, true, "\n"},
+        {"UTF-8", QString::fromUtf8("Ёж\nёлка\n").toUtf8(), false, E::Utf8, false, "\n"},
+        {"Windows-1251", Cp("Ёж\r\n\xe2\x80\x94 ёлка №1"), false, E::Cp1251, false, "\r\n"},
+        {"invalid UTF-8", QByteArray("a\xD0\r\n\xC0\xAF\xED\xA0\x80") + QString::fromUtf8("ё").toUtf8(), false,
+         E::Cp1251, false, "\r\n"},
+        {"ASCII into a UTF-8 document", "a\nb", true, E::Utf8, false, "\n"},
+        {"ASCII into a Windows-1251 document", "a\nb", false, E::Cp1251, false, "\n"},
+        {"CR LF across pieces", big(3 * piece, Cp("ж\r\nabc"), piece - 1, "\r\n"), false, E::Cp1251, false, "\r\n"},
+        {"CR at the end of a piece", big(2 * piece + 5, Cp("ж\rabc"), piece - 1, "\r\r\n"), false, E::Cp1251, false,
+         "\r"},
+        {"long character at the end of a piece", big(piece + 3, Cp("\xe2\x80\x94\nя"), piece - 2, "\x96\x97"),
+         false, E::Cp1251, false, "\n"},
+        {"big UTF-8", big(piece + 7, QString::fromUtf8("ё\r\n").toUtf8(), 0, ""), false, E::Utf8, false, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        TSynEdit e;
+        e.SetEncoding(c.editorUtf8 ? E::Utf8 : E::Cp1251);
+        const TTextFormat f = e.LoadFromBytes(c.bytes);
+        EXPECT_EQ(f.Encoding, c.encoding) << c.what;
+        EXPECT_EQ(e.Encoding(), c.encoding) << c.what;
+        EXPECT_EQ(f.Bom, c.bom) << c.what;
+        EXPECT_EQ(f.LineBreak, c.lineBreak) << c.what;
+        EXPECT_EQ(e.LineBreak(), QString::fromLatin1(c.lineBreak)) << c.what;
+        const QByteArray text = c.encoding == E::Utf8 ? c.bytes.mid(c.bom ? 3 : 0) : Cp1251ToUtf8(c.bytes);
+        EXPECT_TRUE(e.Utf8Bytes() == text) << c.what;
+        if (c.encoding == E::Cp1251)
+            EXPECT_TRUE(Utf8ToCp1251(e.Utf8Bytes()) == c.bytes) << c.what;
+        // Every CR LF is one line break, wherever a piece ended.
+        const qsizetype breaks = c.bytes.count("\r\n") + c.bytes.count('\n') + c.bytes.count('\r') - 2 * c.bytes.count("\r\n");
+        EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), long(breaks + 1)) << c.what;
+        EXPECT_EQ(e.TextLength(), QString::fromUtf8(text).size()) << c.what;
+        EXPECT_FALSE(e.Modified()) << c.what;
+        e.SendScintilla(QsciScintillaBase::SCI_UNDO);
+        EXPECT_TRUE(e.Utf8Bytes() == text) << c.what << ": loading is no step to undo";
+    }
+}
+
 TEST(SynEdit, LinesCountAsAStringList)
 {
     struct Case { const char* text; int lines; };
@@ -245,6 +311,51 @@ TEST(SynEdit, EveryEditIsStillReportedWithLineCountChanges)
         EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK)
                       & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT),
                   0);
+    }
+}
+
+// Deletions that take a line break are counted, by key, by program and by
+// undo; edits within a line are not.
+TEST(SynEdit, LinesJoinedCountsTheDeletionsOfLineBreaks)
+{
+    auto key = [](Qt::Key k, const QString& text = {}) {
+        return [k, text](TSynEdit& e) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(&e, &press);
+        };
+    };
+    struct Case {
+        const char* name;
+        int line, column; // the caret before the edit
+        std::function<void(TSynEdit&)> edit;
+        bool joins;
+    } cases[] = {
+        {"typed letter", 2, 2, key(Qt::Key_X, QStringLiteral("x")), false},
+        {"Backspace within a line", 2, 3, key(Qt::Key_Backspace), false},
+        {"Backspace at a line start", 2, 1, key(Qt::Key_Backspace), true},
+        {"Delete at a line end", 1, 4, key(Qt::Key_Delete), true},
+        {"Delete of a CR LF line break", 2, 4, key(Qt::Key_Delete), true},
+        {"typed over lines", 1, 2, [&key](TSynEdit& e) {
+             e.Select(1, 5);
+             key(Qt::Key_X, QStringLiteral("x"))(e);
+         }, true},
+        {"selection within a line replaced", 1, 1, [](TSynEdit& e) {
+             e.Select(0, 2);
+             e.SetSelText(QStringLiteral("a\nb"));
+         }, false},
+        {"undo of a typed Return", 3, 2, [&key](TSynEdit& e) {
+             key(Qt::Key_Return, QStringLiteral("\r"))(e);
+             e.undo();
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSynEdit e;
+        e.LoadFromBytes("abc\ndef\r\nghi");
+        e.SetCaretXY(c.column, c.line);
+        const quint64 before = e.LinesJoined();
+        c.edit(e);
+        EXPECT_EQ(e.LinesJoined() != before, c.joins);
     }
 }
 

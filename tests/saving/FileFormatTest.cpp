@@ -17,6 +17,9 @@
 #include "tests/saving/SavingFixture.h"
 #include "tests/support/TestEnv.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
@@ -88,6 +91,59 @@ TEST(TextFormat, DetectsTheCodePageAndThePrevailingLineBreak)
         EXPECT_EQ(f.Encoding, c.encoding) << c.what;
         EXPECT_EQ(f.Bom, c.bom) << c.what;
         EXPECT_EQ(f.LineBreak, c.lineBreak) << c.what;
+    }
+}
+
+// The one walk over a file's bytes agrees with the rules taken one at a
+// time (the code page as IsUtf8FileText reads it, line breaks counted
+// plainly, the UTF-8 size of the converted text) on short runs of the bytes
+// where they could part: line breaks, UTF-8 lead and trail bytes, the mark,
+// broken sequences, at every offset of the eight-byte steps.
+TEST(TextFormat, OneWalkAgreesWithEachRuleOnItsOwn)
+{
+    const char alphabet[] = {'a', '\r', '\n', char(0xD0), char(0x81), char(0x96), char(0xE2), char(0x80),
+                             char(0xEF), char(0xBB), char(0xBF), char(0xC0), char(0xF0), char(0x9F), '\0'};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes;
+        const int n = int(next() % 41);
+        const bool ascii = round % 4 == 0; // many runs without a high byte
+        for (int i = 0; i < n; ++i)
+            bytes += alphabet[next() % (ascii ? 3 : sizeof alphabet)];
+        if (round % 7 == 0)
+            bytes.prepend("\xEF\xBB\xBF");
+        if (round % 5 == 0)
+            bytes += S("ёж").toUtf8();
+
+        qsizetype crlf = 0, lf = 0, cr = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++crlf;
+                ++i;
+            } else if (bytes[i] == '\r') {
+                ++cr;
+            } else if (bytes[i] == '\n') {
+                ++lf;
+            }
+        }
+        const QByteArray lineBreak = crlf + lf + cr == 0 ? "\n"
+            : crlf >= lf && crlf >= cr                   ? "\r\n"
+            : lf >= cr                                   ? "\n"
+                                                         : "\r";
+        bool bom = false;
+        const bool utf8 = IsUtf8FileText(bytes, &bom);
+        const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+
+        const TTextScan scan = ScanText(bytes);
+        const QByteArray hex = bytes.toHex(' ');
+        ASSERT_EQ(scan.Format.Encoding, utf8 ? TTextEncoding::Utf8 : TTextEncoding::Cp1251) << hex.constData();
+        ASSERT_EQ(scan.Format.Bom, bom) << hex.constData();
+        ASSERT_EQ(scan.Format.LineBreak, lineBreak) << hex.constData();
+        ASSERT_EQ(scan.Ascii, plain) << hex.constData();
+        ASSERT_EQ(scan.Utf8Size, utf8 ? bytes.size() - (bom ? 3 : 0) : Cp1251ToUtf8(bytes).size()) << hex.constData();
+        ASSERT_EQ(DetectTextFormat(bytes).LineBreak, lineBreak);
+        ASSERT_EQ(PrevailingLineBreak(bytes), lineBreak);
     }
 }
 
