@@ -13,6 +13,7 @@
 
 #include "core/Routines.h"
 #include "assist/CodeExplorerThread.h"
+#include "assist/MemoryTrim.h"
 #include "platform/MessageBox.h"
 #include "reference/RefTree.h"
 #include "reference/RefTreePanel.h"
@@ -199,7 +200,22 @@ void DisposeOffThread(std::shared_ptr<TExplorerView> view)
 {
     if (!view)
         return;
-    QThreadPool::globalInstance()->start([view = std::move(view)]() mutable { view.reset(); });
+    QThreadPool::globalInstance()->start([view = std::move(view)]() mutable {
+        // A big tree leaves the allocator holding its memory; give it back.
+        std::size_t nodes = std::size_t(view->Records.size());
+        if (view->Tree) {
+            std::function<void(const TExplorerNode&)> count = [&](const TExplorerNode& n) {
+                nodes += n.Children.size();
+                for (const auto& c : n.Children)
+                    count(*c);
+            };
+            for (int i = 0; i < view->Tree->TopCount(); ++i)
+                count(*view->Tree->Top(i));
+        }
+        view.reset();
+        if (nodes > kTrimAfterNodes)
+            ReturnFreedMemory();
+    });
 }
 } // namespace
 
