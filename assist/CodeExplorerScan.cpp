@@ -91,16 +91,22 @@ TCodeExplorerScan::TCodeExplorerScan(CancelFn cancel)
 {
 }
 
-QString TCodeExplorerScan::HashKey(const QString& name, const QString& cls, int line, int column)
-{
-    return name.toLower() + QChar(0x1F) + cls.toLower() + QChar(0x1F) + QString::number(line)
-           + QChar(0x1F) + QString::number(column);
-}
-
 int TCodeExplorerScan::FindRecord(const QString& name, const QString& cls, int line,
                                   int column) const
 {
-    return index_.value(HashKey(name, cls, line, column), -1);
+    // Names and classes match with case ignored, as the keys always did.
+    QString lowerName, lowerCls;
+    for (int i = firstAt_.value(PositionKey(line, column), -1); i >= 0 && i < records.size();
+         i = nextAt_[size_t(i)]) {
+        const TCodeExplRec& r = records[i];
+        if (lowerName.isNull()) {
+            lowerName = name.toLower();
+            lowerCls = cls.toLower();
+        }
+        if (r.Name.toLower() == lowerName && r.OwnerClass.toLower() == lowerCls)
+            return i;
+    }
+    return -1;
 }
 
 void TCodeExplorerScan::SetText(const QString& text, const QString& key)
@@ -272,8 +278,7 @@ bool TCodeExplorerScan::CollectHit(const QString& k, int line, int column, int o
                          || ((k == u"id" || k == u"name") && (lowerBare == u"id" || lowerBare == u"name"));
     if (ownWord)
         return true;
-    const QString key = HashKey(r.Name, className, line, column);
-    if (index_.contains(key))
+    if (FindRecord(r.Name, className, line, column) >= 0)
         return true;
 
     if (k == kDollar || k == kVar) {
@@ -312,7 +317,17 @@ bool TCodeExplorerScan::CollectHit(const QString& k, int line, int column, int o
             r.Extra = QString::number(bodyStart) + u'|' + QString::number(bodyEnd);
         }
     }
-    index_.insert(key, int(records.size()));
+    const int added = int(records.size());
+    const auto at = firstAt_.find(PositionKey(line, column));
+    if (at == firstAt_.end()) {
+        firstAt_.insert(PositionKey(line, column), added);
+    } else {
+        int last = *at;
+        while (nextAt_[size_t(last)] >= 0)
+            last = nextAt_[size_t(last)];
+        nextAt_[size_t(last)] = added;
+    }
+    nextAt_.push_back(-1);
     records << r;
     return true;
 }
@@ -334,7 +349,8 @@ bool TCodeExplorerScan::RescanClass(const TCodeExplRec& cls)
 void TCodeExplorerScan::Begin(const QString& docKey)
 {
     records.clear();
-    index_.clear();
+    firstAt_.clear();
+    nextAt_.clear();
     className.clear();
     abandoned_ = false;
     docFile = docKey;
@@ -360,7 +376,8 @@ void TCodeExplorerScan::ReleaseText()
     joined_ = QString();
     lineStarts_ = QList<int>();
     lineLengths_ = QList<int>();
-    index_ = QHash<QString, int>();
+    firstAt_ = QHash<quint64, int>();
+    nextAt_ = std::vector<int>();
 }
 
 bool TCodeExplorerScan::ScanAll(const QString& docKey)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace zkl {
 
@@ -86,11 +87,16 @@ private:
     bool ScanAll(const QString& docKey);
     void AddLine(qsizetype start, qsizetype length);
     bool Cancelled() const { return cancel_ && cancel_(); }
-    static QString HashKey(const QString& name, const QString& cls, int line, int column);
+    static quint64 PositionKey(int line, int column) { return (quint64(quint32(line)) << 32) | quint32(column); }
 
     CancelFn cancel_;
     QList<TCodeExplRec> records;
-    QHash<QString, int> index_; // FindRecord's hash: first record of each key
+    // FindRecord's lookup: the first record at each position, and for every
+    // record the next one at the same position (-1: none). Names are
+    // compared only among the few records of one position, so a pass keeps
+    // no key string per record.
+    QHash<quint64, int> firstAt_;
+    std::vector<int> nextAt_;
     QString className;
     int rangeStart = 0, rangeEnd = 0;
     QString scanFile;
