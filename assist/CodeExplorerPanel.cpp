@@ -13,6 +13,7 @@
 
 #include "core/Routines.h"
 #include "assist/CodeExplorerThread.h"
+#include "assist/MemoryTrim.h"
 #include "platform/MessageBox.h"
 #include "reference/RefTree.h"
 #include "reference/RefTreePanel.h"
@@ -199,7 +200,22 @@ void DisposeOffThread(std::shared_ptr<TExplorerView> view)
 {
     if (!view)
         return;
-    QThreadPool::globalInstance()->start([view = std::move(view)]() mutable { view.reset(); });
+    QThreadPool::globalInstance()->start([view = std::move(view)]() mutable {
+        // A big tree leaves the allocator holding its memory; give it back.
+        std::size_t nodes = std::size_t(view->Records.size());
+        if (view->Tree) {
+            std::function<void(const TExplorerNode&)> count = [&](const TExplorerNode& n) {
+                nodes += n.Children.size();
+                for (const auto& c : n.Children)
+                    count(*c);
+            };
+            for (int i = 0; i < view->Tree->TopCount(); ++i)
+                count(*view->Tree->Top(i));
+        }
+        view.reset();
+        if (nodes > kTrimAfterNodes)
+            ReturnFreedMemory();
+    });
 }
 } // namespace
 
@@ -214,6 +230,36 @@ TPendingRows::~TPendingRows()
         for (qsizetype i = e.Attached; i < e.Children.size(); ++i)
             delete e.Children[i];
 }
+
+namespace {
+// A node whose child rows wait: its row shows the expander meanwhile.
+void AddPendingEntry(TPendingRows& p, QTreeWidgetItem* item, TExplorerNode* n)
+{
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    p.ByItem.insert(item, p.Entries.size());
+    p.Entries.push_back({item, n, {}, 0, false});
+}
+
+// Makes the child rows of an entry; those with children of their own wait
+// in turn (their entries follow their parent's).
+void BuildEntry(TPendingRows& p, size_t entry)
+{
+    if (p.Entries[entry].Built)
+        return;
+    TExplorerNode* n = p.Entries[entry].Node;
+    QList<QTreeWidgetItem*> children;
+    children.reserve(qsizetype(n->Children.size()));
+    for (const auto& c : n->Children) {
+        auto* item = new TExplorerItem(c.get());
+        if (!c->Children.empty())
+            AddPendingEntry(p, item, c.get());
+        children << item;
+    }
+    TPendingRows::Entry& e = p.Entries[entry];
+    e.Children = std::move(children);
+    e.Built = true;
+}
+} // namespace
 
 std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& records,
                                                  const QString& docFile, bool collapseCats,
@@ -257,17 +303,8 @@ std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& reco
         if (n->Children.empty())
             return item;
         if (defer && !(shown && n->Expanded)) {
-            // Its rows wait; the expander shows meanwhile.
-            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-            TPendingRows& p = *view->Pending;
-            const size_t e = p.Entries.size();
-            p.Entries.push_back({item, n, {}, 0});
-            p.ByItem.insert(item, e);
-            QList<QTreeWidgetItem*> children;
-            children.reserve(qsizetype(n->Children.size()));
-            for (const auto& c : n->Children)
-                children << make(c.get(), false);
-            p.Entries[e].Children = std::move(children);
+            // Its rows wait, made when they join; the expander shows meanwhile.
+            AddPendingEntry(*view->Pending, item, n);
             return item;
         }
         QList<QTreeWidgetItem*> children;
@@ -351,8 +388,10 @@ void TCodeExplorerPanel::Install(const std::shared_ptr<TExplorerView>& view)
 }
 
 namespace {
-void AttachChildren(TPendingRows::Entry& e)
+void AttachChildren(TPendingRows& p, size_t entry)
 {
+    BuildEntry(p, entry);
+    TPendingRows::Entry& e = p.Entries[entry];
     if (e.Attached < e.Children.size()) {
         e.Item->addChildren(e.Children.mid(e.Attached));
         e.Attached = e.Children.size();
@@ -364,13 +403,15 @@ void TCodeExplorerPanel::AttachEntry(size_t entry)
 {
     if (!pending_ || entry >= pending_->Entries.size())
         return;
-    TPendingRows::Entry& e = pending_->Entries[entry];
     const bool wasInstalling = std::exchange(installing_, true);
-    AttachChildren(e);
+    AttachChildren(*pending_, entry);
+    // Taken after the rows are made: making them adds entries.
+    const TPendingRows::Entry& e = pending_->Entries[entry];
     if (e.Node->Expanded) {
         e.Item->setExpanded(true);
         // Open rows show their own children at once.
-        for (QTreeWidgetItem* c : std::as_const(e.Children)) {
+        const QList<QTreeWidgetItem*> children = e.Children;
+        for (QTreeWidgetItem* c : children) {
             const auto it = pending_->ByItem.constFind(c);
             if (it != pending_->ByItem.cend() && pending_->Entries[*it].Node->Expanded)
                 AttachEntry(*it);
@@ -385,15 +426,15 @@ void TCodeExplorerPanel::AttachAll()
         return;
     // Entries come parent first, so every row joins under a row in the
     // widget; the caller opens them all at once.
-    for (TPendingRows::Entry& e : pending_->Entries)
-        AttachChildren(e);
+    for (size_t i = 0; i < pending_->Entries.size(); ++i)
+        AttachChildren(*pending_, i); // may add entries, visited in turn
 }
 
 bool TCodeExplorerPanel::RowsPending() const
 {
     if (pending_)
         for (const TPendingRows::Entry& e : pending_->Entries)
-            if (e.Attached < e.Children.size())
+            if (!e.Built || e.Attached < e.Children.size())
                 return true;
     return false;
 }

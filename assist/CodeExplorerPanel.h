@@ -60,14 +60,16 @@ inline constexpr int ExplorerNodeRole = Qt::UserRole + 1;
 // Rows of a big refill that wait outside the widget: a row under a collapsed
 // node joins the widget when that node opens (every row entering or leaving
 // the widget costs the main thread a walk, so a refill brings only the rows
-// that can be seen). Each entry holds the child rows of one node, in the
-// node's order; entries come parent first.
+// that can be seen). Each entry stands for the child rows of one node, in
+// the node's order; entries come parent first. The child rows are made only
+// when they join (Built), so hidden rows cost no memory.
 struct TPendingRows {
     struct Entry {
         QTreeWidgetItem* Item = nullptr;
         TExplorerNode* Node = nullptr;
         QList<QTreeWidgetItem*> Children;
         qsizetype Attached = 0; // Children[0..Attached) are in the widget
+        bool Built = false;     // Children made
     };
     std::vector<Entry> Entries;
     QHash<const QTreeWidgetItem*, size_t> ByItem;

@@ -1,6 +1,7 @@
 #include "assist/CodeExplorerScan.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,16 +91,22 @@ TCodeExplorerScan::TCodeExplorerScan(CancelFn cancel)
 {
 }
 
-QString TCodeExplorerScan::HashKey(const QString& name, const QString& cls, int line, int column)
-{
-    return name.toLower() + QChar(0x1F) + cls.toLower() + QChar(0x1F) + QString::number(line)
-           + QChar(0x1F) + QString::number(column);
-}
-
 int TCodeExplorerScan::FindRecord(const QString& name, const QString& cls, int line,
                                   int column) const
 {
-    return index_.value(HashKey(name, cls, line, column), -1);
+    // Names and classes match with case ignored, as the keys always did.
+    QString lowerName, lowerCls;
+    for (int i = firstAt_.value(PositionKey(line, column), -1); i >= 0 && i < records.size();
+         i = nextAt_[size_t(i)]) {
+        const TCodeExplRec& r = records[i];
+        if (lowerName.isNull()) {
+            lowerName = name.toLower();
+            lowerCls = cls.toLower();
+        }
+        if (r.Name.toLower() == lowerName && r.OwnerClass.toLower() == lowerCls)
+            return i;
+    }
+    return -1;
 }
 
 void TCodeExplorerScan::SetText(const QString& text, const QString& key)
@@ -130,6 +137,61 @@ void TCodeExplorerScan::SetText(const QString& text, const QString& key)
         if (i >= n)
             break; // a final line end starts no new line
     }
+}
+
+void TCodeExplorerScan::AddLine(qsizetype start, qsizetype length)
+{
+    lineStarts_ << int(start);
+    lineLengths_ << int(length);
+}
+
+void TCodeExplorerScan::SetTextUtf8(QByteArrayView utf8, const QString& key)
+{
+    scanFile = key;
+    joined_ = QString();
+    lineStarts_.clear();
+    lineLengths_.clear();
+    if (utf8.isEmpty())
+        return;
+    // Every character takes at most as many UTF-16 units as it has bytes; a
+    // lone CR or LF becomes two.
+    const char* const data = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype breaks = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        breaks += data[k] == '\r' || data[k] == '\n';
+    joined_.resize(n + breaks);
+    QChar* const begin = joined_.data();
+    QChar* out = begin;
+    // Line by line, each line on its own: the breaks are plain ASCII, so no
+    // character spans two lines, and the result is the one of decoding the
+    // whole text and joining its lines.
+    // A byte-order mark is dropped at the start of the text only, as the
+    // decoding of the whole text does.
+    QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    qsizetype i = 0;
+    while (true) {
+        qsizetype j = i;
+        while (j < n && data[j] != '\r' && data[j] != '\n')
+            ++j;
+        if (!lineStarts_.isEmpty()) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        }
+        QChar* const lineStart = out;
+        out = (i == 0 ? first : decoder).appendToBuffer(out, QByteArrayView(data + i, j - i));
+        AddLine(lineStart - begin, out - lineStart);
+        if (j >= n)
+            break;
+        if (data[j] == '\r' && j + 1 < n && data[j + 1] == '\n')
+            ++j;
+        i = j + 1;
+        if (i >= n)
+            break; // a final line end starts no new line
+    }
+    joined_.truncate(out - begin);
 }
 
 bool TCodeExplorerScan::ScanKeyword(const QString& keyword, bool wholeWord)
@@ -216,8 +278,7 @@ bool TCodeExplorerScan::CollectHit(const QString& k, int line, int column, int o
                          || ((k == u"id" || k == u"name") && (lowerBare == u"id" || lowerBare == u"name"));
     if (ownWord)
         return true;
-    const QString key = HashKey(r.Name, className, line, column);
-    if (index_.contains(key))
+    if (FindRecord(r.Name, className, line, column) >= 0)
         return true;
 
     if (k == kDollar || k == kVar) {
@@ -256,7 +317,17 @@ bool TCodeExplorerScan::CollectHit(const QString& k, int line, int column, int o
             r.Extra = QString::number(bodyStart) + u'|' + QString::number(bodyEnd);
         }
     }
-    index_.insert(key, int(records.size()));
+    const int added = int(records.size());
+    const auto at = firstAt_.find(PositionKey(line, column));
+    if (at == firstAt_.end()) {
+        firstAt_.insert(PositionKey(line, column), added);
+    } else {
+        int last = *at;
+        while (nextAt_[size_t(last)] >= 0)
+            last = nextAt_[size_t(last)];
+        nextAt_[size_t(last)] = added;
+    }
+    nextAt_.push_back(-1);
     records << r;
     return true;
 }
@@ -275,14 +346,42 @@ bool TCodeExplorerScan::RescanClass(const TCodeExplRec& cls)
     return ok;
 }
 
-bool TCodeExplorerScan::Run(const QString& text, const QString& docKey)
+void TCodeExplorerScan::Begin(const QString& docKey)
 {
     records.clear();
-    index_.clear();
+    firstAt_.clear();
+    nextAt_.clear();
     className.clear();
     abandoned_ = false;
     docFile = docKey;
+}
+
+bool TCodeExplorerScan::Run(const QString& text, const QString& docKey)
+{
+    Begin(docKey);
     SetText(text, docKey);
+    return ScanAll(docKey);
+}
+
+bool TCodeExplorerScan::RunUtf8(QByteArray utf8, const QString& docKey)
+{
+    Begin(docKey);
+    SetTextUtf8(utf8, docKey);
+    utf8 = QByteArray(); // never held together with its decoded copy for long
+    return ScanAll(docKey);
+}
+
+void TCodeExplorerScan::ReleaseText()
+{
+    joined_ = QString();
+    lineStarts_ = QList<int>();
+    lineLengths_ = QList<int>();
+    firstAt_ = QHash<quint64, int>();
+    nextAt_ = std::vector<int>();
+}
+
+bool TCodeExplorerScan::ScanAll(const QString& docKey)
+{
 
     static const char16_t* const keywords[] = {
         u"var",        u"function", u"sub",     u"class",        u"href", u"src", u"action",

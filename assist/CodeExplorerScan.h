@@ -8,12 +8,15 @@
 // its line (a TAB counts as one); offsets count from 0 in the lines joined
 // with CR LF, whatever the file's own line ends. A class body range in an
 // included file is relative to that file.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace zkl {
 
@@ -58,12 +61,19 @@ public:
     // caption of an unnamed document). False when it was abandoned; the
     // records are then incomplete and must not be shown.
     bool Run(const QString& text, const QString& docKey);
+    // The same over the text as UTF-8 bytes, decoded straight into the
+    // scanned form; the bytes are let go as soon as they are decoded.
+    bool RunUtf8(QByteArray utf8, const QString& docKey);
+    // Lets go of the scanned text and the lookup of a finished pass; the
+    // records stay.
+    void ReleaseText();
     const QList<TCodeExplRec>& Records() const { return records; }
     QList<TCodeExplRec> TakeRecords() { return std::move(records); }
 
     // The parts of a pass, for tests: scan the current text for one keyword,
     // with or without the whole-word rule.
     void SetText(const QString& text, const QString& key);
+    void SetTextUtf8(QByteArrayView utf8, const QString& key);
     bool ScanKeyword(const QString& keyword, bool wholeWord);
     int FindRecord(const QString& name, const QString& cls, int line, int column) const;
 
@@ -73,12 +83,20 @@ public:
 private:
     bool CollectHit(const QString& keyword, int line, int column, int offset);
     bool RescanClass(const TCodeExplRec& cls);
+    void Begin(const QString& docKey);
+    bool ScanAll(const QString& docKey);
+    void AddLine(qsizetype start, qsizetype length);
     bool Cancelled() const { return cancel_ && cancel_(); }
-    static QString HashKey(const QString& name, const QString& cls, int line, int column);
+    static quint64 PositionKey(int line, int column) { return (quint64(quint32(line)) << 32) | quint32(column); }
 
     CancelFn cancel_;
     QList<TCodeExplRec> records;
-    QHash<QString, int> index_; // FindRecord's hash: first record of each key
+    // FindRecord's lookup: the first record at each position, and for every
+    // record the next one at the same position (-1: none). Names are
+    // compared only among the few records of one position, so a pass keeps
+    // no key string per record.
+    QHash<quint64, int> firstAt_;
+    std::vector<int> nextAt_;
     QString className;
     int rangeStart = 0, rangeEnd = 0;
     QString scanFile;

@@ -125,15 +125,15 @@ void TCodeExplorerThread::run()
             if (!TakeSnapshot(snap, gen))
                 return;
             ++passes_;
-            if (snap.Text.isEmpty() && !snap.Utf8.isEmpty()) {
-                snap.Text = QString::fromUtf8(snap.Utf8);
-                // Let the editor reuse its buffer for the next copy.
-                snap.Utf8 = QByteArray();
-            }
             const auto stale = [this, gen] { return Ending() || generation_.load() != gen; };
             TCodeExplorerScan scan(stale);
-            bool complete = scan.Run(snap.Text, snap.DocKey);
+            // The bytes are decoded straight into the scanned text and let go;
+            // only one full copy of the document lives here at a time.
+            bool complete = snap.Text.isEmpty() ? scan.RunUtf8(std::move(snap.Utf8), snap.DocKey)
+                                                : scan.Run(snap.Text, snap.DocKey);
             snap.Text = QString();
+            snap.Utf8 = QByteArray();
+            scan.ReleaseText();
             std::shared_ptr<TExplorerView> view;
             QList<TCodeExplRec> records;
             if (complete && !stale()) {

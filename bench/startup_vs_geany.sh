@@ -2,8 +2,10 @@
 # Start-up and memory against Geany (a GTK editor on the same editing
 # component), as a user sees them: the time from starting the program to its
 # main window shown (with no file, and with a 5 MB page to its window title
-# naming the file), and the resident size once it has settled. Medians of
-# interleaved runs on a private X display. Run by hand:
+# naming the file), and the resident size once it has settled; then the
+# resident size with a 50 MB page open, and after a few keys typed at the end
+# of the 5 MB page. Medians of interleaved runs on a private X display (the
+# memory cases print, never judge). Run by hand:
 #   bench/startup_vs_geany.sh [build dir] [display number] [runs]
 # Needs Xvfb, xdotool and geany. Touches no settings of the user: every
 # store lives in a temporary folder that is removed at the end.
@@ -33,6 +35,8 @@ page=$tmp/page.html
 while [ "$(stat -c %s "$page" 2>/dev/null || echo 0)" -lt 5242880 ]; do
     cat "$here"/tests/data/html/nodejs-synopsis.html "$here"/tests/data/html/zlib_how.html >> "$page"
 done
+big=$tmp/big.html
+for _ in $(seq 10); do cat "$page" >> "$big"; done
 
 export ZKL_REGISTRY=$tmp/registry.db ZKL_PROGRAM_DIR=$tmp/program
 mkdir -p "$ZKL_PROGRAM_DIR" "$tmp/geany"
@@ -40,9 +44,10 @@ mkdir -p "$ZKL_PROGRAM_DIR" "$tmp/geany"
 now() { date +%s%N; }
 rss_mib() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
-# One start: prints "milliseconds resident-MiB". $1 ours|geany, $2 a file or "".
+# One start: prints "milliseconds resident-MiB" (and, with $3 set, the
+# resident MiB after typing). $1 ours|geany, $2 a file or "".
 start_once() {
-    local who=$1 file=$2 pid t0 t1 title
+    local who=$1 file=$2 typing=${3:-} pid t0 t1 title settle=2 typed=
     export XDG_RUNTIME_DIR=$tmp/run.$RANDOM
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
     if [ "$who" = ours ]; then
@@ -50,7 +55,7 @@ start_once() {
         title=${title:-"^Zelkora"}
         t0=$(now); "$prog" ${file:+"$file"} >/dev/null 2>&1 & pid=$!
     else
-        title=${file:+"page.html"}
+        title=${file:+"$(basename "$file")"}
         title=${title:-"Geany"}
         t0=$(now); geany -i -c "$tmp/geany" ${file:+"$file"} >/dev/null 2>&1 & pid=$!
     fi
@@ -60,8 +65,20 @@ start_once() {
         sleep 0.01
     done
     t1=$(now)
-    sleep 2 # settled: idle timers and lazy work done
-    echo "$(( (t1 - t0) / 1000000 )) $(rss_mib "$pid")"
+    # Settled: idle timers and lazy work done (a big page's passes take longer).
+    [ "$file" = "$big" ] && settle=15
+    sleep $settle
+    local rss
+    rss=$(rss_mib "$pid")
+    if [ -n "$typing" ]; then
+        local wid
+        wid=$(xdotool search --onlyvisible --pid "$pid" --name "$title" | head -1)
+        xdotool key --window "$wid" ctrl+End
+        xdotool type --window "$wid" --delay 50 "typed <p>at the end</p>"
+        sleep 8 # the passes after typing
+        typed=" $(rss_mib "$pid")"
+    fi
+    echo "$(( (t1 - t0) / 1000000 )) $rss$typed"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     rm -rf "$XDG_RUNTIME_DIR"
@@ -72,18 +89,26 @@ start_once ours "" >/dev/null
 start_once geany "" >/dev/null
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-declare -A ms mib
+declare -A ms mib typedmib
 for case in empty file; do
     f=; [ "$case" = file ] && f=$page
     for who in ours geany; do : > "$tmp/$who.$case"; done
     for _ in $(seq "$runs"); do
-        for who in ours geany; do start_once "$who" "$f" >> "$tmp/$who.$case"; done
+        for who in ours geany; do start_once "$who" "$f" ${f:+typing} >> "$tmp/$who.$case"; done
     done
     for who in ours geany; do
         ms[$who.$case]=$(cut -d' ' -f1 "$tmp/$who.$case" | median)
         mib[$who.$case]=$(cut -d' ' -f2 "$tmp/$who.$case" | median)
+        [ "$case" = file ] && typedmib[$who]=$(cut -d' ' -f3 "$tmp/$who.$case" | median)
     done
 done
+# The 50 MB page: memory only, fewer runs (each takes a while).
+bigruns=$(( runs < 3 ? runs : 3 ))
+for who in ours geany; do : > "$tmp/$who.big"; done
+for _ in $(seq "$bigruns"); do
+    for who in ours geany; do start_once "$who" "$big" >> "$tmp/$who.big"; done
+done
+for who in ours geany; do mib[$who.big]=$(cut -d' ' -f2 "$tmp/$who.big" | median); done
 printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "" "ours ms" "Geany ms" ratio "ours MiB" "Geany MiB" ratio
 for case in empty file; do
     label="no file"; [ "$case" = file ] && label="a 5 MB page"
@@ -91,4 +116,10 @@ for case in empty file; do
         "$(echo "${ms[ours.$case]} / ${ms[geany.$case]}" | bc -l)" "${mib[ours.$case]}" "${mib[geany.$case]}" \
         "$(echo "${mib[ours.$case]} / ${mib[geany.$case]}" | bc -l)"
 done
-echo "(medians of $runs interleaved runs; memory is the resident size 2 s after the window showed)"
+ratio() { echo "$1 / $2" | bc -l; }
+printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "typed into the 5 MB page" "" "" "" "${typedmib[ours]}" \
+    "${typedmib[geany]}" "$(ratio "${typedmib[ours]}" "${typedmib[geany]}")"
+printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "a 50 MB page open" "" "" "" "${mib[ours.big]}" "${mib[geany.big]}" \
+    "$(ratio "${mib[ours.big]}" "${mib[geany.big]}")"
+echo "(medians of $runs interleaved runs, $bigruns for 50 MB; memory is the resident size 2 s after the window"
+echo " showed, 15 s with 50 MB, 8 s after typing)"

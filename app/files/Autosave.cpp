@@ -1,6 +1,7 @@
 #include "app/files/Autosave.h"
 
 #include "core/editor/SynEdit.h"
+#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/shell/FileExplorer.h"
 #include "core/Routines.h"
@@ -564,7 +565,7 @@ void TAutoSave::tmAutoSaveTimer()
             d.Generation = GenerationOf(w->seEditor, d.Id);
             if (Copies.NeedsCopy(d)) {
                 // Only a copy of the bytes here; encoding and writing are the worker's.
-                d.Utf8 = w->seEditor->Utf8Bytes();
+                d.Utf8 = DocumentBytes(w->seEditor);
                 d.Format = w->Format;
             }
             docs.append(d);

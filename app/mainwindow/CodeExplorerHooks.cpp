@@ -10,6 +10,7 @@
 
 #include "core/editor/SynEdit.h"
 #include "app/files/PositionHistory.h"
+#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "assist/CodeExplorerPanel.h"
@@ -90,7 +91,7 @@ void AttachCodeExplorer(TfmZKLMain* main)
     thread->SetSnapshotProvider([main] {
         TExplorerSnapshot snap;
         if (TfmEditor* w = main->ActiveDocWindow()) {
-            snap.Utf8 = w->seEditor->Utf8Bytes();
+            snap.Utf8 = DocumentBytes(w->seEditor);
             snap.DocKey = DocKey(w);
         }
         if (TCodeExplorerPanel* panel = MainCodeExplorerPanel(main))

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/files/PositionHistory.h"
 #include "app/files/Saving.h"
@@ -34,7 +35,7 @@ TLeadShift ShiftOfSavedFile(TfmEditor* w, const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray utf8 = w->seEditor->Utf8Bytes();
+    const QByteArray utf8 = DocumentBytes(w->seEditor);
     if (f.readAll() != Utf8ForSaving(utf8, w->Format))
         return {};
     return StrippedLeadShift(QString::fromUtf8(utf8.left(1024)));

@@ -1,5 +1,6 @@
 #include "app/tools/EditingToolHooks.h"
 
+#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
 #include "app/mainwindow/MainWindow.h"
@@ -186,7 +187,7 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         return;
     // Styling is lazy: lines never shown would export unstyled.
     e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
-    const QByteArray utf8 = e->Utf8Bytes().mid(a, b - a);
+    const QByteArray utf8 = DocumentBytes(e, a, b);
     QByteArray styles(utf8.size(), '\0');
     int maxStyle = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {

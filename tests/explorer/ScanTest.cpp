@@ -307,3 +307,34 @@ TEST(ExplorerScan, CancelIsCheckedPerLineEvenWithoutHits)
     EXPECT_FALSE(scan.Run(text, S("d")));
     EXPECT_EQ(polls, 51); // abandoned at the line that saw the stop
 }
+
+// The worker scans the editor's bytes without decoding them first: the
+// scanned text and the records must be those of the decoded text, whatever
+// the line ends, a byte-order mark, characters beyond the BMP or broken
+// sequences next to a line end.
+TEST(ExplorerScan, BytesScanLikeTheirDecodedText)
+{
+    const QByteArray cases[] = {
+        "",
+        "\n",
+        "\r\n\r\n",
+        "$a\n$b\r$c\r\n$d",
+        "$a\n",
+        "\xEF\xBB\xBF<?php $bom = 1;\r\nfunction f() {}\r\n",
+        "$a\n\xEF\xBB\xBF$b\n",
+        "$\xD0\xBF\xD1\x80\xD0\xB8 = 1;\n$b = \"\xF0\x9F\x98\x80\"; $c = 2;\n",
+        "$a = \"\xE2\x82\n$b\xC3\r\n\xA9$c\xFF\xFE\n",
+        "<a href=\"x.html\" id=\"\xD1\x8F\">\n\tclass K { var $m; function g() {} }\n",
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        TCodeExplorerScan fromText, fromBytes;
+        EXPECT_TRUE(fromText.Run(QString::fromUtf8(bytes), S("Документ 1")));
+        EXPECT_TRUE(fromBytes.RunUtf8(bytes, S("Документ 1")));
+        EXPECT_EQ(fromBytes.ScanText(), fromText.ScanText());
+        EXPECT_EQ(Dump(fromBytes.Records(), true), Dump(fromText.Records(), true));
+        fromBytes.ReleaseText();
+        EXPECT_TRUE(fromBytes.ScanText().isEmpty());
+        EXPECT_EQ(Dump(fromBytes.Records(), true), Dump(fromText.Records(), true));
+    }
+}

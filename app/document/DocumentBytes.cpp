@@ -1,0 +1,30 @@
+#include "app/document/DocumentBytes.h"
+
+#include <algorithm>
+
+#include "core/editor/SynEdit.h"
+
+namespace zkl {
+
+QByteArray DocumentBytes(const TSynEdit* editor)
+{
+    return DocumentBytes(editor, 0, -1);
+}
+
+QByteArray DocumentBytes(const TSynEdit* editor, long from, long to)
+{
+    if (!editor)
+        return {};
+    auto* e = const_cast<TSynEdit*>(editor);
+    const long len = long(e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    if (to < 0 || to > len)
+        to = len;
+    from = std::clamp(from, 0L, to);
+    // The editor's own buffer, gap closed; read at once, before any change.
+    const auto* data = reinterpret_cast<const char*>(e->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    if (!data || from >= to)
+        return {};
+    return QByteArray(data + from, qsizetype(to - from));
+}
+
+} // namespace zkl

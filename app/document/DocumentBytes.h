@@ -1,0 +1,16 @@
+#pragma once
+// A copy of a document's UTF-8 bytes that belongs to its reader alone: it
+// lives as long as the reader keeps it and no longer, so a big document is
+// never held twice between operations.
+#include <QByteArray>
+
+namespace zkl {
+
+class TSynEdit;
+
+// The whole text.
+QByteArray DocumentBytes(const TSynEdit* editor);
+// The bytes [from, to) of the text, clamped to it.
+QByteArray DocumentBytes(const TSynEdit* editor, long from, long to);
+
+} // namespace zkl

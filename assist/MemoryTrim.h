@@ -1,0 +1,16 @@
+#pragma once
+// Hands memory freed after big work back to the system. The allocator keeps
+// freed blocks for reuse, so after a big document's pass or close the
+// program would otherwise stay as large as at its peak.
+#include <cstddef>
+
+namespace zkl {
+
+// Returns the free pages of every allocator arena to the system; a few
+// milliseconds after big work, so call it off the main thread where possible.
+void ReturnFreedMemory();
+
+// Above this many explorer nodes freed at once, returning is worth its cost.
+inline constexpr std::size_t kTrimAfterNodes = 2000;
+
+} // namespace zkl
