@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -28,6 +29,7 @@
 #include "core/editor/SynEdit.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
+#include "platform/CodePage.h"
 
 using namespace zkl;
 using namespace zkl::bench;
@@ -182,6 +184,39 @@ void StyleLanguage(benchmark::State& state, const Language& l, bool ours)
     }
 }
 
+// The scheme engine alone over the same text (no widget): what the
+// widget's side of the colouring costs is the difference.
+void EngineLanguage(benchmark::State& state, const Language& l)
+{
+    const QByteArray bytes = Utf8ToCp1251(RealText(l, LanguageBytes()));
+    const std::string name = std::string(l.name) + ", engine";
+    if (bytes.isEmpty()) {
+        state.SkipWithError("no real files of the language");
+        return;
+    }
+    const auto scheme = SchemeOf(QLatin1String(l.scheme));
+    std::vector<unsigned char> styles(size_t(bytes.size()) + 1);
+    for (auto _ : state) {
+        const qint64 t0 = ThreadCpuNs();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const auto* end = p + bytes.size();
+        int lineState = 0;
+        while (p < end) {
+            const auto* eol = static_cast<const unsigned char*>(std::memchr(p, '\n', size_t(end - p)));
+            if (!eol)
+                eol = end;
+            lineState = scheme->StyleLine(p, int(eol - p), lineState, styles.data()).State;
+            p = eol + 1;
+        }
+        const qint64 ns = ThreadCpuNs() - t0;
+        const double ms = double(ns) / 1e6;
+        auto it = g_ms.find(name);
+        if (it == g_ms.end() || ms < it->second)
+            g_ms[name] = ms;
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+}
+
 constexpr int kLanguageRuns = 5;
 
 void RegisterLanguages()
@@ -198,6 +233,11 @@ void RegisterLanguages()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kLanguageRuns)
                 ->UseManualTime();
+        benchmark::RegisterBenchmark((std::string("Language/") + l.name + "/engine").c_str(),
+                                     [&l](benchmark::State& s) { EngineLanguage(s, l); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kLanguageRuns)
+            ->UseManualTime();
     }
 }
 
@@ -236,14 +276,15 @@ int main(int argc, char** argv)
     for (const Language& l : Languages()) {
         const std::string ours = std::string(l.name) + ", ours";
         const std::string theirs = std::string(l.name) + ", QScintilla";
-        if (!g_ms.count(ours))
-            continue;
+        const std::string engine = std::string(l.name) + ", engine";
         const double mb = double(RealText(l, LanguageBytes()).size()) / (1 << 20);
-        if (g_ms.count(theirs))
+        if (g_ms.count(ours) && g_ms.count(theirs))
             std::printf("%-18s %5.2f MB  ours %8.1f ms   QScintilla (%s) %8.1f ms   ratio %.2f\n", l.name, mb, g_ms[ours],
                         l.yardstick, g_ms[theirs], g_ms[ours] / g_ms[theirs]);
-        else
+        else if (g_ms.count(ours))
             std::printf("%-18s %5.2f MB  ours %8.1f ms   (QScintilla has no lexer for it)\n", l.name, mb, g_ms[ours]);
+        if (g_ms.count(engine))
+            std::printf("%-18s %5.2f MB  the scheme engine alone (no widget) %8.1f ms\n", l.name, mb, g_ms[engine]);
     }
     return 0;
 }
