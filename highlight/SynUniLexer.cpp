@@ -156,7 +156,11 @@ void TSynUniLexer::RestyleShown()
 
 bool TSynUniLexer::ToSchemeBytes(const unsigned char* p, int n, bool utf8)
 {
-    if (!utf8) {
+    // Most lines are ASCII: one copy, and no widths (a plain line has none).
+    int ascii = 0;
+    while (ascii < n && p[ascii] < 0x80)
+        ++ascii;
+    if (!utf8 || ascii == n) {
         cp_.assign(p, p + n);
         return true;
     }
