@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -28,6 +29,7 @@
 #include "core/editor/SynEdit.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
+#include "platform/CodePage.h"
 
 using namespace zkl;
 using namespace zkl::bench;
@@ -75,14 +77,17 @@ const QString& SingleLine1MB()
 std::map<std::string, double> g_ms; // last measured time of each case
 
 // Both lexers on the program's own editor control, as documents are shown.
-// `yardstick` names QScintilla's lexer; empty for ours with `scheme`.
+// `yardstick` names QScintilla's lexer; empty for ours with `scheme`. The
+// lexer is set before the text: QScintilla's own lexers colour the whole
+// text the moment they are set, and a pass over a document coloured already
+// changes no style and no fold level, which costs far less than colouring
+// it. So both start from the same unstyled text.
 std::unique_ptr<QsciScintilla> Editor(const QString& text, const QString& scheme, const QString& yardstick = {})
 {
     auto ed = std::make_unique<TSynEdit>();
     ed->SetEncoding(TTextEncoding::Utf8);
     ed->resize(800, 600);
     ed->setFolding(QsciScintilla::BoxedTreeFoldStyle);
-    ed->setText(text);
     if (yardstick.isEmpty()) {
         AttachHighlighter(ed.get(), SchemeOf(scheme));
     } else if (QsciLexer* lexer = Yardstick(yardstick, ed.get())) {
@@ -92,6 +97,7 @@ std::unique_ptr<QsciScintilla> Editor(const QString& text, const QString& scheme
         ed->SendScintilla(B::SCI_SETLEXERLANGUAGE, 0UL, yardstick.toLatin1().constData());
         ed->SendScintilla(B::SCI_SETPROPERTY, "fold", "1");
     }
+    ed->setText(text);
     return ed;
 }
 
@@ -166,16 +172,61 @@ void StyleLanguage(benchmark::State& state, const Language& l, bool ours)
         state.SkipWithError("no real files of the language");
         return;
     }
+    // The thread's processor time, best of the runs: the machine may be
+    // shared, and other programs' load is no part of the lexer's cost.
+    auto keepBest = [](const std::string& key, qint64 ns) {
+        const double ms = double(ns) / 1e6;
+        auto it = g_ms.find(key);
+        if (it == g_ms.end() || ms < it->second)
+            g_ms[key] = ms;
+    };
     for (auto _ : state) {
         auto ed = ours ? Editor(text, QLatin1String(l.scheme)) : Editor(text, QString(), QLatin1String(l.yardstick));
-        ed->SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
-        // The thread's processor time, best of the runs: the machine may be
-        // shared, and other programs' load is no part of the lexer's cost.
+        if (ed->SendScintilla(B::SCI_GETENDSTYLED) != 0) {
+            state.SkipWithError("the text was coloured before the timed pass");
+            return;
+        }
+        // The first colouring of the text, and the same again over the
+        // coloured text (a restyle that changes nothing).
         const qint64 t0 = ThreadCpuNs();
         ed->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+        const qint64 first = ThreadCpuNs() - t0;
+        ed->SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
+        const qint64 t1 = ThreadCpuNs();
+        ed->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+        keepBest(name + ", again", ThreadCpuNs() - t1);
+        keepBest(name, first);
+        state.SetIterationTime(double(first) / 1e9);
+    }
+}
+
+// The scheme engine alone over the same text (no widget): what the
+// widget's side of the colouring costs is the difference.
+void EngineLanguage(benchmark::State& state, const Language& l)
+{
+    const QByteArray bytes = Utf8ToCp1251(RealText(l, LanguageBytes()));
+    const std::string name = std::string(l.name) + ", engine";
+    if (bytes.isEmpty()) {
+        state.SkipWithError("no real files of the language");
+        return;
+    }
+    const auto scheme = SchemeOf(QLatin1String(l.scheme));
+    std::vector<unsigned char> styles(size_t(bytes.size()) + 1);
+    for (auto _ : state) {
+        const qint64 t0 = ThreadCpuNs();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const auto* end = p + bytes.size();
+        int lineState = 0;
+        while (p < end) {
+            const auto* eol = static_cast<const unsigned char*>(std::memchr(p, '\n', size_t(end - p)));
+            if (!eol)
+                eol = end;
+            lineState = scheme->StyleLine(p, int(eol - p), lineState, styles.data()).State;
+            p = eol + 1;
+        }
         const qint64 ns = ThreadCpuNs() - t0;
-        auto it = g_ms.find(name);
         const double ms = double(ns) / 1e6;
+        auto it = g_ms.find(name);
         if (it == g_ms.end() || ms < it->second)
             g_ms[name] = ms;
         state.SetIterationTime(double(ns) / 1e9);
@@ -198,6 +249,11 @@ void RegisterLanguages()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(kLanguageRuns)
                 ->UseManualTime();
+        benchmark::RegisterBenchmark((std::string("Language/") + l.name + "/engine").c_str(),
+                                     [&l](benchmark::State& s) { EngineLanguage(s, l); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kLanguageRuns)
+            ->UseManualTime();
     }
 }
 
@@ -232,18 +288,24 @@ int main(int argc, char** argv)
     PrintRatio("whole 5 MB", "whole 5 MB, ours", "whole 5 MB, QsciLexerHTML");
     PrintRatio("keystroke", "keystroke, ours", "keystroke, QsciLexerHTML");
     PrintRatio("1 MB line", "1 MB line, ours", "1 MB line, QsciLexerHTML");
-    std::printf("\nReal text, whole colouring of about 5 MB (processor time of the thread, best of %d):\n", kLanguageRuns);
+    std::printf("\nReal text, whole colouring of about 5 MB (processor time of the thread, best of %d); "
+                "\"again\": a second pass over the coloured text:\n",
+                kLanguageRuns);
     for (const Language& l : Languages()) {
         const std::string ours = std::string(l.name) + ", ours";
         const std::string theirs = std::string(l.name) + ", QScintilla";
-        if (!g_ms.count(ours))
-            continue;
+        const std::string engine = std::string(l.name) + ", engine";
         const double mb = double(RealText(l, LanguageBytes()).size()) / (1 << 20);
-        if (g_ms.count(theirs))
-            std::printf("%-18s %5.2f MB  ours %8.1f ms   QScintilla (%s) %8.1f ms   ratio %.2f\n", l.name, mb, g_ms[ours],
-                        l.yardstick, g_ms[theirs], g_ms[ours] / g_ms[theirs]);
-        else
-            std::printf("%-18s %5.2f MB  ours %8.1f ms   (QScintilla has no lexer for it)\n", l.name, mb, g_ms[ours]);
+        if (g_ms.count(ours) && g_ms.count(theirs))
+            std::printf("%-18s %5.2f MB  ours %8.1f ms   QScintilla (%s) %8.1f ms   ratio %.2f   "
+                        "again: ours %7.1f ms   QScintilla %7.1f ms   ratio %.2f\n",
+                        l.name, mb, g_ms[ours], l.yardstick, g_ms[theirs], g_ms[ours] / g_ms[theirs],
+                        g_ms[ours + ", again"], g_ms[theirs + ", again"], g_ms[ours + ", again"] / g_ms[theirs + ", again"]);
+        else if (g_ms.count(ours))
+            std::printf("%-18s %5.2f MB  ours %8.1f ms   (QScintilla has no lexer for it)   again: ours %7.1f ms\n",
+                        l.name, mb, g_ms[ours], g_ms[ours + ", again"]);
+        if (g_ms.count(engine))
+            std::printf("%-18s %5.2f MB  the scheme engine alone (no widget) %8.1f ms\n", l.name, mb, g_ms[engine]);
     }
     return 0;
 }

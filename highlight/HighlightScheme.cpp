@@ -98,7 +98,12 @@ THighlightScheme::LineResult THighlightScheme::StyleLine(const unsigned char* da
         const int st = h.GetTokenAttribute().StyleNo;
         const int from = h.GetTokenPos();
         const int to = from + h.GetTokenLen();
-        std::fill(styles + from, styles + to, static_cast<unsigned char>(st < 0 ? 0 : st));
+        const auto style = static_cast<unsigned char>(st < 0 ? 0 : st);
+        // Most tokens are one character (a blank, a sign): no call for them.
+        if (to - from == 1)
+            styles[from] = style;
+        else
+            std::fill(styles + from, styles + to, style);
         h.Next();
     }
     Key out;

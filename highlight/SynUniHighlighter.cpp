@@ -170,7 +170,14 @@ void TSynUniSyn::Next()
     const TSynRange* c = current_;
     const TPreparedRange& p = c->Compiled();
     const int key = line_.AtEnd(run_) ? kEolKey : c->FoldChar(line_.Data[run_]);
-    if (MatchSymbol(*p.FirstCharTable[size_t(key)], *c, line_, run_, token_, setCache_)) {
+    const TFirstCharEntry& entry = *p.FirstCharTable[size_t(key)];
+    // A lone delimiter (most often a blank) is the commonest token: taken
+    // here as MatchSymbol would take it, without the call.
+    if (entry.kind == TFirstCharEntry::Delimiter) {
+        if (!line_.AtEnd(run_))
+            ++run_;
+        token_ = p.WordSymbol.get();
+    } else if (entry.kind != TFirstCharEntry::Word && MatchSymbol(entry, *c, line_, run_, token_, setCache_)) {
         if (token_ == p.OwnCloseSymbol) {
             CloseRange(c);
             if (c->Rule.AllowPredClose) {
@@ -186,6 +193,8 @@ void TSynUniSyn::Next()
             current_ = token_->OpenedRange;
         }
     } else {
+        if (entry.kind == TFirstCharEntry::Word)
+            ++run_;
         token_ = p.WordSymbol.get();
         while (!line_.AtEnd(run_)) {
             const unsigned char ch = line_.Data[run_];

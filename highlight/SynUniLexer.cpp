@@ -156,7 +156,11 @@ void TSynUniLexer::RestyleShown()
 
 bool TSynUniLexer::ToSchemeBytes(const unsigned char* p, int n, bool utf8)
 {
-    if (!utf8) {
+    // Most lines are ASCII: one copy, and no widths (a plain line has none).
+    int ascii = 0;
+    while (ascii < n && p[ascii] < 0x80)
+        ++ascii;
+    if (!utf8 || ascii == n) {
         cp_.assign(p, p + n);
         return true;
     }
@@ -209,9 +213,9 @@ std::vector<std::pair<long, long>> TSynUniLexer::LineTokens(int line)
     const long from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long to = send(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     // The line's start state is the end state of the line above.
-    if (send(B::SCI_GETENDSTYLED) < to)
+    if (send(B::SCI_GETENDSTYLED) < to || size_t(line) > endStates_.size())
         send(B::SCI_COLOURISE, 0, to);
-    const int state = line > 0 ? int(send(B::SCI_GETLINESTATE, static_cast<unsigned long>(line - 1))) : 0;
+    const int state = line > 0 && size_t(line) <= endStates_.size() ? endStates_[size_t(line - 1)] : 0;
     const bool utf8 = send(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
     const auto* text = to > from ? reinterpret_cast<const unsigned char*>(
                                        send(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from))
@@ -244,14 +248,18 @@ void TSynUniLexer::styleText(int start, int end)
     const int lineCount = int(send(B::SCI_GETLINECOUNT));
     if (shownOnly_)
         end = int(std::max<long>(start, std::min<long>(end, ShownEnd())));
-    const int firstLine = int(send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    // A line above the start that this lexer has not styled (the widget
+    // styled the text before) has no end state: styling starts there.
+    const int firstLine = std::min(int(send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start))),
+                                   int(endStates_.size()));
     // Styling that reaches the end of the text takes the empty line after the
     // last line end too: its fold level follows the line above it, however the
     // styling got there (a whole pass or a paint that starts on that line).
     const int lastLine = end >= docLen
         ? lineCount - 1
         : int(send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(start, end - 1))));
-    int state = firstLine > 0 ? int(send(B::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1))) : 0;
+    endStates_.resize(size_t(firstLine)); // from here on the lines are styled anew
+    int state = firstLine > 0 ? endStates_.back() : 0;
     const long from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     const long to = lastLine + 1 < lineCount ? send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1))
                                              : docLen;
@@ -297,15 +305,24 @@ void TSynUniLexer::styleText(int start, int end)
 
     long ls = from;
     for (int line = firstLine; line <= lastLine; ++line) {
-        const long next = line == lastLine ? to : send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
-        const long total = next - ls;
         const unsigned char* p = text ? text + (ls - from) : nullptr;
-        // The line without its line break (CR LF, LF or CR).
-        int n = int(total);
-        if (n > 0 && p[n - 1] == '\n')
-            --n;
-        if (n > 0 && p[n - 1] == '\r')
-            --n;
+        // The line without its line break: the widget breaks lines at CR LF,
+        // LF and CR alone (a lexer of its own kind has no other line ends).
+        int n = 0;
+        long next = to;
+        if (line < lastLine) {
+            const int rest = int(to - ls);
+            while (n < rest && p[n] != '\n' && p[n] != '\r')
+                ++n;
+            next = n < rest ? ls + n + (n + 1 < rest && p[n] == '\r' && p[n + 1] == '\n' ? 2 : 1) : to;
+        } else {
+            n = int(to - ls);
+            if (n > 0 && p[n - 1] == '\n')
+                --n;
+            if (n > 0 && p[n - 1] == '\r')
+                --n;
+        }
+        const long total = next - ls;
 
         // The line's bytes in the scheme's code page, one per character.
         const bool plain = ToSchemeBytes(p, n, utf8);
@@ -329,9 +346,7 @@ void TSynUniLexer::styleText(int start, int end)
         std::fill(o, out_.data() + out_.size(), eolStyle);
         if (out_.size() >= kPiece)
             handOver();
-        // The widget compares the line state with the value it holds and
-        // acts only on a change: asking first would double the calls.
-        send(B::SCI_SETLINESTATE, static_cast<unsigned long>(line), long(r.State));
+        endStates_.push_back(r.State);
         setFoldLevel(line, r.FoldLevel);
         state = r.State;
         ls = next;

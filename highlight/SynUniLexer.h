@@ -73,6 +73,12 @@ private:
     std::vector<unsigned char> widths_; // UTF-8 length of each of them
     std::vector<unsigned char> styles_; // style of each byte of cp_
     std::vector<char> out_;             // styles per UTF-8 byte
+    // The state each styled line ends in, from line 0 on. Kept here, not in
+    // the widget's line states: the widget redraws on every change of one,
+    // and the state changes on most lines that open or close a fold. The
+    // widget styles from the first line an edit touched, so the lines above
+    // it keep their index and their entry.
+    std::vector<int> endStates_;
 };
 
 // Styles `editor` from `scheme` (a new lexer owned by the editor), with

@@ -12,7 +12,15 @@ TSynKeyList::TSynKeyList(const std::string& text) : Words(SplitByteLines(text)) 
 
 TSymbolNode* TSymbolNode::Find(int key) const
 {
-    // The keys lie together: no child is touched until one matches.
+    // The keys lie together: no child is touched until one matches. Most
+    // nodes have a few children, where a plain look beats the halving.
+    const size_t n = Keys.size();
+    if (n <= 8) {
+        for (size_t i = 0; i < n; ++i)
+            if (Keys[i] >= key)
+                return Keys[i] == key ? Children[i].get() : nullptr;
+        return nullptr;
+    }
     const auto it = std::lower_bound(Keys.begin(), Keys.end(), int16_t(key));
     return (it != Keys.end() && *it == key) ? Children[size_t(it - Keys.begin())].get() : nullptr;
 }

@@ -347,6 +347,89 @@ TEST(Lexer, FinalEmptyLineFoldsAsStyledWhole)
     }
 }
 
+// The lexer keeps the state each line ends in and takes it back when an
+// edit makes the widget style from the line below. Edits that change no
+// range but only what is open for folding, a few lines above what the screen
+// shows, and styling that starts in the middle of the text: the lines below
+// get the tokens and fold levels of a whole pass.
+TEST(Lexer, EditAboveRestylesTheLinesBelowAsAWholePass)
+{
+    struct Case {
+        const char* scheme;
+        const char* line; // a line of the text, repeated
+        int at;           // the line of the edit
+        const char* typed;
+        int deleted; // characters deleted at the start of that line, before typing
+    };
+    const Case cases[] = {
+        {"CSS", "a { color: red }\nb {\n  margin: 0;\n}\n", 5, "c {\n", 0},
+        {"CSS", "a { color: red }\nb {\n  margin: 0;\n}\n", 7, "", 1},
+        {"JS", "function f() {\n  if (a) {\n    b();\n  }\n}\n", 6, "{", 0},
+        {"JS", "function f() {\n  if (a) {\n    b();\n  }\n}\n", 3, "/* ", 0},
+        {"PERL", "sub f {\n  my $x = 1;\n}\n", 4, "", 1},
+        {"HTML", "<div>\n<p>x</p>\n</div>\n", 3, "<div>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + " at line " + std::to_string(c.at));
+        auto syn = std::make_shared<TSynUniSyn>();
+        syn->LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(c.scheme)));
+        auto scheme = std::make_shared<THighlightScheme>(syn);
+        auto ed = NewEditor(scheme, QString::fromUtf8(c.line).repeated(40));
+        Take(*ed);
+        const long at = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(c.at));
+        if (c.deleted > 0)
+            ed->SendScintilla(B::SCI_DELETERANGE, static_cast<unsigned long>(at), long(c.deleted));
+        if (*c.typed)
+            ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(at), c.typed);
+        // The screen shows a few lines below the edit; the rest follows.
+        StyleUpTo(*ed, ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(c.at + 4)));
+        const Snapshot edited = Take(*ed);
+        auto fresh = NewEditor(scheme, ed->text());
+        const Snapshot whole = Take(*fresh);
+        ExpectSame(*fresh, whole, edited);
+        // The tokens the lexer gives for a line (the text is ASCII: a byte
+        // is a position) against the scheme run over the lines in order.
+        auto* lexer = static_cast<TSynUniLexer*>(ed->lexer());
+        const QList<QByteArray> lines = ed->text().toUtf8().split('\n');
+        std::vector<unsigned char> styles;
+        int state = 0;
+        long lineStart = 0;
+        for (int l = 0; l < int(lines.size()); ++l) {
+            const auto* data = reinterpret_cast<const unsigned char*>(lines[l].constData());
+            std::vector<std::pair<long, long>> expected;
+            for (const auto& [f, t] : scheme->LineTokens(data, int(lines[l].size()), state))
+                expected.emplace_back(lineStart + f, lineStart + t);
+            if (!lines[l].isEmpty())
+                ASSERT_EQ(lexer->LineTokens(l), expected) << "tokens differ on line " << l;
+            styles.resize(size_t(lines[l].size()) + 1);
+            state = scheme->StyleLine(data, int(lines[l].size()), state, styles.data()).State;
+            lineStart += lines[l].size() + 1;
+        }
+    }
+}
+
+// A new highlighter on a text the widget had coloured already (another
+// language before) styles it as a whole pass does, from the first line it
+// has not styled itself, wherever the widget asks it to begin.
+TEST(Lexer, NewHighlighterOnColouredTextStylesAsAWholePass)
+{
+    auto css = std::make_shared<TSynUniSyn>();
+    css->LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/CSS.hlr"));
+    auto cssScheme = std::make_shared<THighlightScheme>(css);
+    const QString text = QStringLiteral("a {\n  /* b\n  c */ color: red;\n}\n").repeated(300);
+    auto ed = NewEditor(HtmlScheme(), text);
+    Take(*ed);
+    AttachHighlighter(ed.get(), cssScheme);
+    // Asked to begin well below the top, as a paint further down would.
+    const long mid = ed->SendScintilla(B::SCI_POSITIONFROMLINE, 602UL);
+    ed->SendScintilla(B::SCI_STARTSTYLING, static_cast<unsigned long>(mid), 0L);
+    StyleUpTo(*ed, mid + 200);
+    const Snapshot switched = Take(*ed);
+    auto fresh = NewEditor(cssScheme, text);
+    const Snapshot whole = Take(*fresh);
+    ExpectSame(*fresh, whole, switched);
+}
+
 TEST(Lexer, ReloadRestylesFromTheFirstLine)
 {
     QTemporaryDir dir;
