@@ -1,6 +1,8 @@
 #include "assist/CodeExplorerThread.h"
 
 #include <QMetaObject>
+#include <cstring>
+#include <utility>
 
 namespace zkl {
 
@@ -50,11 +52,26 @@ void TCodeExplorerThread::StopThread()
     wake_.wakeAll();
 }
 
+QByteArray TCodeExplorerThread::TakeSpareBuffer()
+{
+    QMutexLocker lock(&mutex_);
+    return std::exchange(spare_, QByteArray());
+}
+
 bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
 {
+    // Fresh memory costs a page fault per page on its first touch: hundreds
+    // of milliseconds for a big text. Touched here, off the main thread.
+    QByteArray spare;
+    if (lastBytes_ > 0) {
+        spare.resize(lastBytes_ + lastBytes_ / 16 + 4096);
+        memset(spare.data(), 0, size_t(spare.size()));
+        spare.resize(0);
+    }
     {
         QMutexLocker lock(&mutex_);
         snapshotReady_ = false;
+        spare_ = std::move(spare);
     }
     // The copy is taken on the main thread, where the documents live; the
     // call is queued, so a main thread busy shutting down is never waited for.
@@ -80,6 +97,8 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
     snap = std::move(snapshot_);
     snapshot_ = {};
     gen = snapshotGen_;
+    spare_ = QByteArray(); // not taken: the pass had no use for it
+    lastBytes_ = snap.Utf8.size();
     return true;
 }
 

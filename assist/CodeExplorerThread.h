@@ -61,6 +61,12 @@ public:
     // dropped once Stop is raised).
     void CopyActiveDocument(const QString& text, const QString& key);
 
+    // Main thread, inside the provider: a buffer the worker made ready for the
+    // copy of the text (its pages already touched, so the copy costs the
+    // main thread one memcpy), sized after the last copy; empty when there
+    // is none. It lives for one pass only.
+    QByteArray TakeSpareBuffer();
+
     // Main thread: asks for a pass; returns at once and never blocks.
     void RequestRefresh();
     // Main thread: tells the worker to end and wakes it; returns at once.
@@ -100,6 +106,8 @@ private:
     bool snapshotReady_ = false;
     TExplorerSnapshot snapshot_;
     quint64 snapshotGen_ = 0;
+    QByteArray spare_;        // see TakeSpareBuffer
+    qsizetype lastBytes_ = 0; // size of the last copy taken
 
     std::atomic<bool> terminate_{false};
     std::atomic<quint64> generation_{0};

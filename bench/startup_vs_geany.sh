@@ -73,20 +73,33 @@ start_once() {
     if [ -n "$typing" ]; then
         local wid
         wid=$(xdotool search --onlyvisible --pid "$pid" --name "$title" | head -1)
-        xdotool key --window "$wid" ctrl+End
-        xdotool type --window "$wid" --delay 50 "typed <p>at the end</p>"
+        # Keys go to the focused window (GTK ignores keys sent to a window).
+        xdotool windowfocus --sync "$wid" 2>/dev/null || true
+        xdotool key ctrl+End
+        xdotool type --delay 50 "typed <p>at the end</p>"
         sleep 8 # the passes after typing
         typed=" $(rss_mib "$pid")"
     fi
     echo "$(( (t1 - t0) / 1000000 )) $rss$typed"
-    kill "$pid" 2>/dev/null || true
+    # A typed-into document would ask to be saved first.
+    kill ${typing:+-KILL} "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    # Killed with unsaved text, it left copies to recover: back to the stores
+    # as they were, so the next start opens no recovery dialog.
+    if [ -n "$typing" ] && [ "$who" = ours ]; then
+        rm -rf "$ZKL_PROGRAM_DIR" "$ZKL_REGISTRY"*
+        cp -a "$tmp/clean/program" "$ZKL_PROGRAM_DIR"
+        cp -a "$tmp/clean/"registry.db* "$tmp/"
+    fi
     rm -rf "$XDG_RUNTIME_DIR"
 }
 
 # The first start of each installs its files and settings; not counted.
 start_once ours "" >/dev/null
 start_once geany "" >/dev/null
+mkdir -p "$tmp/clean"
+cp -a "$ZKL_PROGRAM_DIR" "$tmp/clean/program"
+cp -a "$ZKL_REGISTRY"* "$tmp/clean/"
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 declare -A ms mib typedmib

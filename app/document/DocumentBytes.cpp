@@ -1,17 +1,19 @@
 #include "app/document/DocumentBytes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "core/editor/SynEdit.h"
 
 namespace zkl {
 
-QByteArray DocumentBytes(const TSynEdit* editor)
+QByteArray DocumentBytes(const TSynEdit* editor, QByteArray buffer)
 {
-    return DocumentBytes(editor, 0, -1);
+    return DocumentBytes(editor, 0, -1, std::move(buffer));
 }
 
-QByteArray DocumentBytes(const TSynEdit* editor, long from, long to)
+QByteArray DocumentBytes(const TSynEdit* editor, long from, long to, QByteArray buffer)
 {
     if (!editor)
         return {};
@@ -24,7 +26,12 @@ QByteArray DocumentBytes(const TSynEdit* editor, long from, long to)
     const auto* data = reinterpret_cast<const char*>(e->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     if (!data || from >= to)
         return {};
-    return QByteArray(data + from, qsizetype(to - from));
+    const qsizetype n = qsizetype(to - from);
+    if (!buffer.isDetached() || buffer.capacity() < n)
+        return QByteArray(data + from, n);
+    buffer.resize(n);
+    memcpy(buffer.data(), data + from, size_t(n));
+    return buffer;
 }
 
 } // namespace zkl

@@ -8,9 +8,11 @@ namespace zkl {
 
 class TSynEdit;
 
-// The whole text.
-QByteArray DocumentBytes(const TSynEdit* editor);
+// The whole text; written into `buffer` when it is the reader's own and
+// has the room (a buffer whose pages were touched off the main thread makes
+// the copy one memcpy).
+QByteArray DocumentBytes(const TSynEdit* editor, QByteArray buffer = {});
 // The bytes [from, to) of the text, clamped to it.
-QByteArray DocumentBytes(const TSynEdit* editor, long from, long to);
+QByteArray DocumentBytes(const TSynEdit* editor, long from, long to, QByteArray buffer = {});
 
 } // namespace zkl

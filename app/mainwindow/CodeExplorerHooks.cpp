@@ -88,10 +88,10 @@ void AttachCodeExplorer(TfmZKLMain* main)
     // taken in one step so that the key names the text scanned. The text
     // goes as the editor's bytes (a memcpy), decoded on the worker, which
     // also builds the panel's refill.
-    thread->SetSnapshotProvider([main] {
+    thread->SetSnapshotProvider([main, thread] {
         TExplorerSnapshot snap;
         if (TfmEditor* w = main->ActiveDocWindow()) {
-            snap.Utf8 = DocumentBytes(w->seEditor);
+            snap.Utf8 = DocumentBytes(w->seEditor, thread->TakeSpareBuffer());
             snap.DocKey = DocKey(w);
         }
         if (TCodeExplorerPanel* panel = MainCodeExplorerPanel(main))

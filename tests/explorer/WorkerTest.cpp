@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTimer>
+#include <cstring>
 
 #include "assist/CodeExplorerThread.h"
 
@@ -127,4 +128,38 @@ TEST(ExplorerWorker, PushedCopyIsScannedWithoutAProvider)
     const auto recs = spy.at(0).at(0).value<QList<TCodeExplRec>>();
     ASSERT_EQ(recs.size(), 1);
     EXPECT_EQ(recs[0].Category, S("Файлы"));
+}
+
+// The copy of a big text costs the main thread only a memcpy: from the
+// second pass on the provider finds a buffer of room for the last copy,
+// made ready by the worker; what the worker scans is what was copied.
+TEST(ExplorerWorker, TheProviderGetsARoomyBufferAfterTheFirstCopy)
+{
+    TCodeExplorerThread t;
+    QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
+    const QByteArray text = QByteArray("$first = 1;\n").repeated(20000);
+    QList<qsizetype> spareRoom;
+    t.SetSnapshotProvider([&] {
+        QByteArray spare = t.TakeSpareBuffer();
+        spareRoom << (spare.isDetached() ? spare.capacity() : 0);
+        EXPECT_TRUE(t.TakeSpareBuffer().isEmpty()); // handed out once
+        TExplorerSnapshot snap;
+        snap.DocKey = S("/w/big.php");
+        if (spare.capacity() >= text.size()) {
+            spare.resize(text.size());
+            memcpy(spare.data(), text.constData(), size_t(text.size()));
+            snap.Utf8 = spare;
+        } else {
+            snap.Utf8 = text;
+        }
+        return snap;
+    });
+    for (int pass = 1; pass <= 2; ++pass) {
+        t.RequestRefresh();
+        ASSERT_TRUE(WaitFor([&] { return spy.count() == pass; }));
+        EXPECT_EQ(spy.at(pass - 1).at(0).value<QList<TCodeExplRec>>().size(), 20000);
+    }
+    ASSERT_EQ(spareRoom.size(), 2);
+    EXPECT_EQ(spareRoom[0], 0);
+    EXPECT_GE(spareRoom[1], text.size());
 }
