@@ -1,5 +1,7 @@
 #include "highlight/SynUniClasses.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -156,8 +158,15 @@ QByteArray ReadHighlighterFile(const QString& path, const QString& where, qint64
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ESynUniError(where + QStringLiteral(" - cannot read \"") + path + QStringLiteral("\": ") + f.errorString());
-    // The size may have grown since it was looked at.
-    QByteArray bytes = f.read(maxSize + 1);
+    // The size may have grown since it was looked at; read what is there
+    // (reading up to the limit would reserve the whole limit first).
+    QByteArray bytes = f.read(std::min(maxSize, fi.size()) + 1);
+    while (bytes.size() <= maxSize && !f.atEnd()) {
+        const QByteArray more = f.read(maxSize + 1 - bytes.size());
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > maxSize)
         throw ESynUniError(where + QStringLiteral(" - the file is too large"));
     return bytes;

@@ -1,7 +1,6 @@
 #include "app/files/Autosave.h"
 
 #include "core/editor/SynEdit.h"
-#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/shell/FileExplorer.h"
 #include "core/Routines.h"
@@ -565,7 +564,7 @@ void TAutoSave::tmAutoSaveTimer()
             d.Generation = GenerationOf(w->seEditor, d.Id);
             if (Copies.NeedsCopy(d)) {
                 // Only a copy of the bytes here; encoding and writing are the worker's.
-                d.Utf8 = DocumentBytes(w->seEditor);
+                d.Utf8 = w->seEditor->Utf8Bytes();
                 d.Format = w->Format;
             }
             docs.append(d);

@@ -6,7 +6,6 @@
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
 #include "core/editor/SynEdit.h"
-#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "core/Routines.h"
 #include "app/mainwindow/MainWindow.h"
@@ -245,7 +244,7 @@ bool SaveDoc(TfmEditor* window)
         return false;
     if (savingOptions && savingOptions->SaveBKP)
         MakeBackup(window->FileName); // a backup that cannot be made is skipped
-    const bool written = WriteFileBytes(window->FileName, Utf8ForSaving(DocumentBytes(window->seEditor), window->Format));
+    const bool written = WriteFileBytes(window->FileName, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format));
     if (written) {
         DocumentFileTouched(window->FileName);
         ForgetAutosaveCopy(window->FileName);
@@ -289,7 +288,7 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     }
     if (!CheckSavable(window))
         return false;
-    if (!WriteFileBytes(path, Utf8ForSaving(DocumentBytes(window->seEditor), window->Format))) {
+    if (!WriteFileBytes(path, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format))) {
         ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, window);
         return false;
     }

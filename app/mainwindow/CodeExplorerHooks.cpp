@@ -10,7 +10,6 @@
 
 #include "core/editor/SynEdit.h"
 #include "app/files/PositionHistory.h"
-#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "assist/CodeExplorerPanel.h"
@@ -91,7 +90,7 @@ void AttachCodeExplorer(TfmZKLMain* main)
     thread->SetSnapshotProvider([main, thread] {
         TExplorerSnapshot snap;
         if (TfmEditor* w = main->ActiveDocWindow()) {
-            snap.Utf8 = DocumentBytes(w->seEditor, thread->TakeSpareBuffer());
+            snap.Utf8 = w->seEditor->Utf8Bytes(thread->TakeSpareBuffer());
             snap.DocKey = DocKey(w);
         }
         if (TCodeExplorerPanel* panel = MainCodeExplorerPanel(main))

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/files/PositionHistory.h"
 #include "app/files/Saving.h"
@@ -35,7 +34,7 @@ TLeadShift ShiftOfSavedFile(TfmEditor* w, const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray utf8 = DocumentBytes(w->seEditor);
+    const QByteArray utf8 = w->seEditor->Utf8Bytes();
     if (f.readAll() != Utf8ForSaving(utf8, w->Format))
         return {};
     return StrippedLeadShift(QString::fromUtf8(utf8.left(1024)));

@@ -1,6 +1,5 @@
 #include "app/tools/EditingToolHooks.h"
 
-#include "app/document/DocumentBytes.h"
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
 #include "app/mainwindow/MainWindow.h"
@@ -187,7 +186,7 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         return;
     // Styling is lazy: lines never shown would export unstyled.
     e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
-    const QByteArray utf8 = DocumentBytes(e, a, b);
+    const QByteArray utf8 = e->Utf8Bytes(a, b);
     QByteArray styles(utf8.size(), '\0');
     int maxStyle = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -337,24 +338,28 @@ void TSynEdit::paste()
     FlushChange();
 }
 
-QByteArray TSynEdit::Utf8Bytes() const
+QByteArray TSynEdit::Utf8Bytes(QByteArray buffer) const
+{
+    return Utf8Bytes(0, -1, std::move(buffer));
+}
+
+QByteArray TSynEdit::Utf8Bytes(long from, long to, QByteArray buffer) const
 {
     auto* self = const_cast<TSynEdit*>(this);
-    const long len = self->SendScintilla(SCI_GETLENGTH);
+    const long len = long(self->SendScintilla(SCI_GETLENGTH));
+    if (to < 0 || to > len)
+        to = len;
+    from = std::clamp(from, 0L, to);
+    // The editor's own buffer, gap closed; read at once, before any change.
     const auto* data = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
-    if (!data || len <= 0)
+    if (!data || from >= to)
         return {};
-    // Copying into fresh memory costs a page fault per page, hundreds of
-    // milliseconds for a big document; the buffer of the last copy, once
-    // its readers let it go, is reused so the copy costs one memcpy.
-    // Room to grow, so typing does not outgrow it at every tick.
-    if (!snapshot_.isDetached() || snapshot_.capacity() < len) {
-        snapshot_ = QByteArray();
-        snapshot_.reserve(len + len / 16 + 4096);
-    }
-    snapshot_.resize(len);
-    memcpy(snapshot_.data(), data, size_t(len));
-    return snapshot_;
+    const qsizetype n = qsizetype(to - from);
+    if (!buffer.isDetached() || buffer.capacity() < n)
+        return QByteArray(data + from, n);
+    buffer.resize(n);
+    memcpy(buffer.data(), data + from, size_t(n));
+    return buffer;
 }
 
 QString TSynEdit::Text() const

@@ -69,9 +69,15 @@ public:
     void SetText(const QString& text);
     // The whole text, read by length so NUL characters survive.
     QString Text() const;
-    // The editor's own UTF-8 bytes of the whole text: one copy, no decoding,
-    // cheap enough for the UI thread whatever the size.
-    QByteArray Utf8Bytes() const;
+    // A copy of the editor's own UTF-8 bytes that belongs to the caller
+    // alone (nothing keeps it once the caller lets it go, so a big document
+    // is never held twice between operations): one copy, no decoding. It is
+    // written into `buffer` when that is the caller's own and has the room
+    // (a buffer whose pages were touched off the main thread makes the copy
+    // one memcpy).
+    QByteArray Utf8Bytes(QByteArray buffer = {}) const;
+    // The bytes [from, to) of the text, clamped to it.
+    QByteArray Utf8Bytes(long from, long to, QByteArray buffer = {}) const;
     int TextLength() const; // in characters
 
     // The code page the text is kept in, and the line break that Return and
@@ -210,7 +216,6 @@ private:
     bool pastEol_ = true;
     bool smartTabs_ = false;
     bool forcedModified_ = false;
-    mutable QByteArray snapshot_; // reused by Utf8Bytes
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
     bool loading_ = false;
