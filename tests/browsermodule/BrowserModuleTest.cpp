@@ -22,13 +22,6 @@ using namespace zkl;
 
 namespace {
 
-// As the program's main does, before the application object exists.
-void ShareGlContexts()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-Q_CONSTRUCTOR_FUNCTION(ShareGlContexts)
-
 bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);

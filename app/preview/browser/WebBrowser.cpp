@@ -22,6 +22,14 @@
 #include <QWebEngineView>
 #include <memory>
 
+// The engine's own start: the shared graphics context its pages draw
+// through. Normally run before the application object exists, when the
+// engine is linked into the program; it works as well on the engine's first
+// use, so the program pays for the graphics stack only once it previews.
+namespace QtWebEngineCore {
+Q_DECL_IMPORT void initialize();
+}
+
 namespace zkl {
 namespace {
 
@@ -311,6 +319,11 @@ private:
 extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* parent, zkl::TPreviewBrowserHost* host,
                                                                       zkl::TUtf8Check utf8)
 {
+    static const bool started = [] {
+        QtWebEngineCore::initialize();
+        return true;
+    }();
+    Q_UNUSED(started);
     zkl::g_utf8 = utf8;
     return new zkl::TWebBrowser(parent, host);
 }
