@@ -27,9 +27,9 @@ int main(int argc, char** argv)
     // The browser's sandbox refuses to start as root (CI); never switch it off otherwise.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The preview's browser shares GL contexts with the widgets; it must be
-    // set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared GL context here: the preview's browser module sets it up on
+    // the first preview; made now it would load the graphics stack into a
+    // program that may only edit.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
     QIcon::setThemeName(QStringLiteral("breeze"));

@@ -24,7 +24,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QMimeDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,16 +42,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
 
 namespace zkl {
 
@@ -75,203 +64,6 @@ QString UnsavedDocPage()
 }
 
 } // namespace
-
-// ------------------------------------------------------------- web page
-
-class TPreviewWebPage : public QWebEnginePage {
-public:
-    TPreviewWebPage(TPreviewPage* owner)
-        : QWebEnginePage(PreviewProfile(), owner)
-        , owner_(owner)
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        // A local page leaves the disk only on the user's own click: a script
-        // that sends the page elsewhere would carry what it found along.
-        if (isMainFrame && IsLocalPageUrl(this->url()) && !StaysLocal(url)) {
-            const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
-                || type == NavigationTypeBackForward;
-            const bool clicked = (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)
-                && owner_->UserInputRecent();
-            if (!ours && !clicked)
-                return false;
-        }
-        return owner_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked);
-    }
-
-private:
-    TPreviewPage* owner_;
-};
-
-// Local pages are shown under a scheme of our own that reads the files from
-// disk: every document gets an origin of its own, so a page still loads the
-// images, styles, scripts and frames it names, but its scripts can read none
-// of them, nor any other file. (The browser's switch for file pages would
-// keep a page from loading even its own pictures.)
-const char kLocalPageScheme[] = "zkl-local";
-
-static void RegisterLocalPageScheme()
-{
-    QWebEngineUrlScheme scheme(kLocalPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // A unique origin per document: no page reads another file. Secure like a
-    // file page, and its source can be shown. Not of the browser's "local"
-    // kind, under which a page could not load even its own files: the guard
-    // and the handler below keep web pages away from it.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed
-                    | QWebEngineUrlScheme::ViewSourceAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-// The browser takes new schemes only before it starts.
-Q_CONSTRUCTOR_FUNCTION(RegisterLocalPageScheme)
-
-bool IsLocalPageUrl(const QUrl& url)
-{
-    return url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
-        || url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) == 0;
-}
-
-bool StaysLocal(const QUrl& url)
-{
-    // The page's own data and the files of the disk; nothing that travels.
-    static const QStringList local = {QStringLiteral("file"), QString::fromLatin1(kLocalPageScheme), QStringLiteral("data"),
-                                      QStringLiteral("blob"), QStringLiteral("about"), QStringLiteral("view-source")};
-    return local.contains(url.scheme().toLower());
-}
-
-QUrl PreviewLoadUrl(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return url;
-    QUrl local;
-    local.setScheme(QString::fromLatin1(kLocalPageScheme));
-    local.setPath(url.path());
-    local.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    local.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
-    return local;
-}
-
-QUrl PreviewShownUrl(const QUrl& url)
-{
-    if (url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) != 0)
-        return url;
-    QUrl file = QUrl::fromLocalFile(url.path());
-    file.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    file.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
-    return file;
-}
-
-namespace {
-
-// Requests made by a local page, or by anything inside a local page (its
-// frames, workers, WebSockets), reach no network: only files and the page's
-// own data. The main frame's navigations are the page's to judge (a user's
-// click on a link may leave). A page shown from a web server's address is
-// that server's page, free to talk to it, but it takes nothing from the disk.
-class TLocalPageGuard : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-            return;
-        const bool fromLocal = IsLocalPageUrl(info.firstPartyUrl()) || IsLocalPageUrl(info.initiator());
-        if (fromLocal ? !StaysLocal(info.requestUrl()) : IsLocalPageUrl(info.requestUrl()))
-            info.block(true);
-    }
-};
-
-// The type a file is served as: what the browser shows of a file page.
-QByteArray LocalPageMime(const QString& path, QIODevice* file)
-{
-    static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const QString name = type.name();
-    if (name == QLatin1String("text/html") || type.inherits(QStringLiteral("text/html")))
-        return "text/html";
-    if (name.startsWith(QLatin1String("image/")) || name.startsWith(QLatin1String("audio/"))
-        || name.startsWith(QLatin1String("video/")) || name.startsWith(QLatin1String("font/"))
-        || name == QLatin1String("text/css") || name.contains(QLatin1String("javascript"))
-        || name.contains(QLatin1String("xml")) || name == QLatin1String("application/json"))
-        return name.toLatin1();
-    // Scripts of the server side and other text: a page when it looks like one.
-    const QByteArray head = file->peek(1024).toLower();
-    if (head.contains("<html") || head.contains("<!doctype") || head.contains("<body") || head.contains("<head"))
-        return "text/html";
-    if (type.inherits(QStringLiteral("text/plain")) || !head.contains('\0'))
-        return "text/plain";
-    return "application/octet-stream";
-}
-
-class TLocalPageHandler : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        // Only our own loads and the local pages' own requests: a web page
-        // never gets at the disk through it.
-        const QUrl initiator = job->initiator();
-        if (!initiator.isEmpty() && initiator.toString() != QLatin1String("null") && !IsLocalPageUrl(initiator)) {
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
-        }
-        const QString path = job->requestUrl().path();
-        if (!QFileInfo(path).isFile()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto* file = new QFile(path, job);
-        if (!file->open(QIODevice::ReadOnly)) {
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
-        }
-        QByteArray mime = LocalPageMime(path, file);
-        // A UTF-8 document is served as such; other text keeps the
-        // Windows-1251 default (or the charset the page itself names).
-        if (mime.startsWith("text/") || mime.contains("javascript")) {
-            if (IsUtf8FileText(file->peek(file->size())))
-                mime += "; charset=utf-8";
-        }
-        job->reply(mime, file);
-    }
-};
-
-} // namespace
-
-QWebEngineProfile* PreviewProfile()
-{
-    static QPointer<QWebEngineProfile> profile;
-    if (profile)
-        return profile;
-    profile = new QWebEngineProfile(qApp); // off the record
-    profile->setHttpCacheType(QWebEngineProfile::NoCache);
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    QWebEngineSettings* s = profile->settings();
-    // A local page loads its own images, styles, scripts and frames, but its
-    // scripts read no other file and it reaches no network.
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    profile->setUrlRequestInterceptor(new TLocalPageGuard(profile));
-    profile->installUrlSchemeHandler(kLocalPageScheme, new TLocalPageHandler(profile));
-    // Documents are Windows-1251 text: a page that names no charset is read so.
-    s->setDefaultTextEncoding(QStringLiteral("windows-1251"));
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
-    // Only a save the page itself asked for may write a file.
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* req) {
-        auto* page = req->page();
-        auto* owner = page ? qobject_cast<TPreviewPage*>(page->parent()) : nullptr;
-        if (!owner || !req->isSavePageDownload() || !owner->property("zklSaveAsked").toBool()) {
-            req->cancel();
-            return;
-        }
-        owner->setProperty("zklSaveAsked", false);
-        req->accept();
-    });
-    return profile;
-}
 
 // ------------------------------------------------------------- services
 
@@ -436,11 +228,11 @@ TPreviewPage::TPreviewPage(TfmEditor* window, TfmZKLMain* main)
     connect(pmHistoryForward, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(pmHistoryForward, false); });
     connect(dxStop, &QAction::triggered, this, [this] {
         if (page_)
-            page_->triggerAction(QWebEnginePage::Stop);
+            page_->Stop();
     });
     connect(dxRefresh, &QAction::triggered, this, [this] {
         if (page_)
-            page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+            page_->Reload();
     });
     connect(dxSaveHTML, &QAction::triggered, this, &TPreviewPage::dxSaveHTMLClick);
     connect(dxShowHTML, &QAction::triggered, this, &TPreviewPage::dxShowHTMLClick);
@@ -478,22 +270,40 @@ TPreviewPage::TPreviewPage(TfmEditor* window, TfmZKLMain* main)
     NavigateAddress();
 }
 
-void TPreviewPage::EnsureBrowser()
+bool TPreviewPage::EnsureBrowser()
 {
     if (page_)
-        return;
-    WebBrowser = new QWebEngineView(browserArea_);
-    browserArea_->layout()->addWidget(WebBrowser);
-    page_ = new TPreviewWebPage(this);
-    WebBrowser->setPage(page_);
-    connect(page_, &QWebEnginePage::loadStarted, this, &TPreviewPage::LoadStarted);
-    connect(page_, &QWebEnginePage::loadProgress, this, &TPreviewPage::LoadProgress);
-    connect(page_, &QWebEnginePage::loadFinished, this, &TPreviewPage::LoadFinished);
-    connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) { StatusText->setText(url); });
+        return true;
+    QString error;
+    page_.reset(CreatePreviewBrowser(browserArea_, this, &error));
+    if (!page_) {
+        // Editing goes on without the browser: the page says what is missing.
+        if (!browserMissing_) {
+            browserMissing_ = new QLabel(browserArea_);
+            browserMissing_->setAlignment(Qt::AlignCenter);
+            browserMissing_->setWordWrap(true);
+            browserMissing_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            browserArea_->layout()->addWidget(browserMissing_);
+        }
+        browserMissing_->setText(QStringLiteral("Просмотр недоступен: не удалось загрузить модуль браузера\n%1\n\n%2")
+                                     .arg(QDir::toNativeSeparators(PreviewBrowserModulePath()), error));
+        return false;
+    }
+    delete browserMissing_;
+    browserMissing_ = nullptr;
+    browserWidget_ = page_->Widget();
+    WebBrowser = page_->View();
+    browserArea_->layout()->addWidget(browserWidget_);
     // The user's clicks and keys reach the widget the view makes inside itself.
-    WebBrowser->installEventFilter(this);
-    for (QWidget* child : WebBrowser->findChildren<QWidget*>())
+    browserWidget_->installEventFilter(this);
+    for (QWidget* child : browserWidget_->findChildren<QWidget*>())
         child->installEventFilter(this);
+    return true;
+}
+
+void TPreviewPage::LinkHovered(const QString& url)
+{
+    StatusText->setText(url);
 }
 
 bool TPreviewPage::UserInputRecent() const
@@ -505,13 +315,9 @@ TPreviewPage::~TPreviewPage()
 {
     // The page goes before its view and never calls back into a half-destroyed owner.
     refreshLimit_->stop();
-    if (page_) {
-        page_->disconnect(this);
-        if (WebBrowser)
-            WebBrowser->setPage(nullptr);
-        delete page_;
-        page_ = nullptr;
-    }
+    WebBrowser = nullptr;
+    browserWidget_ = nullptr;
+    page_.reset();
 }
 
 // ------------------------------------------------------------- navigation
@@ -524,20 +330,21 @@ void TPreviewPage::NavigateAddress()
         // record. A browser not made yet shows nothing already.
         RecordNavigation(kBlankAddress);
         if (page_)
-            page_->load(QUrl(kBlankAddress));
+            page_->Load(QUrl(kBlankAddress));
         return;
     }
-    EnsureBrowser();
+    if (!EnsureBrowser())
+        return;
     if (text.startsWith(QStringLiteral("about:"), Qt::CaseInsensitive)) {
         // Our own about: texts: the address stays as written, a local page shows it.
         RecordNavigation(text);
-        page_->setHtml(UnsavedDocPage());
+        page_->SetHtml(UnsavedDocPage());
         return;
     }
     const QUrl url = AddressToUrl(text);
     if (!url.isValid())
         return;
-    page_->load(PreviewLoadUrl(url));
+    page_->Load(PreviewLoadUrl(url));
 }
 
 bool TPreviewPage::BeforeNavigate(const QUrl& pageUrl, bool mainFrame, bool userClick)
@@ -565,7 +372,7 @@ bool TPreviewPage::BeforeNavigate(const QUrl& pageUrl, bool mainFrame, bool user
             // A file page is shown under the preview's own scheme.
             QTimer::singleShot(0, this, [this, pageUrl] {
                 if (page_)
-                    page_->load(PreviewLoadUrl(pageUrl));
+                    page_->Load(PreviewLoadUrl(pageUrl));
             });
             return false;
         }
@@ -636,7 +443,7 @@ void TPreviewPage::LoadFinished(bool ok)
     ++loadsFinished_;
     pbBrowser->hide();
     if (page_) {
-        const QUrl url = PreviewShownUrl(page_->url());
+        const QUrl url = PreviewShownUrl(page_->Url());
         // The view reports file URLs: compare the local path with the key.
         const bool fresh = url.isLocalFile() && url.toLocalFile() == DocKey(w_);
         SetSizeStale(fresh);
@@ -646,7 +453,7 @@ void TPreviewPage::LoadFinished(bool ok)
         refreshLimit_->stop();
         if (ok && w_->Page() == 1 && page_) {
             ++refreshesDone_;
-            page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+            page_->Reload();
         }
     }
 }
@@ -717,14 +524,14 @@ void TPreviewPage::TabSetChange(int p)
         // Our own local page of an about: text needs no refresh.
         if (address.startsWith(QStringLiteral("about:"), Qt::CaseInsensitive))
             refreshArmed_ = false;
-        if (WebBrowser)
-            WebBrowser->setFocus();
+        if (browserWidget_)
+            browserWidget_->setFocus();
     } else {
         refreshArmed_ = false;
         refreshLoad_ = 0;
         refreshLimit_->stop();
         if (page_)
-            page_->triggerAction(QWebEnginePage::Stop);
+            page_->Stop();
         cbURLs->setEditText(kBlankAddress);
         NavigateAddress();
         if (dxRemember->isChecked())
@@ -932,61 +739,26 @@ void TPreviewPage::SaveHtmlTo(const QString& path, std::function<void(bool)> don
         if (done)
             done(false);
     };
-    if (!page_ || page_->url().isEmpty()) {
+    if (!page_ || page_->Url().isEmpty()) {
         fail();
         return;
     }
-    // Our own save is the one download the profile lets through.
-    setProperty("zklSaveAsked", true);
     QPointer<TPreviewPage> self(this);
-    auto* profile = PreviewProfile();
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    auto timer = std::make_shared<QPointer<QTimer>>(new QTimer(this));
-    *conn = connect(profile, &QWebEngineProfile::downloadRequested, this,
-                    [self, done, fail, conn, timer, path](QWebEngineDownloadRequest* req) {
-                        if (!self || req->page() != self->page_ || !req->isSavePageDownload())
-                            return;
-                        QObject::disconnect(*conn);
-                        if (*timer)
-                            (*timer)->deleteLater();
-                        QObject::connect(req, &QWebEngineDownloadRequest::isFinishedChanged, self, [self, req, done, fail, path] {
-                            if (!req->isFinished() || !self)
-                                return;
-                            // The browser may call a save complete that wrote elsewhere:
-                            // only the file itself counts.
-                            const QString written = QDir(req->downloadDirectory()).filePath(req->downloadFileName());
-                            if (req->state() == QWebEngineDownloadRequest::DownloadCompleted
-                                && QFileInfo(written) == QFileInfo(path) && QFileInfo(path).isFile()) {
-                                if (done)
-                                    done(true);
-                            } else {
-                                fail();
-                            }
-                        });
-                    });
-    // No request at all (nothing to save) is a failure too, not silence.
-    (*timer)->setSingleShot(true);
-    connect(*timer, &QTimer::timeout, this, [this, conn, fail] {
-        QObject::disconnect(*conn);
-        setProperty("zklSaveAsked", false);
-        fail();
+    page_->Save(path, [self, done, fail](bool ok) {
+        if (!self)
+            return;
+        if (!ok)
+            fail();
+        else if (done)
+            done(true);
     });
-    (*timer)->start(10000);
-    page_->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 void TPreviewPage::dxShowHTMLClick()
 {
-    if (!page_ || page_->url().isEmpty())
+    if (!page_ || page_->Url().isEmpty())
         return;
-    auto* view = new QWebEngineView;
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    auto* source = new QWebEnginePage(PreviewProfile(), view);
-    view->setPage(source);
-    view->setWindowTitle(UrlToAddress(PreviewShownUrl(page_->url())));
-    view->resize(800, 600);
-    source->load(QUrl(QStringLiteral("view-source:") + page_->url().toString()));
-    view->show();
+    page_->ShowSource(UrlToAddress(PreviewShownUrl(page_->Url())));
 }
 
 void TPreviewPage::dxFindIEClick()
@@ -995,25 +767,30 @@ void TPreviewPage::dxFindIEClick()
         return;
     bool ok = false;
     const QString text = QInputDialog::getText(this, QStringLiteral("Найти по тексту"), QStringLiteral("Текст:"),
-                                               QLineEdit::Normal, page_->property("zklFind").toString(), &ok);
+                                               QLineEdit::Normal, lastFind_, &ok);
     if (!ok)
         return;
-    page_->setProperty("zklFind", text);
-    page_->findText(text);
+    lastFind_ = text;
+    page_->FindText(text);
 }
 
 void TPreviewPage::dxBrowserOptionsClick()
 {
-    QWebEngineSettings* s = PreviewProfile()->settings();
+    // The switches belong to the browser: it is made (hidden) to read them.
+    if (!EnsureBrowser()) {
+        ShowMessage(MsgKind::Error, browserMissing_->text(), MsgButtons::Ok, this);
+        return;
+    }
+    TPreviewBrowser* s = page_.get();
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Настройки браузера"));
     auto* lay = new QVBoxLayout(&dialog);
     auto* js = new QCheckBox(QStringLiteral("Выполнять JavaScript"), &dialog);
-    js->setChecked(s->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    js->setChecked(s->Setting(TBrowserSetting::Javascript));
     auto* images = new QCheckBox(QStringLiteral("Загружать изображения"), &dialog);
-    images->setChecked(s->testAttribute(QWebEngineSettings::AutoLoadImages));
+    images->setChecked(s->Setting(TBrowserSetting::Images));
     auto* popups = new QCheckBox(QStringLiteral("Разрешать сценариям открывать окна"), &dialog);
-    popups->setChecked(s->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
+    popups->setChecked(s->Setting(TBrowserSetting::ScriptWindows));
     lay->addWidget(js);
     lay->addWidget(images);
     lay->addWidget(popups);
@@ -1023,9 +800,9 @@ void TPreviewPage::dxBrowserOptionsClick()
     lay->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, js->isChecked());
-    s->setAttribute(QWebEngineSettings::AutoLoadImages, images->isChecked());
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, popups->isChecked());
+    s->SetSetting(TBrowserSetting::Javascript, js->isChecked());
+    s->SetSetting(TBrowserSetting::Images, images->isChecked());
+    s->SetSetting(TBrowserSetting::ScriptWindows, popups->isChecked());
 }
 
 // ------------------------------------------------------------- printing
@@ -1036,23 +813,31 @@ bool TPreviewPage::PrintAndWait(QPrinter* printer, int timeoutMs)
     QPointer<TPreviewPage> self(this);
     while (self && printing_)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (!self || !WebBrowser)
+    if (!self || !page_)
         return false;
     TPrintBusyMark busy(w_);
     printing_ = true;
-    bool result = false;
-    QEventLoop loop;
+    // The browser prints asynchronously: the answer may come after the wait
+    // has given up, and then reaches nothing.
+    struct TWait {
+        bool result = false;
+        QEventLoop loop;
+    };
+    auto wait = std::make_shared<TWait>();
     QTimer limit;
     limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    auto conn = connect(WebBrowser, &QWebEngineView::printFinished, &loop, [&](bool ok) {
-        result = ok;
-        loop.quit();
+    connect(&limit, &QTimer::timeout, &wait->loop, &QEventLoop::quit);
+    std::weak_ptr<TWait> answer = wait;
+    page_->Print(printer, [answer](bool ok) {
+        if (auto w = answer.lock()) {
+            w->result = ok;
+            w->loop.quit();
+        }
     });
-    WebBrowser->print(printer);
     limit.start(timeoutMs);
-    loop.exec();
-    disconnect(conn);
+    wait->loop.exec();
+    const bool result = wait->result;
+    wait.reset();
     // The printer stays alive until here: the browser prints asynchronously.
     if (self)
         printing_ = false;
@@ -1083,7 +868,7 @@ void TPreviewPage::PrintPreview(QWidget* parent)
 
 bool TPreviewPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (WebBrowser && (watched == WebBrowser || WebBrowser->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+    if (browserWidget_ && (watched == browserWidget_ || browserWidget_->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
         switch (event->type()) {
         case QEvent::ChildAdded:
             if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))

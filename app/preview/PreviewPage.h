@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/preview/PreviewAddress.h"
+#include "app/preview/PreviewBrowser.h"
 
 class QAction;
 class QComboBox;
@@ -23,28 +24,12 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QUrl;
-class QWebEngineProfile;
 class QWebEngineView;
 
 namespace zkl {
 
 class TfmEditor;
 class TfmZKLMain;
-class TPreviewWebPage;
-
-// The browser profile of all preview pages: off the record, no cache, no
-// download it did not ask for, unknown schemes only from a user's click. A
-// local page reads no other file and reaches no network, WebSockets
-// included; a page under a web address is that server's page.
-QWebEngineProfile* PreviewProfile();
-// Whether a page's address is a local file, and whether an address stays on
-// this machine without travelling (files and a page's own data).
-bool IsLocalPageUrl(const QUrl& url);
-bool StaysLocal(const QUrl& url);
-// A local file is loaded under the preview's own scheme (each document its
-// own origin) and shown as its file again.
-QUrl PreviewLoadUrl(const QUrl& url);
-QUrl PreviewShownUrl(const QUrl& url);
 
 // FindMainPreviewDoc: the key of the first named window (in the frame's
 // order) marked green, else the given key.
@@ -52,7 +37,7 @@ QString FindMainPreviewDoc(TfmZKLMain* main, const QString& key);
 // PreviewUrl: the address under which a window's document is previewed.
 QString PreviewUrl(TfmEditor* window);
 
-class TPreviewPage : public QWidget {
+class TPreviewPage : public QWidget, private TPreviewBrowserHost {
     Q_OBJECT
 public:
     TPreviewPage(TfmEditor* window, TfmZKLMain* main);
@@ -74,7 +59,8 @@ public:
     QMenu* pmHistoryForward;
     QSplitter* spInput;
     QListWidget* lbInput;
-    QWebEngineView* WebBrowser = nullptr; // made on the first preview
+    // The browser's view, made on the first preview by the browser module.
+    QWebEngineView* WebBrowser = nullptr;
     QMenu* pmInParams;
     QAction* dxInParamAdd;
     QAction* dxInParamEdit;
@@ -131,9 +117,9 @@ public:
     int RefreshesDone() const { return refreshesDone_; }
 
     // Called by the web page before every navigation of a frame.
-    bool BeforeNavigate(const QUrl& url, bool mainFrame, bool userClick);
+    bool BeforeNavigate(const QUrl& url, bool mainFrame, bool userClick) override;
     // Whether the user clicked or typed in the browser a moment ago.
-    bool UserInputRecent() const;
+    bool UserInputRecent() const override;
 
     // Opens the options dialog on its preview tab (set by the options dialog's
     // owner; the default runs the command "dxParams").
@@ -142,22 +128,27 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Makes the browser when it does not exist yet.
-    void EnsureBrowser();
+    // Makes the browser when it does not exist yet; false (the page then
+    // says why) when the browser module cannot be loaded.
+    bool EnsureBrowser();
 
 private:
     void RecordNavigation(const QString& address);
-    void LoadStarted();
-    void LoadProgress(int progress);
-    void LoadFinished(bool ok);
+    void LoadStarted() override;
+    void LoadProgress(int progress) override;
+    void LoadFinished(bool ok) override;
+    void LinkHovered(const QString& url) override;
     void ShowNotices(const QString& address);
     void FillHistoryMenu(QMenu* menu, bool back);
     void ApplyAddressList(const QString& address);
 
     TfmEditor* w_;
     TfmZKLMain* main_;
-    TPreviewWebPage* page_ = nullptr;
+    std::unique_ptr<TPreviewBrowser> page_;
+    QWidget* browserWidget_ = nullptr;
     QWidget* browserArea_ = nullptr;
+    QLabel* browserMissing_ = nullptr;
+    QString lastFind_;
     QStringList addressList_;
     bool loading_ = false;
     int loadSerial_ = 0;
