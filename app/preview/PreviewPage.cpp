@@ -809,11 +809,11 @@ void TPreviewPage::dxBrowserOptionsClick()
 
 bool TPreviewPage::PrintAndWait(QPrinter* printer, int timeoutMs)
 {
-    // One print at a time: a second waits for the first.
+    // One print at a time. A second request can only come from inside the
+    // first one's wait (both run on this thread), so waiting for the first
+    // would never end: the second is refused.
     QPointer<TPreviewPage> self(this);
-    while (self && printing_)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (!self || !page_)
+    if (printing_ || !page_)
         return false;
     TPrintBusyMark busy(w_);
     printing_ = true;

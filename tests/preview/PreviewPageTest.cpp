@@ -152,14 +152,24 @@ TEST_F(PreviewPageTest, UnnamedNoticeThenSavedPageLoadsRefreshesOnceSavesAndPrin
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Не удалось сохранить HTML-страницу!"));
     }
-    // The browser prints asynchronously; the window cannot close meanwhile.
+    // The browser prints asynchronously; the window cannot close meanwhile,
+    // and a second print asked for meanwhile (a second print preview) is
+    // refused at once instead of waiting inside the first one's wait.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(docs_.filePath(QStringLiteral("page.pdf")));
+    QPrinter second(QPrinter::HighResolution);
+    second.setOutputFormat(QPrinter::PdfFormat);
+    second.setOutputFileName(docs_.filePath(QStringLiteral("second.pdf")));
     bool closedWhilePrinting = true;
-    QTimer::singleShot(0, w, [&] { closedWhilePrinting = w->close(); });
+    bool secondPrinted = true;
+    QTimer::singleShot(0, w, [&] {
+        closedWhilePrinting = w->close();
+        secondPrinted = w->Preview->PrintAndWait(&second, 90000);
+    });
     EXPECT_TRUE(w->Preview->PrintAndWait(&printer, 90000));
     EXPECT_FALSE(closedWhilePrinting);
+    EXPECT_FALSE(secondPrinted);
     EXPECT_GT(QFileInfo(docs_.filePath(QStringLiteral("page.pdf"))).size(), 0);
 
     // Back to the editor: about:blank is current again, later entries stay.
