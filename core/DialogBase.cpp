@@ -74,6 +74,15 @@ void TfmDialog::AddButton(QPushButton* button)
     buttons_->insertWidget(buttons_->indexOf(btClose), button);
 }
 
+void TfmDialog::MakeCloseCancel(QPushButton* confirm)
+{
+    btClose->setText(QStringLiteral("От&мена"));
+    btClose->setDefault(false);
+    btClose->setAutoDefault(false);
+    SetCloseResult(QDialog::Rejected);
+    confirm->setDefault(true);
+}
+
 void TfmDialog::btCloseClick()
 {
     done(closeResult_);

@@ -38,6 +38,9 @@ public:
     int HelpContext() const { return helpContext_; }
     // The result btClose closes the dialog with (Accepted unless changed).
     void SetCloseResult(int result) { closeResult_ = result; }
+    // btClose becomes "От&мена" (closing with the Rejected result) and
+    // `confirm` the default button.
+    void MakeCloseCancel(QPushButton* confirm);
     int CloseResult() const { return closeResult_; }
 
     // Puts a button of the dialog's own in the button row, before btClose.

@@ -51,11 +51,7 @@ TfmFastOpen::TfmFastOpen(QWidget* parent)
     if (auto* row = btClose->parentWidget()->layout())
         if (auto* box = qobject_cast<QBoxLayout*>(row->itemAt(row->count() - 1)->layout()))
             box->insertWidget(1, btOpen);
-    btClose->setText(QStringLiteral("От&мена"));
-    btClose->setDefault(false);
-    btClose->setAutoDefault(false);
-    btOpen->setDefault(true);
-    SetCloseResult(QDialog::Rejected);
+    MakeCloseCancel(btOpen);
     SetHelpContext(4);
     connect(btOpen, &QPushButton::clicked, this, &QDialog::accept);
     connect(beFileButton, &QToolButton::clicked, this, &TfmFastOpen::beFileButtonClick);

@@ -633,11 +633,7 @@ TfmParams::TfmParams(TfmZKLMain* main, QWidget* parent)
     peFontName->addItems(QFontDatabase::families());
     FillOptionsDialog();
 
-    btClose->setText(QStringLiteral("От&мена"));
-    btClose->setDefault(false);
-    btClose->setAutoDefault(false);
-    SetCloseResult(QDialog::Rejected);
-    btOK->setDefault(true);
+    MakeCloseCancel(btOK);
     connect(btOK, &QPushButton::clicked, this, &TfmParams::btOKClick);
 }
 

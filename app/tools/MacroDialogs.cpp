@@ -80,11 +80,7 @@ TfmMacros::TfmMacros(QWidget* parent, TMacroRecorder* recorder, const QString& d
     btOK = new QPushButton(QStringLiteral("&OK"), this);
     btOK->setObjectName(QStringLiteral("btOK"));
     AddDialogButton(this, btOK, true);
-    btClose->setText(QStringLiteral("От&мена"));
-    btClose->setDefault(false);
-    btClose->setAutoDefault(false);
-    btOK->setDefault(true);
-    SetCloseResult(QDialog::Rejected);
+    MakeCloseCancel(btOK);
     FormCreate();
     {
         // Filling the list is no choice: it must not load a file over the

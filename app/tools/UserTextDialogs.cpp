@@ -57,11 +57,7 @@ TfmUserBuffer::TfmUserBuffer(QWidget* parent) : TfmDialog(parent)
     btOK = new QPushButton(QStringLiteral("&OK"), this);
     btOK->setObjectName(QStringLiteral("btOK"));
     AddDialogButton(this, btOK, true);
-    btClose->setText(QStringLiteral("От&мена"));
-    btClose->setDefault(false);
-    btClose->setAutoDefault(false);
-    btOK->setDefault(true);
-    SetCloseResult(QDialog::Rejected);
+    MakeCloseCancel(btOK);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     FormCreate();
     Cells[1]->setFocus();

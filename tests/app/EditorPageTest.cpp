@@ -20,6 +20,7 @@
 #include "highlight/SynUniLexer.h"
 #include "platform/CodePage.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/SchemeWindows.h"
 #include "tests/support/TestEnv.h"
 #include "app/mainwindow/MainWindow.h"
 
@@ -34,27 +35,8 @@ using B = QsciScintillaBase;
 
 namespace {
 
-class EditorPage : public ::testing::Test {
+class EditorPage : public test::SchemeWindows {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(prog_.isValid());
-        ASSERT_TRUE(test::PlantCarriedSchemes(prog_.path()));
-    }
-    void TearDown() override
-    {
-        windows_.clear();
-        ClearSharedSchemes();
-        qunsetenv("ZKL_PROGRAM_DIR");
-    }
-    TfmEditor* Window(const QString& text, int lang)
-    {
-        windows_.push_back(std::make_unique<TfmEditor>(nullptr));
-        TfmEditor* w = windows_.back().get();
-        w->seEditor->LoadFromBytes(EncodeCp1251(text));
-        w->SetLanguage(lang);
-        return w;
-    }
     // The pair found with the caret before the n-th occurrence (from 0) of
     // `at`, as character indexes.
     static std::pair<int, int> PairAt(TfmEditor* w, const QString& at, int nth = 0)
@@ -69,9 +51,6 @@ protected:
         return {p.Pos < 0 ? -1 : w->seEditor->PosToCharIndex(int(p.Pos)),
                 p.Partner < 0 ? -1 : w->seEditor->PosToCharIndex(int(p.Partner))};
     }
-
-    QTemporaryDir prog_;
-    std::vector<std::unique_ptr<TfmEditor>> windows_;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/preview/PreviewPage.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,17 +23,7 @@ using namespace zkl;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+using zkl::test::WaitFor;
 
 bool Mapped(const char* name)
 {

@@ -18,6 +18,7 @@
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
 #include "platform/CodePage.h"
+#include "tests/support/SchemeWindows.h"
 #include "tests/support/TestEnv.h"
 
 using namespace zkl;
@@ -31,29 +32,8 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 
-class EditorHighlightTest : public ::testing::Test {
+class EditorHighlightTest : public test::SchemeWindows {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(prog_.isValid());
-        ASSERT_TRUE(test::PlantCarriedSchemes(prog_.path()));
-    }
-    void TearDown() override
-    {
-        windows_.clear();
-        ClearSharedSchemes();
-        qunsetenv("ZKL_PROGRAM_DIR");
-    }
-
-    TfmEditor* Window(const QString& text, int lang)
-    {
-        windows_.push_back(std::make_unique<TfmEditor>(nullptr));
-        TfmEditor* w = windows_.back().get();
-        w->seEditor->LoadFromBytes(EncodeCp1251(text));
-        w->SetLanguage(lang);
-        return w;
-    }
-
     static void StyleAll(TSynEdit* e) { e->SendScintilla(B::SCI_COLOURISE, 0UL, -1L); }
 
     // The look drawn at the first character of `word` in the text.
@@ -77,9 +57,6 @@ protected:
         e->SendScintilla(B::SCI_STYLEGETFONT, static_cast<unsigned long>(style), family);
         return QString::fromUtf8(family);
     }
-
-    QTemporaryDir prog_;
-    std::vector<std::unique_ptr<TfmEditor>> windows_;
 };
 
 // A line of each language: a word the scheme colours and a word it leaves

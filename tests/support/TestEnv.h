@@ -18,6 +18,10 @@ QString DataPath(const QString& relative);
 // a folder or a copy could not be made.
 bool PlantCarriedSchemes(const QString& programDir, const QStringList& patterns = {QStringLiteral("*.hlr")});
 
+// Runs the event loop (deleting what was let go) until `done` holds; false
+// when `ms` pass first.
+bool WaitFor(const std::function<bool()>& done, int ms = 60000);
+
 // Answers every message box shown through the seam while it lives and
 // records what was asked, so a test can check texts and answers.
 class MessageRecorder {
