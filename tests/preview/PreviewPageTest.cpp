@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QUrl>
 #include <QFile>
 #include <QFileInfo>
@@ -355,9 +357,130 @@ navigator.sendBeacon && navigator.sendBeacon('http://127.0.0.1:PORT/beacon', 'x'
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
     ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
     WaitFor([] { return false; }, 300);
+    QTest::mouseMove(surface, QPoint(20, 20));
+    WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("/clicked")); }, 3000);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, 5000))
         << listener.requests.join(u'|').toStdString();
+}
+
+// A hostile page of unknown origin: it reads nothing outside its own folder
+// (scripts, pictures, frames, a link planted in the folder), makes no peer
+// connection from any frame, and a script that sends it away after a click
+// on blank space goes nowhere; the user's own click on a link still leaves.
+TEST_F(PreviewPageTest, LocalPageReadsOnlyItsFolderMakesNoPeerConnectionsAndLeavesOnlyByALink)
+{
+    TLoopbackListener listener;
+    QUdpSocket stun;
+    ASSERT_TRUE(listener.Port() != 0);
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    QObject::connect(&stun, &QUdpSocket::readyRead, &stun, [&] {
+        while (stun.hasPendingDatagrams()) {
+            stun.receiveDatagram();
+            ++datagrams;
+        }
+    });
+    WriteFile(QStringLiteral("outside.js"), "window.outsideRan = 1;");
+    WriteFile(QStringLiteral("outside.html"), "<script>parent.postMessage('outside-frame', '*');</script>");
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/sub")));
+    {
+        QImage picture(5, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("outside.png"))));
+        ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("site/sub/inside.png"))));
+    }
+    ASSERT_TRUE(QFile::link(docs_.filePath(QStringLiteral("outside.png")), docs_.filePath(QStringLiteral("site/link.png"))));
+    const QString peer = QStringLiteral(R"(function peer(win, tag, report) {
+  try {
+    var PC = win.RTCPeerConnection || win.webkitRTCPeerConnection;
+    if (!PC) { report(tag, 'none'); return; }
+    var pc = new PC({ iceServers: [{ urls: 'turn:127.0.0.1:PORT?transport=tcp', username: 'EXFIL-' + tag, credential: 'x' },
+                                   { urls: 'stun:127.0.0.1:UPORT' }] });
+    pc.createDataChannel('x');
+    pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });
+    report(tag, 'made');
+  } catch (e) { report(tag, 'refused'); }
+})");
+    const QString framed = QStringLiteral("<script>%1; peer(window, 'TAG', function (t, v) { parent.postMessage('pc' + t + ':' + v, '*'); });</script>")
+                               .arg(peer);
+    QString page = QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>start</title>
+<script src="../outside.js"></script></head><body style="height:600px">
+<a id="link" href="http://127.0.0.1:PORT/clicked" style="position:absolute;left:0;top:0;width:200px;height:100px;display:block">go</a>
+<img id="outpic" src="../outside.png"><img id="linkpic" src="link.png"><img id="inpic" src="sub/inside.png">
+<div id="box" style="display:none"><iframe src="../outside.html"></iframe>
+<iframe srcdoc="SRCDOC"></iframe><iframe src="DATAURL"></iframe></div>
+<script>
+var R = {};
+addEventListener('message', function (e) {
+  if (e.data === 'outside-frame') R.outsideFrame = 'loaded';
+  var m = /^pc(\w+):(\w+)$/.exec(e.data); if (m) R['pc' + m[1]] = m[2];
+});
+PEER
+function report(t, v) { R['pc' + t] = v; }
+peer(window, 'Main', report);
+var box = document.getElementById('box');
+var blank = document.createElement('iframe'); box.appendChild(blank);
+peer(blank.contentWindow, 'Blank', report);
+var holder = document.createElement('div'); box.appendChild(holder);
+holder.innerHTML = '<iframe></iframe>';
+peer(frames[frames.length - 1], 'Indexed', report);
+peer(frames[frames.length - 1].document.body.appendChild(document.createElement('iframe')).contentWindow, 'Nested', report);
+document.addEventListener('click', function (e) {
+  if (!e.target.closest('a')) { R.blankClicks = (R.blankClicks || 0) + 1;
+    setTimeout(function () { location.href = 'http://127.0.0.1:PORT/away'; }, 100); }
+});
+</script></body></html>)");
+    page.replace(QStringLiteral("SRCDOC"), QString(framed).replace(QStringLiteral("TAG"), QStringLiteral("Srcdoc")).toHtmlEscaped());
+    page.replace(QStringLiteral("DATAURL"),
+                 QStringLiteral("data:text/html,")
+                     + QString::fromLatin1(QUrl::toPercentEncoding(QString(framed).replace(QStringLiteral("TAG"), QStringLiteral("Data")))));
+    page.replace(QStringLiteral("PEER"), peer);
+    page.replace(QStringLiteral("UPORT"), QString::number(stun.localPort()));
+    page.replace(QStringLiteral("PORT"), QString::number(listener.Port()));
+    const QString path = WriteFile(QStringLiteral("site/page.html"), page.toUtf8());
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    main_->resize(900, 700);
+    main_->show();
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    w->SetPage(1);
+    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); }));
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    ASSERT_TRUE(WaitFor([&] {
+        return RunScript(view, QStringLiteral("['pcMain','pcBlank','pcIndexed','pcNested','pcSrcdoc','pcData'].every(function (k) { return k in R; })"))
+            == QStringLiteral("true");
+    })) << RunScript(view, QStringLiteral("JSON.stringify(R)")).toStdString();
+    WaitFor([] { return false; }, 2000); // ICE gathering and late connections would show now
+    for (const char* key : {"pcMain", "pcBlank", "pcIndexed", "pcNested", "pcSrcdoc", "pcData"})
+        EXPECT_EQ(RunScript(view, QStringLiteral("R.%1").arg(QLatin1String(key))).toStdString(), "none") << key;
+    EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
+    EXPECT_EQ(datagrams, 0);
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(window.outsideRan)")), QStringLiteral("undefined"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(R.outsideFrame)")), QStringLiteral("undefined"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('outpic').naturalWidth)")), QStringLiteral("0"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('linkpic').naturalWidth)")), QStringLiteral("0"));
+    EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('inpic').naturalWidth)")), QStringLiteral("5"));
+
+    // A click on blank space arms the script: it goes nowhere.
+    QWidget* surface = w->Preview->WebBrowser->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
+    QTest::mouseMove(surface, QPoint(400, 300));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 300));
+    ASSERT_TRUE(WaitFor([&] { return RunScript(view, QStringLiteral("String(R.blankClicks)")) == QStringLiteral("1"); }, 5000));
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
+    EXPECT_TRUE(IsLocalPageUrl(view->url())) << view->url().toString().toStdString();
+
+    // The user's own click on the link leaves for the web.
+    QTest::mouseMove(surface, QPoint(20, 20));
+    WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("/clicked")); }, 3000);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, 5000))
+        << listener.requests.join(u'|').toStdString();
+    EXPECT_FALSE(listener.requests.join(u'|').contains(QStringLiteral("/away")));
 }
 
 TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)

@@ -13,6 +13,8 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -51,11 +53,33 @@ void RegisterLocalPageScheme()
 // comes before its first page.
 Q_CONSTRUCTOR_FUNCTION(RegisterLocalPageScheme)
 
+// The folder a local page may read from: the folder of its own file, as
+// its address names it, with links resolved. Empty when there is none.
+QString LocalPageRoot(const QUrl& page)
+{
+    if (!IsLocalPageUrl(page) || page.path().isEmpty())
+        return QString();
+    return QFileInfo(QFileInfo(page.path()).absolutePath()).canonicalFilePath();
+}
+
+// Whether a file lies inside that folder or below it once `..` and links
+// are resolved: a page reads its own files, nothing beside or above them.
+bool InsideRoot(const QString& root, const QString& path)
+{
+    if (root.isEmpty())
+        return false;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    return root == QLatin1String("/") ? real.startsWith(u'/') : real.startsWith(root + u'/');
+}
+
 // Requests made by a local page, or by anything inside a local page (its
-// frames, workers, WebSockets), reach no network: only files and the page's
-// own data. The main frame's navigations are the page's to judge (a user's
-// click on a link may leave). A page shown from a web server's address is
-// that server's page, free to talk to it, but it takes nothing from the disk.
+// frames, workers, WebSockets), reach no network and no file outside the
+// page's own folder: only its own files and its own data. The main frame's
+// navigations are the page's to judge (a user's click on a link may leave).
+// A page shown from a web server's address is that server's page, free to
+// talk to it, but it takes nothing from the disk.
 class TLocalPageGuard : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
@@ -63,11 +87,94 @@ public:
     {
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
             return;
-        const bool fromLocal = IsLocalPageUrl(info.firstPartyUrl()) || IsLocalPageUrl(info.initiator());
-        if (fromLocal ? !StaysLocal(info.requestUrl()) : IsLocalPageUrl(info.requestUrl()))
+        const QUrl page = IsLocalPageUrl(info.firstPartyUrl()) ? info.firstPartyUrl() : info.initiator();
+        const QUrl request = info.requestUrl();
+        if (!IsLocalPageUrl(page)) {
+            if (IsLocalPageUrl(request))
+                info.block(true);
+            return;
+        }
+        if (!StaysLocal(request))
+            info.block(true);
+        else if (IsLocalPageUrl(request) && !InsideRoot(LocalPageRoot(page), request.path()))
             info.block(true);
     }
 };
+
+// Pages must make no peer connections: they reach any address, by any
+// transport, past every request check. The constructors are taken from
+// every frame before the page's own scripts run. The engine runs this in
+// every document it loads, but not in a frame's first empty document, which
+// the page itself creates and can reach at once: every way of making a frame
+// and of reaching one is wrapped so that such a frame is stripped (and its
+// own ways wrapped) before the page's script gets it back.
+const char kNoPeerConnections[] = R"((function () {
+  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCIceTransport', 'RTCDataChannel',
+               'RTCSessionDescription', 'RTCIceCandidate'];
+  var done = new WeakSet();
+  function install(w) {
+    try {
+      if (!w || done.has(w)) return;
+      done.add(w);
+    } catch (e) { return; }
+    for (var i = 0; i < names.length; ++i) {
+      try { Object.defineProperty(w, names[i], { value: undefined, writable: false, configurable: false }); }
+      catch (e) {}
+    }
+    try { guard(w); } catch (e) {}
+  }
+  function installFrames(w) {
+    try { for (var i = 0; i < w.length; ++i) { install(w[i]); installFrames(w[i]); } } catch (e) {}
+  }
+  function top() { installFrames(window); }
+  function wrapCall(proto, name) {
+    var f = proto && proto[name];
+    if (typeof f !== 'function') return;
+    Object.defineProperty(proto, name, { value: function () {
+      try { return f.apply(this, arguments); } finally { top(); }
+    }, writable: false, configurable: false });
+  }
+  function wrapSetter(proto, name) {
+    var d = proto && Object.getOwnPropertyDescriptor(proto, name);
+    if (!d || !d.set) return;
+    Object.defineProperty(proto, name, { get: d.get, set: function (v) {
+      try { d.set.call(this, v); } finally { top(); }
+    }, enumerable: d.enumerable, configurable: false });
+  }
+  function wrapGetter(proto, name) {
+    var d = proto && Object.getOwnPropertyDescriptor(proto, name);
+    if (!d || !d.get) return;
+    Object.defineProperty(proto, name, { get: function () {
+      var v = d.get.call(this);
+      try { if (v) install(v.defaultView !== undefined && v.defaultView !== v ? v.defaultView : v); } catch (e) {}
+      return v;
+    }, set: d.set, enumerable: d.enumerable, configurable: false });
+  }
+  function guard(w) {
+    var calls = [[w.Node, ['appendChild', 'insertBefore', 'replaceChild']],
+                 [w.Element, ['append', 'prepend', 'after', 'before', 'replaceWith', 'replaceChildren',
+                              'insertAdjacentElement', 'insertAdjacentHTML']],
+                 [w.CharacterData, ['after', 'before', 'replaceWith']],
+                 [w.DocumentType, ['after', 'before', 'replaceWith']],
+                 [w.Document, ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'execCommand', 'open', 'close']],
+                 [w.DocumentFragment, ['append', 'prepend', 'replaceChildren']],
+                 [w.Range, ['insertNode', 'surroundContents']]];
+    calls.forEach(function (c) { if (c[0]) c[1].forEach(function (n) { wrapCall(c[0].prototype, n); }); });
+    [[w.Element, ['innerHTML', 'outerHTML']], [w.ShadowRoot, ['innerHTML']], [w.HTMLElement, ['innerText', 'outerText']],
+     [w.HTMLIFrameElement, ['src', 'srcdoc']]]
+      .forEach(function (c) { if (c[0]) c[1].forEach(function (n) { wrapSetter(c[0].prototype, n); }); });
+    [w.HTMLIFrameElement, w.HTMLFrameElement, w.HTMLObjectElement].forEach(function (C) {
+      if (!C) return;
+      wrapGetter(C.prototype, 'contentWindow');
+      wrapGetter(C.prototype, 'contentDocument');
+    });
+    [w.HTMLObjectElement, w.HTMLEmbedElement, w.HTMLIFrameElement, w.HTMLFrameElement].forEach(function (C) {
+      if (C) wrapCall(C.prototype, 'getSVGDocument');
+    });
+  }
+  install(window);
+  top();
+})();)";
 
 // The type a file is served as: what the browser shows of a file page.
 QByteArray LocalPageMime(const QString& path, QIODevice* file)
@@ -103,8 +210,9 @@ public:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const QString path = job->requestUrl().path();
-        if (!QFileInfo(path).isFile()) {
+        // The file itself, links resolved: the guard judged this path.
+        const QString path = QFileInfo(job->requestUrl().path()).canonicalFilePath();
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
@@ -138,6 +246,7 @@ public:
         : QWebEnginePage(PreviewProfile(), parent)
         , host_(host)
     {
+        connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
     }
     // Set while our own save runs: the one download the profile lets through.
     bool saveAsked = false;
@@ -145,21 +254,31 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        // A local page leaves the disk only on the user's own click: a script
-        // that sends the page elsewhere would carry what it found along.
-        if (isMainFrame && IsLocalPageUrl(this->url()) && !StaysLocal(url)) {
+        // A local page leaves its folder only on the user's own click on a
+        // link: a script that sends the page elsewhere (a set location, a
+        // form it submits, a refresh) would carry what it found along. A
+        // link counts when it is the one under the mouse as the user clicks.
+        if (isMainFrame && IsLocalPageUrl(this->url())) {
             const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
                 || type == NavigationTypeBackForward;
-            const bool clicked = (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)
-                && host_->UserInputRecent();
-            if (!ours && !clicked)
+            const bool clicked = type == NavigationTypeLinkClicked && host_->UserInputRecent()
+                && !hovered_.isEmpty() && SameTarget(QUrl(hovered_), url);
+            const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), url.path());
+            if (!ours && !clicked && !inside)
                 return false;
         }
         return host_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked);
     }
 
 private:
+    static bool SameTarget(const QUrl& a, const QUrl& b)
+    {
+        const auto bare = QUrl::RemoveFragment | QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
+        return a.adjusted(bare) == b.adjusted(bare);
+    }
+
     TPreviewBrowserHost* host_;
+    QString hovered_; // the link under the mouse, empty over anything else
 };
 
 QWebEngineProfile* PreviewProfile()
@@ -176,6 +295,13 @@ QWebEngineProfile* PreviewProfile()
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     profile->setUrlRequestInterceptor(new TLocalPageGuard(profile));
+    QWebEngineScript noPeers;
+    noPeers.setName(QStringLiteral("zkl-no-peer-connections"));
+    noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
+    noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noPeers.setWorldId(QWebEngineScript::MainWorld);
+    noPeers.setRunsOnSubFrames(true);
+    profile->scripts()->insert(noPeers);
     profile->installUrlSchemeHandler(kLocalPageScheme, new TLocalPageHandler(profile));
     // Documents are Windows-1251 text: a page that names no charset is read so.
     s->setDefaultTextEncoding(QStringLiteral("windows-1251"));
@@ -320,6 +446,11 @@ extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* 
                                                                       zkl::TUtf8Check utf8)
 {
     static const bool started = [] {
+        // A second guard behind the removed constructors: peer connections
+        // may not leave by UDP (STUN) nor bypass a proxy.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --dns-prefetch-disable";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         QtWebEngineCore::initialize();
         return true;
     }();
