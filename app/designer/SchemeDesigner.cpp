@@ -1,5 +1,6 @@
 #include "app/designer/SchemeDesigner.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -188,6 +189,15 @@ QLabel* TfmDesigner::Glyph(const QString& glyph, const QString& hint)
     return l;
 }
 
+int TfmDesigner::CaptionHeight() const
+{
+    // 17 pixels at the design's font; more where the caption's bold text
+    // is taller, so it is never cut.
+    QFont f = font();
+    f.setBold(true);
+    return std::max(17, QFontMetrics(f).height() + 2);
+}
+
 QWidget* TfmDesigner::CaptionBar(const QString& caption, std::initializer_list<QLabel*> left,
                                  std::initializer_list<QLabel*> right)
 {
@@ -197,7 +207,7 @@ QWidget* TfmDesigner::CaptionBar(const QString& caption, std::initializer_list<Q
     pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
     pal.setColor(QPalette::WindowText, pal.color(QPalette::BrightText));
     bar->setPalette(pal);
-    bar->setFixedHeight(17);
+    bar->setFixedHeight(CaptionHeight());
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(3, 0, 3, 0);
     for (QLabel* l : left)
@@ -307,7 +317,7 @@ void TfmDesigner::BuildWindow()
 
     // ---- the sample ----
     pBottom = new QWidget;
-    pBottom->setMinimumHeight(17);
+    pBottom->setMinimumHeight(CaptionHeight());
     auto* botLay = new QVBoxLayout(pBottom);
     botLay->setContentsMargins(0, 0, 0, 0);
     botLay->setSpacing(0);
@@ -325,10 +335,29 @@ void TfmDesigner::BuildWindow()
     mono.setPointSizeF(13.0 * 72.0 / std::max(1, logicalDpiY()));
     SampleMemo->setFont(mono);
     SampleMemo->setMarginType(0, QsciScintilla::NumberMargin);
+    // The gutter: three digits in "Terminal" (a fixed font where it is
+    // missing) in the workspace colour, on the 3-D light colour (the editor
+    // draws no gradient).
+    QFont gutter(QStringLiteral("Terminal"));
+    gutter.setStyleHint(QFont::TypeWriter);
+    gutter.setPointSizeF(mono.pointSizeF());
+    SampleMemo->setMarginsFont(gutter);
+    SampleMemo->setMarginsForegroundColor(ColorToQColor(StringToColor(QStringLiteral("clAppWorkSpace")).value_or(TColor(clSystemColor | 12))));
+    SampleMemo->setMarginsBackgroundColor(ColorToQColor(StringToColor(QStringLiteral("cl3DLight")).value_or(TColor(clSystemColor | 22))));
     SampleMemo->setMarginWidth(0, QStringLiteral("0000"));
     SampleMemo->setTabWidth(2);
     SampleMemo->setIndentationsUseTabs(true);
     SampleMemo->setAutoIndent(true);
+    // Smart tab delete, tab indent, scrolling past the end of a line.
+    SampleMemo->setBackspaceUnindents(true);
+    SampleMemo->setTabIndents(true);
+    SampleMemo->SetCaretPastEol(true);
+    // Ctrl+J completes from the sample's own words.
+    auto* complete = new QAction(SampleMemo);
+    complete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    complete->setShortcutContext(Qt::WidgetShortcut);
+    connect(complete, &QAction::triggered, SampleMemo, [this] { SampleMemo->autoCompleteFromDocument(); });
+    SampleMemo->addAction(complete);
     SampleMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SampleMemo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupSampleMenu(SampleMemo->mapToGlobal(p)); });
@@ -344,7 +373,7 @@ void TfmDesigner::BuildWindow()
     connect(SplitterBottom, &QSplitter::splitterMoved, this, [this](int, int) {
         const QList<int> s = SplitterBottom->sizes();
         const int snapped = SnapTopHeight(s[0]);
-        lbSampMin->setEnabled(pBottom->height() > 17);
+        lbSampMin->setEnabled(pBottom->height() > CaptionHeight());
         lbSampMax->setEnabled(s[0] != 0);
         if (snapped != s[0])
             SplitterBottom->setSizes({snapped, s[0] + s[1] - snapped});
@@ -1671,7 +1700,7 @@ void TfmDesigner::ShowHideSamp()
     } else {
         pBottom->show();
         const int total = SplitterBottom->height();
-        SplitterBottom->setSizes({TopTag, std::max(17, total - TopTag)});
+        SplitterBottom->setSizes({TopTag, std::max(CaptionHeight(), total - TopTag)});
     }
     SplitterBottom->handle(1)->setEnabled(TopTag == -1);
 }
@@ -1680,17 +1709,20 @@ void TfmDesigner::lbSampMinClick()
 {
     const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
     if (TopTag != -1) {
-        SplitterBottom->setSizes({TopTag, std::max(17, total - TopTag)});
+        SplitterBottom->setSizes({TopTag, std::max(CaptionHeight(), total - TopTag)});
         TopTag = -1;
         lbSampMin->setText(QStringLiteral("▁"));
     } else {
         TopTag = pTop->height();
-        SplitterBottom->setSizes({std::max(0, total - 17), 17});
+        SplitterBottom->setSizes({std::max(0, total - CaptionHeight()), CaptionHeight()});
         lbSampMin->setText(QStringLiteral("❐"));
         if (!pTop->isVisible())
             lbSampMaxClick();
     }
     SplitterBottom->handle(1)->setEnabled(TopTag == -1);
+    // Minimised, the panel is its caption alone: the editor would squeeze
+    // the caption and its buttons out of the few pixels left.
+    SampleMemo->setVisible(TopTag == -1);
 }
 
 void TfmDesigner::lbSampMaxClick()
@@ -1706,7 +1738,7 @@ void TfmDesigner::lbSampMaxClick()
     } else {
         pTop->show();
         const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
-        SplitterBottom->setSizes({maxRestore_, std::max(17, total - maxRestore_)});
+        SplitterBottom->setSizes({maxRestore_, std::max(CaptionHeight(), total - maxRestore_)});
         lbSampMax->setText(QStringLiteral("□"));
     }
 }
@@ -1930,7 +1962,7 @@ bool TfmDesigner::eventFilter(QObject* watched, QEvent* event)
             if (TopTag != -1)
                 lbSampMinClick();
             const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
-            SplitterBottom->setSizes({210, std::max(17, total - 210)});
+            SplitterBottom->setSizes({210, std::max(CaptionHeight(), total - 210)});
         } else {
             lbSampMaxClick();
         }

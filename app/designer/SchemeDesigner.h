@@ -226,6 +226,7 @@ private:
     QMenu* BuildTagMenu(bool open);
     QWidget* CaptionBar(const QString& caption, std::initializer_list<QLabel*> glyphsLeft, std::initializer_list<QLabel*> glyphsRight);
     QLabel* Glyph(const QString& glyph, const QString& hint);
+    int CaptionHeight() const; // of the caption bars; the sample's least height
     void Guard(const std::function<void()>& action); // no exception crosses the event loop
     void AfterAdding(TDesignNode* node);
     void RootChange();
