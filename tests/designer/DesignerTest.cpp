@@ -776,6 +776,26 @@ TEST_F(DesignerTest, AnEmptySchemesFolderAsksWhereTheWorkGoesAndKeepsItUntilWrit
     EXPECT_EQ(back->RootRange->Ranges[0]->Name, QStringLiteral("New"));
 }
 
+TEST_F(DesignerTest, ASchemeThatCannotBeWrittenIsToldOnceAndTheWindowStays)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    // A folder stands where the scheme file should be written.
+    const QString blocked = SchemesDir() + QStringLiteral("/Blocked.hlr");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    d->Design().SchemeFile = blocked;
+    d->DoAddRangeToRoot();
+    d->Tree->FinishEditing();
+    d->btOk->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("не удается записать"))) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->btApply->isEnabled());
+    EXPECT_FALSE(d->CloseConfirmed);
+}
+
+
 TEST_F(DesignerTest, InformationBoxesCarryTheirCaptions)
 {
     MessageRecorder boxes;
