@@ -1,4 +1,5 @@
 #include "highlight/SchemeDesign.h"
+#include "highlight/RuleBounds.h"
 #include "highlight/SynUniImport.h"
 
 #include <QCollator>
@@ -386,6 +387,8 @@ TDesignNode* TSchemeDesign::AddNew(TDesignNode* node, Add add)
     TSynRange* range = RangeOf(node);
     if (!range)
         return nullptr;
+    if (std::is_same_v<Rule, TSynRange> && node->Level() + 1 > kMaxRangeDepth)
+        throw ESynUniError(kDesigner + QStringLiteral(".AddingRange - ") + TooDeepText());
     syn_->UnprepareAll();
     auto rule = std::make_unique<Rule>();
     rule->Name = QStringLiteral("New");
@@ -477,11 +480,26 @@ bool TSchemeDesign::RangeChange(TDesignNode* selected, const TRangePage& page)
     return true;
 }
 
-bool TSchemeDesign::KeywordsChange(TDesignNode* selected, bool enabled, const QStringList& lines)
+bool TSchemeDesign::KeywordsChange(TDesignNode* selected, bool enabled, const QStringList& lines, QString* error)
 {
     if (Updating || !selected)
         return false;
     if (auto* k = dynamic_cast<TSynKeyList*>(selected->Rule)) {
+        // The words are checked before they replace the list's.
+        const QString where = kDesigner + QStringLiteral(".KeywordsChange");
+        QString refused = SymbolTooLong(lines, where);
+        if (refused.isEmpty()) {
+            qint64 total = SymbolBytes(*syn_->RootRange) - SymbolBytes(*k);
+            for (const auto& l : lines)
+                total += l.size();
+            if (total > kMaxSchemeSymbolBytes)
+                refused = where + QStringLiteral(" - ") + TooManySymbolBytesText();
+        }
+        if (!refused.isEmpty()) {
+            if (error)
+                *error = refused;
+            return false;
+        }
         k->Enabled = enabled;
         WriteKeywordLines(*k, lines);
     }
@@ -540,21 +558,39 @@ bool TSchemeDesign::SetAttributes(TDesignNode* node, TAttrPanel& panel)
     if (GetNodeType(node) == ntNone)
         return false;
     TSynRule& rule = *node->Rule;
-    rule.Style = panel.Style;
-    // Editing a rule of a shared style edits the style, so the panel's
-    // change is neither lost to nor hidden behind the list's entry. A rule
-    // whose Style no longer names its shared attributes gets its own copy.
     const auto& styles = syn_->Styles;
-    TSynAttributesPtr named = (styles && !rule.Style.isEmpty()) ? styles->GetStyle(rule.Style) : nullptr;
-    if (named) {
-        rule.Attributes = named;
-    } else if (styles) {
-        for (const auto& s : styles->Items)
-            if (s == rule.Attributes) {
-                rule.Attributes = std::make_shared<TSynAttributes>(*s);
-                break;
-            }
+    auto isShared = [&](const TSynAttributesPtr& a) {
+        return styles && std::find(styles->Items.begin(), styles->Items.end(), a) != styles->Items.end();
+    };
+    if (panel.Style != rule.Style) {
+        rule.Style = panel.Style;
+        if (TSynAttributesPtr named = (styles && !rule.Style.isEmpty()) ? styles->GetStyle(rule.Style) : nullptr) {
+            // Choosing a style gives the rule that style's look; the style
+            // itself is never written, so other rules that use it keep it.
+            rule.Attributes = named;
+            if (auto* r = dynamic_cast<TSynRange*>(&rule))
+                r->ApplyParentColors();
+            panel = AttrPanelOf(node);
+            PageWritten();
+            SetModified(true);
+            return true;
+        }
+    } else if (styles && !rule.Style.isEmpty() && styles->GetStyle(rule.Style)) {
+        const TAttrPanel shown = AttrPanelOf(node);
+        const bool same = shown.ParentFore == panel.ParentFore && shown.ParentBack == panel.ParentBack
+            && shown.Fore == panel.Fore && shown.Back == panel.Back && shown.Bold == panel.Bold
+            && shown.Italic == panel.Italic && shown.Underline == panel.Underline && shown.StrikeOut == panel.StrikeOut;
+        if (same)
+            return true;
+        // A rule of a shared style whose look is edited leaves the style:
+        // the styles file is not written here, and a rule that still named
+        // the style would read back with the file's look, not this one.
+        rule.Style.clear();
+        panel.Style.clear();
     }
+    // The rule edits attributes of its own, never a shared style's.
+    if (isShared(rule.Attributes))
+        rule.Attributes = std::make_shared<TSynAttributes>(*rule.Attributes);
     TSynAttributes& a = *rule.Attributes;
     const TSynAttributes* p = ParentAttributes(node);
 
@@ -588,6 +624,32 @@ bool TSchemeDesign::SetAttributes(TDesignNode* node, TAttrPanel& panel)
     return true;
 }
 
+void TSchemeDesign::ApplyStyles()
+{
+    const auto& styles = syn_->Styles;
+    if (!styles)
+        return;
+    // As a reload would: every rule that names a style of the list shows it.
+    std::vector<TSynRule*> work{syn_->RootRange.get()};
+    while (!work.empty()) {
+        TSynRule* rule = work.back();
+        work.pop_back();
+        if (!rule->Style.isEmpty())
+            if (auto named = styles->GetStyle(rule->Style))
+                rule->Attributes = named;
+        if (auto* r = dynamic_cast<TSynRange*>(rule)) {
+            for (auto& k : r->KeyLists)
+                work.push_back(k.get());
+            for (auto& set : r->Sets)
+                work.push_back(set.get());
+            for (auto& sub : r->Ranges)
+                work.push_back(sub.get());
+        }
+    }
+    syn_->RootRange->ApplyParentColors();
+    TotalUpdate();
+}
+
 // ---- clipboard and files -------------------------------------------------
 
 std::unique_ptr<TSynRule> RuleFromText(const QByteArray& text, TPasteKind kind)
@@ -614,6 +676,7 @@ TDesignNode* TSchemeDesign::PasteRule(TDesignNode* target, TDesignNode* at, int 
     std::unique_ptr<TSynRule> rule;
     try {
         rule = RuleFromText(text, kind);
+        CheckFits(*rule, target->Level() + (dynamic_cast<TSynRange*>(rule.get()) ? 1 : 0), nullptr);
     } catch (const ESynUniError& e) {
         if (error)
             *error = e.message();
@@ -667,8 +730,15 @@ bool TSchemeDesign::PasteAndReplaceRoot(const QByteArray& text, QString* error)
     return true;
 }
 
+void TSchemeDesign::CheckFits(const TSynRule& rule, int depth, const TSynRule* replaced) const
+{
+    qint64 total = SymbolBytes(*syn_->RootRange) - (replaced ? SymbolBytes(*replaced) : 0);
+    CheckRuleBounds(rule, depth, kDesigner + QStringLiteral(".Paste"), &total);
+}
+
 void TSchemeDesign::ReplaceRuleObject(TDesignNode* node, std::unique_ptr<TSynRule> rule)
 {
+    CheckFits(*rule, node->Level(), node->Rule);
     syn_->UnprepareAll();
     node->Children.clear();
     TSynRule* raw = rule.get();
@@ -716,15 +786,13 @@ bool TSchemeDesign::ReplaceRule(TDesignNode* node, const QByteArray& text, QStri
     const TPasteKind own = KindOfNode(node);
     if (own == TPasteKind::None || PasteKindOf(text) == TPasteKind::None)
         return false;
-    std::unique_ptr<TSynRule> rule;
     try {
-        rule = RuleFromText(text, own);
+        ReplaceRuleObject(node, RuleFromText(text, own));
     } catch (const ESynUniError& e) {
         if (error)
             *error = e.message();
         return false;
     }
-    ReplaceRuleObject(node, std::move(rule));
     return true;
 }
 

@@ -114,6 +114,8 @@ public:
     // Whether Apply and OK may write SchemeFile: after a good load, or
     // once the user edited.
     bool Writable() const { return writable_ && !SchemeFile.isEmpty(); }
+    // Edited, but no scheme file chosen to write it to.
+    bool NeedsFileName() const { return writable_ && SchemeFile.isEmpty(); }
 
     // ---- the tree ----
     TDesignNode* FillTree();
@@ -140,7 +142,8 @@ public:
     // ---- page write-back: false (nothing written) while Updating ----
     bool RootChange(TDesignNode* selected, const TRootPage& page);
     bool RangeChange(TDesignNode* selected, const TRangePage& page);
-    bool KeywordsChange(TDesignNode* selected, bool enabled, const QStringList& lines);
+    // Lines that break the bounds on symbols are refused with `error`.
+    bool KeywordsChange(TDesignNode* selected, bool enabled, const QStringList& lines, QString* error = nullptr);
     bool SetChange(TDesignNode* selected, bool enabled, const QString& symbols);
 
     // ---- attribute panel ----
@@ -150,6 +153,9 @@ public:
     // swatches are updated as the user's choice implies. False while
     // Updating or when the node holds no rule.
     bool SetAttributes(TDesignNode* node, TAttrPanel& panel);
+    // After the styles list was replaced: the rules that name one of its
+    // styles take it, as they would when the saved scheme is read back.
+    void ApplyStyles();
 
     // ---- clipboard and files ----
     // Paste: the text is read into a new rule first; nothing changes when
@@ -192,6 +198,9 @@ private:
     void PageWritten();
     TDesignNode* PlaceNode(TDesignNode* parent, TSynRule* rule, int image, int mode, TDesignNode* node);
     void ReplaceRuleObject(TDesignNode* node, std::unique_ptr<TSynRule> rule);
+    // Throws ESynUniError when the rule, standing at `depth` in place of
+    // `replaced` (or added), would break the scheme's bounds.
+    void CheckFits(const TSynRule& rule, int depth, const TSynRule* replaced) const;
     template <class Rule, class Add>
     TDesignNode* AddNew(TDesignNode* node, Add add);
     TDesignNode* PasteRule(TDesignNode* target, TDesignNode* at, int mode, const QByteArray& text, QString* error);

@@ -20,17 +20,17 @@ QXmlStreamReader::TokenType TSchemeXml::Next()
         const auto t = reader_.readNext();
         switch (t) {
         case QXmlStreamReader::Invalid:
-            Fail(QStringLiteral("the file is not well-formed XML (line %1, column %2): %3")
+            Fail(QStringLiteral("файл не является правильным XML (строка %1, столбец %2): %3")
                      .arg(reader_.lineNumber())
                      .arg(reader_.columnNumber())
                      .arg(reader_.errorString()));
         case QXmlStreamReader::DTD:
-            Fail(QStringLiteral("a document type declaration is not allowed"));
+            Fail(QStringLiteral("объявление типа документа (DTD) не допускается"));
         case QXmlStreamReader::EntityReference:
-            Fail(QStringLiteral("entity references are not allowed"));
+            Fail(QStringLiteral("ссылки на сущности не допускаются"));
         case QXmlStreamReader::StartElement:
             if (++depth_ > kMaxSchemeDepth)
-                Fail(QStringLiteral("elements are nested too deeply"));
+                Fail(QStringLiteral("элементы вложены друг в друга слишком глубоко"));
             attrs_ = reader_.attributes();
             return t;
         case QXmlStreamReader::EndElement:
@@ -51,7 +51,7 @@ void TSchemeXml::SkipElement()
     const int level = depth_;
     while (depth_ >= level) {
         if (Next() == QXmlStreamReader::EndDocument)
-            Fail(QStringLiteral("the file ends inside an element"));
+            Fail(QStringLiteral("файл обрывается внутри элемента"));
     }
 }
 

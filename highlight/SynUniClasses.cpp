@@ -154,10 +154,10 @@ QByteArray ReadHighlighterFile(const QString& path, const QString& where, qint64
     if (!fi.exists() || !fi.isFile())
         throw ESynUniError(where + QStringLiteral(" - \"") + path + QStringLiteral("\" does not exists."));
     if (fi.size() > maxSize)
-        throw ESynUniError(where + QStringLiteral(" - the file is too large"));
+        throw ESynUniError(where + QStringLiteral(" - файл слишком велик"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ESynUniError(where + QStringLiteral(" - cannot read \"") + path + QStringLiteral("\": ") + f.errorString());
+        throw ESynUniError(where + QStringLiteral(" - не удается прочитать \"") + path + QStringLiteral("\": ") + f.errorString());
     // The size may have grown since it was looked at; read what is there
     // (reading up to the limit would reserve the whole limit first).
     QByteArray bytes = f.read(std::min(maxSize, fi.size()) + 1);
@@ -168,18 +168,18 @@ QByteArray ReadHighlighterFile(const QString& path, const QString& where, qint64
         bytes += more;
     }
     if (bytes.size() > maxSize)
-        throw ESynUniError(where + QStringLiteral(" - the file is too large"));
+        throw ESynUniError(where + QStringLiteral(" - файл слишком велик"));
     return bytes;
 }
 
 QString InvalidIntegerText(const QString& value)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(value);
+    return QStringLiteral("'%1' не является целым числом").arg(value);
 }
 
 QString ListIndexText(int index)
 {
-    return QStringLiteral("List index out of bounds (%1)").arg(index);
+    return QStringLiteral("Индекс списка вне допустимых пределов (%1)").arg(index);
 }
 
 void TSynUniStyles::LoadFromBytes(const QByteArray& bytes)

@@ -1,4 +1,6 @@
 #include "highlight/SynUniImport.h"
+#include "highlight/RuleBounds.h"
+#include "platform/CodePage.h"
 
 #include <QFileInfo>
 #include <functional>
@@ -92,6 +94,7 @@ public:
     // takes the new rules, delimiters, case and Info.
     void CommitTo(TSynRange& root, TSynInfo& info)
     {
+        CheckRuleBounds(Root, 0, where_ + QStringLiteral(".Import"));
         root.ClearRules();
         root.Ranges = std::move(Root.Ranges);
         root.KeyLists = std::move(Root.KeyLists);
@@ -108,7 +111,7 @@ private:
     void Count()
     {
         if (++rules_ > kMaxImportedRules)
-            throw ESynUniError(where_ + QStringLiteral(".Import - the file makes more than %1 rules").arg(kMaxImportedRules));
+            throw ESynUniError(where_ + QStringLiteral(".Import - файл дает больше %1 правил").arg(kMaxImportedRules));
     }
     QString where_;
     int rules_ = 0;
@@ -118,11 +121,14 @@ private:
 
 std::vector<std::string> SplitImportLines(const QByteArray& bytes)
 {
-    std::string_view text(bytes.constData(), size_t(bytes.size()));
-    // A UTF-8 mark would stick to the first line; the rest stays 1251.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    return SplitByteLines(text);
+    // Read as documents are: UTF-8 with its mark, or valid UTF-8 holding
+    // non-ASCII bytes; anything else is Windows-1251. A scheme holds 1251
+    // bytes, so UTF-8 text is carried over into them.
+    if (IsUtf8FileText(bytes)) {
+        const std::string text = SchemeTextToBytes(DecodeFileText(bytes));
+        return SplitByteLines(text);
+    }
+    return SplitByteLines(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 void TSynUniImport::ReadLines(const QString& path, const QString& where)
@@ -209,7 +215,7 @@ void TSynUniImportEditPlus::Import(TSynRange& root, TSynInfo& info)
     }
     // Every range made gets the root's delimiters, however late they came.
     r.SetDelimiters(r.Delimiters);
-    b.Info.Remark = QStringLiteral("Imported from a .stx syntax file");
+    b.Info.Remark = QStringLiteral("Импортировано из файла синтаксиса EditPlus (.stx)");
     b.CommitTo(root, info);
 }
 
@@ -442,7 +448,7 @@ bool TSynUniImportUltraEdit::Import(TSynRange& root, TSynInfo& info)
     LineIndex = std::min(index, int(Lines.size()) - 1);
     if (!started)
         return false;
-    b.Info.Remark = QStringLiteral("Imported from a .txt wordfile");
+    b.Info.Remark = QStringLiteral("Импортировано из файла слов UltraEdit (.txt)");
     b.CommitTo(root, info);
     return true;
 }
@@ -469,7 +475,7 @@ QString RunImport(const std::function<bool()>& work, bool* changed)
 void CheckSize(const QByteArray& bytes, const QString& where)
 {
     if (bytes.size() > kMaxImportFileSize)
-        throw ESynUniError(where + QStringLiteral(".LoadFromFile - the file is too large"));
+        throw ESynUniError(where + QStringLiteral(".LoadFromFile - файл слишком велик"));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // Importers of two other editors' syntax definitions into a scheme's root
 // range: EditPlus syntax files (".stx") and one language section of an
 // UltraEdit wordfile (".txt"). Both read the file as lines of Windows-1251
-// bytes and build keyword lists, ranges for strings, comments and prefixes,
+// bytes (a UTF-8 file is carried over into them) and build keyword lists, ranges for strings, comments and prefixes,
 // and (for wordfiles) a set of digits.
 //
 // The files come from outside. Each import is built in a scratch root and
@@ -31,7 +31,8 @@ constexpr qint64 kMaxImportFileSize = 8 * 1024 * 1024;
 constexpr int kMaxImportedRules = 10000;
 
 // The lines of a file's bytes, split at CR LF, LF or CR; a line break at
-// the very end makes no empty last line. A leading UTF-8 mark is dropped.
+// the very end makes no empty last line. A file with a UTF-8 mark, or valid
+// UTF-8 with bytes above 127, is read as UTF-8 and carried into Windows-1251.
 std::vector<std::string> SplitImportLines(const QByteArray& bytes);
 
 class TSynUniImport {

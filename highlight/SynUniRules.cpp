@@ -37,13 +37,31 @@ TSymbolNode* TSymbolNode::FindOrAdd(int key)
     return Children.insert(Children.begin() + std::ptrdiff_t(at), std::move(n))->get();
 }
 
+TSymbolNode::~TSymbolNode()
+{
+    // Children are detached onto a work list before they die, so no
+    // destructor below this one has children left to free.
+    std::vector<std::unique_ptr<TSymbolNode>> work = std::move(Children);
+    while (!work.empty()) {
+        std::unique_ptr<TSymbolNode> n = std::move(work.back());
+        work.pop_back();
+        for (auto& c : n->Children)
+            work.push_back(std::move(c));
+        n->Children.clear();
+    }
+}
+
 bool TSymbolNode::AnyLeftMode1() const
 {
-    if (LeftMode == 1)
-        return true;
-    for (const auto& c : Children)
-        if (c->AnyLeftMode1())
+    std::vector<const TSymbolNode*> work{this};
+    while (!work.empty()) {
+        const TSymbolNode* n = work.back();
+        work.pop_back();
+        if (n->LeftMode == 1)
             return true;
+        for (const auto& c : n->Children)
+            work.push_back(c.get());
+    }
     return false;
 }
 
@@ -75,7 +93,19 @@ TSynRange::TSynRange(const std::string& openText, const std::string& closeText)
     Rule.CloseSymbol.LeftTermMode = Rule.CloseSymbol.RightTermMode = 1;
 }
 
-TSynRange::~TSynRange() = default;
+TSynRange::~TSynRange()
+{
+    // Sub-ranges are freed from a work list, not one destructor inside
+    // another, so the depth of the tree does not reach the stack.
+    std::vector<std::unique_ptr<TSynRange>> work = std::move(Ranges);
+    while (!work.empty()) {
+        std::unique_ptr<TSynRange> r = std::move(work.back());
+        work.pop_back();
+        for (auto& sub : r->Ranges)
+            work.push_back(std::move(sub));
+        r->Ranges.clear();
+    }
+}
 
 std::string TSynRange::FoldText(const std::string& text) const
 {

@@ -76,6 +76,13 @@ struct TSynRangeRule {
 constexpr int kEolKey = 256;
 
 struct TSymbolNode {
+    TSymbolNode() = default;
+    TSymbolNode(const TSymbolNode&) = delete;
+    TSymbolNode& operator=(const TSymbolNode&) = delete;
+    // Frees the subtree without recursion: a symbol of a million
+    // characters is a chain a million nodes deep.
+    ~TSymbolNode();
+
     int16_t Char = 0;       // folded character, or kEolKey
     uint8_t RightMode = 0;  // 1 or 2 when a symbol ends here
     uint8_t LeftMode = 0;
@@ -85,7 +92,7 @@ struct TSymbolNode {
 
     TSymbolNode* Find(int key) const;
     TSymbolNode* FindOrAdd(int key);
-    bool AnyLeftMode1() const;
+    bool AnyLeftMode1() const; // this node or any below it; walks without recursion
 };
 
 struct TFirstCharEntry {

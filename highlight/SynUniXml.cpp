@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include "highlight/RuleBounds.h"
 #include "highlight/SchemeXml.h"
 #include "highlight/SynUniHighlighter.h"
 
@@ -284,7 +285,7 @@ void ForChildren(TSchemeXml& x, F&& f)
     for (;;) {
         const auto t = x.Next();
         if (t == QXmlStreamReader::EndDocument)
-            x.Fail(QStringLiteral("the file ends inside an element"));
+            x.Fail(QStringLiteral("файл обрывается внутри элемента"));
         if (t == QXmlStreamReader::EndElement && x.Depth() < level)
             return;
         if (t == QXmlStreamReader::StartElement)
@@ -299,7 +300,7 @@ QString ElementText(TSchemeXml& x)
     for (;;) {
         const auto t = x.Next();
         if (t == QXmlStreamReader::EndDocument)
-            x.Fail(QStringLiteral("the file ends inside an element"));
+            x.Fail(QStringLiteral("файл обрывается внутри элемента"));
         if (t == QXmlStreamReader::Characters)
             text += x.Text();
         else if (t == QXmlStreamReader::EndElement && x.Depth() < level)
@@ -447,7 +448,7 @@ bool FoldBool(const TSchemeXml& x, const char16_t* name)
         return true;
     if (v == QLatin1String("0") || v == QLatin1String("false"))
         return false;
-    x.Fail(QStringLiteral("'%1' is not a valid boolean value").arg(v));
+    x.Fail(QStringLiteral("'%1' не является логическим значением").arg(v));
 }
 
 int FoldInt(const TSchemeXml& x, const char16_t* name)
@@ -871,7 +872,7 @@ void ReadScheme(TSchemeXml& x, TSchemeContent& c, const QString& folder)
             continue;
         if (!sawRoot) {
             if (!x.IsStart(u"UniHighlighter"))
-                x.Fail(QStringLiteral("the root element is not UniHighlighter"));
+                x.Fail(QStringLiteral("корневой элемент не UniHighlighter"));
             if (x.Attributes().isEmpty()) {
                 ReadOldScheme(x, c);
                 return;
@@ -970,7 +971,7 @@ void TSynUniSyn::SaveToFile(const QString& path, const TSynRule* rule) const
     const QByteArray bytes = SaveToBytes(rule);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw ESynUniError(where + QStringLiteral(" - cannot write \"") + path + QStringLiteral("\": ") + f.errorString());
+        throw ESynUniError(where + QStringLiteral(" - не удается записать \"") + path + QStringLiteral("\": ") + f.errorString());
 }
 
 void TSynUniSyn::LoadFromFile(const QString& path)
@@ -982,11 +983,12 @@ void TSynUniSyn::LoadFromFile(const QString& path)
 void TSynUniSyn::LoadFromBytes(const QByteArray& bytes, const QString& schemeFolder)
 {
     if (bytes.size() > kMaxSchemeFileSize)
-        throw ESynUniError(QStringLiteral("TSynUniSyn.LoadFromXml - the file is too large"));
+        throw ESynUniError(QStringLiteral("TSynUniSyn.LoadFromXml - файл слишком велик"));
     TSchemeXml x(SchemeBytesToText(bytes), QStringLiteral("TSynUniSyn.LoadFromXml"));
     TSchemeContent c;
     c.Styles = Styles;
     ReadScheme(x, c, schemeFolder);
+    CheckRuleBounds(*c.Root, 0, QStringLiteral("TSynUniSyn.LoadFromXml"));
 
     // Everything read: swap the new scheme in.
     UnprepareAll();
@@ -1055,6 +1057,7 @@ void TSynUniSyn::LoadRuleFromBytes(TSynRule& rule, const QByteArray& bytes)
     }
     if (!found)
         throw ESynUniError(cls + QStringLiteral(".LoadFromXml - ") + missing);
+    CheckRuleBounds(rule, 0, cls + QStringLiteral(".LoadFromXml"));
 }
 
 } // namespace zkl

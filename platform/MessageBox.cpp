@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <utility>
 
 namespace zkl {
 
@@ -64,25 +65,60 @@ QString FormatText(const QString& designText, const QStringList& args)
     return out;
 }
 
+// The caption asked for by the captioned form, taken by the next box; and
+// the caption of the box being shown.
+static QString& pendingCaption()
+{
+    static QString caption;
+    return caption;
+}
+static QString& currentCaption()
+{
+    static QString caption;
+    return caption;
+}
+
+static QString DefaultCaption(MsgKind kind)
+{
+    if (kind == MsgKind::Confirmation)
+        return QStringLiteral("Подтверждение");
+    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Zelkora")
+                                                            : QApplication::applicationDisplayName();
+}
+
+QString CurrentMessageCaption() { return currentCaption(); }
+
+MsgAnswer ShowMessage(const QString& caption, MsgKind kind, const QString& text, MsgButtons buttons,
+                      QWidget* parent)
+{
+    pendingCaption() = caption;
+    return ShowMessage(kind, text, buttons, parent, 0);
+}
+
 MsgAnswer ShowMessage(MsgKind kind, const QString& text, MsgButtons buttons,
                       QWidget* parent, int helpContext)
 {
+    QString caption = std::exchange(pendingCaption(), QString());
+    if (caption.isEmpty())
+        caption = DefaultCaption(kind);
+    // Boxes may nest (a box's own handlers); each shows its own caption.
+    struct Restore {
+        QString outer;
+        ~Restore() { currentCaption() = outer; }
+    } restore{std::exchange(currentCaption(), caption)};
     if (hookSlot())
         return hookSlot()(kind, text, buttons);
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setText(DisplayText(text));
-    box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
-                           ? QStringLiteral("Zelkora")
-                           : QApplication::applicationDisplayName());
+    box.setWindowTitle(caption);
     switch (kind) {
     case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
     case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
     case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
     case MsgKind::Confirmation:
         box.setIcon(QMessageBox::Question);
-        box.setWindowTitle(QStringLiteral("Подтверждение"));
         break;
     }
     QPushButton* yes = nullptr;

@@ -26,6 +26,13 @@ MsgAnswer ShowMessage(MsgKind kind, const QString& text,
                       MsgButtons buttons = MsgButtons::Ok,
                       QWidget* parent = nullptr, int helpContext = 0);
 
+// The same with a caption of the design's own ("О подсветке...") in place
+// of the program's name (or "Подтверждение" for a question).
+MsgAnswer ShowMessage(const QString& caption, MsgKind kind, const QString& text,
+                      MsgButtons buttons = MsgButtons::Ok, QWidget* parent = nullptr);
+// The caption of the box being shown; read by a hook (tests).
+QString CurrentMessageCaption();
+
 // Turns the design's "\n\r" (and a lone "\r") into "\n" for display.
 QString DisplayText(const QString& designText);
 

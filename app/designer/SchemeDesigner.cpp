@@ -1,5 +1,6 @@
 #include "app/designer/SchemeDesigner.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -188,6 +189,15 @@ QLabel* TfmDesigner::Glyph(const QString& glyph, const QString& hint)
     return l;
 }
 
+int TfmDesigner::CaptionHeight() const
+{
+    // 17 pixels at the design's font; more where the caption's bold text
+    // is taller, so it is never cut.
+    QFont f = font();
+    f.setBold(true);
+    return std::max(17, QFontMetrics(f).height() + 2);
+}
+
 QWidget* TfmDesigner::CaptionBar(const QString& caption, std::initializer_list<QLabel*> left,
                                  std::initializer_list<QLabel*> right)
 {
@@ -197,7 +207,7 @@ QWidget* TfmDesigner::CaptionBar(const QString& caption, std::initializer_list<Q
     pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
     pal.setColor(QPalette::WindowText, pal.color(QPalette::BrightText));
     bar->setPalette(pal);
-    bar->setFixedHeight(17);
+    bar->setFixedHeight(CaptionHeight());
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(3, 0, 3, 0);
     for (QLabel* l : left)
@@ -224,6 +234,7 @@ void TfmDesigner::BuildWindow()
 
     BuildRuleMenus();
     BuildColorMenus();
+    BuildEditMenus();
     popPanels = new QMenu(this);
     const char* panels[] = {"Панель \"Правила\"", "Панель \"Свойства\"", "Панель \"Атрибуты\"", "Панель \"Пример\"",
                             "Нижние кнопки"};
@@ -306,7 +317,7 @@ void TfmDesigner::BuildWindow()
 
     // ---- the sample ----
     pBottom = new QWidget;
-    pBottom->setMinimumHeight(17);
+    pBottom->setMinimumHeight(CaptionHeight());
     auto* botLay = new QVBoxLayout(pBottom);
     botLay->setContentsMargins(0, 0, 0, 0);
     botLay->setSpacing(0);
@@ -324,10 +335,29 @@ void TfmDesigner::BuildWindow()
     mono.setPointSizeF(13.0 * 72.0 / std::max(1, logicalDpiY()));
     SampleMemo->setFont(mono);
     SampleMemo->setMarginType(0, QsciScintilla::NumberMargin);
+    // The gutter: three digits in "Terminal" (a fixed font where it is
+    // missing) in the workspace colour, on the 3-D light colour (the editor
+    // draws no gradient).
+    QFont gutter(QStringLiteral("Terminal"));
+    gutter.setStyleHint(QFont::TypeWriter);
+    gutter.setPointSizeF(mono.pointSizeF());
+    SampleMemo->setMarginsFont(gutter);
+    SampleMemo->setMarginsForegroundColor(ColorToQColor(StringToColor(QStringLiteral("clAppWorkSpace")).value_or(TColor(clSystemColor | 12))));
+    SampleMemo->setMarginsBackgroundColor(ColorToQColor(StringToColor(QStringLiteral("cl3DLight")).value_or(TColor(clSystemColor | 22))));
     SampleMemo->setMarginWidth(0, QStringLiteral("0000"));
     SampleMemo->setTabWidth(2);
     SampleMemo->setIndentationsUseTabs(true);
     SampleMemo->setAutoIndent(true);
+    // Smart tab delete, tab indent, scrolling past the end of a line.
+    SampleMemo->setBackspaceUnindents(true);
+    SampleMemo->setTabIndents(true);
+    SampleMemo->SetCaretPastEol(true);
+    // Ctrl+J completes from the sample's own words.
+    auto* complete = new QAction(SampleMemo);
+    complete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    complete->setShortcutContext(Qt::WidgetShortcut);
+    connect(complete, &QAction::triggered, SampleMemo, [this] { SampleMemo->autoCompleteFromDocument(); });
+    SampleMemo->addAction(complete);
     SampleMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SampleMemo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupSampleMenu(SampleMemo->mapToGlobal(p)); });
@@ -343,7 +373,7 @@ void TfmDesigner::BuildWindow()
     connect(SplitterBottom, &QSplitter::splitterMoved, this, [this](int, int) {
         const QList<int> s = SplitterBottom->sizes();
         const int snapped = SnapTopHeight(s[0]);
-        lbSampMin->setEnabled(pBottom->height() > 17);
+        lbSampMin->setEnabled(pBottom->height() > CaptionHeight());
         lbSampMax->setEnabled(s[0] != 0);
         if (snapped != s[0])
             SplitterBottom->setSizes({snapped, s[0] + s[1] - snapped});
@@ -435,6 +465,10 @@ QWidget* TfmDesigner::BuildRootPage()
             if (path.isEmpty())
                 return;
             edStylesFile->setText(path);
+            // Typing a name reads quietly; a file chosen here that cannot
+            // serve the scheme is said so.
+            if (!stylesProblem_.isEmpty())
+                ShowMessage(MsgKind::Warning, stylesProblem_, MsgButtons::Ok, this);
             ComboBox2->clear();
             QFile f(path);
             if (f.size() <= kMaxSchemeFileSize && f.open(QIODevice::ReadOnly)) {
@@ -524,6 +558,17 @@ QWidget* TfmDesigner::BuildRangePage()
     };
     row(1, "От", edFrom, btFromMenu, chFromEOL, popOpenTagMenu);
     row(2, "До", edTo, btToMenu, chToEOL, popCloseTagMenu);
+    // Shown as the window has them, disabled: they have no action.
+    auto dead = [&](const char* name, int r, int c) {
+        auto* b = new QToolButton;
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QStringLiteral("..."));
+        b->setEnabled(false);
+        g->addWidget(b, r, c);
+    };
+    dead("btChooseRule", 0, 4);
+    dead("btFromList", 1, 4);
+    dead("btToList", 2, 4);
     chCloseOnWord = new QCheckBox(QStringLiteral("Закрыть на разделителе"));
     chCloseOnEOL = new QCheckBox(QStringLiteral("Закрыть на конце строки"));
     chCloseParent = new QCheckBox(QStringLiteral("Закрыть родителя при закрытии тега"));
@@ -770,6 +815,50 @@ void TfmDesigner::BuildRuleMenus()
     RuleMenu = popRootMenu;
 }
 
+// Lays a menu's items out in two columns, the second from item `split`
+// on, with a bar between them. The items stay the menu's actions (hidden;
+// each button triggers its action), so they keep their handlers.
+static void ColumnsWithBar(QMenu* menu, int split)
+{
+    const QList<QAction*> items = menu->actions();
+    auto* panel = new QWidget;
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    QVBoxLayout* column = nullptr;
+    for (int i = 0; i < items.size(); ++i) {
+        if (i == 0 || i == split) {
+            if (i == split) {
+                auto* bar = new QFrame;
+                bar->setFrameShape(QFrame::VLine);
+                bar->setFrameShadow(QFrame::Sunken);
+                row->addWidget(bar);
+            }
+            column = new QVBoxLayout;
+            column->setSpacing(0);
+            row->addLayout(column);
+        }
+        QAction* a = items[i];
+        auto* b = new QToolButton;
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIcon(a->icon());
+        b->setText(a->text());
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QObject::connect(b, &QToolButton::clicked, menu, [menu, a] {
+            menu->close();
+            a->trigger();
+        });
+        column->addWidget(b);
+        a->setVisible(false);
+    }
+    for (int i = items.size() - split; i < split; ++i)
+        column->addStretch(); // the shorter second column keeps its rows up top
+    auto* wa = new QWidgetAction(menu);
+    wa->setDefaultWidget(panel);
+    menu->addAction(wa);
+}
+
 void TfmDesigner::BuildColorMenus()
 {
     popColorStd = new QMenu(this);
@@ -784,6 +873,8 @@ void TfmDesigner::BuildColorMenus()
         QAction* a = popColorSys->addAction(SwatchIcon(v), QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, v] { Guard([&] { SetSwatchColor(ColorTarget, v); }); });
     }
+    ColumnsWithBar(popColorStd, 8);
+    ColumnsWithBar(popColorSys, 14);
     // The palette: 8 columns of 5 swatches without captions.
     popColorAdv = new QMenu(this);
     auto* grid = new QWidget;
@@ -1086,8 +1177,14 @@ void TfmDesigner::ReadStylesFile(const QString& name)
     if (!name.isEmpty() && fi.isFile() && !canonDir.isEmpty()
         && fi.canonicalFilePath().startsWith(canonDir + QLatin1Char('/')))
         path = fi.canonicalFilePath();
+    stylesProblem_.clear();
     if (path.isEmpty()) {
         syn_->Styles.reset();
+        if (!name.isEmpty() && fi.isFile())
+            stylesProblem_ = FormatText(
+                QStringLiteral("Файл стилей \"%s\" не прочитан: схема берет файл стилей только из папки схем "
+                               "\"%s\". Скопируйте файл туда и выберите его там."),
+                {name, QDir::toNativeSeparators(schemesDir_)});
         return;
     }
     auto styles = std::make_shared<TSynUniStyles>();
@@ -1095,8 +1192,10 @@ void TfmDesigner::ReadStylesFile(const QString& name)
     try {
         styles->Load();
         syn_->Styles = styles;
-    } catch (const ESynUniError&) {
+        design_.ApplyStyles();
+    } catch (const ESynUniError& e) {
         syn_->Styles.reset();
+        stylesProblem_ = e.message();
     }
 }
 
@@ -1148,8 +1247,17 @@ void TfmDesigner::KeywordsChange()
 {
     const QString text = Memo->toPlainText();
     lbKeywordCount->setText(QStringLiteral("Строк: %1").arg(LineCount(text)));
-    if (design_.KeywordsChange(SelectedNode(), chEnabledKeyList->isChecked(), MemoLines(text)))
+    QString error;
+    if (design_.KeywordsChange(SelectedNode(), chEnabledKeyList->isChecked(), MemoLines(text), &error))
         btApply->setEnabled(true);
+    // The list keeps its words while the memo's are refused; told once,
+    // not at every key typed into the too long line.
+    const bool refused = !error.isEmpty();
+    if (refused && !memoRefused_) {
+        memoRefused_ = true;
+        ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
+    }
+    memoRefused_ = refused;
 }
 
 void TfmDesigner::SetChange()
@@ -1380,6 +1488,14 @@ void TfmDesigner::rangePasteAndReplaceClick()
     }
 }
 
+namespace {
+// The filter of the designer's open dialog, for schemes and rules alike.
+const QString kOpenFilter = QStringLiteral(
+    "All supported files (*.hlr, *.hgl, *.stx, *.txt)|*.hlr;*.hgl;*.stx; *.txt|UniHighlighter Rules (*.hlr)|*.hlr|"
+    "UniHighlighter Old Format (*.hgl)|*.hgl|EditPlus syntax file (*.stx)|*.stx|UltraEdit syntax file (*.txt)|*.txt|"
+    "All Files (*.*)|*.*");
+} // namespace
+
 void TfmDesigner::rootSaveToFileClick()
 {
     FlushUpdate();
@@ -1402,12 +1518,7 @@ void TfmDesigner::rangeSaveToFileClick()
 void TfmDesigner::rootLoadFromFileClick()
 {
     FlushUpdate();
-    const QString path = AskFile(
-        QtNameFilters(QStringLiteral(
-            "All supported files (*.hlr, *.hgl, *.stx, *.txt)|*.hlr;*.hgl;*.stx; *.txt|UniHighlighter Rules (*.hlr)|*.hlr|"
-            "UniHighlighter Old Format (*.hgl)|*.hgl|EditPlus syntax file (*.stx)|*.stx|UltraEdit syntax file (*.txt)|*.txt|"
-            "All Files (*.*)|*.*")),
-        false);
+    const QString path = AskFile(QtNameFilters(kOpenFilter), false);
     if (path.isEmpty())
         return;
     design_.LoadSchemeFromFile(path); // throws, with the scheme as it was
@@ -1423,7 +1534,8 @@ void TfmDesigner::rangeLoadFromFileClick()
     TDesignNode* n = SelectedNode();
     if (!n || !n->Rule)
         return;
-    const QString path = AskFile(QtNameFilters(QStringLiteral("UniHighlighter Rules (*.hlr)|*.hlr|All Files (*.*)|*.*")), false);
+    // The open dialog of the scheme loads, with the same filter.
+    const QString path = AskFile(QtNameFilters(kOpenFilter), false);
     if (path.isEmpty() || !ConfirmRuleReplace())
         return;
     design_.LoadRuleFromFile(n, path); // throws, with the rule as it was
@@ -1433,45 +1545,67 @@ void TfmDesigner::rangeLoadFromFileClick()
 
 void TfmDesigner::rootInfoClick()
 {
-    ShowMessage(MsgKind::Information, SchemeInfoText(syn_->Info), MsgButtons::Ok, this);
+    ShowMessage(QStringLiteral("О подсветке..."), MsgKind::Information, SchemeInfoText(syn_->Info), MsgButtons::Ok, this);
 }
 
 // ---- apply, OK, cancel, closing ---------------------------------------------
 
-void TfmDesigner::btApplyClick()
+bool TfmDesigner::WriteScheme()
 {
-    FlushUpdate();
-    SetModified(false);
-    appliedTag_ = 1;
+    if (design_.NeedsFileName()) {
+        // No scheme was chosen (an empty schemes folder): the work is not
+        // dropped, the user names the file it goes to.
+        const QString path = AskFile(QtNameFilters(QStringLiteral("UniHighlighter Rules (*.hlr)|*.hlr|All Files (*.*)|*.*")), true);
+        if (path.isEmpty())
+            return false;
+        const QString name = QFileInfo(path).fileName();
+        design_.SchemeFile = path;
+        design_.LangExt = QLatin1Char('.') + name.left(name.indexOf(QLatin1Char('.'))).toUpper();
+    }
     QString error;
     design_.WriteSchemeFile(&error);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
+        return false;
+    }
+    return true;
+}
+
+bool TfmDesigner::ApplyChanges()
+{
+    FlushUpdate();
+    // What was not written stays to be applied, so closing still asks.
+    if (!WriteScheme())
+        return false;
+    SetModified(false);
+    appliedTag_ = 1;
     if (ReloadDocuments)
         ReloadDocuments();
+    return true;
 }
+
+void TfmDesigner::btApplyClick() { ApplyChanges(); }
 
 void TfmDesigner::btOkClick()
 {
     FlushUpdate();
-    const bool renaming = Tree->Editing();
-    int result = -1;
-    if (renaming) {
+    if (Tree->Editing()) {
+        // The name being edited is kept and written; the window stays.
         Tree->FinishEditing();
-    } else if (btApply->isEnabled()) {
-        btApplyClick();
+        WriteScheme();
+        CloseConfirmed = true;
+        return;
+    }
+    int result = appliedTag_ == 1 ? QDialog::Accepted : QDialog::Rejected;
+    if (btApply->isEnabled()) {
+        if (!ApplyChanges())
+            return; // told once; the window stays open with the work
         result = QDialog::Accepted;
-    } else {
-        result = appliedTag_ == 1 ? QDialog::Accepted : QDialog::Rejected;
+    } else if (!WriteScheme()) {
+        return;
     }
-    QString error;
-    design_.WriteSchemeFile(&error);
-    if (!error.isEmpty())
-        ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
     CloseConfirmed = true;
-    if (result >= 0) {
-        QDialog::done(result);
-    }
+    QDialog::done(result);
 }
 
 void TfmDesigner::btCancelClick()
@@ -1488,8 +1622,8 @@ bool TfmDesigner::CloseQuery()
     switch (ShowMessage(MsgKind::Confirmation, QStringLiteral("Сохранить изменения в подсветке синтаксиса?"),
                         MsgButtons::YesNoCancel, this)) {
     case MsgAnswer::Yes:
-        btApplyClick();
-        QDialog::done(QDialog::Accepted);
+        if (ApplyChanges())
+            QDialog::done(QDialog::Accepted);
         return false;
     case MsgAnswer::No: return true;
     default: return false;
@@ -1516,8 +1650,9 @@ void TfmDesigner::done(int result)
 void TfmDesigner::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1 && !(e->modifiers() & Qt::ControlModifier)) {
-        ShowMessage(MsgKind::Information,
-                    QStringLiteral("Дизайнер подсветки синтаксиса Zelkora: правила схемы, их цвета и пример."),
+        ShowMessage(QStringLiteral("About..."), MsgKind::Information,
+                    QStringLiteral("Подсветка синтаксиса Zelkora: правила схемы (диапазоны, ключевые слова, наборы) "
+                                   "раскрашивают текст документа; дизайнер правит их, пример показывает результат."),
                     MsgButtons::Ok, this);
         return;
     }
@@ -1565,7 +1700,7 @@ void TfmDesigner::ShowHideSamp()
     } else {
         pBottom->show();
         const int total = SplitterBottom->height();
-        SplitterBottom->setSizes({TopTag, std::max(17, total - TopTag)});
+        SplitterBottom->setSizes({TopTag, std::max(CaptionHeight(), total - TopTag)});
     }
     SplitterBottom->handle(1)->setEnabled(TopTag == -1);
 }
@@ -1574,17 +1709,20 @@ void TfmDesigner::lbSampMinClick()
 {
     const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
     if (TopTag != -1) {
-        SplitterBottom->setSizes({TopTag, std::max(17, total - TopTag)});
+        SplitterBottom->setSizes({TopTag, std::max(CaptionHeight(), total - TopTag)});
         TopTag = -1;
         lbSampMin->setText(QStringLiteral("▁"));
     } else {
         TopTag = pTop->height();
-        SplitterBottom->setSizes({std::max(0, total - 17), 17});
+        SplitterBottom->setSizes({std::max(0, total - CaptionHeight()), CaptionHeight()});
         lbSampMin->setText(QStringLiteral("❐"));
         if (!pTop->isVisible())
             lbSampMaxClick();
     }
     SplitterBottom->handle(1)->setEnabled(TopTag == -1);
+    // Minimised, the panel is its caption alone: the editor would squeeze
+    // the caption and its buttons out of the few pixels left.
+    SampleMemo->setVisible(TopTag == -1);
 }
 
 void TfmDesigner::lbSampMaxClick()
@@ -1600,111 +1738,132 @@ void TfmDesigner::lbSampMaxClick()
     } else {
         pTop->show();
         const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
-        SplitterBottom->setSizes({maxRestore_, std::max(17, total - maxRestore_)});
+        SplitterBottom->setSizes({maxRestore_, std::max(CaptionHeight(), total - maxRestore_)});
         lbSampMax->setText(QStringLiteral("□"));
     }
 }
 
 // ---- menus of the text fields ---------------------------------------------------
 
-void TfmDesigner::PopupEditMenu(QWidget* edit, const QPoint& globalPos)
+void TfmDesigner::BuildEditMenus()
 {
-    auto* line = qobject_cast<QLineEdit*>(edit);
-    auto* memo = qobject_cast<QPlainTextEdit*>(edit);
-    QMenu m(this);
-    const QString text = line ? line->text() : memo->toPlainText();
-    const QString sel = line ? line->selectedText() : memo->textCursor().selectedText();
-    const bool hasClip = !QApplication::clipboard()->text().isEmpty();
-    QAction* undo = m.addAction(MenuText("Отменить", "Ctrl+Z"));
-    undo->setEnabled(line ? line->isUndoAvailable() : memo->document()->isUndoAvailable());
-    m.addSeparator();
-    QAction* cut = m.addAction(MenuText("Вырезать", "Ctrl+X"));
-    QAction* copy = m.addAction(MenuText("Копировать", "Ctrl+C"));
-    QAction* paste = m.addAction(MenuText("Вставить", "Ctrl+V"));
-    QAction* del = m.addAction(MenuText("Удалить", "Del"));
-    m.addSeparator();
-    QAction* all = m.addAction(MenuText("Выделить все", "Ctrl+A"));
-    cut->setEnabled(!sel.isEmpty());
-    copy->setEnabled(!sel.isEmpty());
-    paste->setEnabled(hasClip);
-    del->setEnabled(!text.isEmpty());
-    all->setEnabled(text != sel);
-    QAction* chosen = m.exec(globalPos);
-    if (!chosen)
-        return;
-    if (chosen == undo)
-        line ? line->undo() : memo->undo();
-    else if (chosen == cut)
-        line ? line->cut() : memo->cut();
-    else if (chosen == copy)
-        line ? line->copy() : memo->copy();
-    else if (chosen == paste)
-        line ? line->paste() : memo->paste();
-    else if (chosen == all)
-        line ? line->selectAll() : memo->selectAll();
-    else if (chosen == del) {
+    // The edit menu of the edit boxes and the keyword memo.
+    popStandard = new QMenu(this);
+    auto item = [](QMenu* m, const char* text, const char* shortcut) { return m->addAction(MenuText(text, shortcut)); };
+    QAction* undo = item(popStandard, "Отменить", "Ctrl+Z");
+    popStandard->addSeparator();
+    QAction* cut = item(popStandard, "Вырезать", "Ctrl+X");
+    QAction* copy = item(popStandard, "Копировать", "Ctrl+C");
+    QAction* paste = item(popStandard, "Вставить", "Ctrl+V");
+    QAction* del = item(popStandard, "Удалить", "Del");
+    popStandard->addSeparator();
+    QAction* all = item(popStandard, "Выделить все", "Ctrl+A");
+    connect(popStandard, &QMenu::aboutToShow, this, [this] { SetPopupMenuEnables(); });
+    auto on = [this](QAction* a, std::function<void(QLineEdit*, QPlainTextEdit*)> f) {
+        connect(a, &QAction::triggered, this, [this, f = std::move(f)] {
+            auto* line = qobject_cast<QLineEdit*>(editTarget_.data());
+            auto* memo = qobject_cast<QPlainTextEdit*>(editTarget_.data());
+            if (line || memo)
+                Guard([&] { f(line, memo); });
+        });
+    };
+    on(undo, [](QLineEdit* l, QPlainTextEdit* m) { l ? l->undo() : m->undo(); });
+    on(cut, [](QLineEdit* l, QPlainTextEdit* m) { l ? l->cut() : m->cut(); });
+    on(copy, [](QLineEdit* l, QPlainTextEdit* m) { l ? l->copy() : m->copy(); });
+    on(paste, [](QLineEdit* l, QPlainTextEdit* m) { l ? l->paste() : m->paste(); });
+    on(all, [](QLineEdit* l, QPlainTextEdit* m) { l ? l->selectAll() : m->selectAll(); });
+    on(del, [](QLineEdit* l, QPlainTextEdit* m) {
         // With nothing selected, the one character after the caret goes.
-        if (line) {
-            if (!line->hasSelectedText())
-                line->cursorForward(true, 1);
-            line->del();
+        if (l) {
+            if (!l->hasSelectedText())
+                l->cursorForward(true, 1);
+            l->del();
         } else {
-            QTextCursor c = memo->textCursor();
+            QTextCursor c = m->textCursor();
             if (!c.hasSelection())
                 c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
             c.removeSelectedText();
         }
-    }
+    });
+
+    // The sample editor's menu.
+    popSampleMemoMenu = new QMenu(this);
+    QAction* add = popSampleMemoMenu->addAction(QStringLiteral("Add to Keywords"));
+    popSampleMemoMenu->addSeparator();
+    QAction* sUndo = item(popSampleMemoMenu, "&Undo", "Ctrl+Z");
+    popSampleMemoMenu->addSeparator();
+    QAction* sCut = item(popSampleMemoMenu, "Cu&t", "Ctrl+X");
+    QAction* sCopy = item(popSampleMemoMenu, "&Copy", "Ctrl+C");
+    QAction* sPaste = item(popSampleMemoMenu, "&Paste", "Ctrl+V");
+    QAction* sDel = popSampleMemoMenu->addAction(QStringLiteral("&Delete"));
+    popSampleMemoMenu->addSeparator();
+    item(popSampleMemoMenu, "Select &All", "Ctrl+A");
+    connect(popSampleMemoMenu, &QMenu::aboutToShow, this, [this] { SetPopupMenuEnables2(); });
+    connect(add, &QAction::triggered, this, [this] {
+        Guard([this] {
+            if (PageControl->currentWidget() != tabKeywords)
+                return;
+            QString t = Memo->toPlainText();
+            if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
+                t += QLatin1Char('\n');
+            Memo->setPlainText(t + SampleMemo->selectedText());
+            TotalUpdate();
+        });
+    });
+    connect(sUndo, &QAction::triggered, this, [this] { SampleMemo->undo(); });
+    connect(sCut, &QAction::triggered, this, [this] { SampleMemo->cut(); });
+    connect(sCopy, &QAction::triggered, this, [this] { SampleMemo->copy(); });
+    connect(sPaste, &QAction::triggered, this, [this] { SampleMemo->paste(); });
+    connect(sDel, &QAction::triggered, this, [this] { SampleMemo->removeSelectedText(); });
+    connect(popSampleMemoMenu->actions().last(), &QAction::triggered, this, [this] { SampleMemo->selectAll(); });
 }
 
-void TfmDesigner::PopupSampleMenu(const QPoint& globalPos)
+void TfmDesigner::SetPopupMenuEnables()
 {
-    QMenu m(this);
-    const bool keywords = PageControl->currentWidget() == tabKeywords;
-    const bool hasSel = SampleMemo->hasSelectedText();
-    QAction* add = nullptr;
-    if (keywords) {
-        add = m.addAction(QStringLiteral("Add to Keywords"));
-        add->setEnabled(hasSel);
-        m.addSeparator();
-    }
-    QAction* undo = m.addAction(MenuText("&Undo", "Ctrl+Z"));
-    undo->setEnabled(SampleMemo->isUndoAvailable());
-    m.addSeparator();
-    QAction* cut = m.addAction(MenuText("Cu&t", "Ctrl+X"));
-    QAction* copy = m.addAction(MenuText("&Copy", "Ctrl+C"));
-    QAction* paste = m.addAction(MenuText("&Paste", "Ctrl+V"));
-    QAction* del = m.addAction(QStringLiteral("&Delete"));
-    m.addSeparator();
-    QAction* all = m.addAction(MenuText("Select &All", "Ctrl+A"));
-    cut->setEnabled(hasSel);
-    copy->setEnabled(hasSel);
-    del->setEnabled(hasSel);
-    paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
-    all->setEnabled(SampleMemo->text() != SampleMemo->selectedText());
-    QAction* chosen = m.exec(globalPos);
-    if (!chosen)
+    auto* line = qobject_cast<QLineEdit*>(editTarget_.data());
+    auto* memo = qobject_cast<QPlainTextEdit*>(editTarget_.data());
+    const QList<QAction*> a = popStandard->actions();
+    if (!line && !memo) {
+        for (QAction* x : a)
+            x->setEnabled(false);
         return;
-    if (chosen == add) {
-        QString t = Memo->toPlainText();
-        if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
-            t += QLatin1Char('\n');
-        Memo->setPlainText(t + SampleMemo->selectedText());
-        TotalUpdate();
-    } else if (chosen == undo) {
-        SampleMemo->undo();
-    } else if (chosen == cut) {
-        SampleMemo->cut();
-    } else if (chosen == copy) {
-        SampleMemo->copy();
-    } else if (chosen == paste) {
-        SampleMemo->paste();
-    } else if (chosen == del) {
-        SampleMemo->removeSelectedText();
-    } else if (chosen == all) {
-        SampleMemo->selectAll();
     }
+    const QString text = line ? line->text() : memo->toPlainText();
+    // A memo's selection reads its line breaks as U+2029.
+    const QString sel = line ? line->selectedText()
+                             : memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    a[0]->setEnabled(line ? line->isUndoAvailable() : memo->document()->isUndoAvailable());
+    a[2]->setEnabled(!sel.isEmpty());
+    a[3]->setEnabled(!sel.isEmpty());
+    a[4]->setEnabled(!QApplication::clipboard()->text().isEmpty());
+    a[5]->setEnabled(!text.isEmpty());
+    a[7]->setEnabled(text != sel);
 }
+
+void TfmDesigner::SetPopupMenuEnables2()
+{
+    const QList<QAction*> a = popSampleMemoMenu->actions();
+    // "Add to Keywords" and its separator only on the keyword page.
+    const bool keywords = PageControl->currentWidget() == tabKeywords;
+    a[0]->setVisible(keywords);
+    a[1]->setVisible(keywords);
+    const bool hasSel = SampleMemo->hasSelectedText();
+    a[0]->setEnabled(hasSel);
+    a[2]->setEnabled(SampleMemo->isUndoAvailable());
+    a[4]->setEnabled(hasSel);
+    a[5]->setEnabled(hasSel);
+    a[6]->setEnabled(!QApplication::clipboard()->text().isEmpty());
+    a[7]->setEnabled(hasSel);
+    a[9]->setEnabled(SampleMemo->text() != SampleMemo->selectedText());
+}
+
+void TfmDesigner::PopupEditMenu(QWidget* edit, const QPoint& globalPos)
+{
+    editTarget_ = edit;
+    popStandard->exec(globalPos);
+}
+
+void TfmDesigner::PopupSampleMenu(const QPoint& globalPos) { popSampleMemoMenu->exec(globalPos); }
 
 // ---- events ------------------------------------------------------------------
 
@@ -1803,7 +1962,7 @@ bool TfmDesigner::eventFilter(QObject* watched, QEvent* event)
             if (TopTag != -1)
                 lbSampMinClick();
             const int total = SplitterBottom->height() - SplitterBottom->handleWidth();
-            SplitterBottom->setSizes({210, std::max(17, total - 210)});
+            SplitterBottom->setSizes({210, std::max(CaptionHeight(), total - 210)});
         } else {
             lbSampMaxClick();
         }

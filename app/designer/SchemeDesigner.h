@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QHash>
 #include <QTimer>
@@ -146,6 +147,11 @@ public:
     void rangeLoadFromFileClick();
     void rootInfoClick();
     void btApplyClick();
+    // Apply: writes the scheme (asking for a file name when none was
+    // chosen) and reloads the documents; false, still modified, when
+    // nothing was written.
+    bool ApplyChanges();
+    bool WriteScheme();
     void btOkClick();
     void btCancelClick();
 
@@ -191,7 +197,12 @@ public:
     TSynEdit* SampleMemo;
     QPushButton *btOk, *btCancel, *btApply;
     QMenu *popRootMenu, *popRangeMenu, *popKeywordsMenu, *popSetMenu, *RuleMenu = nullptr;
-    QMenu *popOpenTagMenu, *popCloseTagMenu, *popPanels, *popSampleMemoMenu;
+    QMenu *popOpenTagMenu, *popCloseTagMenu, *popPanels, *popSampleMemoMenu, *popStandard;
+    // The enabling of the edit menu (for the edit box or memo it was opened
+    // on) and of the sample editor's menu; run as each is about to show.
+    void SetPopupMenuEnables();
+    void SetPopupMenuEnables2();
+    QPointer<QWidget> editTarget_; // the control popStandard works on
     QMenu *popColorStd, *popColorAdv, *popColorSys;
     int ColorTarget = 1; // the Tag of popColorStd
     int TopTag = -1;     // pTop's stored height while the sample is minimised
@@ -211,9 +222,11 @@ private:
     QWidget* BuildAttributePanel();
     void BuildRuleMenus();
     void BuildColorMenus();
+    void BuildEditMenus();
     QMenu* BuildTagMenu(bool open);
     QWidget* CaptionBar(const QString& caption, std::initializer_list<QLabel*> glyphsLeft, std::initializer_list<QLabel*> glyphsRight);
     QLabel* Glyph(const QString& glyph, const QString& hint);
+    int CaptionHeight() const; // of the caption bars; the sample's least height
     void Guard(const std::function<void()>& action); // no exception crosses the event loop
     void AfterAdding(TDesignNode* node);
     void RootChange();
@@ -242,8 +255,10 @@ private:
     QHash<TDesignNode*, QTreeWidgetItem*> itemOf_;
     QTimer updateTimer_;
     QString readStyles_; // the styles file name last taken over
+    QString stylesProblem_; // why that file gives no styles, when it does not
     int appliedTag_ = 0;
     bool closing_ = false;
+    bool memoRefused_ = false; // the memo's words break the bounds
     bool built_ = false;
     int maxRestore_ = 210;
     QActionGroup *openTermGroup_ = nullptr, *closeTermGroup_ = nullptr;

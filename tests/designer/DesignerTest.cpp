@@ -3,6 +3,9 @@
 // the sample editor and open documents checked for the colours they show.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QMenu>
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include "app/designer/SchemeDesigner.h"
 #include "app/document/DocumentWindow.h"
@@ -364,8 +369,31 @@ TEST_F(DesignerTest, ColourMenusByMouseButton)
         EXPECT_EQ(d->ColorTarget, 2);
     }
     EXPECT_EQ(d->ColorMenuFor(d->pBackColor, Qt::LeftButton, Qt::NoButton, Qt::NoModifier), nullptr);
-    EXPECT_EQ(d->popColorStd->actions().size(), 16);
-    EXPECT_EQ(d->popColorSys->actions().size(), 28);
+    // The 16 and the system colours stand in two columns with a bar, the
+    // second from "Silver" and from item 14.
+    for (const auto& [menu, count, second] : {std::tuple{d->popColorStd, 16, QStringLiteral("Silver")},
+                                              std::tuple{d->popColorSys, 28, QStringLiteral("clHighlightText")}}) {
+        QList<QAction*> items;
+        QWidget* panel = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (auto* wa = qobject_cast<QWidgetAction*>(a))
+                panel = wa->defaultWidget();
+            else
+                items << a;
+        }
+        ASSERT_EQ(items.size(), count);
+        ASSERT_NE(panel, nullptr);
+        panel->layout()->activate();
+        const QList<QToolButton*> buttons = panel->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), count);
+        const int split = int(buttons.indexOf(*std::find_if(buttons.begin(), buttons.end(),
+                                                            [&](QToolButton* b) { return b->text() == second; })));
+        EXPECT_EQ(split, count == 16 ? 8 : 14);
+        EXPECT_GT(buttons[split]->x(), buttons[split - 1]->x());
+        EXPECT_EQ(buttons[split]->y(), buttons[0]->y());
+        const auto bars = panel->findChildren<QFrame*>(Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](QFrame* f) { return f->frameShape() == QFrame::VLine; }));
+    }
     EXPECT_EQ(d->popColorSys->actions()[13]->text(), QStringLiteral("clHighlight"));
     // System colours carry the store's values, compared as values.
     d->Tree->setCurrentItem(d->Tree->topLevelItem(0)->child(0));
@@ -544,6 +572,273 @@ TEST_F(DesignerTest, TagMenusOfTheRangePage)
     EXPECT_TRUE(d->popOpenTagMenu->actions()[3]->isChecked());
     EXPECT_TRUE(d->popOpenTagMenu->actions()[6]->isChecked());
     EXPECT_FALSE(d->popOpenTagMenu->actions()[5]->isChecked());
+}
+
+TEST_F(DesignerTest, EditAndSampleMenusEnableWhatTheyCanDoAsTheyShow)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(6);
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+    QLineEdit* e = d->edDelimitersRoot;
+    const QList<QAction*> edit = d->popStandard->actions();
+    ASSERT_EQ(edit.size(), 8);
+    auto enabled = [](const QList<QAction*>& items, std::initializer_list<int> which) {
+        std::string out;
+        for (int i : which)
+            out += items[i]->isEnabled() ? '1' : '0';
+        return out;
+    };
+    // Undo, cut, copy, paste, delete, select all.
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    e->setText(QStringLiteral("ab"));
+    e->setSelection(0, 1);
+    d->editTarget_ = e;
+    emit d->popStandard->aboutToShow();
+    EXPECT_EQ(enabled(edit, {0, 2, 3, 4, 5, 7}), "011111");
+    e->selectAll();
+    QApplication::clipboard()->clear();
+    emit d->popStandard->aboutToShow();
+    EXPECT_EQ(enabled(edit, {0, 2, 3, 4, 5, 7}), "011010");
+    // "Удалить" with nothing selected takes the character after the caret,
+    // and then undo is there.
+    e->setCursorPosition(0);
+    edit[5]->trigger();
+    EXPECT_EQ(e->text(), QStringLiteral("b"));
+    emit d->popStandard->aboutToShow();
+    EXPECT_EQ(enabled(edit, {0, 2, 3, 4, 5, 7}), "100011");
+    e->clear();
+    emit d->popStandard->aboutToShow();
+    EXPECT_EQ(enabled(edit, {2, 3, 5, 7}), "0000");
+
+    // The sample's menu: "Add to Keywords" only on the keyword page.
+    const QList<QAction*> sample = d->popSampleMemoMenu->actions();
+    ASSERT_EQ(sample.size(), 10);
+    d->SampleMemo->setText(QStringLiteral("zzfresh"));
+    emit d->popSampleMemoMenu->aboutToShow();
+    EXPECT_FALSE(sample[0]->isVisible());
+    EXPECT_EQ(enabled(sample, {4, 5, 7, 9}), "0001");
+    d->Tree->setCurrentItem(KeywordItem(d, "function"));
+    d->SampleMemo->selectAll();
+    emit d->popSampleMemoMenu->aboutToShow();
+    EXPECT_TRUE(sample[0]->isVisible());
+    EXPECT_EQ(enabled(sample, {0, 4, 5, 7, 9}), "11110");
+    sample[0]->trigger();
+    EXPECT_TRUE(d->Memo->toPlainText().endsWith(QStringLiteral("\nzzfresh")));
+    auto* list = static_cast<TSynKeyList*>(d->SelectedNode()->Rule);
+    EXPECT_EQ(list->Words.back(), "zzfresh");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+
+// The look each rule shows in the attribute panel.
+struct ShownLook {
+    TColor Fore, Back;
+    bool Bold, Italic, Parent;
+    QString Style;
+    bool operator==(const ShownLook&) const = default;
+};
+
+ShownLook PanelOf(TfmDesigner* d)
+{
+    return {d->pForeColor->Value, d->pBackColor->Value, d->chBold->isChecked(), d->chItalic->isChecked(),
+            d->chForeground->isChecked(), d->cbStyle->currentText()};
+}
+
+void ChooseStyle(TfmDesigner* d, const QString& name)
+{
+    const int i = d->cbStyle->findText(name);
+    ASSERT_GE(i, 0) << name.toStdString();
+    d->cbStyle->setCurrentIndex(i);
+    emit d->cbStyle->activated(i);
+}
+
+TEST_F(DesignerTest, SharedStylesAreWhatTheUserSawAfterApplyOkAndReload)
+{
+    MessageRecorder boxes;
+    {
+        QFile f(SchemesDir() + QStringLiteral("/Light.clr"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeCp1251(QStringLiteral(
+            "<Styles><Scheme Name=\"Светлая\"><Style Name=\"Comments\" Foreground=\"32768\" FontStyle=\"I\"/>"
+            "<Style Name=\"Strings\" Foreground=\"255\" Background=\"16777215\" FontStyle=\"B\"/></Scheme></Styles>")));
+    }
+    TfmDesigner* d = Open(0);
+    d->icbFiles->setCurrentIndex(d->icbFiles->findText(QStringLiteral("VBS")));
+    d->LoadChosenScheme();
+    QTest::keyClick(d, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(d->cbStyle->isEnabled());
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+    d->edStylesFile->setText(QStringLiteral("Light.clr"));
+
+    const QString ops = QStringLiteral("Операторы"), funcs = QStringLiteral("Функции"),
+                  consts = QStringLiteral("Константы");
+    // Choosing a style gives the rule its look.
+    d->Tree->setCurrentItem(Item(d, ops));
+    ChooseStyle(d, QStringLiteral("Comments"));
+    const ShownLook comments{0x008000, 16777215, false, true, false, QStringLiteral("Comments")};
+    EXPECT_EQ(PanelOf(d).Fore, comments.Fore);
+    EXPECT_TRUE(PanelOf(d).Italic);
+    EXPECT_FALSE(PanelOf(d).Bold);
+    // A second rule choosing it changes neither the first nor the style.
+    d->Tree->setCurrentItem(Item(d, funcs));
+    ChooseStyle(d, QStringLiteral("Comments"));
+    d->Tree->setCurrentItem(Item(d, ops));
+    EXPECT_EQ(PanelOf(d).Fore, 0x008000);
+    EXPECT_TRUE(PanelOf(d).Italic);
+    // Recolouring a rule of the style changes that rule only.
+    d->Tree->setCurrentItem(Item(d, funcs));
+    d->SetSwatchColor(1, 0x0080FF);
+    EXPECT_EQ(PanelOf(d).Fore, 0x0080FF);
+    d->Tree->setCurrentItem(Item(d, ops));
+    EXPECT_EQ(PanelOf(d).Fore, 0x008000);
+    // And a third rule takes another style, then a bold switch.
+    d->Tree->setCurrentItem(Item(d, consts));
+    ChooseStyle(d, QStringLiteral("Strings"));
+    d->chItalic->click();
+
+    std::map<QString, ShownLook> shown;
+    for (const QString& name : {ops, funcs, consts}) {
+        d->Tree->setCurrentItem(Item(d, name));
+        shown[name] = PanelOf(d);
+    }
+    d->SampleMemo->setText(QStringLiteral("and abs boolean"));
+    const long sampleAnd = ForeAt(d->SampleMemo, QStringLiteral("and"));
+    const long sampleAbs = ForeAt(d->SampleMemo, QStringLiteral("abs"));
+    d->btApply->click();
+    d->btOk->click();
+    ASSERT_FALSE(d->isVisible());
+    EXPECT_TRUE(boxes.shown().empty());
+
+    TfmDesigner* again = Open(0);
+    again->icbFiles->setCurrentIndex(again->icbFiles->findText(QStringLiteral("VBS")));
+    again->LoadChosenScheme();
+    for (const QString& name : {ops, funcs, consts}) {
+        again->Tree->setCurrentItem(Item(again, name));
+        EXPECT_EQ(PanelOf(again), shown[name]) << name.toStdString();
+    }
+    again->SampleMemo->setText(QStringLiteral("and abs boolean"));
+    EXPECT_EQ(ForeAt(again->SampleMemo, QStringLiteral("and")), sampleAnd);
+    EXPECT_EQ(ForeAt(again->SampleMemo, QStringLiteral("abs")), sampleAbs);
+
+    // A styles file chosen outside the schemes folder is not read, and the
+    // user is told why.
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("Other.clr"));
+    QFile::copy(SchemesDir() + QStringLiteral("/Light.clr"), outside);
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList&, bool) { return outside; });
+    QTest::keyClick(again, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    again->Tree->setCurrentItem(again->Tree->topLevelItem(0));
+    again->btStylesFile->click();
+    TfmDesigner::SetFileDialog({});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("только из папки схем"))) << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(again->SynUniSyn().Styles, nullptr);
+}
+
+TEST_F(DesignerTest, AnEmptySchemesFolderAsksWhereTheWorkGoesAndKeepsItUntilWritten)
+{
+    MessageRecorder boxes;
+    QTemporaryDir empty;
+    designers_.push_back(std::make_unique<TfmDesigner>(empty.path(), 0));
+    TfmDesigner* d = designers_.back().get();
+    d->show();
+    d->FormShow();
+    ASSERT_EQ(d->icbFiles->count(), 0);
+    d->DoAddRangeToRoot();
+    d->Tree->FinishEditing();
+    ASSERT_TRUE(d->btApply->isEnabled());
+
+    // The file dialog cancelled: nothing said, nothing closed, nothing lost.
+    QStringList asked;
+    QString answer;
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList& filters, bool save) {
+        EXPECT_TRUE(save);
+        asked << filters.join(QLatin1Char(';'));
+        return answer;
+    });
+    d->btOk->click();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->btApply->isEnabled());
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // Named: written once, closed with OK.
+    answer = empty.filePath(QStringLiteral("MINE.hlr"));
+    d->btOk->click();
+    TfmDesigner::SetFileDialog({});
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.shown().empty());
+    auto back = std::make_unique<TSynUniSyn>();
+    back->LoadFromFile(answer);
+    ASSERT_EQ(back->RootRange->RangeCount(), 1);
+    EXPECT_EQ(back->RootRange->Ranges[0]->Name, QStringLiteral("New"));
+}
+
+TEST_F(DesignerTest, ASchemeThatCannotBeWrittenIsToldOnceAndTheWindowStays)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    // A folder stands where the scheme file should be written.
+    const QString blocked = SchemesDir() + QStringLiteral("/Blocked.hlr");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    d->Design().SchemeFile = blocked;
+    d->DoAddRangeToRoot();
+    d->Tree->FinishEditing();
+    d->btOk->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("не удается записать"))) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->btApply->isEnabled());
+    EXPECT_FALSE(d->CloseConfirmed);
+}
+
+
+TEST_F(DesignerTest, InformationBoxesCarryTheirCaptions)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    QTest::keyClick(d, Qt::Key_F1, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_F1);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("О подсветке..."));
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Имя: ")));
+    EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("About..."));
+    // Other boxes keep the program's caption.
+    d->DoDeleteNode();
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[2].caption, QStringLiteral("Подтверждение"));
+}
+
+TEST_F(DesignerTest, AHugeLinePastedIntoTheKeywordMemoIsRefusedOnce)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(6);
+    QTreeWidgetItem* kw = KeywordItem(d, "function");
+    ASSERT_NE(kw, nullptr);
+    d->Tree->setCurrentItem(kw);
+    auto* list = static_cast<TSynKeyList*>(d->SelectedNode()->Rule);
+    const std::vector<std::string> words = list->Words;
+
+    QApplication::clipboard()->setText(QString(400000, QLatin1Char('w')));
+    d->Memo->setFocus();
+    d->Memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(d->Memo, Qt::Key_Return);
+    QTest::keyClick(d->Memo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(d->Memo, QStringLiteral("ww"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("длиннее допустимых"))) << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(list->Words, words);
+    // The sample still colours, and Apply writes the list as it was.
+    d->SampleMemo->setText(QStringLiteral("function f() {}"));
+    ForeAt(d->SampleMemo, QStringLiteral("function"));
+    d->btApply->click();
+    const QByteArray file = ReadFile(SchemesDir() + QStringLiteral("/JS.hlr"));
+    EXPECT_TRUE(file.contains("<word value=\"function\"/>"));
+    EXPECT_FALSE(file.contains(QByteArray(5000, 'w')));
 }
 
 } // namespace

@@ -308,7 +308,7 @@ TEST_P(BrokenSchemeFile, ToldOnceAndTheDocumentStaysUsable)
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
     EXPECT_TRUE(text.contains(QStringLiteral("\"HTML\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(file)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String(GetParam().reason))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().reason))) << text.toStdString();
     for (TfmEditor* w : {a, b}) {
         EXPECT_FALSE(w->HighlighterEnabled);
         EXPECT_EQ(w->seEditor->lexer(), nullptr);
@@ -349,7 +349,7 @@ std::vector<BrokenSchemeCase> BrokenSchemeCases()
                  c = char(rnd.bounded(256));
              return b;
          },
-         "not well-formed"},
+         "не является правильным XML"},
         {"Truncated",
          [] {
              QFile f(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/HTML.hlr"));
@@ -357,15 +357,15 @@ std::vector<BrokenSchemeCase> BrokenSchemeCases()
              const QByteArray all = f.readAll();
              return all.left(all.size() / 2);
          },
-         "not well-formed"},
-        {"Empty", [] { return QByteArray(); }, "not well-formed"},
+         "не является правильным XML"},
+        {"Empty", [] { return QByteArray(); }, "не является правильным XML"},
         {"FortyMegabytes",
          [] {
              QByteArray b = "<UniHighlighter version=\"1.8\"><Range Name=\"Root\">";
              b += QByteArray(40 * 1024 * 1024, ' ');
              return b + "</Range></UniHighlighter>";
          },
-         "too large"},
+         "слишком велик"},
         {"NestedDeep",
          [] {
              QByteArray b = "<UniHighlighter version=\"1.8\">";
@@ -373,7 +373,7 @@ std::vector<BrokenSchemeCase> BrokenSchemeCases()
              b += QByteArray("</Range>").repeated(100000);
              return b + "</UniHighlighter>";
          },
-         "nested too deeply"},
+         "вложены друг в друга слишком глубоко"},
     };
 }
 

@@ -214,8 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "K Keyword 13 FF0000:\nK Keyword 14 FF0000:\nK Fifteen 0000FF: [w]\ncase=0 name= ext=\n"},
         TreeCase{"bom_and_line_ends", Format::EditPlus, "\xEF\xBB\xBF#TITLE=T\r#KEYWORD=K\r\na\rb\n\nc",
                  "K K FF0000: [a] [b] [c]\ncase=0 name=T ext=\n"},
-        TreeCase{"utf8_after_a_bom_reads_as_1251", Format::EditPlus, "\xEF\xBB\xBF#TITLE=\xD0\x9F\n",
-                 "case=0 name=Рџ ext=\n"},
+        // Read as documents are: UTF-8 with its mark, or valid UTF-8 with
+        // bytes above 127; other bytes are Windows-1251.
+        TreeCase{"utf8_after_a_bom", Format::EditPlus, "\xEF\xBB\xBF#TITLE=\xD0\x9F\n#KEYWORD=\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\nx\n",
+                 "K Слова FF0000: [x]\ncase=0 name=П ext=\n"},
+        TreeCase{"utf8_without_a_mark", Format::EditPlus, "#TITLE=\xD0\x9F\xD1\x80\n",
+                 "case=0 name=Пр ext=\n"},
+        TreeCase{"cp1251_stays_cp1251", Format::EditPlus, "#TITLE=\xCF\xF0\n", "case=0 name=Пр ext=\n"},
+        TreeCase{"ultraedit_utf8_list_name", Format::UltraEdit, "/L1\"\xD0\xAF\" Nocase\n/C1\"\xD0\xA1\xD0\xBB\"\nw\n",
+                 "S Numbers 0000FF 0123456789\nR String 808080 [\"][\"] eol\nR String 808080 [']['] eol\n"
+                 "K Сл FF0000: [w]\ncase=0 name=Я ext=\n"},
         TreeCase{"truncated_inside_a_key", Format::EditPlus, "#KEYWORD=A\r\nif\r\n#QUOTATI",
                  "K A FF0000: [if]\ncase=0 name= ext=\n"},
         TreeCase{"empty_file_clears_the_rules", Format::EditPlus, "", "case=0 name= ext=\n"}));
@@ -350,34 +358,34 @@ INSTANTIATE_TEST_SUITE_P(
     EditPlus, ImportFailure,
     ::testing::Values(
         FailCase{"word_before_the_first_keyword_line", Format::EditPlus, "#TITLE=T\n#LINECOMMENT=//\nword\n",
-                 "List index out of bounds (-1)"},
+                 "Индекс списка вне допустимых пределов (-1)"},
         FailCase{"word_right_after_a_bom", Format::EditPlus, "\xEF\xBB\xBFword\n#KEYWORD\n",
-                 "List index out of bounds (-1)"},
+                 "Индекс списка вне допустимых пределов (-1)"},
         FailCase{"prefix_without_a_digit", Format::EditPlus, "#KEYWORD\nw\n#PREFIXa=$\n",
-                 "'a' is not a valid integer value"},
-        FailCase{"prefix_key_alone", Format::EditPlus, "#PREFIX=$\n", "'' is not a valid integer value"},
+                 "'a' не является целым числом"},
+        FailCase{"prefix_key_alone", Format::EditPlus, "#PREFIX=$\n", "'' не является целым числом"},
         FailCase{"nine_megabytes", Format::EditPlus, "#KEYWORD\n" + QByteArray(9 * 1024 * 1024, 'a'),
-                 "TSynUniImportEditPlus.LoadFromFile - the file is too large"},
+                 "TSynUniImportEditPlus.LoadFromFile - файл слишком велик"},
         FailCase{"too_many_rules", Format::EditPlus, Repeated("#LINECOMMENT=//\n", kMaxImportedRules + 1),
-                 "TSynUniImportEditPlus.Import - the file makes more than 10000 rules"}));
+                 "TSynUniImportEditPlus.Import - файл дает больше 10000 правил"}));
 
 INSTANTIATE_TEST_SUITE_P(
     UltraEdit, ImportFailure,
     ::testing::Values(
         FailCase{"list_line_without_a_number", Format::UltraEdit, "/L1\"L\"\n/C1\nw\n/C\n",
-                 "'' is not a valid integer value"},
-        FailCase{"list_line_with_a_letter", Format::UltraEdit, "/L1\"L\"\n/Cx\"X\"\n", "'x' is not a valid integer value"},
+                 "'' не является целым числом"},
+        FailCase{"list_line_with_a_letter", Format::UltraEdit, "/L1\"L\"\n/Cx\"X\"\n", "'x' не является целым числом"},
         FailCase{"counted_comment_without_a_digit", Format::UltraEdit, "/L1\"L\" Line Comment Num = x//\n/C1\n",
-                 "'x' is not a valid integer value"},
+                 "'x' не является целым числом"},
         FailCase{"counted_comment_at_the_end", Format::UltraEdit, "/L1\"L\" Line Comment Num = \n/C1\n",
-                 "'' is not a valid integer value"},
+                 "'' не является целым числом"},
         FailCase{"empty_file", Format::UltraEdit, "", ""},
         FailCase{"only_a_section_line", Format::UltraEdit, "/L1\"Truncated\" Nocase Line Comment = //", ""},
         FailCase{"no_section_line", Format::UltraEdit, "/C1\nwords\nmore words\n", ""},
         FailCase{"nine_megabytes", Format::UltraEdit, "/L1\n/C1\n" + QByteArray(9 * 1024 * 1024, 'a'),
-                 "TSynUniImportUltraEdit.LoadFromFile - the file is too large"},
+                 "TSynUniImportUltraEdit.LoadFromFile - файл слишком велик"},
         FailCase{"too_many_rules", Format::UltraEdit, "/L1\n/C1\n" + Repeated("** ", kMaxImportedRules),
-                 "TSynUniImportUltraEdit.Import - the file makes more than 10000 rules"}));
+                 "TSynUniImportUltraEdit.Import - файл дает больше 10000 правил"}));
 
 // The size is judged before a byte is split into lines, from files too.
 TEST(ImportFromDisk, RefusesOversizedAndMissingFiles)
@@ -396,8 +404,8 @@ TEST(ImportFromDisk, RefusesOversizedAndMissingFiles)
         QString path;
         QString error;
     } cases[] = {
-        {Format::EditPlus, big, QStringLiteral("TSynUniImportEditPlus.LoadFromFile - the file is too large")},
-        {Format::UltraEdit, big, QStringLiteral("TSynUniImportUltraEdit.LoadFromFile - the file is too large")},
+        {Format::EditPlus, big, QStringLiteral("TSynUniImportEditPlus.LoadFromFile - файл слишком велик")},
+        {Format::UltraEdit, big, QStringLiteral("TSynUniImportUltraEdit.LoadFromFile - файл слишком велик")},
         {Format::UltraEdit, missing,
          QStringLiteral("TSynUniImportUltraEdit.LoadFromFile - \"") + missing + QStringLiteral("\" does not exists.")},
     };
@@ -424,7 +432,11 @@ TEST(ImportLines, SplitAtEveryLineEnd)
         {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
         {"\n\r", {"", ""}},
         {"\xEF\xBB\xBFx \n", {"x "}},
-        {"x\xEF\xBB\xBF", {"x\xEF\xBB\xBF"}},
+        // Valid UTF-8 is read as UTF-8 and carried into Windows-1251; what
+        // that code page lacks (a mark in mid-line) becomes "?".
+        {"x\xEF\xBB\xBF", {"x?"}},
+        {"\xD0\x9F\xD1\x80", {"\xCF\xF0"}},
+        {"\xCF\xF0", {"\xCF\xF0"}},
         {QByteArray("a\0b", 3), {std::string("a\0b", 3)}},
     };
     for (const auto& c : cases)
@@ -455,7 +467,7 @@ TEST(ImportIntoHighlighter, DropsTheOldStateOnlyWhenImported)
     EXPECT_EQ(zkl::test::DumpLine(*h, "old <tag"), "Old(old) Root( ) Old tag(<) Old tag(tag) | Old tag");
 
     bool changed = true;
-    EXPECT_EQ(ImportUltraEditFile(bad, *h, &changed), QStringLiteral("'' is not a valid integer value"));
+    EXPECT_EQ(ImportUltraEditFile(bad, *h, &changed), QStringLiteral("'' не является целым числом"));
     EXPECT_FALSE(changed);
     EXPECT_EQ(emitted, 0);
     EXPECT_EQ(zkl::test::DumpLine(*h, "more>"), "Old tag(more) Old tag(>) | Root");

@@ -253,7 +253,7 @@ TEST(OlderScheme, BadSchemeIndexLeavesTheSchemeAsItWas)
             h.LoadFromBytes(OlderScheme(index));
             ADD_FAILURE() << "no error";
         } catch (const ESynUniError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("is not a valid integer value"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("не является целым числом"))) << e.message().toStdString();
         }
         EXPECT_EQ(zkl::test::DumpScheme(h), before);
         EXPECT_EQ(h.SchemeIndex, 1);

@@ -497,33 +497,60 @@ TEST(SchemeDesign, AttributePanelSwitches)
     EXPECT_THROW(d.AttrPanelOf(nullptr), ESynUniError);
 }
 
-TEST(SchemeDesign, EditingARuleOfASharedStyleEditsTheStyle)
+TEST(SchemeDesign, ChoosingASharedStyleShowsItAndEditingARuleLeavesIt)
 {
     TSchemeDesign d(MakeSyn());
     TDesignNode* root = d.FillTree();
     auto styles = std::make_shared<TSynUniStyles>();
-    auto strings = styles->AddStyle(QStringLiteral("Strings"), 5, 0, 6);
+    auto strings = styles->AddStyle(QStringLiteral("Strings"), 5, fsItalic, 6);
     d.Syn().Styles = styles;
     TDesignNode* k = root->Children[0].get();
     TDesignNode* s = root->Children[1].get();
+    // Choosing the style gives each rule the style's look; the panel shows
+    // it, and the second choice leaves the first rule and the style alone.
     for (TDesignNode* n : {k, s}) {
         TAttrPanel p = d.AttrPanelOf(n);
         p.Style = QStringLiteral("Strings");
-        d.SetAttributes(n, p);
+        ASSERT_TRUE(d.SetAttributes(n, p));
         EXPECT_EQ(n->Rule->Attributes, strings);
+        EXPECT_EQ(p.Fore, 5);
+        EXPECT_TRUE(p.Italic);
     }
+    EXPECT_EQ(strings->Foreground, 5);
+    EXPECT_EQ(strings->Style, fsItalic);
+    // The panel written back unchanged changes nothing.
+    TAttrPanel same = d.AttrPanelOf(k);
+    d.SetAttributes(k, same);
+    EXPECT_EQ(k->Rule->Attributes, strings);
+    EXPECT_EQ(k->Rule->Style, QStringLiteral("Strings"));
+    // Recolouring a rule of the style: the rule leaves the style (the file
+    // of styles is not written, so a rule still naming it would read back
+    // with the style's look), the style and its other rules stay.
     TAttrPanel p = d.AttrPanelOf(k);
     p.Fore = 99;
     d.SetAttributes(k, p);
-    EXPECT_EQ(strings->Foreground, 99);
-    EXPECT_EQ(s->Rule->Attributes->Foreground, 99);
-    // Leaving the style gives the rule a copy of its own.
-    p.Style = QString();
-    p.Fore = 1;
-    d.SetAttributes(k, p);
     EXPECT_NE(k->Rule->Attributes, strings);
-    EXPECT_EQ(strings->Foreground, 99);
-    EXPECT_EQ(k->Rule->Attributes->Foreground, 1);
+    EXPECT_EQ(k->Rule->Attributes->Foreground, 99);
+    EXPECT_EQ(k->Rule->Style, QString());
+    EXPECT_EQ(p.Style, QString());
+    EXPECT_EQ(strings->Foreground, 5);
+    EXPECT_EQ(s->Rule->Attributes->Foreground, 5);
+
+    // What the scheme shows is what it reads back, styles list and all.
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("S.clr")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Styles><Style Name=\"Strings\" Foreground=\"5\" Background=\"6\" FontStyle=\"I\"/></Styles>");
+    f.close();
+    d.Syn().StylesFile = QStringLiteral("S.clr");
+    const QString path = dir.filePath(QStringLiteral("X.hlr"));
+    d.Syn().SaveToFile(path);
+    TSynUniSyn back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.RootRange->KeyLists[0]->Attributes->Foreground, 99);
+    EXPECT_EQ(back.RootRange->Sets[0]->Attributes->Foreground, 5);
+    EXPECT_EQ(back.RootRange->Sets[0]->Attributes->Style, fsItalic);
+    EXPECT_EQ(back.RootRange->Sets[0]->Style, QStringLiteral("Strings"));
 }
 
 TEST(SchemeDesign, KeywordTools)

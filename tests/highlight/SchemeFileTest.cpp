@@ -191,7 +191,7 @@ TEST_P(BrokenFiles, GiveAnErrorAndKeepTheOldScheme)
         FAIL() << "no error";
     } catch (const ESynUniError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TSynUniSyn.LoadFromXml - "))) << e.what();
-        EXPECT_TRUE(e.message().contains(QLatin1String(GetParam().messagePart))) << e.what();
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().messagePart))) << e.what();
     }
     EXPECT_EQ(DumpScheme(*h), before);
 }
@@ -206,28 +206,28 @@ std::vector<BrokenCase> BrokenCases()
                         "<UniHighlighter version=\"1.8\"><Range Name=\"&lol2;\"/></UniHighlighter>";
     QByteArray external = "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><UniHighlighter version=\"1.8\"><Range Name=\"&e;\"/></UniHighlighter>";
     return {
-        {"Truncated", full.left(full.size() / 2), "not well-formed"},
-        {"Empty", QByteArray(), "not well-formed"},
-        {"WrongRoot", Cp("<Scheme version=\"1.8\"><Range Name=\"x\"/></Scheme>"), "root element"},
+        {"Truncated", full.left(full.size() / 2), "не является правильным XML"},
+        {"Empty", QByteArray(), "не является правильным XML"},
+        {"WrongRoot", Cp("<Scheme version=\"1.8\"><Range Name=\"x\"/></Scheme>"), "корневой элемент"},
         {"OlderFormBadSchemeIndex", Cp("<UniHighlighter>\n<SchemeIndex>one</SchemeIndex><Range name=\"x\"></Range></UniHighlighter>"),
-         "'one' is not a valid integer value"},
-        {"OlderFormTruncated", Cp("<UniHighlighter>\n<Range name=\"x\"><KW><W>if</W>"), "not well-formed"},
-        {"DeepNesting", deep, "nested too deeply"},
-        {"EntityExpansion", laughs, "document type declaration"},
-        {"ExternalEntity", external, "document type declaration"},
-        {"UndeclaredEntity", Cp("<UniHighlighter version=\"1.8\"><Range Name=\"&zz;\"/></UniHighlighter>"), "not well-formed"},
+         "'one' не является целым числом"},
+        {"OlderFormTruncated", Cp("<UniHighlighter>\n<Range name=\"x\"><KW><W>if</W>"), "не является правильным XML"},
+        {"DeepNesting", deep, "вложены друг в друга слишком глубоко"},
+        {"EntityExpansion", laughs, "объявление типа документа"},
+        {"ExternalEntity", external, "объявление типа документа"},
+        {"UndeclaredEntity", Cp("<UniHighlighter version=\"1.8\"><Range Name=\"&zz;\"/></UniHighlighter>"), "не является правильным XML"},
         {"BadFoldBoolean",
          Cp("<UniHighlighter version=\"1.8\"><CodeFolding><FoldRegion AddCloseKeyword=\"yes\" AllowNoSubFolds=\"0\" Type=\"0\" WholeWords=\"0\">"
             "</FoldRegion></CodeFolding></UniHighlighter>"),
-         "'yes' is not a valid boolean value"},
+         "'yes' не является логическим значением"},
         {"MissingFoldType",
          Cp("<UniHighlighter version=\"1.8\"><CodeFolding><FoldRegion AddCloseKeyword=\"1\" AllowNoSubFolds=\"0\" WholeWords=\"0\">"
             "</FoldRegion></CodeFolding></UniHighlighter>"),
-         "'' is not a valid integer value"},
+         "'' не является целым числом"},
         {"FoldAttributeNameCase",
          Cp("<UniHighlighter version=\"1.8\"><CodeFolding><FoldRegion addclosekeyword=\"1\" AllowNoSubFolds=\"0\" Type=\"0\" WholeWords=\"0\">"
             "</FoldRegion></CodeFolding></UniHighlighter>"),
-         "is not a valid boolean value"},
+         "не является логическим значением"},
     };
 }
 
@@ -283,7 +283,7 @@ TEST(SchemeFile, FileErrorsCarryTheirMessages)
         h.LoadFromFile(big);
         FAIL();
     } catch (const ESynUniError& e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("too large")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("слишком велик")));
     }
 }
 

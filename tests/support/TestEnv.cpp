@@ -43,7 +43,7 @@ MessageRecorder::MessageRecorder(MsgAnswer answer)
     : default_(answer)
 {
     previous_ = SetMessageHook([this](MsgKind kind, const QString& text, MsgButtons buttons) {
-        shown_.push_back({kind, text, buttons});
+        shown_.push_back({kind, text, buttons, CurrentMessageCaption()});
         if (!queue_.empty()) {
             MsgAnswer a = queue_.front();
             queue_.erase(queue_.begin());

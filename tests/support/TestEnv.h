@@ -30,6 +30,7 @@ public:
         MsgKind kind;
         QString text;
         MsgButtons buttons;
+        QString caption;
     };
     explicit MessageRecorder(MsgAnswer answer = MsgAnswer::Ok);
     ~MessageRecorder();
