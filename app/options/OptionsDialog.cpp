@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -44,10 +45,16 @@ QString NormalizeOptionEdit(const QString& text, const QString& whenEmpty)
 
 int TimingValue(const QString& text)
 {
+    const QString t = text.trimmed();
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    // A pasted negative number would make a timer fire without pause.
-    return ok && v >= 0 ? v : 0;
+    const qlonglong v = t.toLongLong(&ok, 10);
+    // A pasted negative number would make a timer fire without pause; a
+    // number too large for a timer is the largest the field takes, not 0.
+    if (!ok) {
+        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+        return digits.match(t).hasMatch() ? kMaxTiming : 0;
+    }
+    return v < 0 ? 0 : int(qMin<qlonglong>(v, kMaxTiming));
 }
 
 int FontSizeValue(const QString& text)
@@ -270,6 +277,8 @@ QLineEdit* TfmParams::MakeTimingEdit(const char* name, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setMaximumWidth(70);
+    // Digits only (the key filter below) and no more than the largest value.
+    e->setMaxLength(QString::number(kMaxTiming).size());
     e->installEventFilter(this);
     return e;
 }

@@ -43,9 +43,9 @@ TEST(OptionRules, EditsAndNumbersAsOkReadsThem)
         int fontSize;
     };
     const Case cases[] = {
-        {"", 0, 10},           {"abc", 0, 10},      {"99999999999", 0, 10}, {"-5", 0, 10},
+        {"", 0, 10},           {"abc", 0, 10},      {"99999999999", kMaxTiming, 10}, {"-5", 0, 10},
         {"0", 0, 10},          {" 120 ", 120, 96},  {"12", 12, 12},         {"1", 1, 1},
-        {"12x", 0, 10},        {"500", 500, 96},
+        {"12x", 0, 10},        {"500", 500, 96},    {"1000000", kMaxTiming, 96},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -133,6 +133,10 @@ TEST_F(OptionsDialog, TimingEditsDropTypedLettersAndOkReadsEmptyAsDefaults)
     d.edShowInterval->setText(S("abc"));
     d.edHideMovingSize->clear();
     d.edTabScrollInterval->setText(S(" 40 "));
+    // A huge number typed stops at the largest value the field takes.
+    d.edHideMovingInterval->clear();
+    QTest::keyClicks(d.edHideMovingInterval, S("99999999999"));
+    EXPECT_EQ(d.edHideMovingInterval->text(), QString::number(kMaxTiming));
     d.peFontSize->setEditText(S(""));
     d.show();
     QTest::mouseClick(d.btOK, Qt::LeftButton);
@@ -141,6 +145,7 @@ TEST_F(OptionsDialog, TimingEditsDropTypedLettersAndOkReadsEmptyAsDefaults)
     EXPECT_EQ(main_->DockTimings.ShowInterval, 0);
     EXPECT_EQ(main_->DockTimings.HideMovingSize, 0);
     EXPECT_EQ(main_->DockTimings.TabScrollInterval, 40);
+    EXPECT_EQ(main_->DockTimings.HideMovingInterval, kMaxTiming);
     EXPECT_EQ(main_->AppOptions.FontSize, 10);
 }
 
