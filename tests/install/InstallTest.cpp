@@ -2,6 +2,7 @@
 // what is written, in which order, byte for byte, and what is kept.
 #include <gtest/gtest.h>
 
+#include <QFileIconProvider>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,6 +360,9 @@ TEST(QtTranslations, StandardTextsComeInRussian)
         GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+    // The type column of the file dialogs, as the dialog itself asks for it.
+    QFileIconProvider icons;
+    EXPECT_EQ(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("Папка"));
     for (QTranslator* t : loaded)
         QCoreApplication::removeTranslator(t);
 }
