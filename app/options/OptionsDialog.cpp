@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -688,7 +689,15 @@ void TfmParams::FillOptionsDialog()
     edHideMovingSize->setText(QString::number(t.HideMovingSize));
 
     const TAppOptions& o = main_->AppOptions;
-    peFontName->setCurrentIndex(peFontName->findText(o.FontName, Qt::MatchExactly));
+    // A stored font that is not installed shows the font the editor really
+    // draws with; the stored name stays unless another font is chosen.
+    int font = peFontName->findText(o.FontName, Qt::MatchExactly);
+    substituteFont_ = -1;
+    if (font < 0) {
+        font = peFontName->findText(QFontInfo(QFont(o.FontName)).family(), Qt::MatchExactly);
+        substituteFont_ = font;
+    }
+    peFontName->setCurrentIndex(font);
     peFontSize->setEditText(QString::number(o.FontSize));
     for (const CheckOption& c : kCheckOptions)
         CheckBox(QLatin1String(c.name))->setChecked(o.*c.field);
@@ -725,7 +734,7 @@ void TfmParams::ApplyOptionsDialog()
 
     TAppOptions& o = main_->AppOptions;
     // A stored font that is not installed, and no other chosen: it stays.
-    if (peFontName->currentIndex() >= 0)
+    if (peFontName->currentIndex() >= 0 && peFontName->currentIndex() != substituteFont_)
         o.FontName = peFontName->currentText();
     o.FontSize = FontSizeValue(peFontSize->currentText());
     for (const CheckOption& c : kCheckOptions)

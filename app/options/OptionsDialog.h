@@ -129,6 +129,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int substituteFont_ = -1; // the entry shown for a stored font not installed
     void ShowWords(int selected);
     void ShowCodeChecks(const QList<int>& selected);
     QList<int> SelectedCodeChecks() const;

@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QFontInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -291,6 +292,30 @@ TEST_F(OptionsDialog, RemovingAnAddressAsksAndCancelKeepsIt)
     }
     QTest::mouseClick(d.btOK, Qt::LeftButton);
     EXPECT_EQ(main_->ReplaceAddrsList, (QList<TReplaceAddrsList>{{S("/a/"), S("http://a.example.org/")}}));
+}
+
+
+// A stored font that is not installed: the field shows the font the editor
+// really draws with, and OK keeps the stored name unless another is chosen.
+TEST_F(OptionsDialog, FontNotInstalledShowsTheFontUsedAndKeepsItsName)
+{
+    Start();
+    main_->AppOptions.FontName = S("Zelkora Missing Font");
+    {
+        TfmParams d(main_.get());
+        EXPECT_EQ(d.peFontName->currentText(), QFontInfo(QFont(S("Zelkora Missing Font"))).family());
+        EXPECT_FALSE(d.peFontName->currentText().isEmpty());
+        d.show();
+        QTest::mouseClick(d.btOK, Qt::LeftButton);
+    }
+    EXPECT_EQ(main_->AppOptions.FontName, S("Zelkora Missing Font"));
+    TfmParams d(main_.get());
+    const int other = d.peFontName->currentIndex() == 0 ? 1 : 0;
+    d.peFontName->setCurrentIndex(other);
+    const QString chosen = d.peFontName->currentText();
+    d.show();
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
+    EXPECT_EQ(main_->AppOptions.FontName, chosen);
 }
 
 } // namespace
