@@ -540,7 +540,8 @@ QByteArray DesktopEntryBytes(const QString& executable, const QString& icon)
         QStringLiteral("Categories=Development;WebDevelopment;TextEditor;"),
         QStringLiteral("MimeType=text/html;text/css;text/xml;application/xml;text/javascript;application/javascript;"
                        "application/x-php;text/x-php;application/x-perl;text/x-perl;text/x-java;text/vbscript;"
-                       "model/vrml;text/plain;"),
+                       "model/vrml;text/plain;application/xhtml+xml;application/xslt+xml;application/xml-dtd;"
+                       "text/vnd.wap.wml;application/x-asp;"),
     };
     if (!icon.isEmpty())
         lines.insert(6, QStringLiteral("Icon=") + value(icon));
