@@ -204,18 +204,23 @@ void PrepareFile(const QString& path, bool ownFolder)
         QDir().mkpath(dir);
     if (!dirExisted || ownFolder)
         ::chmod(QFile::encodeName(dir).constData(), 0700);
-    QByteArray native = QFile::encodeName(path);
     if (!fi.exists()) {
-        int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
-    } else {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            QByteArray p = native + suffix;
-            struct stat st {};
-            if (::stat(p.constData(), &st) == 0 && (st.st_mode & 077))
-                ::chmod(p.constData(), st.st_mode & 0700);
-        }
+    }
+}
+
+// An existing store that others may read is closed to them once it proved
+// to be our store: a file that cannot be used is left exactly as it was.
+void CloseToOthers(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        QByteArray p = native + suffix;
+        struct stat st {};
+        if (::stat(p.constData(), &st) == 0 && (st.st_mode & 077))
+            ::chmod(p.constData(), st.st_mode & 0700);
     }
 }
 
@@ -369,6 +374,8 @@ Connection* Conn()
     else if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK | X_OK) != 0)
         t_readOnly = QStringLiteral("папка хранилища недоступна для записи");
 
+    if (t_readOnly.isEmpty())
+        CloseToOthers(path);
     t_conn.db = db;
     t_conn.path = path;
     t_error.clear();

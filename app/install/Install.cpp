@@ -164,6 +164,32 @@ void StoreAppVersion()
 
 // ---- the data folder -----------------------------------------------------------
 
+namespace {
+
+// Qt 6 asks for the file types of its file dialogs ("Folder", "Drive", "%1
+// File") under a context its Russian catalogue does not have yet; the same
+// texts stand there under the file dialog's context.
+class TFileTypeTexts : public QTranslator {
+public:
+    TFileTypeTexts(const QTranslator* base, QObject* owner)
+        : QTranslator(owner)
+        , base_(base)
+    {
+    }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return QString();
+        return base_->translate("QFileDialog", source, disambiguation, n);
+    }
+
+private:
+    const QTranslator* base_;
+};
+
+} // namespace
+
 QList<QTranslator*> LoadQtTranslations(QObject* owner)
 {
     QList<QTranslator*> loaded;
@@ -177,6 +203,13 @@ QList<QTranslator*> LoadQtTranslations(QObject* owner)
         } else {
             delete t;
         }
+    }
+    if (!loaded.isEmpty()) {
+        auto* types = new TFileTypeTexts(loaded.first(), owner);
+        if (QCoreApplication::installTranslator(types))
+            loaded << types;
+        else
+            delete types;
     }
     return loaded;
 }
@@ -507,7 +540,8 @@ QByteArray DesktopEntryBytes(const QString& executable, const QString& icon)
         QStringLiteral("Categories=Development;WebDevelopment;TextEditor;"),
         QStringLiteral("MimeType=text/html;text/css;text/xml;application/xml;text/javascript;application/javascript;"
                        "application/x-php;text/x-php;application/x-perl;text/x-perl;text/x-java;text/vbscript;"
-                       "model/vrml;text/plain;"),
+                       "model/vrml;text/plain;application/xhtml+xml;application/xslt+xml;application/xml-dtd;"
+                       "text/vnd.wap.wml;application/x-asp;"),
     };
     if (!icon.isEmpty())
         lines.insert(6, QStringLiteral("Icon=") + value(icon));

@@ -183,10 +183,13 @@ void RegisterExtFull(const QString& ext)
 
 void RegisterEditVerb(const QString& ext)
 {
-    const QString cls = ClassOf(ext);
-    // Only a class that exists gets the verb; none is invented.
-    if (cls.isEmpty() || !TRegistry(RegRoot::ClassesRoot).KeyExists(QLatin1Char('\\') + cls))
-        return;
+    QString cls = ClassOf(ext);
+    // A type with no class of its own yet gets a bare one, so that the
+    // user's choice is kept; a class that exists only gains the verb.
+    if (cls.isEmpty()) {
+        cls = ext + QStringLiteral("file");
+        WriteDefault(RegRoot::ClassesRoot, ExtKey(ext), cls);
+    }
     const QString clsKey = QLatin1Char('\\') + cls;
     WriteDefault(RegRoot::ClassesRoot, clsKey + QStringLiteral("\\shell\\edit\\command"), ShellCommandText());
     WriteDefault(RegRoot::ClassesRoot, clsKey + QStringLiteral("\\shell\\edit"), QStringLiteral("Изменить"));
@@ -240,7 +243,10 @@ QStringList UserExts()
 
 QString NormalizeNewExt(const QString& text)
 {
-    const QString t = text.trimmed().toLower();
+    QString t = text.trimmed().toLower();
+    // ".php" is the extension php, as users write it.
+    if (t.startsWith(u'.'))
+        t.remove(0, 1);
     for (const QChar c : t)
         if (!(c.isLetterOrNumber() || c == u'_' || c == u'-'))
             return {};
@@ -304,6 +310,17 @@ void RegisterShellEntries()
 
 namespace {
 
+// What the dialog's choices do on this system: they are kept by the
+// program, but no file manager or browser reads them.
+const QString kNotOnThisDesktopText = QStringLiteral(
+    "На этой системе выбор сохраняется только в настройках программы: файловый менеджер его не читает. "
+    "Программа открывает эти типы документов через свой ярлык (файл .desktop), где они перечислены.");
+const QString kMenuNotOnThisDesktopText = QStringLiteral(
+    "На этой системе эти пункты сохраняются только в настройках программы: контекстное меню файлового "
+    "менеджера и панели браузеров не изменяются.");
+const QString kBadExtensionText = QStringLiteral(
+    "Расширение записывается без точки и может содержать только буквы, цифры, знаки \"_\" и \"-\"!");
+
 void AddItem(QListWidget* box, const QString& text, int image)
 {
     auto* item = new QListWidgetItem(text, box);
@@ -364,6 +381,10 @@ TfmFilesAssociate::TfmFilesAssociate(QWidget* parent)
     add->addWidget(edAdd);
     add->addWidget(sbAdd);
     grid->addLayout(add, 2, 2);
+    auto* extsNote = new QLabel(kNotOnThisDesktopText, exts);
+    extsNote->setObjectName(QStringLiteral("lbExtsNote"));
+    extsNote->setWordWrap(true);
+    grid->addWidget(extsNote, 3, 0, 1, 3);
     PageControl->addTab(exts, QStringLiteral("Расширения"));
 
     auto* menu = new QWidget(PageControl);
@@ -377,6 +398,10 @@ TfmFilesAssociate::TfmFilesAssociate(QWidget* parent)
                             menu);
     mlay->addWidget(cbAnyFile);
     mlay->addWidget(cbIEBtn);
+    auto* menuNote = new QLabel(kMenuNotOnThisDesktopText, menu);
+    menuNote->setObjectName(QStringLiteral("lbMenuNote"));
+    menuNote->setWordWrap(true);
+    mlay->addWidget(menuNote);
     mlay->addStretch(1);
     PageControl->addTab(menu, QStringLiteral("Меню"));
 
@@ -449,8 +474,11 @@ void TfmFilesAssociate::sbAddClick()
 {
     edAdd->setText(edAdd->text().trimmed());
     const QString ext = NormalizeNewExt(edAdd->text());
-    if (ext.isEmpty())
+    if (ext.isEmpty()) {
+        if (!edAdd->text().isEmpty())
+            ShowMessage(MsgKind::Warning, kBadExtensionText, MsgButtons::Ok, this);
         return;
+    }
     for (int i = 0; i < lbRegistered->count(); ++i) {
         if (lbRegistered->item(i)->text().compare(ext, Qt::CaseInsensitive) == 0) {
             ShowMessage(MsgKind::Information, QStringLiteral("Такое расширение уже зарегистрировано!"), MsgButtons::Ok,

@@ -644,6 +644,10 @@ void TfmZKLMain::RemoveDocFromList(const QString& key)
         return;
     delete lbFilesList->takeItem(idx);
     tcChildrenTabs->removeTab(idx);
+    // With no document left there is no preview to show.
+    if (lbFilesList->count() == 0)
+        if (QAction* a = FindCommand(QStringLiteral("dxPreviewOrEdit")))
+            a->setChecked(false);
 }
 
 void TfmZKLMain::StepDocWindow(bool forward)

@@ -19,11 +19,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -44,10 +46,16 @@ QString NormalizeOptionEdit(const QString& text, const QString& whenEmpty)
 
 int TimingValue(const QString& text)
 {
+    const QString t = text.trimmed();
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    // A pasted negative number would make a timer fire without pause.
-    return ok && v >= 0 ? v : 0;
+    const qlonglong v = t.toLongLong(&ok, 10);
+    // A pasted negative number would make a timer fire without pause; a
+    // number too large for a timer is the largest the field takes, not 0.
+    if (!ok) {
+        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+        return digits.match(t).hasMatch() ? kMaxTiming : 0;
+    }
+    return v < 0 ? 0 : int(qMin<qlonglong>(v, kMaxTiming));
 }
 
 int FontSizeValue(const QString& text)
@@ -270,6 +278,8 @@ QLineEdit* TfmParams::MakeTimingEdit(const char* name, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setMaximumWidth(70);
+    // Digits only (the key filter below) and no more than the largest value.
+    e->setMaxLength(QString::number(kMaxTiming).size());
     e->installEventFilter(this);
     return e;
 }
@@ -679,7 +689,15 @@ void TfmParams::FillOptionsDialog()
     edHideMovingSize->setText(QString::number(t.HideMovingSize));
 
     const TAppOptions& o = main_->AppOptions;
-    peFontName->setCurrentIndex(peFontName->findText(o.FontName, Qt::MatchExactly));
+    // A stored font that is not installed shows the font the editor really
+    // draws with; the stored name stays unless another font is chosen.
+    int font = peFontName->findText(o.FontName, Qt::MatchExactly);
+    substituteFont_ = -1;
+    if (font < 0) {
+        font = peFontName->findText(QFontInfo(QFont(o.FontName)).family(), Qt::MatchExactly);
+        substituteFont_ = font;
+    }
+    peFontName->setCurrentIndex(font);
     peFontSize->setEditText(QString::number(o.FontSize));
     for (const CheckOption& c : kCheckOptions)
         CheckBox(QLatin1String(c.name))->setChecked(o.*c.field);
@@ -716,7 +734,7 @@ void TfmParams::ApplyOptionsDialog()
 
     TAppOptions& o = main_->AppOptions;
     // A stored font that is not installed, and no other chosen: it stays.
-    if (peFontName->currentIndex() >= 0)
+    if (peFontName->currentIndex() >= 0 && peFontName->currentIndex() != substituteFont_)
         o.FontName = peFontName->currentText();
     o.FontSize = FontSizeValue(peFontSize->currentText());
     for (const CheckOption& c : kCheckOptions)

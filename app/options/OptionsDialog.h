@@ -29,6 +29,8 @@ class TfmZKLMain;
 // A timing or font-size edit as OK reads it: trimmed, or the default when empty.
 QString NormalizeOptionEdit(const QString& text, const QString& whenEmpty);
 // A timing in its edit: a non-negative decimal number, else 0.
+// The largest delay or step the docking fields take (ms or pixels).
+inline constexpr int kMaxTiming = 999999;
 int TimingValue(const QString& text);
 // The font size: a decimal number from 1, at most kMaxFontSize, else 10.
 inline constexpr int kMaxFontSize = 96;
@@ -127,6 +129,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int substituteFont_ = -1; // the entry shown for a stored font not installed
     void ShowWords(int selected);
     void ShowCodeChecks(const QList<int>& selected);
     QList<int> SelectedCodeChecks() const;

@@ -948,8 +948,12 @@ bool ExternalViewAllowed(const QString& address)
 void dxPreviewOrEditClick(TfmZKLMain* main)
 {
     TfmEditor* w = main ? main->ActiveDocWindow() : nullptr;
-    if (!w)
+    if (!w) {
+        // The click pressed the button: with no document it stays up.
+        if (QAction* a = main ? main->FindCommand(QStringLiteral("dxPreviewOrEdit")) : nullptr)
+            a->setChecked(false);
         return;
+    }
     w->SetPage(w->Page() == 1 ? 0 : 1);
     if (QAction* a = main->FindCommand(QStringLiteral("dxPreviewOrEdit")))
         a->setChecked(w->Page() == 1);

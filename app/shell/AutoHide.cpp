@@ -8,6 +8,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
+#include <QTabBar>
+#include <QToolButton>
+#include <QChildEvent>
 
 namespace zkl {
 
@@ -37,10 +40,15 @@ TAutoHide::State& TAutoHide::Ensure(QDockWidget* dock)
     s->Dock = dock;
     s->Timer = new QTimer(this);
     s->Timer->setSingleShot(true);
+    s->Slide = new QTimer(this);
     QPointer<QDockWidget> guard(dock);
     connect(s->Timer, &QTimer::timeout, this, [this, guard] {
         if (guard)
             Settle(guard);
+    });
+    connect(s->Slide, &QTimer::timeout, this, [this, guard] {
+        if (guard)
+            SlideStep(guard);
     });
     states_.emplace(dock, std::move(owned));
     dock->installEventFilter(this);
@@ -49,6 +57,7 @@ TAutoHide::State& TAutoHide::Ensure(QDockWidget* dock)
         if (it == states_.end())
             return;
         delete it->second->Timer;
+        delete it->second->Slide;
         states_.erase(it);
     });
     return *s;
@@ -69,6 +78,7 @@ void TAutoHide::SetAutoHide(QDockWidget* dock, bool on)
         return;
     s.On = on;
     s.Timer->stop();
+    StopSlide(s);
     Fold(dock, s, on);
     Q_EMIT AutoHideChanged(dock);
 }
@@ -87,6 +97,7 @@ void TAutoHide::Expand(QDockWidget* dock)
     State* s = Find(dock);
     if (!s || !s->On)
         return;
+    StopSlide(*s);
     Fold(dock, *s, false);
 }
 
@@ -95,7 +106,34 @@ void TAutoHide::Collapse(QDockWidget* dock)
     State* s = Find(dock);
     if (!s || !s->On)
         return;
+    StopSlide(*s);
     Fold(dock, *s, true);
+}
+
+void TAutoHide::StopSlide(State& s)
+{
+    if (!s.Slide->isActive())
+        return;
+    s.Slide->stop();
+    if (QWidget* content = s.Dock ? s.Dock->widget() : nullptr)
+        content->setMaximumHeight(s.SlideMaxHeight);
+}
+
+void TAutoHide::SlideStep(QDockWidget* dock)
+{
+    State* s = Find(dock);
+    QWidget* content = dock->widget();
+    if (!s || !s->On || !content || s->WantShown) {
+        if (s)
+            StopSlide(*s);
+        return;
+    }
+    const int height = content->height() - HideMovingSize();
+    if (height > 0) {
+        content->setMaximumHeight(height);
+        return;
+    }
+    Collapse(dock);
 }
 
 void TAutoHide::Fold(QDockWidget* dock, State& s, bool fold)
@@ -134,11 +172,54 @@ void TAutoHide::Settle(QDockWidget* dock)
     const QWidget* focus = QApplication::focusWidget();
     if (!HideIfActive && focus && dock->isAncestorOf(focus))
         return;
-    Collapse(dock);
+    // The content closes step by step, as the options set the movement.
+    QWidget* content = dock->widget();
+    if (HideMovingSize() <= 0 || !content || content->isHidden() || !dock->isVisible()) {
+        Collapse(dock);
+        return;
+    }
+    if (!s->Slide->isActive()) {
+        s->SlideMaxHeight = content->maximumHeight();
+        s->Slide->start(qMax(0, HideMovingInterval()));
+    }
+}
+
+// The tab bars the window itself makes for panels placed one over another
+// (the program's own tab strips carry names).
+static bool IsPanelTabBar(const QObject* o)
+{
+    return qobject_cast<const QTabBar*>(o) && o->objectName().isEmpty();
+}
+
+void TAutoHide::WatchTabs(QWidget* window)
+{
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    for (QObject* child : window->children())
+        if (IsPanelTabBar(child))
+            for (QToolButton* arrow : child->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+                arrow->installEventFilter(this);
 }
 
 bool TAutoHide::eventFilter(QObject* watched, QEvent* event)
 {
+    // Panels placed one over another get a tab bar from the window; its
+    // scroll arrows repeat at the pause the options set.
+    if (event->type() == QEvent::ChildPolished) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (IsPanelTabBar(child))
+            for (QToolButton* arrow : child->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+                arrow->installEventFilter(this);
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (auto* arrow = qobject_cast<QToolButton*>(watched)) {
+            arrow->setAutoRepeatInterval(qMax(1, TabScrollInterval()));
+            arrow->setAutoRepeatDelay(qMax(1, TabScrollInterval()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
     auto* dock = qobject_cast<QDockWidget*>(watched);
     State* s = dock ? Find(dock) : nullptr;
     if (!s)

@@ -38,6 +38,14 @@ public:
     const TDockTimings* Timings = nullptr;
     int HideInterval() const { return Timings ? Timings->HideInterval : 100; }
     int ShowInterval() const { return Timings ? Timings->ShowInterval : 100; }
+    // The hiding movement: the content closes this many pixels a step, a
+    // step every so many ms (no movement with a step of 0).
+    int HideMovingInterval() const { return Timings ? Timings->HideMovingInterval : 10; }
+    int HideMovingSize() const { return Timings ? Timings->HideMovingSize : 10; }
+    // The pause between two steps while a scroll arrow of the panels' tabs is held.
+    int TabScrollInterval() const { return Timings ? Timings->TabScrollInterval : 100; }
+    // Watches the window for the tab bars of panels placed one over another.
+    void WatchTabs(QWidget* window);
     bool HideIfActive = true;
 
     // The caption of the panel's own menu item.
@@ -54,6 +62,8 @@ private:
         QPointer<QDockWidget> Dock;
         bool On = false;
         QTimer* Timer = nullptr;
+        QTimer* Slide = nullptr; // the hiding movement's steps
+        int SlideMaxHeight = 0;  // the content's own maximum, put back after
         bool WantShown = false;
         QSize MinimumSize;
         bool Folded = false;
@@ -64,6 +74,8 @@ private:
     State* Find(const QDockWidget* dock) const;
     State& Ensure(QDockWidget* dock);
     void Settle(QDockWidget* dock);
+    void SlideStep(QDockWidget* dock);
+    void StopSlide(State& s);
     // Owned here: a layer that dies before its panels frees them all.
     std::unordered_map<const QDockWidget*, std::unique_ptr<State>> states_;
 };

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLocale>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -159,6 +160,17 @@ bool TExplorerFilterModel::canFetchMore(const QModelIndex& parent) const
         && IsLoopingFolderLink(fs->filePath(mapToSource(parent))))
         return false;
     return QSortFilterProxyModel::canFetchMore(parent);
+}
+
+QVariant TExplorerFilterModel::data(const QModelIndex& index, int role) const
+{
+    // The file-system model's fourth column is the time of the last change.
+    QFileSystemModel* fs = FsModel(sourceModel());
+    if (fs && role == Qt::DisplayRole && index.column() == 3) {
+        static const QLocale russian(QLocale::Russian, QLocale::Russia);
+        return russian.toString(fs->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+    return QSortFilterProxyModel::data(index, role);
 }
 
 Qt::ItemFlags TExplorerFilterModel::flags(const QModelIndex& index) const

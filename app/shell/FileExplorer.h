@@ -67,6 +67,9 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Dates in the detail columns are written in Russian, whatever the
+    // system's own language.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::DropActions supportedDropActions() const override { return Qt::IgnoreAction; }
     // A drag out of the tree copies: nothing is ever moved away.
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }

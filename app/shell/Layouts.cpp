@@ -244,6 +244,7 @@ void InstallLookAndLayouts(TfmZKLMain* main)
     TAutoHide* a = AutoHideOf(main);
     for (QDockWidget* d : main->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
         a->Watch(d);
+    a->WatchTabs(main);
     QPointer<TfmZKLMain> m(main);
     QObject::connect(a, &TAutoHide::AutoHideChanged, main, [m] {
         if (m)

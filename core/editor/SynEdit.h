@@ -52,6 +52,8 @@ int SmartTabColumn(const QString& lineAbove, int column, int tabWidth);
 class TSynEdit : public QsciScintilla {
     Q_OBJECT
 public:
+    // The editor kit's numbered command a key stands for (0: none).
+    int CommandForKey(const QKeyEvent* event) const;
     explicit TSynEdit(QWidget* parent = nullptr);
 
     // --- text -----------------------------------------------------------
@@ -203,7 +205,6 @@ private:
     void ClearClashingKeys();
     // The gutter picture of bookmark n: its digit on a dark box.
     static QImage BookmarkImage(int n);
-    int CommandForKey(const QKeyEvent* event) const;
     // False (and charRefused) when the text holds a character the
     // document's code page cannot hold.
     bool Accepts(const QString& text);

@@ -106,6 +106,24 @@ TEST_F(WindowPaths, TitleIsThePartsTextAfterOpenSaveAsAndClose)
     EXPECT_EQ(m->windowTitle(), QStringLiteral("Zelkora"));
 }
 
+// The preview button shows the page of the document in front: with no
+// document it is never left pressed, whether the last one closed on its
+// preview page or the button is clicked with nothing open.
+TEST_F(WindowPaths, PreviewButtonIsUpWithNoDocument)
+{
+    TfmZKLMain* m = StartShown();
+    QAction* preview = m->FindCommand(QStringLiteral("dxPreviewOrEdit"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(m->ActiveDocWindow(), nullptr);
+    preview->setChecked(true); // as after F9 in the last document
+    m->ActiveDocWindow()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(m->ActiveDocWindow(), nullptr);
+    EXPECT_FALSE(preview->isChecked());
+    preview->trigger(); // F9 with nothing open
+    EXPECT_FALSE(preview->isChecked());
+}
+
 TEST_F(WindowPaths, MinimisedEighthDocumentComesBackByEveryRoute)
 {
     TfmZKLMain* m = StartShown();

@@ -2,6 +2,8 @@
 // what is written, in which order, byte for byte, and what is kept.
 #include <gtest/gtest.h>
 
+#include <QMimeDatabase>
+#include <QFileIconProvider>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,6 +361,38 @@ TEST(QtTranslations, StandardTextsComeInRussian)
         GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+    // The type column of the file dialogs, as the dialog itself asks for it.
+    QFileIconProvider icons;
+    EXPECT_EQ(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("Папка"));
     for (QTranslator* t : loaded)
         QCoreApplication::removeTranslator(t);
+}
+
+// The desktop entry offers the program for every type of document it edits,
+// as the system's own type database names those files.
+TEST(DesktopEntry, NamesTheTypeOfEveryDocumentKindTheProgramEdits)
+{
+    const QString entry = QString::fromUtf8(DesktopEntryBytes(QStringLiteral("/usr/bin/zelkora"), QStringLiteral("zelkora")));
+    QString mimeLine;
+    for (const QString& line : entry.split(u'\n'))
+        if (line.startsWith(QStringLiteral("MimeType=")))
+            mimeLine = line.mid(9);
+    const QStringList listed = mimeLine.split(u';', Qt::SkipEmptyParts);
+    const QMimeDatabase db;
+    // Compiled classes and server includes have no text type of their own;
+    // ".pm" by its name alone is another program's format (a Perl module is
+    // known by its content, as application/x-perl).
+    const QStringList notText = {QStringLiteral("class"), QStringLiteral("inc"), QStringLiteral("cgi"),
+                                 QStringLiteral("shtml"), QStringLiteral("shtm"), QStringLiteral("pm")};
+    for (const QString& ext : DocumentExts) {
+        if (notText.contains(ext))
+            continue;
+        const QMimeType type = db.mimeTypeForFile(QStringLiteral("x.") + ext, QMimeDatabase::MatchExtension);
+        if (type.isDefault())
+            continue; // the system knows no type for it
+        bool offered = listed.contains(type.name());
+        for (const QString& alias : type.aliases())
+            offered = offered || listed.contains(alias);
+        EXPECT_TRUE(offered) << ext.toStdString() << " is " << type.name().toStdString();
+    }
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -117,7 +118,7 @@ TEST_F(ShellEntries, AnotherCopyIsTakenOverByItsExactProgramNameOnly)
 TEST_F(ShellEntries, NewExtensionTextIsNormalisedOrRefused)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {" ABC ", "abc"}, {"my_x", "my_x"}, {"a-b", "a-b"}, {".php", ""}, {"a\\b", ""}, {"a b", ""}, {"", ""},
+        {" ABC ", "abc"}, {"my_x", "my_x"}, {"a-b", "a-b"}, {".php", "php"}, {"..php", ""}, {"a\\b", ""}, {"a b", ""}, {"", ""},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(NormalizeNewExt(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -156,6 +157,18 @@ TEST_F(ShellEntries, DialogListsMovesAndAddsAsTheUserDoes)
         QTest::mouseClick(d.sbReg, Qt::LeftButton);
         EXPECT_TRUE(IsExtAssociated(S("php")));
         EXPECT_EQ(d.lbAvailable->count(), 34);
+
+        // Text that is no extension is refused with the reason.
+        for (const char* bad : {"a\\b", "a.b"}) {
+            d.edAdd->setText(QString::fromUtf8(bad));
+            test::MessageRecorder refused;
+            QTest::mouseClick(d.sbAdd, Qt::LeftButton);
+            ASSERT_EQ(refused.shown().size(), 1u) << bad;
+            EXPECT_TRUE(refused.shown()[0].text.startsWith(S("Расширение записывается без точки"))) << bad;
+        }
+        // The dialog says what does not reach this desktop.
+        EXPECT_TRUE(d.findChild<QLabel*>(S("lbExtsNote"))->text().contains(S("файловый менеджер его не читает")));
+        EXPECT_FALSE(d.findChild<QLabel*>(S("lbMenuNote"))->text().isEmpty());
 
         d.edAdd->setText(S(" ABC "));
         test::MessageRecorder rec;
@@ -217,6 +230,22 @@ TEST_F(ShellEntries, ButtonBoxOnAReadOnlyMachineRootStaysCheckedAndWritesNothing
     EXPECT_TRUE(IeButtonRegistered());
     TRegistry::SetRootReadOnly(RegRoot::LocalMachine, false);
     RemoveIeButton();
+}
+
+// An extension the user moved over stays chosen at the next opening, the
+// types that only get the edit command in a fresh store too.
+TEST_F(ShellEntries, ChosenExtensionsComeBackChosenInAFreshStore)
+{
+    {
+        TfmFilesAssociate d;
+        d.show();
+        for (const char* e : {"html", "xml", "php"})
+            d.lbAvailable->findItems(QString::fromUtf8(e), Qt::MatchExactly).first()->setSelected(true);
+        QTest::mouseClick(d.sbReg, Qt::LeftButton);
+    }
+    TfmFilesAssociate again;
+    for (const char* e : {"html", "xml", "php"})
+        EXPECT_EQ(again.lbRegistered->findItems(QString::fromUtf8(e), Qt::MatchExactly).size(), 1) << e;
 }
 
 TEST_F(ShellEntries, SilentRegistrationOfTheShellExtensionSaysNothing)

@@ -10,6 +10,10 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QTranslator>
+#include "app/install/Install.h"
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -446,4 +450,39 @@ TEST_F(ExplorerPanel, HiddenFilesOptionShowsAndHidesDotFiles)
     e->ApplyHidden(false);
     QTest::qWait(100);
     EXPECT_EQ(Names(Listed(docs_.path(), 1)), QStringList{S("shown.html")});
+}
+
+// The detail columns speak Russian whatever the system's language: the type
+// of a folder and the date of a change (no English month names).
+TEST_F(ExplorerPanel, DetailColumnsAreInRussian)
+{
+    QObject owner;
+    const QList<QTranslator*> catalogues = zkl::install::LoadQtTranslations(&owner);
+    auto unload = qScopeGuard([&] {
+        for (QTranslator* t : catalogues)
+            QCoreApplication::removeTranslator(t);
+    });
+    Start();
+    const QString file = WriteFile(S("dated.html"));
+    ASSERT_TRUE(QDir(docs_.path()).mkdir(S("sub")));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 5, 3), QTime(14, 7)), QFileDevice::FileModificationTime));
+    }
+    TFileExplorer* e = Explorer();
+    e->SetRootFolder(docs_.path());
+    const QModelIndex parent = Listed(docs_.path(), 2);
+    QString date, folderType;
+    for (int r = 0; r < e->FilterModel->rowCount(parent); ++r) {
+        const QString name = e->FilterModel->index(r, 0, parent).data().toString();
+        if (name == S("dated.html"))
+            date = e->FilterModel->index(r, 3, parent).data().toString();
+        if (name == S("sub"))
+            folderType = e->FilterModel->index(r, 2, parent).data().toString();
+    }
+    EXPECT_TRUE(date.startsWith(S("03.05.2026"))) << date.toStdString();
+    EXPECT_FALSE(date.contains(S("May")));
+    if (!catalogues.isEmpty()) // Qt's own catalogue is installed
+        EXPECT_EQ(folderType, S("Папка"));
 }

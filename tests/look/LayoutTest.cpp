@@ -17,7 +17,10 @@
 #include <memory>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace zkl;
 using zkl::test::MessageRecorder;
@@ -258,6 +261,66 @@ TEST_F(Layouts, FoldedPanelKeepsItsNeighboursWidth)
     QTest::qWait(50);
     EXPECT_FALSE(code->widget()->isHidden());
     EXPECT_EQ(code->minimumSize(), codeMinimum);
+}
+
+// The options of the panels' page: the hiding movement closes an
+// auto-hidden panel step by step (at once with a step of 0), and the scroll
+// arrows of panels placed one over another repeat at the set pause.
+TEST_F(Layouts, HidingMovesInStepsAndTabArrowsRepeatAtTheSetPause)
+{
+    Start();
+    main_->resize(900, 700);
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    QDockWidget* code = Dock("dpCodeExplorer");
+    ASSERT_NE(code, nullptr);
+    TAutoHide* ah = AutoHideOf(main_.get());
+    main_->DockTimings.HideInterval = 0;
+    main_->DockTimings.HideMovingInterval = 15;
+    main_->DockTimings.HideMovingSize = 20;
+    ah->SetAutoHide(code, true);
+    ah->Expand(code);
+    QTest::qWait(50);
+    QWidget* content = code->widget();
+    const int full = content->height();
+    ASSERT_GT(full, 60);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(code, &leave);
+    QSet<int> steps;
+    for (int i = 0; i < 400 && !content->isHidden(); ++i) {
+        QTest::qWait(5);
+        if (!content->isHidden() && content->height() < full)
+            steps.insert(content->height());
+    }
+    EXPECT_TRUE(content->isHidden());
+    EXPECT_GE(steps.size(), 2) << "closed without moving";
+    ah->Expand(code);
+    QTest::qWait(50);
+    EXPECT_FALSE(content->isHidden());
+
+    main_->DockTimings.HideMovingSize = 0;
+    QApplication::sendEvent(code, &leave);
+    QTest::qWait(30);
+    EXPECT_TRUE(content->isHidden());
+    ah->SetAutoHide(code, false);
+
+    QDockWidget* files = Dock("dpFilesManager");
+    ASSERT_NE(files, nullptr);
+    main_->tabifyDockWidget(code, files);
+    QTest::qWait(50);
+    QList<QToolButton*> arrows;
+    for (QObject* child : main_->children())
+        if (qobject_cast<QTabBar*>(child) && child->objectName().isEmpty())
+            arrows += child->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(arrows.isEmpty());
+    main_->DockTimings.TabScrollInterval = 250;
+    for (QToolButton* arrow : arrows) {
+        arrow->setEnabled(true);
+        arrow->show();
+        QTest::mousePress(arrow, Qt::LeftButton);
+        EXPECT_EQ(arrow->autoRepeatInterval(), 250);
+        QTest::mouseRelease(arrow, Qt::LeftButton);
+    }
 }
 
 TEST(AutoHideLayer, DyingBeforeItsPanelsLeavesThemWorking)

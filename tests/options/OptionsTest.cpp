@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QFontInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -43,9 +44,9 @@ TEST(OptionRules, EditsAndNumbersAsOkReadsThem)
         int fontSize;
     };
     const Case cases[] = {
-        {"", 0, 10},           {"abc", 0, 10},      {"99999999999", 0, 10}, {"-5", 0, 10},
+        {"", 0, 10},           {"abc", 0, 10},      {"99999999999", kMaxTiming, 10}, {"-5", 0, 10},
         {"0", 0, 10},          {" 120 ", 120, 96},  {"12", 12, 12},         {"1", 1, 1},
-        {"12x", 0, 10},        {"500", 500, 96},
+        {"12x", 0, 10},        {"500", 500, 96},    {"1000000", kMaxTiming, 96},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -133,6 +134,10 @@ TEST_F(OptionsDialog, TimingEditsDropTypedLettersAndOkReadsEmptyAsDefaults)
     d.edShowInterval->setText(S("abc"));
     d.edHideMovingSize->clear();
     d.edTabScrollInterval->setText(S(" 40 "));
+    // A huge number typed stops at the largest value the field takes.
+    d.edHideMovingInterval->clear();
+    QTest::keyClicks(d.edHideMovingInterval, S("99999999999"));
+    EXPECT_EQ(d.edHideMovingInterval->text(), QString::number(kMaxTiming));
     d.peFontSize->setEditText(S(""));
     d.show();
     QTest::mouseClick(d.btOK, Qt::LeftButton);
@@ -141,6 +146,7 @@ TEST_F(OptionsDialog, TimingEditsDropTypedLettersAndOkReadsEmptyAsDefaults)
     EXPECT_EQ(main_->DockTimings.ShowInterval, 0);
     EXPECT_EQ(main_->DockTimings.HideMovingSize, 0);
     EXPECT_EQ(main_->DockTimings.TabScrollInterval, 40);
+    EXPECT_EQ(main_->DockTimings.HideMovingInterval, kMaxTiming);
     EXPECT_EQ(main_->AppOptions.FontSize, 10);
 }
 
@@ -286,6 +292,30 @@ TEST_F(OptionsDialog, RemovingAnAddressAsksAndCancelKeepsIt)
     }
     QTest::mouseClick(d.btOK, Qt::LeftButton);
     EXPECT_EQ(main_->ReplaceAddrsList, (QList<TReplaceAddrsList>{{S("/a/"), S("http://a.example.org/")}}));
+}
+
+
+// A stored font that is not installed: the field shows the font the editor
+// really draws with, and OK keeps the stored name unless another is chosen.
+TEST_F(OptionsDialog, FontNotInstalledShowsTheFontUsedAndKeepsItsName)
+{
+    Start();
+    main_->AppOptions.FontName = S("Zelkora Missing Font");
+    {
+        TfmParams d(main_.get());
+        EXPECT_EQ(d.peFontName->currentText(), QFontInfo(QFont(S("Zelkora Missing Font"))).family());
+        EXPECT_FALSE(d.peFontName->currentText().isEmpty());
+        d.show();
+        QTest::mouseClick(d.btOK, Qt::LeftButton);
+    }
+    EXPECT_EQ(main_->AppOptions.FontName, S("Zelkora Missing Font"));
+    TfmParams d(main_.get());
+    const int other = d.peFontName->currentIndex() == 0 ? 1 : 0;
+    d.peFontName->setCurrentIndex(other);
+    const QString chosen = d.peFontName->currentText();
+    d.show();
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
+    EXPECT_EQ(main_->AppOptions.FontName, chosen);
 }
 
 } // namespace

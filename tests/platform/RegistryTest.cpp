@@ -361,6 +361,23 @@ TEST_F(StoreTest, StoreFilesArePrivate)
     EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-shm")));
 }
 
+TEST_F(StoreTest, AStoreOthersCouldReadIsClosedToThemOnceOpened)
+{
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(Key("RecentFiles"), true));
+        ASSERT_TRUE(r.WriteString(QStringLiteral("/a"), QStringLiteral("/a")));
+    }
+    const QString copy = dir_.filePath(QStringLiteral("copied.db"));
+    ASSERT_TRUE(QFile::copy(path_, copy));
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0644), 0);
+    qputenv("ZKL_REGISTRY", copy.toLocal8Bit());
+    EXPECT_TRUE(TRegistry::StoreAvailable());
+    EXPECT_EQ(ModeOf(copy), mode_t(0600));
+    qputenv("ZKL_REGISTRY", path_.toLocal8Bit());
+    EXPECT_TRUE(TRegistry::StoreAvailable());
+}
+
 TEST_F(StoreTest, FileThatIsNoStoreGivesAnErrorAndStaysWhole)
 {
     struct Case {
@@ -378,8 +395,12 @@ TEST_F(StoreTest, FileThatIsNoStoreGivesAnErrorAndStaysWhole)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.bytes);
         }
+        // Readable by others, as a file the user copied in may be: an
+        // unusable store keeps its mode too.
+        ASSERT_EQ(::chmod(QFile::encodeName(bad).constData(), 0644), 0);
         qputenv("ZKL_REGISTRY", bad.toLocal8Bit());
         EXPECT_FALSE(TRegistry::StoreAvailable());
+        EXPECT_EQ(ModeOf(bad), mode_t(0644));
         EXPECT_TRUE(TRegistry::StoreError().contains(bad)) << TRegistry::StoreError().toStdString();
         EXPECT_TRUE(TRegistry::StoreError().contains(QStringLiteral("не является базой данных")));
 
@@ -687,8 +708,12 @@ TEST_F(StoreTest, UnusableStoresAreReportedQuicklyAndLeftWhole)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.bytes);
         }
+        // Readable by others, as a file the user copied in may be: an
+        // unusable store keeps its mode too.
+        ASSERT_EQ(::chmod(QFile::encodeName(bad).constData(), 0644), 0);
         qputenv("ZKL_REGISTRY", bad.toLocal8Bit());
         EXPECT_FALSE(TRegistry::StoreAvailable());
+        EXPECT_EQ(ModeOf(bad), mode_t(0644));
         const QString problem = TRegistry::StoreProblem();
         EXPECT_TRUE(problem.contains(bad)) << problem.toStdString();
         EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << problem.toStdString();
