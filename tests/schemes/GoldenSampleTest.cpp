@@ -355,7 +355,7 @@ std::vector<ConstructCase> ConstructCases()
         {"PerlQuoteOperators", "PERL",
          {"my @w = qw(it's a {b});", "my $s = q{don't {nest} me};", "my $r = qr/a'b/i;", "$x =~ tr/a-z'/A-Z/;",
           "print \"done\";"},
-         {"", "", "", "", ""}, "nest", "Вложенные скобки"},
+         {"", "", "", "", ""}, "nest", "Строка q"},
         {"PerlSubstitutionOverLines", "PERL", {"$line =~ s/^", "  (')  # quote", "//x;", "my $z = 1;"},
          {"Регулярное выражение", "Регулярное выражение", "", ""}, "quote", "Регулярное выражение"},
         {"PerlHereDoc", "PERL", {"print <<\"EOF\";", "It's $name", "EOF", "my $q = 1;"},
