@@ -415,9 +415,14 @@ void TSynUniSyn::Next()
             CloseRange(c);
             if (c->Rule.AllowPredClose) {
                 size_t guard = 0; // links can make the parents a loop
+                // The token is the close of the outermost range it ends
+                // (the ?> after a one-line comment ends the PHP block).
                 while (++guard <= byId_.size() && current_->Prepared() && current_->Compiled().OwnCloseSymbol
-                       && current_->Compiled().OwnCloseSymbol->Text == token_->Text)
+                       && current_->Compiled().OwnCloseSymbol->Text == token_->Text) {
+                    token_ = current_->Compiled().OwnCloseSymbol;
+                    tokenRange_ = current_;
                     Leave(current_);
+                }
             }
         } else if (token_->OpenedLink) {
             EnterLink(*token_->OpenedLink);

@@ -64,10 +64,11 @@ std::vector<TokenCase> Cases()
         {"CloseOnTermLeavesDelimiterToParent",
          "<Range Name=\"Var\"><Rule OpenSymbol=\"$\" CloseOnTerm=\"True\"/></Range>", "",
          {{"$abc d", "Var($) Var(abc) Root( ) Root(d) | Root"}, {"$x", "Var($) Var(x) | Root"}}},
+        // One close leaves both, and is drawn as the close of the outer one.
         {"AllowPredCloseLeavesBoth",
          "<Range Name=\"B\"><Rule OpenSymbol=\"[\" CloseSymbol=\"]\"/>"
          "<Range Name=\"A\"><Rule OpenSymbol=\"(\" CloseSymbol=\"]\" AllowPredClose=\"True\"/></Range></Range>", "",
-         {{"[(x]y", "B([) A(() A(x) A(]) Root(y) | Root"}}},
+         {{"[(x]y", "B([) A(() A(x) B(]) Root(y) | Root"}}},
         {"KeywordNotInsideWord",
          kw("KW", {"return"}) + "<Range Name=\"Q\"><Rule OpenSymbol=\"r'\" CloseSymbol=\"'\"/></Range>", "",
          {{"xreturn", "Root(x) Root(retu) Root(rn) | Root"}, {"x return", "Root(x) Root( ) KW(return) | Root"},

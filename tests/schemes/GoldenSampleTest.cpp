@@ -113,6 +113,7 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
     QString out;
     int state = 0;
     int range = 0;
+    int extra = 0;
     std::vector<unsigned char> styles;
     for (int n = 0; n < lines.size(); ++n) {
         const QByteArray& line = lines[n];
@@ -126,7 +127,7 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
             run.clear();
         };
         TSynUniSyn& h = scheme.Syn();
-        h.SetRangeId(range);
+        h.SetState(range, extra);
         h.SetLine(line.constData(), int(line.size()));
         while (!h.GetEol()) {
             const auto found = names.find(&h.GetTokenAttribute());
@@ -140,6 +141,7 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
         }
         flush();
         range = h.GetRangeId();
+        extra = h.GetExtraId();
 
         styles.resize(size_t(line.size()) + 1);
         const auto r = scheme.StyleLine(reinterpret_cast<const unsigned char*>(line.constData()), int(line.size()),
