@@ -641,6 +641,17 @@ Words HtmlTags()
                  true, false);
 }
 
+// A value without quotes (class=note): from the "=" to a blank or the end
+// of the tag. The "=" itself keeps the tag's colour.
+void UnquotedValue(const Builder& b, TSynRange* tag)
+{
+    TSynRange* v = b.TermRange(tag, "Значение", "=", kValue);
+    // A percent sign ends it, so that width=50% shows its number.
+    v->Delimiters = StrToCharSet("<>=\"'`%");
+    b.Numbers(v);
+    b.Keys(tag, "Тег", kTag, Words{"="});
+}
+
 // The inside of a tag: names, attributes, events with their script, values.
 void FillTag(const Builder& b, TSynRange* tag)
 {
@@ -662,6 +673,7 @@ void FillTag(const Builder& b, TSynRange* tag)
     }
     b.String(tag, "Значение", "\"", nullptr, false);
     b.String(tag, "Значение'", "'", nullptr, false);
+    UnquotedValue(b, tag);
     b.Keys(tag, "Теги", kTagName, HtmlTags());
     b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable") + QStringList{QStringLiteral("xmlns")}, true, true,
                                           HtmlTags()));
@@ -746,6 +758,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         b.Keys(t, "Атрибуты тега", kAttr, attrs);
         b.String(t, "Значение", "\"", nullptr, false);
         b.String(t, "Значение'", "'", nullptr, false);
+        UnquotedValue(b, t);
         TSynRange* code = b.Range(t, name, ">", close, kCode);
         code->Rule.AllowPredClose = true;
         return code;
@@ -765,6 +778,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
     } else {
         b.String(tag, "Значение", "\"", nullptr, false);
         b.String(tag, "Значение'", "'", nullptr, false);
+        UnquotedValue(b, tag);
         b.Keys(tag, "Теги", kTagName, HtmlTags());
         b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable"), true, true, HtmlTags()));
         b.Numbers(tag);
