@@ -46,7 +46,11 @@ public:
     bool Prepared() const { return RootRange->Prepared(); }
 
     // ---- the line protocol ----
-    void ResetRange() { current_ = RootRange.get(); }
+    void ResetRange()
+    {
+        current_ = RootRange.get();
+        dyn_ = {};
+    }
     const TSynRange* GetRange() const { return current_; }
     void SetRange(const TSynRange* r) { current_ = r ? r : RootRange.get(); }
     // The state of a line as a small integer: the preorder number of the
