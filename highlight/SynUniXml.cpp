@@ -425,19 +425,17 @@ void ReadRange(TSchemeXml& x, TSynRange& r, const std::shared_ptr<TSynUniStyles>
         if (x.IsStart(u"Rule")) {
             ReadSymbol(x, u"Open", r.Rule.OpenSymbol);
             ReadSymbol(x, u"Close", r.Rule.CloseSymbol);
-            QString f = x.Attr(u"CloseOnTerm", false, &has);
-            if (has)
-                r.Rule.CloseOnTerm = SchemeBool(f);
-            f = x.Attr(u"CloseOnEol", false, &has);
-            if (has)
-                r.Rule.CloseOnEol = SchemeBool(f);
-            f = x.Attr(u"AllowPredClose", false, &has);
-            if (has)
-                r.Rule.AllowPredClose = SchemeBool(f);
-            f = x.Attr(u"Enabled", false, &has);
-            if (has)
-                r.Enabled = SchemeBool(f);
-            f = x.Attr(u"OpenSymbolTakes", false, &has).toLower();
+            // The flags of the rule: each is set only when the file names it.
+            const std::pair<const char16_t*, bool*> flags[] = {
+                {u"CloseOnTerm", &r.Rule.CloseOnTerm},         {u"CloseOnEol", &r.Rule.CloseOnEol},
+                {u"AllowPredClose", &r.Rule.AllowPredClose},   {u"Enabled", &r.Enabled},
+                {u"StartOnNextLine", &r.Rule.StartOnNextLine}, {u"OpenInside", &r.Rule.OpenInside}};
+            for (const auto& [name, flag] : flags) {
+                const QString f = x.Attr(QStringView(name), false, &has);
+                if (has)
+                    *flag = SchemeBool(f);
+            }
+            QString f = x.Attr(u"OpenSymbolTakes", false, &has).toLower();
             if (has)
                 r.Rule.OpenTakes = f == QLatin1String("label") ? TOpenTakes::Label
                     : f == QLatin1String("delimiter")          ? TOpenTakes::Delimiter
@@ -448,12 +446,6 @@ void ReadRange(TSchemeXml& x, TSynRange& r, const std::shared_ptr<TSynUniStyles>
                 const int parts = f.trimmed().toInt(&ok);
                 r.Rule.Parts = uint8_t(ok ? std::clamp(parts, 1, 8) : 1);
             }
-            f = x.Attr(u"StartOnNextLine", false, &has);
-            if (has)
-                r.Rule.StartOnNextLine = SchemeBool(f);
-            f = x.Attr(u"OpenInside", false, &has);
-            if (has)
-                r.Rule.OpenInside = SchemeBool(f);
             x.SkipElement();
         } else if (x.IsStart(u"Range")) {
             auto sub = std::make_unique<TSynRange>();
