@@ -108,6 +108,7 @@ THighlightScheme::LineResult THighlightScheme::StyleLine(const unsigned char* da
     }
     Key out;
     out.Range = h.GetRangeId();
+    out.Extra = h.GetExtraId();
     TFoldLine f;
     if (!fold_->Empty())
         f = fold_->ScanLine(data, len, in.Fold);
@@ -127,7 +128,7 @@ void THighlightScheme::StartLine(const unsigned char* data, int len, int inState
     if (!h.Prepared())
         Recompile();
     const Key in = (inState > 0 && size_t(inState) < states_.size()) ? states_[size_t(inState)] : Key{};
-    h.SetRangeId(in.Range);
+    h.SetState(in.Range, in.Extra);
     h.SetLine(reinterpret_cast<const char*>(data), len);
 }
 

@@ -68,13 +68,14 @@ private:
 
     struct Key {
         int Range = 0;
+        int Extra = 0; // the highlighter's taken close text and return range
         TFoldState Fold;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const
         {
-            return (size_t(k.Range) * 1000003u) ^ std::hash<const void*>()(k.Fold.Stack) ^ (size_t(k.Fold.Comment + 1) << 20);
+            return (size_t(k.Range) * 1000003u) ^ (size_t(k.Extra) * 7919u) ^ std::hash<const void*>()(k.Fold.Stack) ^ (size_t(k.Fold.Comment + 1) << 20);
         }
     };
     std::vector<Key> states_;

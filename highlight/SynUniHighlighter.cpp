@@ -1,6 +1,8 @@
 #include "highlight/SynUniHighlighter.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 
 namespace zkl {
 
@@ -29,6 +31,9 @@ void TSynUniSyn::UnprepareAll()
     RootRange->Unprepare();
     byId_.clear();
     current_ = RootRange.get();
+    dyn_ = {};
+    extras_.assign(1, TDynState{});
+    extraIds_.clear();
 }
 
 void TSynUniSyn::PrepareAll()
@@ -49,11 +54,53 @@ void TSynUniSyn::PrepareAll()
                 stack.push_back(it->get());
     }
     current_ = RootRange.get();
+    dyn_ = {};
+    extras_.assign(1, TDynState{});
+    extraIds_.clear();
 }
 
 void TSynUniSyn::SetRangeId(int id)
 {
     current_ = RangeById(id);
+    dyn_ = {};
+}
+
+std::string TSynUniSyn::TDynState::Key() const
+{
+    std::string k;
+    auto put = [&k](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); };
+    put(&Owner, sizeof Owner);
+    put(&Inside, sizeof Inside);
+    put(&Return, sizeof Return);
+    put(&Depth, sizeof Depth);
+    put(&PartsLeft, sizeof PartsLeft);
+    k.push_back(char(Open));
+    k.push_back(char(AwaitDelimiter));
+    k += Close;
+    return k;
+}
+
+int TSynUniSyn::GetExtraId()
+{
+    if (dyn_.Empty())
+        return 0;
+    const std::string key = dyn_.Key();
+    const auto it = extraIds_.find(key);
+    if (it != extraIds_.end())
+        return it->second;
+    // A bound on what a hostile file can make us keep: past it the state
+    // forgets the taken text, as the older engine did.
+    if (extras_.size() >= (1u << 20))
+        return 0;
+    extras_.push_back(dyn_);
+    extraIds_.emplace(key, int(extras_.size()) - 1);
+    return int(extras_.size()) - 1;
+}
+
+void TSynUniSyn::SetState(int rangeId, int extraId)
+{
+    current_ = RangeById(rangeId);
+    dyn_ = (extraId > 0 && size_t(extraId) < extras_.size()) ? extras_[size_t(extraId)] : TDynState{};
 }
 
 const TSynRange* TSynUniSyn::RangeById(int id) const
@@ -77,6 +124,7 @@ void TSynUniSyn::SetLine(const char* data, int len)
         ++f;
     line_.FirstNonBlank = f;
     setCache_.NewLine(setCount_);
+    pendingRange_ = nullptr;
     run_ = 0;
     tokenPos_ = 0;
     eol_ = false;
@@ -89,6 +137,7 @@ void TSynUniSyn::SetLine(const char* data, int len, int index)
     if (index == 0) {
         RootRange->SetParents(RootRange.get());
         RootRange->ResetLinkDepths();
+        dyn_ = {};
     }
     SetLine(data, len);
 }
@@ -101,7 +150,174 @@ void TSynUniSyn::CloseRange(const TSynRange* r)
         --r->LinkDepth;
     else if (r->SavedParent)
         r->Parent = r->SavedParent;
-    current_ = r->Parent;
+    Leave(r);
+}
+
+void TSynUniSyn::Leave(const TSynRange* r)
+{
+    current_ = ParentOf(r);
+    if (r == dyn_.Inside)
+        dyn_.Inside = dyn_.Return = nullptr;
+    if (r == dyn_.Owner) {
+        const TSynRange* inside = dyn_.Inside;
+        const TSynRange* ret = dyn_.Return;
+        dyn_ = {};
+        dyn_.Inside = inside;
+        dyn_.Return = ret;
+    }
+}
+
+void TSynUniSyn::EnterRange(const TSynRange* c, TSynRange* s)
+{
+    if (s->Rule.OpenTakes != TOpenTakes::Nothing && !TakeOpenText(*s)) {
+        // Not the construct after all (1 << 2, -s $file): a plain word.
+        token_ = c->Compiled().WordSymbol.get();
+        tokenRange_ = c;
+        return;
+    }
+    if (s->Rule.StartOnNextLine) {
+        pendingRange_ = s;
+        pendingParent_ = c;
+        return;
+    }
+    current_ = s;
+    if (s->Rule.OpenInside) {
+        // Its parent in the tree is where it stands; where it closes back
+        // to is part of the line state.
+        dyn_.Inside = s;
+        dyn_.Return = c;
+    } else {
+        s->Parent = const_cast<TSynRange*>(c);
+    }
+}
+
+static bool IsLabelChar(unsigned char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch >= 0x80;
+}
+
+bool TSynUniSyn::TakeOpenText(const TSynRange& s)
+{
+    const std::string& open = s.Rule.OpenSymbol.Text;
+    int q = run_;
+    if (s.Rule.OpenTakes == TOpenTakes::Label) {
+        const char quote = open.empty() ? 0 : open.back();
+        const bool quoted = quote == '"' || quote == '\'' || quote == '`';
+        const unsigned char first = line_.At(q);
+        if (line_.AtEnd(q) || !IsLabelChar(first) || (first >= '0' && first <= '9'))
+            return false;
+        while (!line_.AtEnd(q) && IsLabelChar(line_.Data[q]) && q - run_ < 256)
+            ++q;
+        std::string label(reinterpret_cast<const char*>(line_.Data + run_), size_t(q - run_));
+        if (quoted) {
+            if (line_.At(q) != static_cast<unsigned char>(quote) || line_.AtEnd(q))
+                return false;
+            ++q;
+        }
+        run_ = q;
+        if (s.Rule.StartOnNextLine) {
+            pendingClose_ = std::move(label);
+        } else {
+            dyn_.Owner = &s;
+            dyn_.Close = std::move(label);
+            dyn_.Open = 0;
+            dyn_.Depth = dyn_.PartsLeft = 0;
+            dyn_.AwaitDelimiter = false;
+        }
+        return true;
+    }
+    // A delimiter: any character but a blank, a word character or one that
+    // ends an expression (y => 1, $h{s}, s; and the like are no quotes).
+    const unsigned char d = line_.At(q);
+    if (line_.AtEnd(q) || d <= ' ' || IsLabelChar(d) || std::strchr("=,;)]}>", d))
+        return false;
+    if (tokenPos_ >= 2 && line_.Data[tokenPos_ - 1] == '>' && line_.Data[tokenPos_ - 2] == '-')
+        return false; // $obj->y(1): a method
+    static const char* const kPairs = "(){}[]<>";
+    const char* pair = std::strchr(kPairs, d);
+    dyn_.Owner = &s;
+    dyn_.Open = pair ? d : 0;
+    dyn_.Close.assign(1, pair ? pair[1] : char(d));
+    dyn_.Depth = 0;
+    dyn_.PartsLeft = std::max(0, int(s.Rule.Parts) - 1);
+    dyn_.AwaitDelimiter = false;
+    run_ = q + 1;
+    return true;
+}
+
+bool TSynUniSyn::MatchTakenClose(const TSynRange* c)
+{
+    const TPreparedRange& p = c->Compiled();
+    if (line_.AtEnd(run_) || (dyn_.Close.empty() && !dyn_.AwaitDelimiter))
+        return false;
+    const unsigned char ch = line_.Data[run_];
+    if (c->Rule.OpenTakes == TOpenTakes::Label) {
+        const TSynSymbol& cs = c->Rule.CloseSymbol;
+        if ((cs.StartLine == 1 && run_ != 0) || (cs.StartLine == 2 && run_ > line_.FirstNonBlank))
+            return false;
+        const int n = int(dyn_.Close.size());
+        if (run_ + n > line_.Len || std::memcmp(line_.Data + run_, dyn_.Close.data(), size_t(n)) != 0)
+            return false;
+        if (run_ > 0 && !p.Delimiters.test(line_.Data[run_ - 1]))
+            return false;
+        const int end = run_ + n;
+        const bool eolOnly = !cs.Text.empty() && cs.Text.back() == '\0';
+        if (eolOnly ? end != line_.Len : (!line_.AtEnd(end) && IsLabelChar(line_.Data[end])))
+            return false;
+        run_ = end;
+        token_ = p.OwnCloseSymbol ? p.OwnCloseSymbol : p.WordSymbol.get();
+        CloseRange(c);
+        return true;
+    }
+    token_ = p.WordSymbol.get();
+    if (dyn_.AwaitDelimiter) {
+        if (ch == ' ' || ch == '\t')
+            return false;
+        const char* pair = std::strchr("(){}[]<>", ch);
+        dyn_.Open = pair ? ch : 0;
+        dyn_.Close.assign(1, pair ? pair[1] : char(ch));
+        dyn_.AwaitDelimiter = false;
+        ++run_;
+        return true;
+    }
+    if (ch == '\\') {
+        // An escape never closes: the pair is one token (coloured as the
+        // range's escape when it has one).
+        const TFirstCharEntry& e = *p.FirstCharTable[c->FoldChar(ch)];
+        const int s0 = run_;
+        if (!(e.kind == TFirstCharEntry::Symbols && MatchSymbol(e, *c, line_, run_, token_, setCache_)
+              && run_ > s0 + 1 && !token_->OpenedRange && !token_->OpenedLink && token_ != p.OwnCloseSymbol)) {
+            token_ = p.WordSymbol.get();
+            run_ = std::min(s0 + 2, line_.Len);
+        }
+        return true;
+    }
+    if (dyn_.Open && ch == dyn_.Open) {
+        ++dyn_.Depth;
+        ++run_;
+        return true;
+    }
+    if (ch != static_cast<unsigned char>(dyn_.Close[0]))
+        return false;
+    ++run_;
+    if (dyn_.Depth > 0) {
+        --dyn_.Depth;
+        return true;
+    }
+    if (dyn_.PartsLeft > 0) {
+        // The next part: with brackets it opens with a bracket of its own
+        // (s{a} {b}, s(a)[b]); otherwise the delimiter is shared (s/a/b/).
+        --dyn_.PartsLeft;
+        if (dyn_.Open)
+            dyn_.AwaitDelimiter = true;
+        return true;
+    }
+    // The last delimiter, with the flags glued to it.
+    while (!line_.AtEnd(run_) && ((line_.Data[run_] | 0x20) >= 'a' && (line_.Data[run_] | 0x20) <= 'z'))
+        ++run_;
+    token_ = p.OwnCloseSymbol ? p.OwnCloseSymbol : p.WordSymbol.get();
+    CloseRange(c);
+    return true;
 }
 
 void TSynUniSyn::EnterLink(const TSynRangeLink& link)
@@ -145,8 +361,19 @@ void TSynUniSyn::Next()
                 size_t guard = 0; // links can make the parents a loop
                 while (current_ != root && ++guard <= byId_.size()
                        && (current_->Rule.CloseOnEol || current_->Rule.CloseOnTerm))
-                    current_ = current_->Parent;
+                    Leave(current_);
             }
+        }
+        if (pendingRange_) {
+            // A here-document's text begins on the next line.
+            pendingRange_->Parent = const_cast<TSynRange*>(pendingParent_);
+            current_ = pendingRange_;
+            dyn_.Owner = pendingRange_;
+            dyn_.Close = std::move(pendingClose_);
+            dyn_.Open = 0;
+            dyn_.Depth = dyn_.PartsLeft = 0;
+            dyn_.AwaitDelimiter = false;
+            pendingRange_ = nullptr;
         }
         tokenPos_ = run_;
         eol_ = true;
@@ -162,12 +389,18 @@ void TSynUniSyn::Next()
             if (r->Rule.AllowPredClose) {
                 size_t guard = 0; // links can make the parents a loop
                 while (current_ != root && ++guard <= byId_.size() && current_->Rule.CloseOnTerm)
-                    current_ = current_->Parent;
+                    Leave(current_);
             }
         }
     }
 
     const TSynRange* c = current_;
+    tokenRange_ = c;
+    if (c == dyn_.Owner && MatchTakenClose(c)) {
+        if (line_.AtEnd(run_))
+            pendingEol_ = true;
+        return;
+    }
     const TPreparedRange& p = c->Compiled();
     const int key = line_.AtEnd(run_) ? kEolKey : c->FoldChar(line_.Data[run_]);
     const TFirstCharEntry& entry = *p.FirstCharTable[size_t(key)];
@@ -182,15 +415,21 @@ void TSynUniSyn::Next()
             CloseRange(c);
             if (c->Rule.AllowPredClose) {
                 size_t guard = 0; // links can make the parents a loop
+                // The token is the close of the outermost range it ends
+                // (the ?> after a one-line comment ends the PHP block).
                 while (++guard <= byId_.size() && current_->Prepared() && current_->Compiled().OwnCloseSymbol
-                       && current_->Compiled().OwnCloseSymbol->Text == token_->Text)
-                    current_ = current_->Parent;
+                       && current_->Compiled().OwnCloseSymbol->Text == token_->Text) {
+                    token_ = current_->Compiled().OwnCloseSymbol;
+                    tokenRange_ = current_;
+                    Leave(current_);
+                }
             }
         } else if (token_->OpenedLink) {
             EnterLink(*token_->OpenedLink);
+            tokenRange_ = current_;
         } else if (token_->OpenedRange) {
-            token_->OpenedRange->Parent = const_cast<TSynRange*>(c);
-            current_ = token_->OpenedRange;
+            tokenRange_ = token_->OpenedRange;
+            EnterRange(c, token_->OpenedRange);
         }
     } else {
         if (entry.kind == TFirstCharEntry::Word)

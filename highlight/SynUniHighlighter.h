@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "highlight/FoldRegions.h"
@@ -44,7 +46,11 @@ public:
     bool Prepared() const { return RootRange->Prepared(); }
 
     // ---- the line protocol ----
-    void ResetRange() { current_ = RootRange.get(); }
+    void ResetRange()
+    {
+        current_ = RootRange.get();
+        dyn_ = {};
+    }
     const TSynRange* GetRange() const { return current_; }
     void SetRange(const TSynRange* r) { current_ = r ? r : RootRange.get(); }
     // The state of a line as a small integer: the preorder number of the
@@ -52,6 +58,13 @@ public:
     // compiled scheme does not have reads as the root.
     int GetRangeId() const { return current_->Id; }
     void SetRangeId(int id);
+    // What a line state holds besides the range: the close text a range
+    // took from its start (a here-document's label, a quote's delimiter
+    // with its nesting and parts) and where a range opened inside another
+    // returns to. 0 when there is nothing; ids stay valid until the scheme
+    // is compiled again.
+    int GetExtraId();
+    void SetState(int rangeId, int extraId);
     int RangeCount() const { return int(byId_.size()); }
     const TSynRange* RangeById(int id) const;
 
@@ -67,6 +80,9 @@ public:
     int GetTokenPos() const { return tokenPos_; }
     int GetTokenLen() const { return run_ - tokenPos_; }
     const TSynSymbol* GetToken() const { return token_; }
+    // The range the current token belongs to: an open symbol to the range
+    // it opens, a close symbol to the range it closes.
+    const TSynRange* GetTokenRange() const { return tokenRange_; }
     const TSynAttributes& GetTokenAttribute() const { return *token_->Attributes; }
 
     // Characters a word may hold, for the editor: ASCII only, never the
@@ -103,7 +119,38 @@ signals:
 private:
     void NotifyChanged() { emit changed(); }
     void CloseRange(const TSynRange* r);
+    // Back to the range `r` returns to, without the link step of a close.
+    void Leave(const TSynRange* r);
+    // The range `r` returns to when it closes.
+    const TSynRange* ParentOf(const TSynRange* r) const { return r == dyn_.Inside ? dyn_.Return : r->Parent; }
     void EnterLink(const TSynRangeLink& link);
+    void EnterRange(const TSynRange* c, TSynRange* s);
+    // Reads what range `s` takes from the text after its open symbol; false
+    // when the text there does not fit (the symbol then opens nothing).
+    bool TakeOpenText(const TSynRange& s);
+    // The close text of the current range taken from its start: true when
+    // it made the token.
+    bool MatchTakenClose(const TSynRange* c);
+
+    struct TDynState {
+        const TSynRange* Owner = nullptr; // the range whose close text was taken
+        std::string Close;                // its label or closing delimiter
+        unsigned char Open = 0;           // the opening bracket, when it nests
+        int Depth = 0;
+        int PartsLeft = 0;
+        bool AwaitDelimiter = false;      // between two bracketed parts
+        const TSynRange* Inside = nullptr; // a range opened inside another
+        const TSynRange* Return = nullptr; // where it closes back to
+        bool Empty() const { return !Owner && !Inside; }
+        std::string Key() const;
+    };
+    TDynState dyn_;
+    std::vector<TDynState> extras_{TDynState{}};
+    std::unordered_map<std::string, int> extraIds_;
+    // A range opened on this line whose text begins on the next one.
+    TSynRange* pendingRange_ = nullptr;
+    const TSynRange* pendingParent_ = nullptr;
+    std::string pendingClose_;
 
     std::vector<const TSynRange*> byId_;
     size_t setCount_ = 0;
@@ -114,6 +161,7 @@ private:
     int run_ = 0;
     int tokenPos_ = 0;
     const TSynSymbol* token_ = nullptr;
+    const TSynRange* tokenRange_ = nullptr;
     bool eol_ = false;
     bool pendingEol_ = false;
     TSetRunCache setCache_;

@@ -255,9 +255,13 @@ void TSynUniLexer::styleText(int start, int end)
     // Styling that reaches the end of the text takes the empty line after the
     // last line end too: its fold level follows the line above it, however the
     // styling got there (a whole pass or a paint that starts on that line).
-    const int lastLine = end >= docLen
+    int lastLine = end >= docLen
         ? lineCount - 1
         : int(send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(start, end - 1))));
+    // A pass that ends at the last line break reaches the end of the text
+    // as well: the empty line after it would otherwise keep an old level.
+    if (lastLine == lineCount - 2 && send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lineCount - 1)) >= docLen)
+        lastLine = lineCount - 1;
     endStates_.resize(size_t(firstLine)); // from here on the lines are styled anew
     int state = firstLine > 0 ? endStates_.back() : 0;
     const long from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));

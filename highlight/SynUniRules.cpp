@@ -1,6 +1,7 @@
 #include "highlight/SynUniRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zkl {
 
@@ -254,7 +255,7 @@ void TSynRange::Prepare(TSynRange* parent)
     int nextSetId = 0;
     std::vector<const TSynSet*> sets;
     Unprepare();
-    PrepareImpl(parent, false, nextSetId, sets);
+    PrepareImpl(parent, false, nextSetId, sets, {});
     if (parent == this)
         ComputeInWordStartChars();
 }
@@ -266,10 +267,12 @@ static std::unique_ptr<TSynSymbol> CopySymbol(const TSynSymbol& s)
     c->LeftTermMode = s.LeftTermMode;
     c->RightTermMode = s.RightTermMode;
     c->StartLine = s.StartLine;
+    c->NotAfterTerm = s.NotAfterTerm;
     return c;
 }
 
-void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId, std::vector<const TSynSet*>& setIds)
+void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId, std::vector<const TSynSet*>& setIds,
+                            const std::vector<TSynRange*>& inherited)
 {
     prepared_ = std::make_unique<TPreparedRange>();
     TPreparedRange& p = *prepared_;
@@ -302,14 +305,22 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
             for (const auto& w : kl->Words) {
                 if (TSynSymbol* s = p.FindSymbol(w)) {
                     s->Attributes = kl->Attributes;
+                    s->TermFollows = kl->Operators;
                 } else {
                     auto n = std::make_unique<TSynSymbol>();
                     n->Text = w;
                     n->Attributes = kl->Attributes;
+                    n->TermFollows = kl->Operators;
                     p.AddSymbol(std::move(n));
                 }
             }
         }
+        // Ranges that open anywhere below the range holding them reach the
+        // sub-ranges of this one, except their own inside.
+        std::vector<TSynRange*> down = inherited;
+        for (auto& sub : Ranges)
+            if (sub->Enabled && sub->Rule.OpenInside && !sub->Rule.OpenSymbol.Text.empty())
+                down.push_back(sub.get());
         // Sub-ranges: the open symbol goes into this range's table.
         for (auto& sub : Ranges) {
             if (!sub->Enabled)
@@ -320,7 +331,27 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
             if (!o->Attributes)
                 o->Attributes = sub->Attributes;
             o->OpenedRange = sub.get();
-            sub->PrepareImpl(this, true, nextSetId, setIds);
+            if (sub->Rule.OpenInside) {
+                std::vector<TSynRange*> below;
+                for (TSynRange* d : down)
+                    if (d != sub.get())
+                        below.push_back(d);
+                sub->PrepareImpl(this, true, nextSetId, setIds, below);
+            } else {
+                sub->PrepareImpl(this, true, nextSetId, setIds, down);
+            }
+        }
+        // An inherited range opens here whatever this range makes of its
+        // open symbol: a server block is code wherever it stands.
+        for (TSynRange* in : inherited) {
+            TSynSymbol* o = p.FindSymbol(in->Rule.OpenSymbol.Text);
+            if (o == p.OwnCloseSymbol && o)
+                continue;
+            if (!o)
+                o = p.AddSymbol(CopySymbol(in->Rule.OpenSymbol));
+            o->Attributes = in->Attributes;
+            o->OpenedRange = in;
+            o->OpenedLink = nullptr;
         }
         // Range links: the target's open symbol opens the target where it
         // stands; the target is prepared there, not here.
@@ -351,7 +382,9 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
         };
         for (TSynSymbol* c : sorted) {
             const std::string& t = c->Text;
-            if (t.empty())
+            // A close symbol taken from the text at the open symbol is
+            // matched by the tokenizer, not by the table.
+            if (t.empty() || (c == p.OwnCloseSymbol && Rule.OpenTakes != TOpenTakes::Nothing))
                 continue;
             const uint8_t m = c->RightTermMode != 0
                 ? c->RightTermMode
@@ -473,6 +506,8 @@ bool MatchSymbol(const TFirstCharEntry& entry, const TSynRange& r, const TLineVi
                 return false;
             if (n->LeftMode != 1 && !leftFree)
                 return false;
+            if (n->Symbol->NotAfterTerm && TermBefore(r, line, s))
+                return false;
             switch (n->Symbol->StartLine) {
             case 1: return lineStart;
             case 2: return afterBlanks;
@@ -523,6 +558,38 @@ bool MatchSymbol(const TFirstCharEntry& entry, const TSynRange& r, const TLineVi
     }
     pos = s + 1;
     return false;
+}
+
+bool TermBefore(const TSynRange& r, const TLineView& line, int s)
+{
+    int q = s - 1;
+    while (q >= 0 && (line.Data[q] == ' ' || line.Data[q] == '\t'))
+        --q;
+    if (q < 0)
+        return false; // the start of a line: a statement or an operand begins
+    const TPreparedRange& p = r.Compiled();
+    const unsigned char c = line.Data[q];
+    switch (c) {
+    case ')': case ']': case '}': case '"': case '\'': case '`':
+        return true;
+    case '+': case '-':
+        return q > 0 && line.Data[q - 1] == c; // i++ / 2
+    default:
+        break;
+    }
+    if (p.Delimiters.test(c))
+        return false;
+    int w = q;
+    while (w > 0 && !p.Delimiters.test(line.Data[w - 1]))
+        --w;
+    // A variable or a member is a term whatever its name ($x, obj.in).
+    if (w > 0 && line.Data[w - 1] && std::strchr("$@%.", line.Data[w - 1]))
+        return true;
+    if (w > 1 && line.Data[w - 1] == '>' && line.Data[w - 2] == '-')
+        return true;
+    const std::string word(reinterpret_cast<const char*>(line.Data + w), size_t(q - w + 1));
+    const TSynSymbol* k = p.FindSymbol(word);
+    return !(k && k->TermFollows);
 }
 
 } // namespace zkl

@@ -34,6 +34,9 @@ public:
     // One word a line of the text; an empty text gives no words.
     explicit TSynKeyList(const std::string& text = {});
     std::vector<std::string> Words;
+    // Words after which the language expects a term (if, return, split):
+    // an open symbol that must not follow a term may stand after them.
+    bool Operators = false;
 };
 
 class TSynSet : public TSynRule {
@@ -59,7 +62,19 @@ struct TSynSymbol {
     uint8_t LeftTermMode = 0;
     uint8_t RightTermMode = 0;
     uint8_t StartLine = 0;
+    // Matches only where no term ends right before it on the line (a word
+    // other than an operator word, a number, a closing bracket or a quote):
+    // a slash that begins a pattern rather than a division.
+    bool NotAfterTerm = false;
+    bool TermFollows = false; // a keyword of an Operators list
     TSynAttributesPtr Attributes;
+};
+
+// What the text right after a range's open symbol gives the range.
+enum class TOpenTakes : uint8_t {
+    Nothing,
+    Label,     // a word (in the quotes the open symbol ends with) is the close symbol
+    Delimiter, // the next character is the delimiter; a bracket closes with its pair and nests
 };
 
 struct TSynRangeRule {
@@ -68,6 +83,16 @@ struct TSynRangeRule {
     bool CloseOnTerm = false;
     bool CloseOnEol = false;
     bool AllowPredClose = false;
+    TOpenTakes OpenTakes = TOpenTakes::Nothing;
+    // Delimited parts (s/a/b/ has two): each but the last ends where the
+    // next begins, or, with brackets, at the next one's opening bracket.
+    uint8_t Parts = 1;
+    // The range's text begins on the line after its open symbol; the rest
+    // of that line stays in the range that holds it.
+    bool StartOnNextLine = false;
+    // The open symbol also opens this range inside every range below the
+    // one that holds it; the range then closes back to where it opened.
+    bool OpenInside = false;
 };
 
 // ---- compiled form ------------------------------------------------------
@@ -216,7 +241,8 @@ public:
 
 private:
     friend class TSynUniSyn;
-    void PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId, std::vector<const TSynSet*>& sets);
+    void PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId, std::vector<const TSynSet*>& sets,
+                     const std::vector<TSynRange*>& inherited);
     void ComputeInWordStartChars();
     bool caseSensitive_ = false;
     std::unique_ptr<TPreparedRange> prepared_;
@@ -227,5 +253,10 @@ private:
 // a set matched.
 bool MatchSymbol(const TFirstCharEntry& entry, const TSynRange& r, const TLineView& line, int& pos,
                  const TSynSymbol*& token, TSetRunCache& cache);
+
+// True when a term of range `r` ends right before position `s` of the line
+// (blanks between allowed): a word that is no operator keyword, a number,
+// a closing bracket, a quote, or a postfix ++ / --.
+bool TermBefore(const TSynRange& r, const TLineView& line, int s);
 
 } // namespace zkl

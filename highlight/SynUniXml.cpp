@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "highlight/RuleBounds.h"
 #include "highlight/SchemeXml.h"
@@ -147,6 +148,7 @@ void WriteSymbol(TStreamWriter& w, const char* prefix, const TSynSymbol& s)
     const bool l = s.LeftTermMode == 1, r = s.RightTermMode == 1;
     if (!(l && r))
         w.Attr((p + "SymbolPartOfTerm").c_str(), std::string(l ? "Left" : r ? "Right" : "False"));
+    w.BoolAttr((p + "SymbolNotAfterTerm").c_str(), s.NotAfterTerm, false);
 }
 
 void WriteRule(TStreamWriter& w, const TSynRule& rule, int n);
@@ -169,6 +171,14 @@ void WriteRange(TStreamWriter& w, const TSynRange& r, int n)
     w.BoolAttr("CloseOnTerm", r.Rule.CloseOnTerm, false);
     w.BoolAttr("CloseOnEol", r.Rule.CloseOnEol, false);
     w.BoolAttr("AllowPredClose", r.Rule.AllowPredClose, false);
+    // What newer files may say; each is left out at its default, so a
+    // scheme without them is written as before.
+    if (r.Rule.OpenTakes != TOpenTakes::Nothing)
+        w.Attr("OpenSymbolTakes", std::string(r.Rule.OpenTakes == TOpenTakes::Label ? "Label" : "Delimiter"));
+    if (r.Rule.Parts != 1)
+        w.Attr("Parts", std::to_string(r.Rule.Parts));
+    w.BoolAttr("StartOnNextLine", r.Rule.StartOnNextLine, false);
+    w.BoolAttr("OpenInside", r.Rule.OpenInside, false);
     w.WriteString("/>");
     w.Eol();
 
@@ -190,6 +200,7 @@ void WriteRule(TStreamWriter& w, const TSynRule& rule, int n)
         w.Attr("Name", k->Name);
         w.BoolAttr("Enabled", k->Enabled, true);
         w.Attr("Attributes", AttributesToText(*k->Attributes));
+        w.BoolAttr("Operators", k->Operators, false);
         w.Attr("Style", k->Style, ">");
         for (const auto& word : k->Words) {
             w.OpenTag(n + 2, "word", false);
@@ -364,6 +375,9 @@ void ReadSymbol(const TSchemeXml& x, const char16_t* prefix, TSynSymbol& s)
         else
             s.LeftTermMode = 2, s.RightTermMode = 2;
     }
+    v = x.Attr(QString(p + QStringLiteral("SymbolNotAfterTerm")), false, &has);
+    if (has)
+        s.NotAfterTerm = SchemeBool(v);
 }
 
 void ReadRange(TSchemeXml& x, TSynRange& r, const std::shared_ptr<TSynUniStyles>& styles);
@@ -371,6 +385,10 @@ void ReadRange(TSchemeXml& x, TSynRange& r, const std::shared_ptr<TSynUniStyles>
 void ReadKeyList(TSchemeXml& x, TSynKeyList& k, const std::shared_ptr<TSynUniStyles>& styles)
 {
     ReadCommon(x, k, styles);
+    bool has = false;
+    const QString ops = x.Attr(u"Operators", false, &has);
+    if (has)
+        k.Operators = SchemeBool(ops);
     k.Words.clear();
     ForChildren(x, [&] {
         if (x.IsStart(u"word")) {
@@ -408,18 +426,27 @@ void ReadRange(TSchemeXml& x, TSynRange& r, const std::shared_ptr<TSynUniStyles>
         if (x.IsStart(u"Rule")) {
             ReadSymbol(x, u"Open", r.Rule.OpenSymbol);
             ReadSymbol(x, u"Close", r.Rule.CloseSymbol);
-            QString f = x.Attr(u"CloseOnTerm", false, &has);
+            // The flags of the rule: each is set only when the file names it.
+            const std::pair<const char16_t*, bool*> flags[] = {
+                {u"CloseOnTerm", &r.Rule.CloseOnTerm},         {u"CloseOnEol", &r.Rule.CloseOnEol},
+                {u"AllowPredClose", &r.Rule.AllowPredClose},   {u"Enabled", &r.Enabled},
+                {u"StartOnNextLine", &r.Rule.StartOnNextLine}, {u"OpenInside", &r.Rule.OpenInside}};
+            for (const auto& [name, flag] : flags) {
+                const QString f = x.Attr(QStringView(name), false, &has);
+                if (has)
+                    *flag = SchemeBool(f);
+            }
+            QString f = x.Attr(u"OpenSymbolTakes", false, &has).toLower();
             if (has)
-                r.Rule.CloseOnTerm = SchemeBool(f);
-            f = x.Attr(u"CloseOnEol", false, &has);
-            if (has)
-                r.Rule.CloseOnEol = SchemeBool(f);
-            f = x.Attr(u"AllowPredClose", false, &has);
-            if (has)
-                r.Rule.AllowPredClose = SchemeBool(f);
-            f = x.Attr(u"Enabled", false, &has);
-            if (has)
-                r.Enabled = SchemeBool(f);
+                r.Rule.OpenTakes = f == QLatin1String("label") ? TOpenTakes::Label
+                    : f == QLatin1String("delimiter")          ? TOpenTakes::Delimiter
+                                                               : TOpenTakes::Nothing;
+            f = x.Attr(u"Parts", false, &has);
+            if (has) {
+                bool ok = false;
+                const int parts = f.trimmed().toInt(&ok);
+                r.Rule.Parts = uint8_t(ok ? std::clamp(parts, 1, 8) : 1);
+            }
             x.SkipElement();
         } else if (x.IsStart(u"Range")) {
             auto sub = std::make_unique<TSynRange>();

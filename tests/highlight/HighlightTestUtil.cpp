@@ -60,6 +60,8 @@ static std::string Sym(const TSynSymbol& s)
     for (char c : s.Text)
         o << (c == '\0' ? std::string("#0") : std::string(1, c));
     o << "]" << int(s.LeftTermMode) << int(s.RightTermMode) << int(s.StartLine);
+    if (s.NotAfterTerm)
+        o << " not-after-term";
     return o.str();
 }
 
@@ -85,10 +87,18 @@ static void DumpRange(std::ostringstream& o, const TSynRange& r, int depth)
       << " attr=" << Attr(*r.Attributes) << " style=" << r.Style.toStdString()
       << " delim=" << Members(r.Delimiters) << " open=" << Sym(r.Rule.OpenSymbol)
       << " close=" << Sym(r.Rule.CloseSymbol) << " flags=" << r.Rule.CloseOnTerm << r.Rule.CloseOnEol
-      << r.Rule.AllowPredClose << "\n";
+      << r.Rule.AllowPredClose;
+    // Newer rule flags, only where set, so dumps of older trees stay as they were.
+    if (r.Rule.OpenTakes != TOpenTakes::Nothing)
+        o << " takes=" << int(r.Rule.OpenTakes) << " parts=" << int(r.Rule.Parts);
+    if (r.Rule.StartOnNextLine)
+        o << " next-line";
+    if (r.Rule.OpenInside)
+        o << " inside";
+    o << "\n";
     for (const auto& k : r.KeyLists) {
         o << ind << "  Keywords " << k->Name.toStdString() << " en=" << k->Enabled << " attr=" << Attr(*k->Attributes)
-          << " style=" << k->Style.toStdString() << ":";
+          << " style=" << k->Style.toStdString() << (k->Operators ? " ops" : "") << ":";
         for (const auto& w : k->Words)
             o << ' ' << w;
         o << "\n";

@@ -345,6 +345,17 @@ TEST(Lexer, FinalEmptyLineFoldsAsStyledWhole)
         ASSERT_FALSE(whole.folds.empty());
         EXPECT_EQ(whole.folds.back() & B::SC_FOLDLEVELNUMBERMASK, c.lastLevel);
     }
+    // A paint that ends at the last line break, after an edit on the line
+    // before it that closes a block: the empty line after the break follows.
+    auto ed = NewEditor(scheme, QStringLiteral("<div>\n<?php\nx\n"));
+    Take(*ed);
+    ed->SendScintilla(B::SCI_INSERTTEXT, 12UL, "?>");
+    StyleUpTo(*ed, ed->SendScintilla(B::SCI_GETLENGTH) - 1);
+    const Snapshot edited = Take(*ed);
+    auto fresh = NewEditor(scheme, ed->text());
+    const Snapshot whole = Take(*fresh);
+    ExpectSame(*fresh, whole, edited);
+    EXPECT_EQ(whole.folds.back() & B::SC_FOLDLEVELNUMBERMASK, 0x401);
 }
 
 // The lexer keeps the state each line ends in and takes it back when an
@@ -498,3 +509,4 @@ TEST(Lexer, ManyLooksShareTheUsableStyles)
 }
 
 } // namespace
+

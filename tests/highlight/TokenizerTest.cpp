@@ -64,10 +64,11 @@ std::vector<TokenCase> Cases()
         {"CloseOnTermLeavesDelimiterToParent",
          "<Range Name=\"Var\"><Rule OpenSymbol=\"$\" CloseOnTerm=\"True\"/></Range>", "",
          {{"$abc d", "Var($) Var(abc) Root( ) Root(d) | Root"}, {"$x", "Var($) Var(x) | Root"}}},
+        // One close leaves both, and is drawn as the close of the outer one.
         {"AllowPredCloseLeavesBoth",
          "<Range Name=\"B\"><Rule OpenSymbol=\"[\" CloseSymbol=\"]\"/>"
          "<Range Name=\"A\"><Rule OpenSymbol=\"(\" CloseSymbol=\"]\" AllowPredClose=\"True\"/></Range></Range>", "",
-         {{"[(x]y", "B([) A(() A(x) A(]) Root(y) | Root"}}},
+         {{"[(x]y", "B([) A(() A(x) B(]) Root(y) | Root"}}},
         {"KeywordNotInsideWord",
          kw("KW", {"return"}) + "<Range Name=\"Q\"><Rule OpenSymbol=\"r'\" CloseSymbol=\"'\"/></Range>", "",
          {{"xreturn", "Root(x) Root(retu) Root(rn) | Root"}, {"x return", "Root(x) Root( ) KW(return) | Root"},
@@ -110,6 +111,66 @@ std::vector<TokenCase> Cases()
          "<Range Name=\"Off\" Enabled=\"False\"><Rule OpenSymbol=\"{\" CloseSymbol=\"}\"/></Range>", "",
          {{"{a}", "Root({) Root(a) Root(}) | Root"}}},
         {"EmptyOpenSymbolNeverOpens", "<Range Name=\"Empty\"><Rule/></Range>", "", {{"a b", "Root(a) Root( ) Root(b) | Root"}}},
+        // A quote operator takes its delimiter from the text; a bracket
+        // closes with its pair and nests, an escape never closes, and a
+        // character that cannot be a delimiter opens nothing.
+        {"DelimiterTakenFromText",
+         "<Range Name=\"Q\"><Rule OpenSymbol=\"q\" OpenSymbolPartOfTerm=\"Right\" OpenSymbolTakes=\"Delimiter\"/></Range>", "",
+         {{"q{a{b}c} x", "Q(q{) Q(a) Q({) Q(b) Q(}) Q(c) Q(}) Root( ) Root(x) | Root"},
+          {"q/a\\/b/;", "Q(q/) Q(a) Q(\\/) Q(b) Q(/) Root(;) | Root"},
+          {"q#a#", "Q(q#) Q(a) Q(#) | Root"},
+          {"y => q, $h{q}", "Root(y) Root( ) Root(=) Root(>) Root( ) Root(q) Root(,) Root( ) Root($) Root(h) Root({) Root(q) Root(}) | Root"},
+          {"q(a", "Q(q() Q(a) | Q"},
+          {"b(c)d) e", "Q(b) Q(() Q(c) Q()) Q(d) Q()) Root( ) Root(e) | Root"}}},
+        {"TwoPartsEndAfterTheLastDelimiterWithFlags",
+         "<Range Name=\"S\"><Rule OpenSymbol=\"s\" OpenSymbolPartOfTerm=\"Right\" OpenSymbolTakes=\"Delimiter\" Parts=\"2\"/></Range>", "",
+         {{"s/a/b/gi; # c", "S(s/) S(a) S(/) S(b) S(/gi) Root(;) Root( ) Root(#) Root( ) Root(c) | Root"},
+          {"s{a} {b}x;", "S(s{) S(a) S(}) S( ) S({) S(b) S(}x) Root(;) | Root"},
+          {"s(a)", "S(s() S(a) S()) | S"},
+          {"  [b]e;", "S( ) S( ) S([) S(b) S(]e) Root(;) | Root"}}},
+        // A here-document: the label after the open symbol ends the text,
+        // which begins on the next line; the rest of the opening line stays
+        // code. Only the whole label on a line of its own closes.
+        {"LabelClosesOnItsOwnLine",
+         "<Range Name=\"Doc\"><Rule OpenSymbol=\"&lt;&lt;&quot;\" OpenSymbolTakes=\"Label\" StartOnNextLine=\"True\" "
+         "CloseSymbolFinishOnEol=\"True\" CloseSymbolStartLine=\"True\"/></Range>"
+         "<Range Name=\"Str\"><Rule OpenSymbol=\"'\" CloseSymbol=\"'\"/></Range>", "",
+         {{"f(<<\"END_1\") if 'x';", "Root(f) Root(() Doc(<<\"END_1\") Root()) Root( ) Root(if) Root( ) Str(') Str(x) Str(') Root(;) | Doc"},
+          {"it's", "Doc(it) Doc(') Doc(s) | Doc"},
+          {"END_1;", "Doc(END_1) Doc(;) | Doc"},
+          {" END_1", "Doc( ) Doc(END_1) | Doc"},
+          {"END_1", "Doc(END_1) | Root"},
+          {"a << 2", "Root(a) Root( ) Root(<) Root(<) Root( ) Root(2) | Root"}}},
+        {"IndentedLabelFollowedByCode",
+         "<Range Name=\"Doc\"><Rule OpenSymbol=\"&lt;&lt;&lt;\" OpenSymbolTakes=\"Label\" StartOnNextLine=\"True\" "
+         "CloseSymbolStartLine=\"NonSpace\"/></Range>", "",
+         {{"$a = <<<MY_TEXT", "Root($) Root(a) Root( ) Root(=) Root( ) Doc(<<<MY_TEXT) | Doc"},
+          {"MY_TEXTS", "Doc(MY_TEXTS) | Doc"},
+          {"  MY_TEXT;", "Doc( ) Doc( ) Doc(MY_TEXT) Root(;) | Root"}}},
+        // A block that opens inside every range below its holder, and goes
+        // back to where it opened: the value and the tag go on after it.
+        {"OpenInsideReturnsToItsOpener",
+         "<Range Name=\"Php\"><Rule OpenSymbol=\"&lt;?\" CloseSymbol=\"?&gt;\" OpenInside=\"True\"/>"
+         "<Range Name=\"S\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/></Range></Range>"
+         "<Range Name=\"Tag\"><Rule OpenSymbol=\"&lt;\" CloseSymbol=\"&gt;\"/>"
+         "<Range Name=\"Val\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/></Range></Range>", "",
+         {{"<a href=\"<?x?>\">", "Tag(<) Tag(a) Tag( ) Tag(href) Tag(=) Val(\") Php(<?) Php(x) Php(?>) Val(\") Tag(>) | Root"},
+          {"<i<?a?> c>", "Tag(<) Tag(i) Php(<?) Php(a) Php(?>) Tag( ) Tag(c) Tag(>) | Root"},
+          {"<b title=\"x<?", "Tag(<) Tag(b) Tag( ) Tag(title) Tag(=) Val(\") Val(x) Php(<?) | Php"},
+          {"\"?>z\">", "S(\") S(?) S(>) S(z) S(\") Php(>) | Php"},
+          {"?>y\">", "Php(?>) Val(y) Val(\") Tag(>) | Root"}}},
+        // A slash opens a pattern only where no term stands before it: at the
+        // start of a line, after an operator or an operator word; after a
+        // word, a variable, a number or a closing bracket it divides.
+        {"PatternOnlyWhereATermIsExpected",
+         "<Keywords Name=\"Op\" Operators=\"True\"><word value=\"return\"/><word value=\"split\"/></Keywords>"
+             "<Range Name=\"Re\"><Rule OpenSymbol=\"/\" CloseSymbol=\"/\" OpenSymbolNotAfterTerm=\"True\" CloseOnEol=\"True\"/></Range>",
+         "",
+         {{"a / b / c", "Root(a) Root( ) Root(/) Root( ) Root(b) Root( ) Root(/) Root( ) Root(c) | Root"},
+          {"return /x/", "Op(return) Root( ) Re(/) Re(x) Re(/) | Root"},
+          {"x = (/y/)", "Root(x) Root( ) Root(=) Root( ) Root(() Re(/) Re(y) Re(/) Root()) | Root"},
+          {"f(1) / $n / 2", "Root(f) Root(() Root(1) Root()) Root( ) Root(/) Root( ) Root($) Root(n) Root( ) Root(/) Root( ) Root(2) | Root"},
+          {"/z/", "Re(/) Re(z) Re(/) | Root"}}},
         {"CyrillicIsWordText", kw("KW", {"\xEA\xEE\xE4"}), "",
          {{"\xEA\xEE\xE4 \xE4\xE0", "KW(\xEA\xEE\xE4) Root( ) Root(\xE4\xE0) | Root"}}},
     };
@@ -246,6 +307,64 @@ TEST(Tokenizer, WordCharactersAreAsciiWithoutBlanks)
     EXPECT_NE(w.find('z'), std::string::npos);
     for (char c : w)
         EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+} // namespace
+
+namespace {
+
+// The text a range took from its start is part of the line state: a line
+// started in a saved state closes on that state's label, not on the one
+// the highlighter saw last.
+TEST(Tokenizer, TakenLabelTravelsInTheLineState)
+{
+    auto h = SchemeFromXml("<Range Name=\"Doc\"><Rule OpenSymbol=\"&lt;&lt;\" OpenSymbolTakes=\"Label\" "
+                           "StartOnNextLine=\"True\" CloseSymbolFinishOnEol=\"True\" CloseSymbolStartLine=\"True\"/></Range>");
+    h->ResetRange();
+    DumpLine(*h, "x <<ONE");
+    const int range = h->GetRangeId(), extra = h->GetExtraId();
+    EXPECT_NE(extra, 0);
+    h->ResetRange();
+    DumpLine(*h, "y <<TWO");
+    EXPECT_NE(h->GetExtraId(), extra);
+    h->SetState(range, extra);
+    EXPECT_EQ(DumpLine(*h, "TWO"), "Doc(TWO) | Doc");
+    EXPECT_EQ(DumpLine(*h, "ONE"), "Doc(ONE) | Root");
+    EXPECT_EQ(h->GetExtraId(), 0);
+    // A plain range id carries no label.
+    h->SetRangeId(range);
+    EXPECT_EQ(DumpLine(*h, "ONE"), "Doc(ONE) | Doc");
+}
+
+// The newer rule attributes are written only where set and read back; a
+// file without them reads as before.
+TEST(Tokenizer, NewerRuleAttributesRoundTrip)
+{
+    auto h = SchemeFromXml("<Keywords Name=\"K\" Operators=\"True\"><word value=\"if\"/></Keywords>"
+                           "<Range Name=\"A\"><Rule OpenSymbol=\"s\" OpenSymbolTakes=\"Delimiter\" Parts=\"2\" "
+                           "OpenSymbolNotAfterTerm=\"True\" StartOnNextLine=\"True\" OpenInside=\"True\"/></Range>"
+                           "<Range Name=\"B\"><Rule OpenSymbol=\"b\" OpenSymbolTakes=\"Label\"/></Range>"
+                           "<Range Name=\"C\"><Rule OpenSymbol=\"c\"/></Range>");
+    const TSynRange& a = *h->RootRange->Ranges[0];
+    EXPECT_EQ(a.Rule.OpenTakes, TOpenTakes::Delimiter);
+    EXPECT_EQ(a.Rule.Parts, 2);
+    EXPECT_TRUE(a.Rule.OpenSymbol.NotAfterTerm && a.Rule.StartOnNextLine && a.Rule.OpenInside);
+    EXPECT_TRUE(h->RootRange->KeyLists[0]->Operators);
+    EXPECT_EQ(h->RootRange->Ranges[1]->Rule.OpenTakes, TOpenTakes::Label);
+    const TSynRange& c = *h->RootRange->Ranges[2];
+    EXPECT_EQ(c.Rule.OpenTakes, TOpenTakes::Nothing);
+    EXPECT_EQ(c.Rule.Parts, 1);
+    EXPECT_FALSE(c.Rule.OpenSymbol.NotAfterTerm || c.Rule.StartOnNextLine || c.Rule.OpenInside);
+
+    const QByteArray saved = h->SaveToBytes();
+    TSynUniSyn back;
+    back.LoadFromBytes(saved);
+    EXPECT_EQ(back.SaveToBytes(), saved);
+    EXPECT_EQ(zkl::test::DumpScheme(back), zkl::test::DumpScheme(*h));
+    // Only the set flags are written.
+    EXPECT_EQ(saved.count("OpenSymbolTakes"), 2);
+    EXPECT_EQ(saved.count("Parts="), 1);
+    EXPECT_EQ(saved.count("Operators="), 1);
 }
 
 } // namespace

@@ -113,6 +113,7 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
     QString out;
     int state = 0;
     int range = 0;
+    int extra = 0;
     std::vector<unsigned char> styles;
     for (int n = 0; n < lines.size(); ++n) {
         const QByteArray& line = lines[n];
@@ -126,7 +127,7 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
             run.clear();
         };
         TSynUniSyn& h = scheme.Syn();
-        h.SetRangeId(range);
+        h.SetState(range, extra);
         h.SetLine(line.constData(), int(line.size()));
         while (!h.GetEol()) {
             const auto found = names.find(&h.GetTokenAttribute());
@@ -140,6 +141,7 @@ QString Dump(const QList<QByteArray>& lines, const QString& schemeFile)
         }
         flush();
         range = h.GetRangeId();
+        extra = h.GetExtraId();
 
         styles.resize(size_t(line.size()) + 1);
         const auto r = scheme.StyleLine(reinterpret_cast<const unsigned char*>(line.constData()), int(line.size()),
@@ -351,11 +353,46 @@ std::vector<ConstructCase> ConstructCases()
          {"Nowdoc", "Nowdoc", "", ""}, "SELECT", "Nowdoc"},
         {"HtmlPhpHeredoc", "HTML", {"<?php echo <<<HTML", "<a href='x'>", "HTML;", "?>", "<p class=\"a\">"},
          {"Heredoc", "Heredoc", "", "", ""}, "href", "Heredoc"},
+        {"PerlSubstitutionEndsAtItsLastDelimiter", "PERL",
+         {"while ($n =~ s/(\\d)(\\d{3})/$1,$2/) {1}  # it's a comment", "my $s = 'a;b';"}, {"", ""}, "comment",
+         "Комментарий"},
+        {"PerlBracketSubstitutionOverLines", "PERL", {"$x =~ s{a(b)}", "  {b}gx;", "print 'ok';"},
+         {"Регулярное выражение", "", ""}, "ok", "Строка'"},
+        {"PerlPatternAfterKeywordsAndOperators", "PERL",
+         {"last if /^\\s*END/;", "my @f = split /,/, $s;", "@a = grep { /x'/ } @a;", "return unless /^\\d'/;",
+          "next if !/^\"/;", "print 'ok';"},
+         {"", "", "", "", "", ""}, "END", "Регулярное выражение"},
+        {"PerlDivisionAfterTerm", "PERL", {"my $h = $w / 2; my $q = 'x/';", "$t = f($a) / g($b) / 2;", "print 1;"},
+         {"", "", ""}, "x/", "Строка'"},
+        {"PerlPatternOverLines", "PERL", {"$s =~ m{", "  a # it's", "}x;", "print 'ok';"},
+         {"Регулярное выражение", "Регулярное выражение", "", ""}, "it", "Регулярное выражение"},
+        {"PerlHereDocAnyLabel", "PERL", {"print Q(<<\"END_OF_TEXT\") if $cond;", "It's here", "END_OF_TEXT", "my $q = 'x';"},
+         {"Встроенный документ", "Встроенный документ", "", ""}, "cond", "Переменная"},
+        {"HtmlPhpHeredocAnyLabel", "HTML",
+         {"<?php $s = <<<MYTEXT", "It's", "MYTEXT;", "$r = <<<'RAW'", "a'b", "RAW;", "?>", "<p class=\"a\">"},
+         {"Heredoc", "Heredoc", "", "Nowdoc", "Nowdoc", "", "", ""}, "It", "Heredoc"},
+        {"HtmlPhpInAttributeValue", "HTML", {"<a href=\"<?php echo esc_url( $url ); ?>\" title=\"t\">x</a>", "<p>"},
+         {"", ""}, "echo", "Ключевые слова"},
+        {"HtmlPhpInsideTag", "HTML", {"<input type=\"checkbox\"<?php checked( $x ); ?> name=\"a\">", "<p>"}, {"", ""},
+         "name", "Атрибуты"},
+        {"HtmlPhpInScriptString", "HTML", {"<script>var u = \"<?php echo $u; ?>\"; var n = 1;</script>", "<p>"},
+         {"", ""}, "echo", "Ключевые слова"},
+        {"HtmlUnquotedAttributeValue", "HTML", {"<span class=fa-svg id=x>t</span>", "<p>"}, {"", ""}, "fa-svg",
+         "Значение"},
+        {"JavaTextBlock", "JAVA", {"String s = \"\"\"", "  It's \"quoted\"", "  \"\"\";", "int x = 'a';"},
+         {"Текстовый блок", "Текстовый блок", "", ""}, "It", "Текстовый блок"},
+        {"JsNestedTemplate", "JS", {"var s = `a ${ f(`b ${c}`) } dd ${ {k: 1}.k } ee`;", "var t = 'x';"}, {"", ""},
+         "ee", "Шаблон"},
+        {"JsPatternAfterKeyword", "JS",
+         {"function f(s) { return /it's/.test(s); }", "if (typeof /x'/ === 'object') {}", "var t = n / 2 / 1;"},
+         {"", "", ""}, "it", "Регулярное выражение"},
+        {"JsStringContinuedOverLine", "JS", {"var s = 'a\\", "it b';", "var t = 1;"}, {"Строка'", "", ""}, "it",
+         "Строка'"},
         {"PerlMatchWithQuote", "PERL", {"my ($a) = $x =~ m/([^':]+)/;", "print 'ok';"}, {"", ""}, "ok", "Строка'"},
         {"PerlQuoteOperators", "PERL",
          {"my @w = qw(it's a {b});", "my $s = q{don't {nest} me};", "my $r = qr/a'b/i;", "$x =~ tr/a-z'/A-Z/;",
           "print \"done\";"},
-         {"", "", "", "", ""}, "nest", "Вложенные скобки"},
+         {"", "", "", "", ""}, "nest", "Строка q"},
         {"PerlSubstitutionOverLines", "PERL", {"$line =~ s/^", "  (')  # quote", "//x;", "my $z = 1;"},
          {"Регулярное выражение", "Регулярное выражение", "", ""}, "quote", "Регулярное выражение"},
         {"PerlHereDoc", "PERL", {"print <<\"EOF\";", "It's $name", "EOF", "my $q = 1;"},

@@ -325,12 +325,20 @@ void VrmlNumbers(const Builder& b, TSynRange* r)
 
 // ---- languages ------------------------------------------------------------
 
+// The keywords after which a term stands, so that a slash there begins a
+// pattern (return /x/.test(s), typeof /x/).
+const Words& JsOperatorKeywords()
+{
+    static const Words w = Split("await case delete do else in instanceof new of return throw typeof void yield");
+    return w;
+}
+
 const Words& JsKeywords()
 {
     static const Words w = Split(
-        "async await break case catch class const continue debugger default delete do else enum export extends "
-        "finally for function get if implements import in instanceof interface let new of package private "
-        "protected public return set static super switch this throw try typeof var void while with yield true "
+        "async break catch class const continue debugger default enum export extends "
+        "finally for function get if implements import interface let package private "
+        "protected public set static super switch this try var while with true "
         "false null undefined NaN Infinity arguments");
     return w;
 }
@@ -389,40 +397,41 @@ const Words& JsMembers()
 // attribute, which then never opens a string of its own.
 // `full` false gives the short form used in event attributes: keywords
 // and objects only, so that the many event ranges stay small.
-// Where a slash begins a regular expression rather than a division: after
-// these texts. Each also gets a comment range, so that "(/*" stays a
-// comment and not a pattern.
-const char* const kJsRegexBefore[] = {"(", "( ", "=", "= ", ",", ", ", ":", ": ", "[", "[ ", "!", "&", "& ",
-                                      "|", "| ", "?", "? ", ";", "{", "{ "};
-
-void FillJsRules(const Builder& b, TSynRange* r, char closeQuote, bool full, bool templates)
+// `depth` bounds how often a template nests inside the code of another.
+void FillJsRules(const Builder& b, TSynRange* r, char closeQuote, bool full, bool templates, int depth = 1)
 {
     b.Range(r, "Комментарий", "/*", "*/", kComment);
     b.LineRange(r, "Строчный комментарий", "//", kComment);
+    auto continued = [&](TSynRange* s) {
+        // A backslash at the end of the line carries the string on.
+        b.LineRange(s, "Продолжение строки", std::string("\\") + '\0', kEscape);
+    };
     if (closeQuote != '"')
-        b.String(r, "Строка", "\"", "\\\\ \\\" \\n \\t \\r", true);
+        continued(b.String(r, "Строка", "\"", "\\\\ \\\" \\n \\t \\r", true));
     if (closeQuote != '\'')
-        b.String(r, "Строка'", "'", "\\\\ \\' \\n \\t \\r", true);
+        continued(b.String(r, "Строка'", "'", "\\\\ \\' \\n \\t \\r", true));
     if (templates) {
-        // Template strings span lines; ${...} inside is code again.
+        // Template strings span lines; ${...} inside is code again, which
+        // may hold braces and templates of its own.
         TSynRange* tpl = b.String(r, "Шаблон", "`", "\\\\ \\` \\$", false);
         TSynRange* code = b.Range(tpl, "Выражение в шаблоне", "${", "}", kCode);
-        FillJsRules(b, code, 0, false, false);
-        for (const char* before : kJsRegexBefore) {
-            const std::string at(before);
-            TSynRange* re = b.Range(r, "Регулярное выражение", at + "/", "/", kString);
-            re->Rule.CloseOnEol = true;
-            re->Rule.OpenSymbol.LeftTermMode = 2;
-            b.Keys(re, "Escape", kEscape, Split("\\\\ \\/ \\["));
-            TSynRange* cls = b.Range(re, "Класс символов", "[", "]", kString);
-            cls->Rule.CloseOnEol = true;
-            b.Keys(cls, "Escape", kEscape, Split("\\\\ \\]"));
-            b.Range(r, "Комментарий", at + "/*", "*/", kComment)->Rule.OpenSymbol.LeftTermMode = 2;
-            TSynRange* line = b.LineRange(r, "Строчный комментарий", at + "//", kComment);
-            line->Rule.OpenSymbol.LeftTermMode = 2;
+        FillJsRules(b, code, 0, false, depth > 0, depth - 1);
+        TSynRange* braces = code;
+        for (int level = 0; level < 2; ++level) {
+            braces = b.Range(braces, "Фигурные скобки", "{", "}", kCode);
+            FillJsRules(b, braces, 0, false, false, 0);
         }
+        // A slash begins a pattern where a term is expected, not after one.
+        TSynRange* re = b.Range(r, "Регулярное выражение", "/", "/", kString);
+        re->Rule.CloseOnEol = true;
+        re->Rule.OpenSymbol.NotAfterTerm = true;
+        b.Keys(re, "Escape", kEscape, Split("\\\\ \\/ \\["));
+        TSynRange* cls = b.Range(re, "Класс символов", "[", "]", kString);
+        cls->Rule.CloseOnEol = true;
+        b.Keys(cls, "Escape", kEscape, Split("\\\\ \\]"));
     }
     b.Keys(r, "Ключевые слова", kKeyword, JsKeywords());
+    b.Keys(r, "Ключевые слова", kKeyword, JsOperatorKeywords())->Operators = true;
     b.Keys(r, "Объекты", kObject, JsObjects());
     if (full)
         b.Keys(r, "Методы и свойства", kBuiltin, JsMembers());
@@ -525,22 +534,19 @@ void FillPhp(const Builder& b, TSynRange* r)
     TSynRange* inner = b.TermRange(dq, "Переменная в строке", "$", kVariable);
     inner->Delimiters.reset('$');
     b.String(r, "Строка'", "'", "\\\\ \\'", false);
-    // Heredoc and nowdoc. A scheme cannot carry the label from the opening
-    // line to the closing one, so the labels in common use are spelled out;
-    // the closing label may be indented.
-    for (const char* label : {"EOT", "EOD", "EOF", "END", "EOS", "EOL", "EOM", "EOQ", "HTML", "SQL", "TEXT", "TXT",
-                              "XML", "JS", "CSS", "HEREDOC", "NOWDOC", "CONTENT", "DATA", "QUERY", "TEMPLATE", "MSG"}) {
-        for (const std::string& open : {std::string("<<<") + label, std::string("<<<\"") + label + "\"",
-                                        std::string("<<<'") + label + "'"}) {
-            const bool nowdoc = open[3] == '\'';
-            TSynRange* doc = b.Range(r, nowdoc ? "Nowdoc" : "Heredoc", open, label, kString);
-            doc->Rule.CloseSymbol.StartLine = 2;
-            doc->Rule.CloseSymbol.RightTermMode = 2;
-            if (!nowdoc) {
-                b.Keys(doc, "Escape", kEscape, Split("\\\\ \\$"));
-                TSynRange* v = b.TermRange(doc, "Переменная в строке", "$", kVariable);
-                v->Delimiters.reset('$');
-            }
+    // Heredoc and nowdoc: the label after <<< ends the text, which begins
+    // on the next line; the closing label may be indented and followed by
+    // the rest of the statement.
+    for (const char* open : {"<<<", "<<<\"", "<<<'"}) {
+        const bool nowdoc = std::string(open).back() == '\'';
+        TSynRange* doc = b.Range(r, nowdoc ? "Nowdoc" : "Heredoc", open, std::string(), kString);
+        doc->Rule.OpenTakes = TOpenTakes::Label;
+        doc->Rule.StartOnNextLine = true;
+        doc->Rule.CloseSymbol.StartLine = 2;
+        if (!nowdoc) {
+            b.Keys(doc, "Escape", kEscape, Split("\\\\ \\$"));
+            TSynRange* v = b.TermRange(doc, "Переменная в строке", "$", kVariable);
+            v->Delimiters.reset('$');
         }
     }
     TSynRange* var = b.TermRange(r, "Переменная", "$", kVariable);
@@ -635,6 +641,17 @@ Words HtmlTags()
                  true, false);
 }
 
+// A value without quotes (class=note): from the "=" to a blank or the end
+// of the tag. The "=" itself keeps the tag's colour.
+void UnquotedValue(const Builder& b, TSynRange* tag)
+{
+    TSynRange* v = b.TermRange(tag, "Значение", "=", kValue);
+    // A percent sign ends it, so that width=50% shows its number.
+    v->Delimiters = StrToCharSet("<>=\"'`%");
+    b.Numbers(v);
+    b.Keys(tag, "Тег", kTag, Words{"="});
+}
+
 // The inside of a tag: names, attributes, events with their script, values.
 void FillTag(const Builder& b, TSynRange* tag)
 {
@@ -656,6 +673,7 @@ void FillTag(const Builder& b, TSynRange* tag)
     }
     b.String(tag, "Значение", "\"", nullptr, false);
     b.String(tag, "Значение'", "'", nullptr, false);
+    UnquotedValue(b, tag);
     b.Keys(tag, "Теги", kTagName, HtmlTags());
     b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable") + QStringList{QStringLiteral("xmlns")}, true, true,
                                           HtmlTags()));
@@ -721,10 +739,16 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
     FillInternalSubset(b, doctype);
 
     const Builder php{kPhpPaper};
-    FillPhp(php, php.Range(root, "PHP", "<?", "?>", kCode));
+    // A server block is code wherever it stands: in a tag, an attribute
+    // value, a script's string; what held it goes on after its end.
+    TSynRange* phpBlock = php.Range(root, "PHP", "<?", "?>", kCode);
+    phpBlock->Rule.OpenInside = true;
+    FillPhp(php, phpBlock);
     if (full) {
         const Builder asp{kAspPaper};
-        FillVbs(asp, asp.Range(root, "ASP", "<%", "%>", kCode), true);
+        TSynRange* aspBlock = asp.Range(root, "ASP", "<%", "%>", kCode);
+        aspBlock->Rule.OpenInside = true;
+        FillVbs(asp, aspBlock, true);
     }
 
     // <script> and <style>: the tag is coloured as a tag; its ">" opens the
@@ -734,6 +758,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         b.Keys(t, "Атрибуты тега", kAttr, attrs);
         b.String(t, "Значение", "\"", nullptr, false);
         b.String(t, "Значение'", "'", nullptr, false);
+        UnquotedValue(b, t);
         TSynRange* code = b.Range(t, name, ">", close, kCode);
         code->Rule.AllowPredClose = true;
         return code;
@@ -753,6 +778,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
     } else {
         b.String(tag, "Значение", "\"", nullptr, false);
         b.String(tag, "Значение'", "'", nullptr, false);
+        UnquotedValue(b, tag);
         b.Keys(tag, "Теги", kTagName, HtmlTags());
         b.Keys(tag, "Атрибуты", kAttr, Clean(TableNames("AttributeTable"), true, true, HtmlTags()));
         b.Numbers(tag);
@@ -989,60 +1015,48 @@ std::unique_ptr<TSynUniSyn> Vrml()
 // Perl's quote-like operators, bare patterns and here-documents.
 void FillPerlQuotes(const Builder& b, TSynRange* root)
 {
-    struct Pair {
-        char open, close;
+    auto interpolate = [&](TSynRange* r) {
+        for (const char* sigil : {"$", "@"}) {
+            TSynRange* v = b.TermRange(r, "Переменная в строке", sigil, kVariable);
+            v->Delimiters = Without(v->Delimiters, "$@");
+        }
     };
-    const Pair pairs[] = {{'/', '/'}, {'{', '}'}, {'(', ')'}, {'[', ']'}, {'<', '>'},
-                          {'|', '|'}, {'!', '!'}, {'#', '#'}};
-    // One part: the text between the delimiters, which may span lines;
-    // bracketing delimiters nest.
-    for (const char* op : {"m", "qr", "q", "qq", "qw", "qx"}) {
-        const bool quote = op[0] == 'q' && op[1] != 'r';
-        for (const Pair& d : pairs) {
-            TSynRange* r = b.Range(root, quote ? "Строка q" : "Регулярное выражение", op + std::string(1, d.open),
-                                   std::string(1, d.close), kString);
-            r->Rule.OpenSymbol.LeftTermMode = 2;
-            b.Keys(r, "Escape", kEscape, Words{"\\\\", "\\" + std::string(1, d.close)});
-            if (d.open != d.close)
-                b.Range(r, "Вложенные скобки", std::string(1, d.open), std::string(1, d.close), kString);
-        }
-    }
-    // Substitution and transliteration have two parts; a scheme cannot
-    // count delimiters, so the operator runs to the end of its statement
-    // (an /x pattern may span lines).
-    for (const char* op : {"s", "tr", "y"}) {
-        for (const Pair& d : pairs) {
-            TSynRange* r = b.Range(root, "Регулярное выражение", op + std::string(1, d.open), ";", kString);
-            r->Rule.OpenSymbol.LeftTermMode = 2;
-            b.Keys(r, "Escape", kEscape, Words{"\\\\", "\\" + std::string(1, d.close), "\\;"});
-        }
-    }
-    // A bare /pattern/ where a pattern stands: after a binding operator or
-    // an opening parenthesis. (After a word such as split the word would
-    // lose its own colour, so those stay plain.)
-    for (const char* before : {"=~ ", "=~", "!~ ", "!~", "(", "( ", "&& ", "|| "}) {
-        TSynRange* r = b.Range(root, "Регулярное выражение", before + std::string("/"), "/", kString);
+    // The operator takes the character after it as its delimiter; a
+    // bracket closes with its pair and nests. Substitution and
+    // transliteration have two parts (s{a}{b}, s(a)[b], s/a/b/), and the
+    // flags after the last delimiter belong to the operator.
+    for (const char* op : {"m", "qr", "q", "qq", "qw", "qx", "s", "tr", "y"}) {
+        const std::string o(op);
+        const bool quote = o[0] == 'q' && o != "qr";
+        TSynRange* r = b.Range(root, quote ? "Строка q" : "Регулярное выражение", o, std::string(), kString);
         r->Rule.OpenSymbol.LeftTermMode = 2;
-        r->Rule.CloseOnEol = true;
-        b.Keys(r, "Escape", kEscape, Split("\\\\ \\/"));
+        r->Rule.OpenTakes = TOpenTakes::Delimiter;
+        if (o == "s" || o == "tr" || o == "y")
+            r->Rule.Parts = 2;
+        b.Keys(r, "Escape", kEscape, Split("\\\\ \\n \\t"));
+        if (o != "q" && o != "qw" && o != "tr" && o != "y")
+            interpolate(r);
     }
-    // Here-documents; as in PHP, the labels people use are spelled out.
-    for (const char* label : {"EOF", "END", "EOT", "EOM", "EOS", "EOD", "EOH", "HTML", "TEXT", "SQL", "USAGE", "HERE",
-                              "END_HTML", "END_TEXT", "END_SQL", "MSG", "DOC", "XML", "CODE", "HELP", "MESSAGE"}) {
-        for (const char* form : {"", "~"}) {
-            for (const char* quote : {"", "\"", "'"}) {
-                const std::string open = std::string("<<") + form + quote + label + quote;
-                TSynRange* r = b.Range(root, "Встроенный документ", open, label, kString);
-                r->Rule.OpenSymbol.LeftTermMode = 2;
-                r->Rule.CloseSymbol.StartLine = *form ? 2 : 1;
-                r->Rule.CloseSymbol.RightTermMode = 2;
-                if (*quote != '\'') {
-                    for (const char* sigil : {"$", "@"}) {
-                        TSynRange* v = b.TermRange(r, "Переменная в строке", sigil, kVariable);
-                        v->Delimiters = Without(v->Delimiters, "$@");
-                    }
-                }
-            }
+    // A bare /pattern/ where a term is expected: after an operator, a
+    // bracket, a comma, a word such as if or split, at the start of a line;
+    // after a term the slash divides. An /x pattern may span lines.
+    TSynRange* re = b.Range(root, "Регулярное выражение", "/", "/", kString);
+    re->Rule.OpenSymbol.NotAfterTerm = true;
+    b.Keys(re, "Escape", kEscape, Split("\\\\ \\/"));
+    interpolate(re);
+    // Here-documents: the label after << ends the text, which begins on
+    // the next line; <<~ lets the closing label be indented.
+    for (const char* form : {"<<", "<<~"}) {
+        for (const char* quote : {"", "\"", "'", " \"", " '"}) {
+            if (*form && std::string(form) == "<<~" && *quote == ' ')
+                continue;
+            TSynRange* r = b.Range(root, "Встроенный документ", std::string(form) + quote, std::string(1, '\0'), kString);
+            r->Rule.OpenSymbol.LeftTermMode = 2;
+            r->Rule.OpenTakes = TOpenTakes::Label;
+            r->Rule.StartOnNextLine = true;
+            r->Rule.CloseSymbol.StartLine = std::string(form) == "<<~" ? 2 : 1;
+            if (std::string(quote).find('\'') == std::string::npos)
+                interpolate(r);
         }
     }
 }
@@ -1091,8 +1105,18 @@ std::unique_ptr<TSynUniSyn> Perl()
         "and cmp continue default do else elsif eq for foreach ge given goto gt if isa last le local lt my ne "
         "next no not or our package q qq qr qw qx redo require return state sub unless until use when while "
         "x xor");
-    b.Keys(root, "Ключевые слова", kKeyword, keywords);
-    b.Keys(root, "Функции", kBuiltin, Clean(TableNames("PerlFuncTable"), false, false, keywords));
+    // After a keyword or a function Perl expects a term (split /,/, if
+    // /x/), except after the few functions that take no argument.
+    const Words nullary = Split("time times wait wantarray fork getppid getlogin break");
+    b.Keys(root, "Ключевые слова", kKeyword, keywords)->Operators = true;
+    b.Keys(root, "Функции", kBuiltin, Clean(TableNames("PerlFuncTable"), false, false, Join({keywords, nullary})))
+        ->Operators = true;
+    b.Keys(root, "Функции", kBuiltin, nullary);
+    // Punctuation variables, whose second character would otherwise open
+    // a string or a pattern ($/, $', $"), and the defined-or operator.
+    b.Keys(root, "Специальные переменные", kVariable,
+           Split("$/ $\\ $, $; $! $@ $& $' $\" $` $+ $. $0 $< $> $( $) $[ $] $| $- $% $= $~ $^ $: $? $^W"));
+    b.Keys(root, "Операторы", kCode, Split("// //="));
     b.Keys(root, "Дескрипторы", kObject, Split("ARGV ARGVOUT DATA STDERR STDIN STDOUT"));
     PerlNumbers(b, root);
     return h;
@@ -1202,6 +1226,8 @@ std::unique_ptr<TSynUniSyn> Java()
     b.Range(root, "Комментарий", "/*", "*/", kComment);
     b.LineRange(root, "Строчный комментарий", "//", kComment);
     b.String(root, "Строка", "\"", "\\\\ \\\" \\' \\n \\t \\r \\b \\f \\0", true);
+    // A text block spans lines up to its closing three quotes.
+    b.String(root, "Текстовый блок", "\"\"\"", "\\\\ \\\" \\' \\n \\t \\r \\b \\f \\0 \\s", false);
     b.String(root, "Символ", "'", "\\\\ \\\" \\' \\n \\t \\r \\b \\f \\0", true);
     TSynRange* ann = b.TermRange(root, "Аннотация", "@", kAnnotation);
     ann->Delimiters.reset('@');

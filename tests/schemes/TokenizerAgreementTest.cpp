@@ -1,0 +1,176 @@
+// Real files classed byte by byte as code, string or comment twice: by the
+// carried scheme the program picks for the file, and by the language's own
+// tokenizer (PHP's token_get_all, Perl's PPI, acorn; the small scripts in
+// tokenizers/ print one class letter a byte). Where the two differ is kept
+// beside each file as "<file>.classes", one run of differing bytes a line,
+// and was read against the file: what is left is a matter of taste (the
+// flags after a pattern, a variable inside a string) or a known limit.
+// ZKL_WRITE_GOLDEN=1 rewrites the lists; read their diff before committing.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <iostream>
+
+#include "highlight/SynUniHighlighter.h"
+
+using namespace zkl;
+
+namespace {
+
+struct AgreementCase {
+    const char* dir;
+    const char* file;
+    const char* scheme;    // the scheme the program picks for the file
+    const char* program;   // the language's tokenizer
+    const char* script;
+};
+
+const AgreementCase kCases[] = {
+    // PHP pages open with the HTML scheme; PHP judges the bytes of its blocks.
+    {"php", "wp-header.php", "HTML", "php", "php_classes.php"},
+    {"php", "wp-footer.php", "HTML", "php", "php_classes.php"},
+    {"php", "wp-searchform.php", "HTML", "php", "php_classes.php"},
+    {"php", "wp-site-nav.php", "HTML", "php", "php_classes.php"},
+    {"php", "Base32.php", "HTML", "php", "php_classes.php"},
+    {"php", "EnumMap.php", "HTML", "php", "php_classes.php"},
+    {"perl", "ParseWords.pm", "PERL", "perl", "perl_classes.pl"},
+    {"perl", "Wrap.pm", "PERL", "perl", "perl_classes.pl"},
+    {"perl", "Utilities.pm", "PERL", "perl", "perl_classes.pl"},
+    {"perl", "Collate.pm", "PERL", "perl", "perl_classes.pl"},
+    {"js", "underscore.js", "JS", "node", "js_classes.js"},
+    {"js", "searchtools.js", "JS", "node", "js_classes.js"},
+    {"debian", "doctools.js", "JS", "node", "js_classes.js"},
+    {"debian", "sidebar.js", "JS", "node", "js_classes.js"},
+};
+
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.dir << '/' << c.file; }
+
+// The class of a range of the carried schemes, by its name.
+char ClassOf(const QString& range)
+{
+    static const QStringList strings{
+        QStringLiteral("Строка"), QStringLiteral("Строка'"), QStringLiteral("Строка q"), QStringLiteral("Heredoc"),
+        QStringLiteral("Nowdoc"), QStringLiteral("Переменная в строке"), QStringLiteral("Регулярное выражение"),
+        QStringLiteral("Класс символов"), QStringLiteral("Встроенный документ"), QStringLiteral("Шаблон"),
+        QStringLiteral("Команда"), QStringLiteral("Текстовый блок"), QStringLiteral("Продолжение строки"),
+        QStringLiteral("Значение"), QStringLiteral("Значение'")};
+    static const QStringList comments{QStringLiteral("Комментарий"), QStringLiteral("Строчный комментарий"),
+                                      QStringLiteral("Документация"), QStringLiteral("Документация POD"),
+                                      QStringLiteral("Комментарий Rem")};
+    if (strings.contains(range))
+        return 's';
+    if (comments.contains(range))
+        return 'm';
+    return 'c';
+}
+
+// Our classes, one a byte: each token takes the class of the range it
+// belongs to (an open or close symbol the class of its range). The bytes
+// are handed over as they are, each one character of the scheme.
+QByteArray OurClasses(const QByteArray& text, const QString& schemeFile)
+{
+    TSynUniSyn h;
+    h.LoadFromFile(schemeFile);
+    h.ResetRange();
+    QByteArray out(text.size(), '-');
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        qsizetype len = end - start;
+        if (len > 0 && text[start + len - 1] == '\r')
+            --len;
+        h.SetLine(text.constData() + start, int(len));
+        while (!h.GetEol()) {
+            const char c = ClassOf(h.GetTokenRange()->Name);
+            for (int k = 0; k < h.GetTokenLen(); ++k)
+                out[start + h.GetTokenPos() + k] = c;
+            h.Next();
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Agreement : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(Agreement, OnlyReviewedBytesDifferFromTheLanguagesTokenizer)
+{
+    const AgreementCase c = GetParam();
+    const QString path = QStringLiteral(ZKL_SOURCE_DIR "/tests/data/%1/%2").arg(QLatin1String(c.dir), QLatin1String(c.file));
+    const QByteArray text = ReadAll(path);
+    ASSERT_FALSE(text.isEmpty()) << path.toStdString();
+
+    const QString program = QStandardPaths::findExecutable(QLatin1String(c.program));
+    ASSERT_FALSE(program.isEmpty()) << c.program << " is missing (deps.sh installs it)";
+    QProcess p;
+    p.start(program, {QStringLiteral(ZKL_SOURCE_DIR "/tests/schemes/tokenizers/") + QLatin1String(c.script), path});
+    ASSERT_TRUE(p.waitForFinished(60000)) << c.program << " did not finish";
+    const QByteArray theirs = p.readAllStandardOutput();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(theirs.size(), text.size()) << "the tokenizer classed another number of bytes";
+
+    const QByteArray ours =
+        OurClasses(text, QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(c.scheme)));
+
+    // Runs of differing bytes, blanks and line breaks aside: "line<TAB>
+    // ours/theirs<TAB>text".
+    QByteArray list;
+    qsizetype judged = 0, differ = 0;
+    int line = 1;
+    for (qsizetype i = 0; i < text.size();) {
+        const char ch = text[i];
+        const bool blank = ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+        if (blank || theirs[i] == '-') {
+            if (ch == '\n')
+                ++line;
+            ++i;
+            continue;
+        }
+        ++judged;
+        if (ours[i] == theirs[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && text[j] != '\n' && ours[j] == ours[i] && theirs[j] == theirs[i])
+            ++j;
+        for (qsizetype k = i; k < j; ++k)
+            if (text[k] != ' ' && text[k] != '\t' && text[k] != '\r')
+                ++differ, ++judged;
+        --judged;
+        list += QByteArray::number(line) + '\t' + ours[i] + '/' + theirs[i] + '\t' + text.mid(i, j - i).trimmed() + '\n';
+        i = j;
+    }
+    std::cout << c.dir << '/' << c.file << ": " << differ << " of " << judged << " bytes in another class ("
+              << (judged ? 100.0 * double(differ) / double(judged) : 0.0) << " %)\n";
+
+    const QString expectedPath = path + QStringLiteral(".classes");
+    if (qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN")) {
+        QSaveFile f(expectedPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(list);
+        ASSERT_TRUE(f.commit());
+    }
+    EXPECT_EQ(list.toStdString(), ReadAll(expectedPath).toStdString()) << expectedPath.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, Agreement, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n = std::string(info.param.dir) + "_" + info.param.file;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
+});
+
+} // namespace
