@@ -85,6 +85,17 @@ void Compare(benchmark::State& state, const QString& text, bool matchCase, bool 
         ours = t.nsecsElapsed() / 1e9;
         hits = app.hooks->lbFindInFiles->count();
         grep = Grep(args, &grepLines);
+        // The engine alone, on this thread, for where the time goes.
+        zkl::TFindInFilesRequest r;
+        r.SearchText = text;
+        r.MatchCase = matchCase;
+        r.RegExp = regExp;
+        r.InFolder = true;
+        r.Folder = Tree();
+        r.Mask = QStringLiteral("*.*");
+        t.restart();
+        zkl::TFindInFilesWorker::RunNow(r);
+        std::printf("  engine alone %.3f s\n", t.nsecsElapsed() / 1e9);
     }
     state.counters["program_s"] = ours;
     state.counters["grep_s"] = grep;

@@ -103,7 +103,7 @@ bool IsOnPseudoFileSystem(const QString& path)
 
 TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::atomic<bool>* cancel)
 {
-    out.clear();
+    out.resize(0); // keeps the buffer a caller reuses
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? TReadOutcome::Gone : TReadOutcome::Unreadable;
@@ -137,7 +137,7 @@ TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::at
     out.resize(length);
     ::close(fd);
     if (outcome != TReadOutcome::Read)
-        out.clear();
+        out.resize(0); // the buffer stays for the next file
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/FindInFiles.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QThread>
@@ -130,7 +131,7 @@ public:
             // unless the pattern looks at the subject's ends or asserts
             // what may not follow or precede, which a line search sees
             // differently.
-            static const QRegularExpression unsafe(QStringLiteral("\\[AzZG]|\\[1-9]|\(\?(?![:=]|<=)|\(\*"));
+            static const QRegularExpression unsafe(QStringLiteral("\\\\[AzZG]|\\\\[1-9]|\\(\\?(?![:=]|<=)|\\(\\*"));
             if (unsafe.match(t).hasMatch())
                 return;
             QRegularExpression::PatternOptions o =
@@ -269,14 +270,32 @@ TFindInFilesWorker::~TFindInFilesWorker()
 void TFindInFilesWorker::Start()
 {
     thread_ = QThread::create([this] {
-        QString last;
-        RunNow(request_, &cancel_, [&](int done, int total, const QVector<TFileHit>& hits) {
-            if (done == 0)
-                Q_EMIT listed(total);
-            if (!hits.isEmpty())
-                Q_EMIT hitsFound(hits);
-            Q_EMIT progress(done, total, hits.isEmpty() ? QString() : hits.last().Path);
+        // Hits and progress go over in batches a few times a second, not
+        // per file: waking the window's thread for each of ten thousand
+        // files costs more than the search.
+        QVector<TFileHit> batch;
+        int done = 0, total = 0, told = -1;
+        QElapsedTimer since;
+        since.start();
+        auto tell = [&] {
+            if (!batch.isEmpty())
+                Q_EMIT hitsFound(batch);
+            if (done != told)
+                Q_EMIT progress(done, total, batch.isEmpty() ? QString() : batch.last().Path);
+            batch.clear();
+            told = done;
+            since.restart();
+        };
+        RunNow(request_, &cancel_, [&](int d, int t, const QVector<TFileHit>& hits) {
+            if (d == 0)
+                Q_EMIT listed(t);
+            done = d;
+            total = t;
+            batch += hits;
+            if (since.elapsed() >= 50 || d == t)
+                tell();
         }, &skipped_);
+        tell();
     });
     connect(thread_, &QThread::finished, this, &TFindInFilesWorker::finished);
     thread_->start();

@@ -524,10 +524,11 @@ namespace {
 
 // A search of a folder, and what it could not read.
 QVector<TFileHit> SearchFolder(const QString& folder, const QString& text, TFindInFilesSkipped* skipped = nullptr,
-                               const std::function<void(int, int)>& step = {})
+                               const std::function<void(int, int)>& step = {}, bool regExp = false)
 {
     TFindInFilesRequest r;
     r.SearchText = text;
+    r.RegExp = regExp;
     r.MatchCase = true;
     r.InFolder = true;
     r.Folder = folder;
@@ -625,16 +626,20 @@ TEST(SearchTools, FindInFilesAgreesWithGrep)
 {
     struct Case {
         QString folder, text;
+        bool regExp = false;
     };
     std::vector<Case> cases{{QStringLiteral("/usr/include/linux"), QStringLiteral("struct")},
-                            {QStringLiteral("/usr/include/linux"), QStringLiteral("__u32 ")}};
+                            {QStringLiteral("/usr/include/linux"), QStringLiteral("__u32 ")},
+                            {QStringLiteral("/usr/include/linux"), QStringLiteral("^#define [A-Z]+_H$"), true},
+                            {QStringLiteral("/usr/include/linux"), QStringLiteral("__u(8|16)\\b"), true}};
     if (QFileInfo::exists(QStringLiteral("/usr/share/javascript/jquery/jquery.min.js")))
         cases.push_back({QStringLiteral("/usr/share/javascript/jquery"), QStringLiteral("isFunction")});
     for (const Case& c : cases) {
         if (!QFileInfo(c.folder).isDir())
             continue;
         QProcess grep;
-        grep.start(QStringLiteral("grep"), {QStringLiteral("-rnF"), QStringLiteral("--"), c.text, c.folder});
+        grep.start(QStringLiteral("grep"), {c.regExp ? QStringLiteral("-rnP") : QStringLiteral("-rnF"),
+                                            QStringLiteral("--"), c.text, c.folder});
         ASSERT_TRUE(grep.waitForFinished(120000));
         QSet<QString> expected;
         for (const QByteArray& line : grep.readAllStandardOutput().split('\n')) {
@@ -643,7 +648,8 @@ TEST(SearchTools, FindInFilesAgreesWithGrep)
                 expected << QString::fromLocal8Bit(f[0] + ':' + f[1]);
         }
         QVector<TFileHit> hits;
-        ASSERT_TRUE(EndsWithin(120, [&] { hits = SearchFolder(c.folder, c.text); })) << c.folder.toStdString();
+        ASSERT_TRUE(EndsWithin(120, [&] { hits = SearchFolder(c.folder, c.text, nullptr, {}, c.regExp); }))
+            << c.folder.toStdString();
         QSet<QString> found;
         for (const TFileHit& h : hits)
             found << h.Path + QLatin1Char(':') + QString::number(h.Line);
