@@ -200,7 +200,7 @@ private:
 
 QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const std::atomic<bool>* cancel,
                                              const std::function<void(int, int, const QVector<TFileHit>&)>& step,
-                                             TFindInFilesSkipped* skipped)
+                                             TFindInFilesSkipped* skipped, bool keepHits)
 {
     QVector<TFileHit> all;
     TFindInFilesSkipped none;
@@ -216,7 +216,8 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
             if (cancel && *cancel)
                 break;
             const auto hits = HitsOfText(r.DocNames[i], r.DocTexts[i], pattern, len, FitHitLine, cancel);
-            all += hits;
+            if (keepHits)
+                all += hits;
             if (step)
                 step(i + 1, int(r.DocNames.size()), hits);
         }
@@ -238,7 +239,8 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
                 const QString text = DecodeFileText(bytes);
                 if (prefilter.MayHold(text)) {
                     hits = HitsOfText(files[i], text, pattern, len, FitHitLine, cancel);
-                    all += hits;
+                    if (keepHits)
+                        all += hits;
                 }
             }
             break;
@@ -294,7 +296,7 @@ void TFindInFilesWorker::Start()
             batch += hits;
             if (since.elapsed() >= 50 || d == t)
                 tell();
-        }, &skipped_);
+        }, &skipped_, false);
         tell();
     });
     connect(thread_, &QThread::finished, this, &TFindInFilesWorker::finished);

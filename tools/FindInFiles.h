@@ -85,10 +85,11 @@ public:
     bool IsRunning() const;
     // Blocks until the thread has ended.
     void Wait();
-    // Synchronous run on the calling thread (benchmarks, tests).
+    // Synchronous run on the calling thread (benchmarks, tests); without
+    // `keepHits` the hits only go to `step`.
     static QVector<TFileHit> RunNow(const TFindInFilesRequest& request, const std::atomic<bool>* cancel = nullptr,
                                     const std::function<void(int done, int total, const QVector<TFileHit>&)>& step = {},
-                                    TFindInFilesSkipped* skipped = nullptr);
+                                    TFindInFilesSkipped* skipped = nullptr, bool keepHits = true);
     // What the last run could not read (valid once it has finished).
     TFindInFilesSkipped Skipped() const { return skipped_; }
 

@@ -288,6 +288,8 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
         return;
     }
     busy_ = true;
+    // Disabling the window takes the focus away; it goes back afterwards.
+    const QPointer<QWidget> hadFocus = QApplication::focusWidget();
     FindInFilesCancel = false;
     lbFindInFiles->clear();
     main_->ShowDockPanel(main_->dpFindInFiles, 1);
@@ -371,6 +373,13 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
                              {QString::number(skipped.Files), QString::number(skipped.Folders)});
     if (!report.isEmpty())
         ShowMessage(MsgKind::Information, report.join(QStringLiteral("\n\r")), MsgButtons::Ok, main_);
+    // The progress window took the activation with it.
+    if (!QApplication::activeWindow())
+        main_->activateWindow();
+    if (hadFocus && hadFocus->isVisible())
+        hadFocus->setFocus();
+    else if (TfmEditor* w = main_->ActiveDocWindow())
+        w->seEditor->setFocus();
 }
 
 void TToolHooks::dxGoClick()

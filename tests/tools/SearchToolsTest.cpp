@@ -391,8 +391,14 @@ TEST_F(SearchWindowTest, QuittingWhileFindInFilesRunsIsRefused)
         busyInside = h->Busy();
         closedInside = main_->close();
     });
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    Editor()->setFocus();
     MessageRecorder boxes;
     h->RunFindInFiles(false, QString());
+    // The window was disabled while it ran; the next key goes to the document.
+    EXPECT_EQ(main_->focusWidget(), Editor());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Editor(); }, 2000));
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(closedInside);
     EXPECT_TRUE(main_->isVisible());
