@@ -6,7 +6,7 @@ ZKL_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqscintilla2-qt6-dev
   libsqlite3-dev libjpeg62-turbo-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  tidy php-cli perl poppler-utils
+  tidy php-cli perl poppler-utils libjs-jquery
   libppi-perl nodejs node-acorn
   xvfb xauth breeze-icon-theme libqt6svg6 fonts-liberation fonts-dejavu-core
   qt6-translations-l10n

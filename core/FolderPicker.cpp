@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "core/SafeFileDialog.h"
+
 namespace zkl {
 
 TBrowseFolder::TBrowseFolder(QObject* owner)
@@ -65,6 +67,7 @@ bool TBrowseFolder::ExecuteBrowse()
     dlg.setOption(QFileDialog::ShowDirsOnly, ViewFlags.testFlag(TBrowseViewFlag::bvFileSysDirsOnly));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    KeepFileDialogFromReadingFiles(dlg);
 
     const QString start = StartFolder(Directory);
     if (!start.isEmpty() && QFileInfo(start).isDir())

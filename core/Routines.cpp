@@ -18,11 +18,15 @@
 #include <QSysInfo>
 #include <Qsci/qsciscintilla.h>
 
+#include <dirent.h>
 #include <grp.h>
+#include <algorithm>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/Constants.h"
+#include "core/FileWalk.h"
 #include "platform/Registry.h"
 
 namespace zkl {
@@ -589,31 +593,66 @@ struct FolderId {
 };
 size_t qHash(const FolderId& id, size_t seed = 0) { return qHashMulti(seed, id.dev, id.ino); }
 
-void FindFilesIn(const QString& folder, QStringList& list, const QString& ext, bool recurse,
-                 QSet<FolderId>& seen, const std::function<bool()>& stop)
+struct WalkState {
+    const QString& ext;
+    bool recurse;
+    QSet<FolderId> seen;
+    const std::function<bool()>& stop;
+    TPseudoFileSystems pseudo;
+    int unreadable = 0;
+};
+
+void FindFilesIn(const QString& folder, QStringList& list, WalkState& w)
 {
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-        if (stop())
+    const QByteArray encoded = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir) {
+        ++w.unreadable;
+        return;
+    }
+    // One pass over the entries; the kind the folder tells spares a stat
+    // of every plain file.
+    struct Entry {
+        QByteArray name;
+        unsigned char type;
+    };
+    std::vector<Entry> entries;
+    while (const dirent* d = ::readdir(dir)) {
+        if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
+            continue;
+        entries.push_back(Entry{QByteArray(d->d_name), d->d_type});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    const QByteArray prefix = (folder.isEmpty() ? QByteArray() : encoded) + '/';
+    for (const Entry& e : entries) {
+        if (w.stop())
             return;
-        const QString full = folder + QLatin1Char('/') + name;
+        const QByteArray fullBytes = prefix + e.name;
+        bool isDir = e.type == DT_DIR, isReg = e.type == DT_REG;
         struct stat sb {};
-        if (::stat(QFile::encodeName(full).constData(), &sb) != 0)
-            continue; // a broken link
-        if (S_ISDIR(sb.st_mode)) {
-            if (!recurse)
+        if (isDir || !isReg) {
+            if (::stat(fullBytes.constData(), &sb) != 0)
+                continue; // a broken link
+            isDir = S_ISDIR(sb.st_mode);
+            isReg = S_ISREG(sb.st_mode);
+        }
+        if (isDir) {
+            if (!w.recurse)
                 continue;
             const FolderId id{sb.st_dev, sb.st_ino};
-            if (seen.contains(id))
+            if (w.seen.contains(id))
                 continue; // a link back into a folder already searched
-            seen.insert(id);
-            FindFilesIn(full, list, ext, recurse, seen, stop);
-        } else if (S_ISREG(sb.st_mode)) {
+            w.seen.insert(id);
+            if (w.pseudo.Contains(fullBytes, sb.st_dev))
+                continue; // /proc, /sys, /dev and their kind hold no files to search
+            FindFilesIn(QFile::decodeName(fullBytes), list, w);
+        } else if (isReg) {
             // Devices, pipes and sockets would block a reader: regular files only.
+            const QString name = QFile::decodeName(e.name);
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            if (ext.isEmpty() || (dot >= 0 && name.mid(dot).compare(ext, Qt::CaseInsensitive) == 0))
-                list.append(full);
+            if (w.ext.isEmpty() || (dot >= 0 && QStringView(name).mid(dot).compare(w.ext, Qt::CaseInsensitive) == 0))
+                list.append(QFile::decodeName(fullBytes));
         }
     }
 }
@@ -621,7 +660,7 @@ void FindFilesIn(const QString& folder, QStringList& list, const QString& ext, b
 } // namespace
 
 QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool recurse,
-                              const std::function<bool()>& stop)
+                              const std::function<bool()>& stop, int* unreadableFolders)
 {
     QStringList list;
     const QString m = mask.contains(QLatin1Char('.')) ? mask : QStringLiteral("*.*");
@@ -630,10 +669,14 @@ QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool r
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     struct stat sb {};
-    if (::stat(QFile::encodeName(root).constData(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+    const QByteArray rootBytes = QFile::encodeName(root);
+    if (::stat(rootBytes.constData(), &sb) != 0 || !S_ISDIR(sb.st_mode))
         return list;
-    QSet<FolderId> seen{FolderId{sb.st_dev, sb.st_ino}};
-    FindFilesIn(root == QLatin1String("/") ? QString() : root, list, ext, recurse, seen, stop);
+    WalkState w{ext, recurse, {FolderId{sb.st_dev, sb.st_ino}}, stop, {}, 0};
+    if (!w.pseudo.Contains(rootBytes, sb.st_dev))
+        FindFilesIn(root == QLatin1String("/") ? QString() : root, list, w);
+    if (unreadableFolders)
+        *unreadableFolders = w.unreadable;
     return list;
 }
 
@@ -658,20 +701,45 @@ int TextWidthPx(const QString& text, const QString& fontName, bool bold, bool pa
     return QFontMetrics(font).horizontalAdvance(text) + (pad ? 10 : 0);
 }
 
+QString FitPrefixWithEllipsis(const QString& text, int width, const std::function<int(QStringView)>& measure)
+{
+    if (TrimText(text).isEmpty())
+        return text;
+    // The design drops three characters at a time until the text fits;
+    // the same cut is found by halving, measuring only prefixes of about
+    // the kept length (a minified line is 100 K characters).
+    const int limit = width > 10 ? width - 10 : width;
+    const qsizetype n = text.size();
+    const qsizetype jMax = n >= 4 ? (n - 4) / 3 + 1 : 0; // chops while 4 or more are left
+    auto fits = [&](qsizetype j) { return measure(QStringView(text).left(n - 3 * j)) <= limit; };
+    qsizetype lo = 0; // lo: the first candidate not yet known to be too wide
+    const qsizetype cap = 4 * qsizetype(qMax(limit, 0)) + 16;
+    if (n > cap) {
+        const qsizetype j0 = qMin(jMax, (n - cap + 2) / 3);
+        if (!fits(j0))
+            lo = j0 + 1;
+    }
+    qsizetype j = -1;
+    if (lo <= jMax && fits(lo)) {
+        j = lo;
+    } else if (lo < jMax && fits(jMax)) {
+        qsizetype a = lo, b = jMax; // a too wide, b fits
+        while (b - a > 1) {
+            const qsizetype m = a + (b - a) / 2;
+            (fits(m) ? b : a) = m;
+        }
+        j = b;
+    }
+    if (j == 0)
+        return text;
+    if (j < 0) // nothing fits: the shortest cut, without "..."
+        return text.left(n - 3 * jMax);
+    return text.left(n - 3 * j) + QLatin1String("...");
+}
+
 QString FitTextWithEllipsis(const QString& text, int width)
 {
-    QString s = text;
-    if (TrimText(s).isEmpty())
-        return s;
-    const int limit = width > 10 ? width - 10 : width;
-    bool removed = false;
-    while (DefaultTextWidth(s) > limit && s.size() >= 4) {
-        s.chop(3);
-        removed = true;
-    }
-    if (removed && DefaultTextWidth(s) <= limit)
-        s += QLatin1String("...");
-    return s;
+    return FitPrefixWithEllipsis(text, width, [](QStringView t) { return DefaultTextWidth(t.toString()); });
 }
 
 QString ShortenPathOnce(const QString& path)

@@ -128,15 +128,19 @@ inline bool& FindInFilesCancel = FileSearchCancelled;
 // whose extension matches the mask. Directory links are followed, never
 // into a folder already searched.
 void FindFiles(const QString& folder, QStringList& list, const QString& mask, bool recurse);
-// The same walk for any thread: `stop` is asked before each entry.
+// The same walk for any thread: `stop` is asked before each entry. The
+// kernel's pseudo file systems (/proc, /sys, /dev, ...) are never entered;
+// `unreadableFolders` gets the number of folders that could not be listed.
 QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool recurse,
-                              const std::function<bool()>& stop);
+                              const std::function<bool()>& stop, int* unreadableFolders = nullptr);
 
 // ---- pixel fitting ----
 
 int TextWidthPx(const QString& text, const QString& fontName = QString(), bool bold = false,
                 bool pad = false);
 QString FitTextWithEllipsis(const QString& text, int width);
+// The same cut with any measure of a text's width in pixels.
+QString FitPrefixWithEllipsis(const QString& text, int width, const std::function<int(QStringView)>& measure);
 QString ShortenPathOnce(const QString& path);
 QString FitPathToWidth(const QString& path, int width);
 

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <cstring>
+
 #include <array>
 
 namespace zkl {
@@ -283,6 +285,14 @@ bool IsValidUtf8(const QByteArray& bytes, bool* nonAscii)
     for (qsizetype i = 0; i < n;) {
         if (s[i] < 0x80) {
             ++i;
+            // Plain ASCII runs go eight bytes at a time.
+            while (i + 8 <= n) {
+                quint64 w;
+                std::memcpy(&w, s + i, 8);
+                if (w & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
             continue;
         }
         high = true;
@@ -312,10 +322,13 @@ bool IsUtf8FileText(const QByteArray& bytes, bool* bom)
 
 QString DecodeFileText(const QByteArray& bytes)
 {
-    bool bom = false;
-    if (!IsUtf8FileText(bytes, &bom))
-        return DecodeCp1251(bytes);
-    return QString::fromUtf8(bom ? bytes.mid(3) : bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    bool nonAscii = false;
+    const bool utf8 = IsValidUtf8(bytes, &nonAscii);
+    if (!nonAscii) // plain ASCII reads the same in either code page
+        return QString::fromLatin1(bytes);
+    return utf8 ? QString::fromUtf8(bytes) : DecodeCp1251(bytes);
 }
 
 } // namespace zkl

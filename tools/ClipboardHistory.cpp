@@ -1,10 +1,16 @@
 #include "tools/ClipboardHistory.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QMimeData>
 #include <QSaveFile>
+#include <Qsci/qsciscintillabase.h>
 
 #include "core/Routines.h"
 #include "platform/CodePage.h"
@@ -105,19 +111,76 @@ TClipboardHistory::TClipboardHistory(QWidget* parent) : QListWidget(parent)
     };
     connect(this, &QListWidget::itemClicked, this, insert);
     connect(this, &QListWidget::itemActivated, this, insert);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
 }
 
 bool TClipboardHistory::Store()
 {
     if (!Writable || !Writable())
         return false;
-    // What a run that did not end normally left behind goes first: the
-    // history starts empty in every run.
-    if (!purged_) {
-        purged_ = true;
-        ClearClipStore();
-    }
+    PurgeLeftovers();
     return true;
+}
+
+void TClipboardHistory::PurgeLeftovers()
+{
+    // What a run that did not end normally left behind goes: the history
+    // starts empty in every run.
+    if (purged_ || !Writable || !Writable())
+        return;
+    purged_ = true;
+    ClearClipStore();
+}
+
+namespace {
+bool IsEditorSource(const QObject* source)
+{
+    for (const QObject* o = source; o; o = o->parent())
+        if (qobject_cast<const QsciScintillaBase*>(o))
+            return true;
+    return false;
+}
+} // namespace
+
+bool TClipboardHistory::TakeDrop(const QMimeData* data, const QObject* source)
+{
+    if (!data || !data->hasText() || !IsEditorSource(source))
+        return false;
+    QApplication::clipboard()->setText(data->text());
+    return true;
+}
+
+void TClipboardHistory::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (IsEditorSource(event->source()) && event->mimeData()->hasText()) {
+        // A copy: the editor keeps its text.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TClipboardHistory::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (IsEditorSource(event->source())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TClipboardHistory::dropEvent(QDropEvent* event)
+{
+    if (TakeDrop(event->mimeData(), event->source())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
 }
 
 QStringList TClipboardHistory::Texts() const

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+class QMimeData;
+
 namespace zkl {
 
 struct TClipboardCheck {
@@ -58,6 +60,18 @@ public:
     // Inserts an entry's text into the active document.
     std::function<void(const QString& text)> InsertText;
     TClipboardCheck Check;
+    // Deletes what a run that did not end normally left in the store; once
+    // a run, while entry files may be written.
+    void PurgeLeftovers();
+    // An editor's selection dropped on the list goes to the clipboard (and
+    // from there into the history); a drag from anywhere else is refused.
+    // False when refused.
+    bool TakeDrop(const QMimeData* data, const QObject* source);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void DeleteEntry(int index);

@@ -1,8 +1,12 @@
 #include "tools/EditorSearch.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <memory>
 
 #include "core/editor/SynEdit.h"
+#include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 
 namespace zkl {
@@ -37,9 +41,86 @@ unsigned SearchOptions(const TSearchSettings& s, bool replace, bool backward)
     return o;
 }
 
+namespace {
+int g_progressDelayMs = 300;
+} // namespace
+
+void SetReplaceProgressDelay(int ms)
+{
+    g_progressDelayMs = qMax(0, ms);
+}
+
+namespace {
+
+// A Windows-1251 document cannot take a replacement that holds a character
+// outside that code page: said once, before anything is replaced (a refusal
+// per hit would stack one box per hit).
+bool RefuseUnholdableReplacement(TSynEdit* editor, const TSearchSettings& s, QWidget* parent)
+{
+    if (editor->Encoding() != TTextEncoding::Cp1251 || s.ReplaceText == s.SearchText)
+        return false;
+    qsizetype bad = -1;
+    EncodeCp1251(s.ReplaceText, &bad);
+    if (bad < 0)
+        return false;
+    const QString& t = s.ReplaceText;
+    const bool pair = t.at(bad).isHighSurrogate() && bad + 1 < t.size() && t.at(bad + 1).isLowSurrogate();
+    ShowMessage(MsgKind::Warning,
+                FormatText(QStringLiteral("Символ \"%s\" замены \"%s\" нельзя записать в кодировке Windows-1251, в "
+                                          "которой сохраняется этот документ!\n\rЗамена не выполнена."),
+                           {t.mid(bad, pair ? 2 : 1), t}),
+                MsgButtons::Ok, parent);
+    return true;
+}
+
+// Puts every edit of a replace-all into the editor in one forward pass,
+// with a progress window on long runs that can stop it (what is done
+// stays, as with a cancel in the confirmation box).
+qsizetype ApplyEdits(TSynEdit* editor, std::vector<TReplaceEdit>& edits, QWidget* parent)
+{
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock, sinceEvents;
+    clock.start();
+    sinceEvents.start();
+    const QString lineBreak = editor->LineBreak();
+    qsizetype shift = 0;
+    for (size_t i = 0; i < edits.size(); ++i) {
+        TReplaceEdit& e = edits[i];
+        e.With = NormalizeLineBreaks(e.With, lineBreak);
+        editor->Select(int(e.Start + shift), int(e.Length));
+        editor->SetSelText(e.With);
+        shift += e.With.size() - e.Length;
+        if ((i & 63) != 63 || sinceEvents.elapsed() < qMin(50, g_progressDelayMs))
+            continue;
+        if (!progress && clock.elapsed() >= g_progressDelayMs) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Замена текста..."), QStringLiteral("&Отмена"),
+                                                         0, int(edits.size()), parent);
+            progress->setObjectName(QStringLiteral("fmReplaceProgress"));
+            progress->setWindowTitle(QStringLiteral("Замена текста"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->show();
+        }
+        if (progress) {
+            progress->setLabelText(FormatText(QStringLiteral("Заменено %s из %s"),
+                                              {QString::number(i + 1), QString::number(edits.size())}));
+            progress->setValue(int(i + 1));
+        }
+        QCoreApplication::processEvents();
+        sinceEvents.restart();
+        if (progress && progress->wasCanceled())
+            return qsizetype(i + 1);
+    }
+    return qsizetype(edits.size());
+}
+
+} // namespace
+
 int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward, QWidget* mainWindow)
 {
     if (!editor)
+        return 0;
+    if (replace && !s.SearchText.isEmpty() && RefuseUnholdableReplacement(editor, s, mainWindow))
         return 0;
     QString text = editor->Text();
     TSearchRun run;
@@ -87,6 +168,7 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
             return text.mid(start, length);
         return inserted;
     };
+    run.ApplyAll = [&](std::vector<TReplaceEdit>& edits) { return ApplyEdits(editor, edits, mainWindow); };
     if (replace)
         editor->beginUndoAction();
     const TSearchResult r = SearchReplace(text, run);

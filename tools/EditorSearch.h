@@ -17,6 +17,10 @@ class TSynEdit;
 using ConfirmReplaceHook = std::function<TReplaceAction(const QString& replacement)>;
 ConfirmReplaceHook SetConfirmReplaceHook(ConfirmReplaceHook hook);
 
+// A replace-all that runs longer than this shows its progress window (tests
+// make it 0).
+void SetReplaceProgressDelay(int ms);
+
 // One find (replace off) or replace run over the editor with the search
 // state; `mainWindow` gives the area the confirmation box is placed in and
 // parents the messages. Returns the number of hits reached.

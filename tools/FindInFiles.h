@@ -43,7 +43,13 @@ QByteArray HitListBytes(const QStringList& itemTexts);
 // and sockets never; a link to a folder already listed is not entered
 // again. Stops when `cancel` comes on.
 QStringList ListSearchFiles(const QString& folder, const QString& mask, bool recurse,
-                            const std::atomic<bool>* cancel = nullptr);
+                            const std::atomic<bool>* cancel = nullptr, int* unreadableFolders = nullptr);
+
+// What a run could not read, told at its end.
+struct TFindInFilesSkipped {
+    int Files = 0;
+    int Folders = 0;
+};
 
 struct TFindInFilesRequest {
     QString SearchText;
@@ -58,7 +64,13 @@ struct TFindInFilesRequest {
 
 // The hits of one text, made into items.
 QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
-                             int searchLength, const std::function<QString(const QString&, int)>& fit);
+                             int searchLength, const std::function<QString(const QString&, int)>& fit,
+                             const std::atomic<bool>* cancel = nullptr);
+
+// A hit's line cut to `width` pixels of the application font, ending with
+// "..." (the item text of a long line); measured without a widget, so any
+// thread may call it, in time proportional to what is kept.
+QString FitHitLine(const QString& text, int width);
 
 // Runs a request on a thread of its own. Signals arrive queued on the
 // thread that made the worker.
@@ -73,9 +85,13 @@ public:
     bool IsRunning() const;
     // Blocks until the thread has ended.
     void Wait();
-    // Synchronous run on the calling thread (benchmarks, tests).
+    // Synchronous run on the calling thread (benchmarks, tests); without
+    // `keepHits` the hits only go to `step`.
     static QVector<TFileHit> RunNow(const TFindInFilesRequest& request, const std::atomic<bool>* cancel = nullptr,
-                                    const std::function<void(int done, int total, const QVector<TFileHit>&)>& step = {});
+                                    const std::function<void(int done, int total, const QVector<TFileHit>&)>& step = {},
+                                    TFindInFilesSkipped* skipped = nullptr, bool keepHits = true);
+    // What the last run could not read (valid once it has finished).
+    TFindInFilesSkipped Skipped() const { return skipped_; }
 
 Q_SIGNALS:
     void listed(int total);
@@ -86,6 +102,7 @@ Q_SIGNALS:
 private:
     TFindInFilesRequest request_;
     std::atomic<bool> cancel_{false};
+    TFindInFilesSkipped skipped_;
     class QThread* thread_ = nullptr;
 };
 

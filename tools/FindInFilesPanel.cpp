@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QStyledItemDelegate>
 
+#include "core/SafeFileDialog.h"
 #include "platform/MessageBox.h"
 
 namespace zkl {
@@ -67,8 +68,13 @@ TFindInFilesList::TFindInFilesList(QWidget* parent) : QListWidget(parent)
     connect(this, &QListWidget::itemClicked, this, open);
     connect(this, &QListWidget::itemActivated, this, open);
     AskSaveName = [this] {
-        QString filter = QStringLiteral("Текстовые файлы (*.txt)");
-        return QFileDialog::getSaveFileName(this, QString(), QString(), filter, &filter);
+        QFileDialog dlg(this);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setNameFilter(QStringLiteral("Текстовые файлы (*.txt)"));
+        KeepFileDialogFromReadingFiles(dlg);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                 : QString();
     };
 }
 

@@ -47,6 +47,11 @@ int LineMarkKindAt(QsciScintilla* e, int line)
     return 0;
 }
 
+int NextMarkedLine(QsciScintilla* e, int from, unsigned mask)
+{
+    return e ? int(e->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, from, mask)) : -1;
+}
+
 static void SetLineMark(QsciScintilla* e, int line, int kind)
 {
     for (int k = mkPointer; k <= mkError; ++k)
@@ -61,15 +66,13 @@ void AddImageMark(QsciScintilla* e, int kind)
         return;
     int caretLine = 0, col = 0;
     e->getCursorPosition(&caretLine, &col);
-    const int lines = e->lines();
-    for (int line = 0; line < lines; ++line) {
-        const unsigned m = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
-        const bool bookmark = m & kBookmarkMask;
-        if (line == caretLine)
-            SetLineMark(e, line, bookmark ? kind : 0);
-        else if (!bookmark && (m & kLineMarkMask))
+    const unsigned caretMarks = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, caretLine));
+    SetLineMark(e, caretLine, (caretMarks & kBookmarkMask) ? kind : 0);
+    // Orphans: only lines that carry a line mark are visited, found by the
+    // component's own marker search.
+    for (int line = NextMarkedLine(e, 0, kLineMarkMask); line >= 0; line = NextMarkedLine(e, line + 1, kLineMarkMask))
+        if (!(unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & kBookmarkMask))
             SetLineMark(e, line, 0);
-    }
     e->viewport()->update();
 }
 
@@ -86,12 +89,9 @@ void ToggleLineMark(QsciScintilla* e, int line, int kind,
         }
         SetLineMark(e, line, kind);
     } else {
-        unsigned used = 0;
-        for (int l = 0; l < e->lines(); ++l)
-            used |= unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, l)) & kBookmarkMask;
         int n = 9;
         for (int i = 0; i < 10; ++i)
-            if (!(used & (1u << i))) {
+            if (NextMarkedLine(e, 0, 1u << i) < 0) {
                 n = i;
                 break;
             }
@@ -132,8 +132,7 @@ void NormalizeLineMarks(QsciScintilla* e)
     if (!e)
         return;
     // Only marked lines are visited.
-    for (int line = int(e->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, 0, kLineMarkMask)); line >= 0;
-         line = int(e->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, line + 1, kLineMarkMask))) {
+    for (int line = NextMarkedLine(e, 0, kLineMarkMask); line >= 0; line = NextMarkedLine(e, line + 1, kLineMarkMask)) {
         const unsigned m = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
         const int keep = (m & kBookmarkMask) ? LineMarkKindAt(e, line) : 0;
         for (int k = mkPointer; k <= mkError; ++k)

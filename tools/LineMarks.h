@@ -30,6 +30,10 @@ void DefineLineMarkers(QsciScintilla* editor);
 // lines without a bookmark go.
 void AddImageMark(QsciScintilla* editor, int kind);
 
+// The first 0-based line at or after `from` holding a marker of `mask`,
+// -1 when none: the component's own search, so commands never walk every line.
+int NextMarkedLine(QsciScintilla* editor, int from, unsigned mask);
+
 // Line mark kind on a 0-based line, 0 for none.
 int LineMarkKindAt(QsciScintilla* editor, int line);
 

@@ -186,6 +186,10 @@ void TfmSearch::tcSearchChange(int index)
     gbDirGroup->setVisible(files);
     // The design's heights, or more when the fonts here need it.
     const int designed = files ? 394 : 330 + (IsReplace() ? 50 : 0);
+    // The layout takes the hidden group out now, not at its next turn, so
+    // the minimum it sets no longer holds the second tab's height.
+    if (layout())
+        layout()->activate();
     resize(qMax(width(), 420), qMax(designed, minimumSizeHint().height()));
     if (isVisible() && peSearchText->isEnabled())
         peSearchText->setFocus();
@@ -358,7 +362,14 @@ void TfmConfirmReplace::PlaceNearMatch(const QRect& area, int x, int lineTop, in
                                        const QString& replacement)
 {
     lbText->setText(FormatText(QStringLiteral("Заменить этот текст на \"%s\"?"), {replacement}));
-    move(zkl::PlaceNearMatch(area, x, lineTop, lineBottom, frameGeometry().size()));
+    // Before its first showing the box has no frame yet, and its size
+    // leaves out the title bar: the frame of the window it stands over
+    // tells what the window manager will add.
+    QSize outer = frameGeometry().size();
+    if (outer == size())
+        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+            outer += owner->frameGeometry().size() - owner->size();
+    move(zkl::PlaceNearMatch(area, x, lineTop, lineBottom, outer));
 }
 
 } // namespace zkl

@@ -48,6 +48,23 @@ bool InsideCrLf(const QString& t, qsizetype pos)
     return pos > 0 && pos < t.size() && t[pos - 1] == u'\r' && t[pos] == u'\n';
 }
 
+// No lone surrogate: what the regular expression engine may be given unchecked.
+bool IsValidUtf16(const QString& s)
+{
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsSearchWordChar(QChar c)
@@ -55,7 +72,7 @@ bool IsSearchWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-TSearchPattern::TSearchPattern(const QString& text, bool regExp, bool matchCase, bool wholeWords)
+TSearchPattern::TSearchPattern(const QString& text, bool regExp, bool matchCase, bool wholeWords, bool nonEmptyOnly)
     : text_(text), regExp_(regExp), matchCase_(matchCase), wholeWords_(wholeWords)
 {
     if (regExp_) {
@@ -63,7 +80,9 @@ TSearchPattern::TSearchPattern(const QString& text, bool regExp, bool matchCase,
         QRegularExpression::PatternOptions o = QRegularExpression::UseUnicodePropertiesOption;
         if (!matchCase_)
             o |= QRegularExpression::CaseInsensitiveOption;
-        re_ = QRegularExpression(text_, o);
+        // The engine's own start option: "q*" then finds runs of q, not an
+        // empty text at every character.
+        re_ = QRegularExpression(nonEmptyOnly ? QStringLiteral("(*NOTEMPTY)") + text_ : text_, o);
     }
 }
 
@@ -78,8 +97,10 @@ QString TSearchPattern::ErrorString() const
 }
 
 bool TSearchPattern::FindInLine(const QString& line, qsizetype from, qsizetype to, qsizetype skipEmptyAt,
-                                qsizetype& start, qsizetype& length, QStringList* captures) const
+                                qsizetype& start, qsizetype& length, QStringList* captures, bool checkedLine) const
 {
+    const QRegularExpression::MatchOptions mo =
+        checkedLine ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
     if (text_.isEmpty() || !IsValid())
         return false;
     const Qt::CaseSensitivity cs = matchCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -88,7 +109,7 @@ bool TSearchPattern::FindInLine(const QString& line, qsizetype from, qsizetype t
         qsizetype st = -1, ln = 0;
         QRegularExpressionMatch m;
         if (regExp_) {
-            m = re_.match(line, off);
+            m = re_.match(line, off, QRegularExpression::NormalMatch, mo);
             if (!m.hasMatch())
                 return false;
             st = m.capturedStart();
@@ -243,6 +264,130 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
     return true;
 }
 
+void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype from, qsizetype to,
+                qsizetype skipEmptyAt, bool captures, const std::function<bool(const TSearchHit&)>& take,
+                const std::atomic<bool>* cancel)
+{
+    if (pattern.IsEmpty() || !pattern.IsValid())
+        return;
+    to = qBound<qsizetype>(0, to, text.size());
+    from = qBound<qsizetype>(0, from, to);
+    TSearchHit hit;
+    const QString& needle = pattern.Text();
+    if (!pattern.IsRegExp() && !needle.contains(u'\n') && !needle.contains(u'\r')) {
+        // A plain text cannot span lines: one pass over the whole text.
+        const Qt::CaseSensitivity cs = pattern.MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype n = needle.size();
+        qsizetype pos = from;
+        for (qsizetype at = text.indexOf(needle, pos, cs); at >= 0 && at + n <= to; at = text.indexOf(needle, pos, cs)) {
+            pos = at + 1;
+            if (pattern.WholeWords() && ((at > 0 && IsSearchWordChar(text[at - 1]))
+                                         || (at + n < text.size() && IsSearchWordChar(text[at + n]))))
+                continue;
+            hit.Start = at;
+            hit.Length = n;
+            hit.LineStart = -1;
+            hit.LineEnd = -1;
+            if (captures)
+                hit.Captures = QStringList{text.mid(at, n)};
+            if (!take(hit))
+                return;
+            pos = at + n;
+            if (cancel && *cancel)
+                return;
+        }
+        return;
+    }
+    qsizetype pos = from;
+    if (InsideCrLf(text, pos))
+        ++pos;
+    qsizetype ls = LineStartAt(text, pos);
+    qsizetype skip = skipEmptyAt;
+    qsizetype st = 0, ln = 0;
+    for (;;) {
+        if (cancel && *cancel)
+            return;
+        const qsizetype le = LineEndAt(text, ls);
+        const QString line = text.mid(ls, le - ls);
+        const qsizetype lineTo = qMin(le, to) - ls;
+        qsizetype off = pos - ls;
+        qsizetype lineSkip = skip >= ls ? skip - ls : -1;
+        // Checked once here, not by the engine at each of the line's hits
+        // (which made a long line with many hits quadratic).
+        const bool checked = IsValidUtf16(line);
+        while (off <= lineTo
+               && pattern.FindInLine(line, off, lineTo, lineSkip, st, ln, captures ? &hit.Captures : nullptr,
+                                     checked)) {
+            hit.Start = ls + st;
+            hit.Length = ln;
+            hit.LineStart = ls;
+            hit.LineEnd = le;
+            if (!take(hit))
+                return;
+            off = st + ln;
+            lineSkip = ln == 0 ? off : -1;
+        }
+        const qsizetype next = NextLineStart(text, le);
+        if (le >= to || next < 0 || next > to)
+            return;
+        ls = pos = next;
+        skip = -1;
+    }
+}
+
+namespace {
+
+// The rest of a replace-all once nothing more is asked: every hit of
+// [from, to) found in one pass, replaced by the owner in one pass, and the
+// new text built once.
+void ReplaceRest(QString& text, const TSearchRun& run, const TSearchPattern& pattern, qsizetype from, qsizetype to,
+                 qsizetype skip, bool backward, TSearchResult& res)
+{
+    std::vector<TReplaceEdit> edits;
+    ForEachHit(text, pattern, from, to, skip, pattern.IsRegExp(), [&](const TSearchHit& h) {
+        edits.push_back(TReplaceEdit{h.Start, h.Length, pattern.Expand(run.ReplaceText, h.Captures)});
+        return true;
+    });
+    if (edits.empty())
+        return;
+    size_t applied = edits.size();
+    if (run.ApplyAll) {
+        applied = size_t(qBound<qsizetype>(0, run.ApplyAll(edits), qsizetype(edits.size())));
+    } else if (run.Apply) {
+        qsizetype shift = 0;
+        for (TReplaceEdit& e : edits) {
+            e.With = run.Apply(e.Start + shift, e.Length, e.With);
+            shift += e.With.size() - e.Length;
+        }
+    }
+    // Hits reached: the applied ones and the one a stop came at.
+    res.Count += int(applied < edits.size() ? applied + 1 : applied);
+    if (applied == 0)
+        return;
+    qsizetype grown = 0;
+    for (size_t i = 0; i < applied; ++i)
+        grown += edits[i].With.size() - edits[i].Length;
+    QString out;
+    out.reserve(text.size() + qMax<qsizetype>(grown, 0));
+    qsizetype at = 0, shift = 0;
+    for (size_t i = 0; i < applied; ++i) {
+        const TReplaceEdit& e = edits[i];
+        out.append(QStringView(text).mid(at, e.Start - at));
+        if (!backward || i == 0) {
+            res.SelStart = e.Start + shift;
+            res.SelLength = e.With.size();
+        }
+        out.append(e.With);
+        shift += e.With.size() - e.Length;
+        at = e.Start + e.Length;
+    }
+    out.append(QStringView(text).mid(at));
+    text = std::move(out);
+    res.ScopeEnd += grown;
+}
+
+} // namespace
+
 TSearchResult SearchReplace(QString& text, const TSearchRun& run)
 {
     TSearchResult res;
@@ -274,7 +419,10 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
         pos = backward ? run.SelStart : run.SelEnd;
     TSearchHit hit;
     if (!(o & ssoReplace)) {
-        if (FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, -1, hit)) {
+        // Going on from the caret, an empty match right there is where the
+        // last search ended: step past it, or find next would never move.
+        const qsizetype skipHere = (o & ssoEntireScope) ? -1 : pos;
+        if (FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, skipHere, hit)) {
             res.Count = 1;
             res.SelStart = hit.Start;
             res.SelLength = hit.Length;
@@ -283,7 +431,14 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
     }
     bool prompt = o & ssoPrompt;
     qsizetype skip = -1;
-    while (FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, skip, hit)) {
+    for (;;) {
+        if (!prompt && (o & ssoReplaceAll)) {
+            ReplaceRest(text, run, pattern, backward ? res.ScopeStart : pos, backward ? pos : res.ScopeEnd, skip,
+                        backward, res);
+            break;
+        }
+        if (!FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, skip, hit))
+            break;
         ++res.Count;
         res.SelStart = hit.Start;
         res.SelLength = hit.Length;
@@ -327,11 +482,10 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
     return res;
 }
 
-std::vector<TSearchHit> CollectHits(const QString& text, const TSearchPattern& pattern)
+std::vector<TSearchHit> CollectHits(const QString& text, const TSearchPattern& pattern,
+                                    const std::atomic<bool>* cancel)
 {
     std::vector<TSearchHit> hits;
-    if (pattern.IsEmpty() || !pattern.IsValid())
-        return hits;
     // Line bookkeeping runs forward with the hits, never from the start again.
     int line = 1;
     qsizetype lineStart = 0, counted = 0;
@@ -345,41 +499,23 @@ std::vector<TSearchHit> CollectHits(const QString& text, const TSearchPattern& p
         }
         counted = qMax(counted, to);
     };
-    qsizetype pos = 0, skip = -1;
-    TSearchHit hit;
-    const QString& needle = pattern.Text();
-    if (!pattern.IsRegExp() && !needle.contains(u'\n') && !needle.contains(u'\r')) {
-        // A plain text cannot span lines: one pass over the whole text.
-        const Qt::CaseSensitivity cs = pattern.MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        const qsizetype n = needle.size();
-        for (qsizetype at = text.indexOf(needle, 0, cs); at >= 0; at = text.indexOf(needle, pos, cs)) {
-            pos = at + 1;
-            if (pattern.WholeWords() && ((at > 0 && IsSearchWordChar(text[at - 1]))
-                                         || (at + n < text.size() && IsSearchWordChar(text[at + n]))))
-                continue;
-            advance(at);
-            hit.Start = at;
-            hit.Length = n;
-            hit.Line = line;
-            hit.LineStart = lineStart;
-            hit.Column = int(at - lineStart) + 1;
-            hit.LineEnd = LineEndAt(text, at);
-            hits.push_back(hit);
-            pos = at + n;
-        }
-        return hits;
-    }
-    while (pos <= text.size() && FindHit(text, pattern, pos, 0, text.size(), false, skip, hit)) {
-        advance(hit.Start);
+    ForEachHit(text, pattern, 0, text.size(), -1, false, [&](const TSearchHit& h) {
+        if (h.Length == 0)
+            return true; // an empty match is no hit
+        advance(h.Start);
+        TSearchHit& hit = hits.emplace_back(h);
         hit.Line = line;
         hit.LineStart = lineStart;
-        hit.Column = int(hit.Start - lineStart) + 1;
-        hit.LineEnd = LineEndAt(text, hit.Start);
-        hit.Captures.clear();
-        hits.push_back(hit);
-        pos = hit.Start + hit.Length;
-        skip = hit.Length == 0 ? pos : -1;
-    }
+        hit.Column = int(h.Start - lineStart) + 1;
+        // Hits on one line share its end (a minified line holds thousands).
+        if (h.LineEnd >= 0)
+            hit.LineEnd = h.LineEnd;
+        else if (hits.size() > 1 && hits[hits.size() - 2].LineStart == lineStart)
+            hit.LineEnd = hits[hits.size() - 2].LineEnd;
+        else
+            hit.LineEnd = LineEndAt(text, h.Start);
+        return true;
+    }, cancel);
     return hits;
 }
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -30,7 +31,9 @@ enum class TReplaceAction { Cancel = 0, Skip = 1, Replace = 2, ReplaceAll = 3 };
 // A compiled search text: plain or regular expression, case, whole words.
 class TSearchPattern {
 public:
-    TSearchPattern(const QString& text, bool regExp, bool matchCase, bool wholeWords);
+    // `nonEmptyOnly`: a regular expression never matches an empty text
+    // (find in files lists no empty hits).
+    TSearchPattern(const QString& text, bool regExp, bool matchCase, bool wholeWords, bool nonEmptyOnly = false);
     bool IsEmpty() const { return text_.isEmpty(); }
     bool IsValid() const; // false only for a regular expression that does not compile
     QString ErrorString() const;
@@ -40,8 +43,10 @@ public:
     bool WholeWords() const { return wholeWords_; }
     // The hit in `line` that starts at or after `from` and ends at or before
     // `to`; false when none. `skipEmptyAt` refuses an empty hit there.
+    // `checkedLine`: the caller has made sure the line is valid UTF-16, so
+    // the engine does not check the whole line again at every call.
     bool FindInLine(const QString& line, qsizetype from, qsizetype to, qsizetype skipEmptyAt,
-                    qsizetype& start, qsizetype& length, QStringList* captures) const;
+                    qsizetype& start, qsizetype& length, QStringList* captures, bool checkedLine = false) const;
     // The replacement of a hit: plain text stays literal; with a regular
     // expression "$0".."$9", "${n}" and "$&" give groups, "\n" "\t" a line
     // break and a tab, and "\" takes any other character literally.
@@ -76,6 +81,22 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
              qsizetype scopeStart, qsizetype scopeEnd, bool backward, qsizetype skipEmptyAt,
              TSearchHit& hit);
 
+// Every hit in [from, to) in order, as a replace-all takes them: after a
+// hit the search goes on at its end, and an empty hit is never taken twice
+// at one place (nor at `skipEmptyAt`). Hits carry Start, Length, LineStart,
+// LineEnd and, with `captures`, their groups; `take` returns false to stop.
+// Each line is copied once, so a long line with many hits stays linear.
+void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype from, qsizetype to,
+                qsizetype skipEmptyAt, bool captures, const std::function<bool(const TSearchHit&)>& take,
+                const std::atomic<bool>* cancel = nullptr);
+
+// One replacement of a replace-all, in the text as it stands before any of them.
+struct TReplaceEdit {
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+    QString With;
+};
+
 // What a run starts from and how it talks to its owner.
 struct TSearchRun {
     QString SearchText;
@@ -94,6 +115,12 @@ struct TSearchRun {
     // actually inserted (the owner may change line breaks, or refuse and
     // return the old text). Without it the engine's own copy is changed only.
     std::function<QString(qsizetype start, qsizetype length, const QString& with)> Apply;
+    // Once no more questions are asked, every further hit of a replace-all
+    // is found first and handed over here in one list, ascending; the owner
+    // replaces them in one pass (it may change each With to what it really
+    // inserted) and returns how many it did, fewer when it was stopped.
+    // Without it each goes through Apply.
+    std::function<qsizetype(std::vector<TReplaceEdit>& edits)> ApplyAll;
 };
 
 struct TSearchResult {
@@ -111,7 +138,9 @@ struct TSearchResult {
 // changed by the replacements. An empty search text does nothing.
 TSearchResult SearchReplace(QString& text, const TSearchRun& run);
 
-// Every hit of a text, in order (find in files).
-std::vector<TSearchHit> CollectHits(const QString& text, const TSearchPattern& pattern);
+// Every hit of a text that is not empty, in order (find in files); stops
+// early when `cancel` comes on.
+std::vector<TSearchHit> CollectHits(const QString& text, const TSearchPattern& pattern,
+                                    const std::atomic<bool>* cancel = nullptr);
 
 } // namespace zkl

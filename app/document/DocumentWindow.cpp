@@ -20,6 +20,7 @@
 #include "tools/LineMarks.h"
 #include "tools/NamedColors.h"
 
+#include <memory>
 #include <QAction>
 #include <QApplication>
 #include <QPalette>
@@ -328,10 +329,18 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     TabSet->installEventFilter(this);
     connect(seEditor, &TSynEdit::statusChanged, this, &TfmEditor::seEditorStatusChange);
     // Told after the refused edit has unwound, never inside the editor's
-    // own notification.
-    connect(seEditor, &TSynEdit::charRefused, this, [this](const QString& ch) {
-        ShowMessage(MsgKind::Warning, UnholdableCharText(ch), MsgButtons::Ok, this);
-    }, Qt::QueuedConnection);
+    // own notification; refusals that come while one is being told (a run
+    // of edits) make no further box.
+    auto refusalTold = std::make_shared<bool>(false);
+    connect(seEditor, &TSynEdit::charRefused, this, [this, refusalTold](const QString& ch) {
+        if (*refusalTold)
+            return;
+        *refusalTold = true;
+        QMetaObject::invokeMethod(this, [this, refusalTold, ch] {
+            ShowMessage(MsgKind::Warning, UnholdableCharText(ch), MsgButtons::Ok, this);
+            *refusalTold = false;
+        }, Qt::QueuedConnection);
+    });
     connect(seEditor, &TSynEdit::commandProcessed, this, [this](int cmd) { AfterEditorCommand(seEditor, cmd); });
     connect(seEditor, &QsciScintilla::textChanged, this, &TfmEditor::seEditorChange);
     connect(seEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
@@ -519,26 +528,36 @@ void TfmEditor::RefreshSpecialLines()
     e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIdenticalTextIndicator);
     e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    // A set: a comparison of long files marks tens of thousands of lines.
+    // Only the lines that carry something are visited: the identical lines
+    // of a comparison, the error line, and the line marks that the
+    // component's marker search finds.
     const QSet<int> identical(IdenticalLines.cbegin(), IdenticalLines.cend());
     const int lines = e->lines();
-    for (int line = 1; line <= lines; ++line) {
-        if (identical.contains(line)) {
-            e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kIdenticalMarker);
-            const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
-            const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
-            e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
-        } else if (line == ErrorLine) {
-            e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kErrorMarker);
-            e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorTextIndicator);
-            const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
-            const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
-            e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
-        } else if (!main_ || main_->AppOptions.HLMarks) {
-            const int kind = LineMarkKindAt(e, line - 1);
-            if (kind)
-                e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kMarkBgMarker0 + kind - mkPointer);
-        }
+    auto fillLine = [e](int line) {
+        const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+        const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
+        e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
+    };
+    for (int line : identical) {
+        if (line < 1 || line > lines)
+            continue;
+        e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kIdenticalMarker);
+        fillLine(line);
+    }
+    if (ErrorLine >= 1 && ErrorLine <= lines && !identical.contains(ErrorLine)) {
+        e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, ErrorLine - 1, kErrorMarker);
+        e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorTextIndicator);
+        fillLine(ErrorLine);
+    }
+    if (main_ && !main_->AppOptions.HLMarks)
+        return;
+    for (int l = NextMarkedLine(e, 0, kLineMarkMask); l >= 0; l = NextMarkedLine(e, l + 1, kLineMarkMask)) {
+        const int line = l + 1;
+        if (identical.contains(line) || line == ErrorLine)
+            continue;
+        const int kind = LineMarkKindAt(e, l);
+        if (kind)
+            e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, l, kMarkBgMarker0 + kind - mkPointer);
     }
 }
 

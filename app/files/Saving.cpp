@@ -1,5 +1,6 @@
 #include "app/files/Saving.h"
 
+#include "core/SafeFileDialog.h"
 #include "core/Settings.h"
 #include "app/files/Autosave.h"
 #include "app/files/PositionHistory.h"
@@ -41,6 +42,7 @@ QString AskSavePath(TfmEditor* window, const QString& proposed)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("html"));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    KeepFileDialogFromReadingFiles(dialog);
     dialog.selectNameFilter(selected);
     if (!window->FileName.isEmpty())
         dialog.setDirectory(QFileInfo(window->FileName).absolutePath());

@@ -84,6 +84,8 @@ void AttachClipboardHistory(TfmZKLMain* main)
         old->deleteLater();
     main->dpClipboards->setWidget(clips);
     clips->Writable = [main] { return main->ProgramFolderWritable; };
+    // Once start-up has told whether the folder is writable.
+    QTimer::singleShot(0, clips, [clips] { clips->PurgeLeftovers(); });
     clips->ShowPanel = [main] {
         if (main->AppOptions.CtrlC)
             main->ShowDockPanel(main->dpClipboards, 1);
@@ -135,6 +137,8 @@ void AttachMarkCommands(TfmZKLMain* main)
         main->SetCommand(QStringLiteral("dxSetMarker%1").arg(n), [n] { ExecEditorCommand(ecSetMarker0 + n); });
         main->SetCommand(QStringLiteral("dxGoToMarker%1").arg(n), [n] { ExecEditorCommand(ecGotoMarker0 + n); });
     }
+    main->SetCommand(QStringLiteral("dxIndent"), [] { ExecEditorCommand(ecBlockIndent); });
+    main->SetCommand(QStringLiteral("dxUnIndent"), [] { ExecEditorCommand(ecBlockUnindent); });
     for (int k = mkPointer; k <= mkError; ++k)
         main->SetCommand(QString::fromLatin1(kKindCommands[k - mkPointer]), [main, k] {
             SetMarkKindButton(main, k);
@@ -284,6 +288,8 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
         return;
     }
     busy_ = true;
+    // Disabling the window takes the focus away; it goes back afterwards.
+    const QPointer<QWidget> hadFocus = QApplication::focusWidget();
     FindInFilesCancel = false;
     lbFindInFiles->clear();
     main_->ShowDockPanel(main_->dpFindInFiles, 1);
@@ -356,9 +362,24 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
     delete wait;
     FindInFilesCancel = false;
     busy_ = false;
+    // What could not be read is said once, with the not-found message when
+    // there is one (a hit may sit in a file that was skipped).
+    const TFindInFilesSkipped skipped = worker.Skipped();
+    QStringList report;
     if (lbFindInFiles->count() == 0)
-        ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Текст \"%s\" не найден!"), {Settings.SearchText}),
-                    MsgButtons::Ok, main_);
+        report << FormatText(QStringLiteral("Текст \"%s\" не найден!"), {Settings.SearchText});
+    if (skipped.Files > 0 || skipped.Folders > 0)
+        report << FormatText(QStringLiteral("Не удалось прочитать файлов: %s, папок: %s."),
+                             {QString::number(skipped.Files), QString::number(skipped.Folders)});
+    if (!report.isEmpty())
+        ShowMessage(MsgKind::Information, report.join(QStringLiteral("\n\r")), MsgButtons::Ok, main_);
+    // The progress window took the activation with it.
+    if (!QApplication::activeWindow())
+        main_->activateWindow();
+    if (hadFocus && hadFocus->isVisible())
+        hadFocus->setFocus();
+    else if (TfmEditor* w = main_->ActiveDocWindow())
+        w->seEditor->setFocus();
 }
 
 void TToolHooks::dxGoClick()

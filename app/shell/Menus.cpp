@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,21 +27,51 @@ public:
     using QMenu::QMenu;
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Enter on a drop-down item runs its command (Right opens the drop-down).
+        QAction* a = activeAction();
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && IsDropDown(a)) {
+            RunDropDown(a);
+            return;
+        }
+        // So does its accelerator letter, when no other item has it.
+        if (e->text().size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const QString key = QLatin1Char('&') + e->text();
+            QList<QAction*> hits;
+            for (QAction* item : actions())
+                if (item->isVisible() && item->text().contains(key, Qt::CaseInsensitive))
+                    hits << item;
+            if (hits.size() == 1 && IsDropDown(hits.first())) {
+                RunDropDown(hits.first());
+                return;
+            }
+        }
+        QMenu::keyPressEvent(e);
+    }
+
+    static bool IsDropDown(const QAction* a) { return a && a->menu() && a->property("zklDropDown").toBool(); }
+
+    static void RunDropDown(QAction* a)
+    {
+        if (!a->isEnabled())
+            return;
+        for (int i = 0; i < 16; ++i) {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                break;
+            popup->close();
+        }
+        a->trigger();
+    }
+
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         QAction* a = actionAt(e->position().toPoint());
-        if (e->button() == Qt::LeftButton && a && a->menu() && a->property("zklDropDown").toBool()) {
-            if (a->isEnabled()) {
-                // Close the whole chain of open menus first, whichever
-                // menu or bar opened it, then run the command.
-                for (int i = 0; i < 16; ++i) {
-                    QWidget* popup = QApplication::activePopupWidget();
-                    if (!popup)
-                        break;
-                    popup->close();
-                }
-                a->trigger();
-            }
+        if (e->button() == Qt::LeftButton && IsDropDown(a)) {
+            // Close the whole chain of open menus first, whichever menu or
+            // bar opened it, then run the command.
+            RunDropDown(a);
             return;
         }
         QMenu::mouseReleaseEvent(e);

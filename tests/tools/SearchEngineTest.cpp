@@ -1,6 +1,10 @@
 // The search engine shared by find, replace and find in files.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include "tools/FindInFiles.h"
 #include "tools/SearchEngine.h"
 
 using namespace zkl;
@@ -183,4 +187,151 @@ TEST(SearchEngine, HitsCarryLineAndColumn)
         EXPECT_EQ(h.Line, 4);
         EXPECT_EQ(h.Column, 7);
     }
+}
+
+namespace {
+
+// A replace-all with no question asked: the owner takes the edits in one list.
+QString ReplaceAllOf(const QString& text, const QString& search, const QString& with, bool regExp,
+                     bool throughList, int* count = nullptr)
+{
+    QString copy = text, owner = text;
+    TSearchRun run;
+    run.SearchText = search;
+    run.ReplaceText = with;
+    run.RegExp = regExp;
+    run.Options = ssoReplace | ssoReplaceAll | ssoEntireScope | ssoMatchCase;
+    if (throughList) {
+        run.ApplyAll = [&](std::vector<TReplaceEdit>& edits) {
+            qsizetype shift = 0;
+            for (const TReplaceEdit& e : edits) {
+                owner.replace(e.Start + shift, e.Length, e.With);
+                shift += e.With.size() - e.Length;
+            }
+            return qsizetype(edits.size());
+        };
+    } else {
+        run.Apply = [&](qsizetype start, qsizetype length, const QString& w) {
+            owner.replace(start, length, w);
+            return w;
+        };
+    }
+    const TSearchResult r = SearchReplace(copy, run);
+    EXPECT_EQ(owner, copy) << "the owner's text and the engine's agree";
+    if (count)
+        *count = r.Count;
+    return copy;
+}
+
+} // namespace
+
+// Replace-all against a direct computation (Qt's own replace of the whole
+// text) for replacements shorter, equal and longer than the hit, in many
+// lines and in one long line.
+TEST(SearchEngine, ReplaceAllMatchesADirectComputationForEveryLength)
+{
+    QString lines, oneLine;
+    for (int i = 0; i < 3000; ++i) {
+        lines += QStringLiteral("x%1 foo(bar) foofoo\n").arg(i);
+        oneLine += QStringLiteral("var foo=%1;").arg(i);
+    }
+    for (const QString& text : {lines, oneLine}) {
+        for (int len = 0; len <= 9; ++len) {
+            const QString with = QString(len, QChar(u'Ж'));
+            QString expected = text;
+            expected.replace(QStringLiteral("foo"), with);
+            for (bool throughList : {true, false}) {
+                int count = 0;
+                EXPECT_EQ(ReplaceAllOf(text, QStringLiteral("foo"), with, false, throughList, &count), expected)
+                    << len << " " << throughList;
+                EXPECT_EQ(count, text.count(QStringLiteral("foo")));
+            }
+            // A regular expression with a group, judged by Qt's replace
+            // under the same per-line anchors.
+            QString expectedRe = text;
+            expectedRe.replace(QRegularExpression(QStringLiteral("(?m)\\bfoo\\((\\w+)\\)")), with + QStringLiteral("[\\1]"));
+            EXPECT_EQ(ReplaceAllOf(text, QStringLiteral("\\bfoo\\((\\w+)\\)"), with + QStringLiteral("[$1]"), true, true),
+                      expectedRe)
+                << len;
+        }
+    }
+}
+
+TEST(SearchEngine, StoppedReplaceAllKeepsWhatWasDone)
+{
+    QString text = QStringLiteral("a a a a a");
+    TSearchRun run;
+    run.SearchText = QStringLiteral("a");
+    run.ReplaceText = QStringLiteral("bb");
+    run.Options = ssoReplace | ssoReplaceAll | ssoEntireScope;
+    run.ApplyAll = [](std::vector<TReplaceEdit>& edits) {
+        EXPECT_EQ(edits.size(), 5u);
+        return qsizetype(2); // stopped after two
+    };
+    const TSearchResult r = SearchReplace(text, run);
+    EXPECT_EQ(text, QStringLiteral("bb bb a a a"));
+    EXPECT_EQ(r.Count, 3); // the two replaced and the one the stop came at
+}
+
+// An empty match is where find next stood: it steps past it. In find in
+// files an empty match is no hit at all.
+TEST(SearchEngine, EmptyMatchesNeitherStallNorCount)
+{
+    const QString text = QStringLiteral("aqqb\nq c\n\n");
+    TSearchRun run;
+    run.SearchText = QStringLiteral("q*");
+    run.RegExp = true;
+    run.Options = 0; // from the caret
+    QStringList visited;
+    qsizetype sel = 0, len = 0;
+    for (int step = 0; step < 12; ++step) {
+        run.SelStart = sel;
+        run.SelEnd = sel + len;
+        QString copy = text;
+        const TSearchResult r = SearchReplace(copy, run);
+        if (r.Count == 0)
+            break;
+        ASSERT_TRUE(r.SelStart > sel || (r.SelStart == sel && r.SelLength > len) || r.SelStart + r.SelLength > sel + len)
+            << "find next moved on at step " << step;
+        sel = r.SelStart;
+        len = r.SelLength;
+        visited << QStringLiteral("%1+%2").arg(sel).arg(len);
+    }
+    EXPECT_EQ(visited.first(), QStringLiteral("1+2"));
+    EXPECT_TRUE(visited.contains(QStringLiteral("5+1")));
+
+    for (const char* pattern : {"q*", "\\s*", "^", "$", "(?=q)"}) {
+        const auto hits = CollectHits(text, TSearchPattern(QString::fromLatin1(pattern), true, false, false, true));
+        for (const TSearchHit& h : hits)
+            EXPECT_GT(h.Length, 0) << pattern;
+        if (QByteArray(pattern) == "q*") {
+            ASSERT_EQ(hits.size(), 2u);
+            EXPECT_EQ(hits[0].Start, 1);
+            EXPECT_EQ(hits[0].Length, 2);
+            EXPECT_EQ(hits[1].Line, 2);
+        }
+    }
+}
+
+// A minified script's long line with many hits: hits and their items come
+// in time proportional to the line, the item text cut once per line.
+TEST(SearchEngine, LongLineWithManyHitsStaysLinear)
+{
+    QString line;
+    for (int i = 0; i < 20000; ++i)
+        line += QStringLiteral("if(isFunction(a%1)){b()};").arg(i);
+    const QString text = QStringLiteral("/* head */\n") + line + QStringLiteral("\n");
+    QElapsedTimer clock;
+    clock.start();
+    for (bool regExp : {false, true}) {
+        const auto hits = HitsOfText(QStringLiteral("/x/jquery.min.js"), text,
+                                     TSearchPattern(QStringLiteral("isFunction"), regExp, false, false, true), 10,
+                                     FitHitLine);
+        ASSERT_EQ(hits.size(), 20000) << regExp;
+        EXPECT_EQ(hits[0].Line, 2);
+        EXPECT_EQ(hits.last().Column, int(line.lastIndexOf(QStringLiteral("isFunction"))) + 1);
+        EXPECT_TRUE(hits[0].Text.endsWith(QStringLiteral("...")));
+        EXPECT_LT(hits[0].Text.size(), 300);
+    }
+    EXPECT_LT(clock.elapsed(), 60000) << "a hang guard, not a speed test";
 }

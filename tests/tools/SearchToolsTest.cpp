@@ -17,17 +17,28 @@
 #include <QTimer>
 #include <QMenu>
 #include <QTest>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ToolHooks.h"
+#include "core/FileWalk.h"
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tools/ClipboardHistory.h"
 #include "tools/EditorSearch.h"
 #include "tools/FindInFiles.h"
 #include "tools/FindInFilesPanel.h"
@@ -380,8 +391,14 @@ TEST_F(SearchWindowTest, QuittingWhileFindInFilesRunsIsRefused)
         busyInside = h->Busy();
         closedInside = main_->close();
     });
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    Editor()->setFocus();
     MessageRecorder boxes;
     h->RunFindInFiles(false, QString());
+    // The window was disabled while it ran; the next key goes to the document.
+    EXPECT_EQ(main_->focusWidget(), Editor());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Editor(); }, 2000));
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(closedInside);
     EXPECT_TRUE(main_->isVisible());
@@ -507,4 +524,369 @@ TEST_F(SearchWindowTest, MarksCycleMoveAndStayOnePerLine)
     main_->Command(QStringLiteral("dxDelMarks"))->trigger();
     EXPECT_EQ(e->BookmarkLine(0), 0);
     EXPECT_EQ(LineMarkKindAt(e, 1), 0);
+}
+
+namespace {
+
+// A search of a folder, and what it could not read.
+QVector<TFileHit> SearchFolder(const QString& folder, const QString& text, TFindInFilesSkipped* skipped = nullptr,
+                               const std::function<void(int, int)>& step = {}, bool regExp = false)
+{
+    TFindInFilesRequest r;
+    r.SearchText = text;
+    r.RegExp = regExp;
+    r.MatchCase = true;
+    r.InFolder = true;
+    r.Folder = folder;
+    r.Mask = QStringLiteral("*.*");
+    return TFindInFilesWorker::RunNow(
+        r, nullptr, [&](int done, int total, const QVector<TFileHit>&) {
+            if (step)
+                step(done, total);
+        },
+        skipped);
+}
+
+// Runs `work` on a thread of its own; false when it has not ended in time
+// (the thread is then left behind: a hang guard, not a speed assertion).
+bool EndsWithin(int seconds, const std::function<void()>& work)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([work, done] {
+        work();
+        *done = true;
+    }).detach();
+    for (int i = 0; i < seconds * 20 && !*done; ++i)
+        QThread::msleep(50);
+    return *done;
+}
+
+} // namespace
+
+// Pseudo file systems are never entered: /proc itself, /proc reached by a
+// link, /sys and /dev; a FIFO that takes a listed file's place is skipped
+// without blocking and counted as unreadable.
+TEST(SearchTools, FindInFilesNeverBlocksOnSpecialFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    Write(root + QStringLiteral("/a.txt"), "needle\n");
+    Write(root + QStringLiteral("/b.txt"), "needle too\n");
+    ASSERT_EQ(::symlink("/proc", QFile::encodeName(root + QStringLiteral("/proc-link")).constData()), 0);
+    ASSERT_EQ(::symlink("/dev", QFile::encodeName(root + QStringLiteral("/dev-link")).constData()), 0);
+
+    QVector<TFileHit> hits;
+    TFindInFilesSkipped skipped;
+    ASSERT_TRUE(EndsWithin(60, [&] {
+        hits = SearchFolder(root, QStringLiteral("needle"), &skipped, [&](int done, int) {
+            if (done != 0)
+                return;
+            // Between the listing and the reading, b.txt becomes a FIFO
+            // with no writer: opening it must not wait for one.
+            QFile::remove(root + QStringLiteral("/b.txt"));
+            ::mkfifo(QFile::encodeName(root + QStringLiteral("/b.txt")).constData(), 0600);
+        });
+    }));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].Path, root + QStringLiteral("/a.txt"));
+    EXPECT_EQ(skipped.Files, 1);
+
+    for (const char* pseudo : {"/proc", "/sys", "/dev", "/proc/self"}) {
+        QStringList files{QStringLiteral("not listed")};
+        ASSERT_TRUE(EndsWithin(60, [&] { files = ListSearchFiles(QString::fromLatin1(pseudo), QStringLiteral("*.*"), true); }))
+            << pseudo;
+        EXPECT_TRUE(files.isEmpty()) << pseudo;
+        EXPECT_TRUE(IsOnPseudoFileSystem(QString::fromLatin1(pseudo))) << pseudo;
+    }
+    EXPECT_FALSE(IsOnPseudoFileSystem(root));
+    // /proc/kmsg is a regular file whose read blocks: read without blocking.
+    if (QFileInfo::exists(QStringLiteral("/proc/kmsg"))) {
+        QByteArray bytes;
+        ASSERT_TRUE(EndsWithin(60, [&] { ReadRegularFile(QStringLiteral("/proc/kmsg"), bytes); }));
+    }
+}
+
+// A folder or file that cannot be read is counted and told once at the end.
+TEST(SearchTools, FindInFilesCountsWhatItCouldNotRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads mode-000 files";
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir(root).mkpath(QStringLiteral("closed"));
+    Write(root + QStringLiteral("/closed/x.txt"), "needle\n");
+    Write(root + QStringLiteral("/locked.txt"), "needle\n");
+    ::chmod(QFile::encodeName(root + QStringLiteral("/locked.txt")).constData(), 0);
+    ::chmod(QFile::encodeName(root + QStringLiteral("/closed")).constData(), 0);
+    TFindInFilesSkipped skipped;
+    EXPECT_TRUE(SearchFolder(root, QStringLiteral("needle"), &skipped).isEmpty());
+    EXPECT_EQ(skipped.Files, 1);
+    EXPECT_EQ(skipped.Folders, 1);
+    ::chmod(QFile::encodeName(root + QStringLiteral("/closed")).constData(), 0700);
+}
+
+// grep is the judge of which lines hold a hit, over a real tree of headers
+// and over the minified script of the system's jQuery.
+TEST(SearchTools, FindInFilesAgreesWithGrep)
+{
+    struct Case {
+        QString folder, text;
+        bool regExp = false;
+    };
+    std::vector<Case> cases{{QStringLiteral("/usr/include/linux"), QStringLiteral("struct")},
+                            {QStringLiteral("/usr/include/linux"), QStringLiteral("__u32 ")},
+                            {QStringLiteral("/usr/include/linux"), QStringLiteral("^#define [A-Z]+_H$"), true},
+                            {QStringLiteral("/usr/include/linux"), QStringLiteral("__u(8|16)\\b"), true}};
+    if (QFileInfo::exists(QStringLiteral("/usr/share/javascript/jquery/jquery.min.js")))
+        cases.push_back({QStringLiteral("/usr/share/javascript/jquery"), QStringLiteral("isFunction")});
+    for (const Case& c : cases) {
+        if (!QFileInfo(c.folder).isDir())
+            continue;
+        QProcess grep;
+        grep.start(QStringLiteral("grep"), {c.regExp ? QStringLiteral("-rnP") : QStringLiteral("-rnF"),
+                                            QStringLiteral("--"), c.text, c.folder});
+        ASSERT_TRUE(grep.waitForFinished(120000));
+        QSet<QString> expected;
+        for (const QByteArray& line : grep.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() >= 2)
+                expected << QString::fromLocal8Bit(f[0] + ':' + f[1]);
+        }
+        QVector<TFileHit> hits;
+        ASSERT_TRUE(EndsWithin(120, [&] { hits = SearchFolder(c.folder, c.text, nullptr, {}, c.regExp); }))
+            << c.folder.toStdString();
+        QSet<QString> found;
+        for (const TFileHit& h : hits)
+            found << h.Path + QLatin1Char(':') + QString::number(h.Line);
+        EXPECT_FALSE(expected.isEmpty()) << c.folder.toStdString();
+        EXPECT_EQ(found, expected) << c.folder.toStdString() << " " << c.text.toStdString();
+    }
+}
+
+// A Windows-1251 document and a replacement it cannot hold: one message,
+// naming the character, before anything is replaced or asked.
+TEST_F(SearchWindowTest, ReplacementACodePageCannotHoldIsRefusedOnce)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QByteArray bytes;
+    for (int i = 0; i < 8000; ++i)
+        bytes += "\xE6\xF3\xEA a\r\n"; // "жук a" in Windows-1251
+    e->LoadFromBytes(bytes);
+    ASSERT_EQ(e->Encoding(), TTextEncoding::Cp1251);
+    const QString before = e->Text();
+    int asked = 0;
+    SetConfirmReplaceHook([&](const QString&) {
+        ++asked;
+        return TReplaceAction::ReplaceAll;
+    });
+    MessageRecorder boxes;
+    for (const QString& with : {QStringLiteral("中"), QStringLiteral("x→y"), QStringLiteral("≤")}) {
+        WhenShown<TfmSearch>([with](TfmSearch* d) {
+            d->peSearchText->setEditText(QStringLiteral("a"));
+            d->peReplaceText->setEditText(with);
+            d->btSearch->click();
+        });
+        main_->Command(QStringLiteral("dxReplace"))->trigger();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    SetConfirmReplaceHook({});
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(e->Text(), before);
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("\"中\""))) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("\"→\"")));
+    EXPECT_TRUE(boxes.shown()[2].text.contains(QStringLiteral("\"≤\"")));
+
+    // A replacement the code page holds goes through, all of it in one step.
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    WhenShown<TfmSearch>([](TfmSearch* d) {
+        d->peSearchText->setEditText(QStringLiteral("a"));
+        d->peReplaceText->setEditText(QStringLiteral("«ё»"));
+        d->btSearch->click();
+    });
+    main_->Command(QStringLiteral("dxReplace"))->trigger();
+    SetConfirmReplaceHook({});
+    QString expected = before;
+    expected.replace(QStringLiteral(" a"), QStringLiteral(" «ё»"));
+    EXPECT_EQ(e->Text(), expected);
+    EXPECT_EQ(boxes.shown().size(), 3u);
+    e->undo();
+    EXPECT_EQ(e->Text(), before);
+}
+
+// Replace-all of many hits with other lengths: the document ends as a direct
+// computation says, in one undo step; a stop from the progress window keeps
+// what was done and undoes in one step as well.
+TEST_F(SearchWindowTest, ReplaceAllOfManyHitsIsOnePassOneStepAndStoppable)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QString text;
+    for (int i = 0; i < 30000; ++i)
+        text += QStringLiteral("int foo%1 = foo(x);\n").arg(i % 97);
+    TSearchSettings& s = Hooks()->Settings;
+    s.SearchText = QStringLiteral("foo");
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    MessageRecorder boxes;
+    for (const QString& with : {QString(), QStringLiteral("f"), QStringLiteral("a_longer_name")}) {
+        e->SetText(text);
+        s.ReplaceText = with;
+        s.ContinueSearch = false;
+        EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), 60000);
+        QString expected = text;
+        expected.replace(QStringLiteral("foo"), with);
+        EXPECT_EQ(e->Text(), expected) << with.toStdString();
+        e->undo();
+        EXPECT_EQ(e->Text(), text);
+    }
+
+    // Stopped from its progress window at the first look.
+    SetReplaceProgressDelay(0);
+    bool stopped = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"))) {
+            stopped = true;
+            p->cancel();
+        }
+    });
+    poll.start(0);
+    e->SetText(text);
+    s.ReplaceText = QStringLiteral("bar");
+    s.ContinueSearch = false;
+    const int reached = RunSearch(e, s, true, false, main_.get());
+    poll.stop();
+    SetReplaceProgressDelay(300);
+    SetConfirmReplaceHook({});
+    ASSERT_TRUE(stopped);
+    EXPECT_LT(reached, 60000);
+    const QString now = e->Text();
+    // The first hits replaced, the rest untouched.
+    const int replaced = int(now.count(QStringLiteral("bar")));
+    EXPECT_GT(replaced, 0);
+    EXPECT_EQ(replaced + now.count(QStringLiteral("foo")), 60000);
+    EXPECT_GT(now.indexOf(QStringLiteral("foo")), now.lastIndexOf(QStringLiteral("bar")));
+    e->undo();
+    EXPECT_EQ(e->Text(), text);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// F3 and Ctrl+F3 with a pattern that can match empty text move on.
+TEST_F(SearchWindowTest, FindNextStepsPastEmptyMatches)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("aqqb\nq c"));
+    e->SetSelStart(0);
+    TSearchSettings& s = Hooks()->Settings;
+    s.SearchText = QStringLiteral("q*");
+    s.RegExpSearch = true;
+    s.ContinueSearch = true;
+    MessageRecorder boxes;
+    QList<int> starts;
+    for (int i = 0; i < 3; ++i) {
+        main_->Command(QStringLiteral("dxFindNext"))->trigger();
+        starts << e->SelStart();
+    }
+    EXPECT_EQ(starts, (QList<int>{1, 4, 5}));
+    main_->Command(QStringLiteral("dxFindPrior"))->trigger();
+    EXPECT_LT(e->SelStart(), 5);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The smaller commands: the find dialog goes back to the first tab's height;
+// the block shifts run; "&Метки" runs from the search menu by Enter; an
+// editor selection dropped on the clipboard history is copied; a crashed
+// run's clipboard files go at start.
+TEST_F(SearchWindowTest, SmallerCommandsOfSearchAndClipboard)
+{
+    Start();
+    {
+        TfmSearch dlg(main_.get());
+        dlg.tcSearchChange(0);
+        const int first = dlg.height();
+        dlg.SelectFilesTab();
+        EXPECT_GT(dlg.height(), first);
+        dlg.tcSearch->setCurrentIndex(0);
+        EXPECT_EQ(dlg.height(), first);
+    }
+
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("a\nb"));
+    e->Select(0, 3);
+    QAction* indent = main_->Command(QStringLiteral("dxIndent"));
+    QAction* unindent = main_->Command(QStringLiteral("dxUnIndent"));
+    EXPECT_TRUE(indent->isEnabled());
+    indent->trigger();
+    EXPECT_EQ(e->Text(), QStringLiteral("  a\n  b"));
+    e->Select(0, e->TextLength());
+    unindent->trigger();
+    EXPECT_EQ(e->Text(), QStringLiteral("a\nb"));
+
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    auto* search = main_->findChild<QMenu*>(QStringLiteral("dxSearch"));
+    ASSERT_NE(search, nullptr);
+    e->SetCaretXY(1, 2);
+    search->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->isVisible(); }, 2000));
+    search->setActiveAction(main_->Command(QStringLiteral("dxSetMark")));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_EQ(e->BookmarkOnLine(2), 0);
+
+    auto* clips = main_->findChild<TClipboardHistory*>(QStringLiteral("lbClipboards"));
+    ASSERT_NE(clips, nullptr);
+    e->Select(0, 1);
+    QMimeData data;
+    data.setText(e->SelText());
+    EXPECT_FALSE(clips->TakeDrop(&data, main_.get()));
+    EXPECT_TRUE(clips->TakeDrop(&data, e));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a"));
+    EXPECT_EQ(e->Text(), QStringLiteral("a\nb")); // a copy: the editor keeps it
+
+    const QString store = ClipStoreDir();
+    ASSERT_FALSE(store.isEmpty());
+    main_->ActiveDocWindow()->seEditor->SetModified(false);
+    main_->close();
+    main_.reset();
+    QDir().mkpath(store);
+    const QString left = store + QStringLiteral("/20200101_000000.cbd");
+    Write(left, "crashed run");
+    Start();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(left));
+}
+
+// Bookmark commands and the special lines on a long document: the marks
+// land where they should with only the marked lines visited.
+TEST_F(SearchWindowTest, MarksOnALongDocument)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QString text;
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("line\n");
+    e->SetText(text);
+    QAction* setMark = main_->Command(QStringLiteral("dxSetMark"));
+    QElapsedTimer clock;
+    clock.start();
+    for (int line : {250000, 10, 299999}) {
+        e->SetCaretXY(1, line);
+        setMark->trigger();
+    }
+    EXPECT_EQ(e->BookmarkLine(0), 250000);
+    EXPECT_EQ(e->BookmarkLine(2), 299999);
+    EXPECT_EQ(LineMarkKindAt(e, 9), mkPointer);
+    // Removing a bookmark by its command takes its line mark along.
+    e->SetCaretXY(1, 250000);
+    main_->Command(QStringLiteral("dxSetMarker0"))->trigger();
+    EXPECT_EQ(e->BookmarkLine(0), 0);
+    EXPECT_EQ(LineMarkKindAt(e, 249999), 0);
+    EXPECT_EQ(NextMarkedLine(e, 0, kLineMarkMask), 9);
+    EXPECT_EQ(NextMarkedLine(e, 10, kLineMarkMask), 299998);
+    EXPECT_LT(clock.elapsed(), 60000) << "a hang guard";
 }
