@@ -269,6 +269,8 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     TabSet->setDrawBase(false);
     // Two page tabs never scroll: in a narrow window the address text gives way.
     TabSet->setUsesScrollButtons(false);
+    // Like the document tab strip, never a place for typed keys.
+    TabSet->setFocusPolicy(Qt::NoFocus);
     TabSet->setMinimumWidth(TabSet->sizeHint().width());
     dxStatusBarBrowser->addWidget(TabSet);
     lbPageSize = new QLabel(dxStatusBarBrowser);

@@ -1,5 +1,7 @@
 #include "app/install/Install.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -97,8 +99,24 @@ QString AppVersionText()
 
 // ---- the start kind ---------------------------------------------------------
 
+namespace {
+std::optional<TStartKind>& DecidedStartKind()
+{
+    static std::optional<TStartKind> kind;
+    return kind;
+}
+} // namespace
+
+void DecideStartKind()
+{
+    DecidedStartKind().reset();
+    DecidedStartKind() = StartKind();
+}
+
 bool IsFirstRun()
 {
+    if (DecidedStartKind())
+        return *DecidedStartKind() == TStartKind::FirstStart;
     if (!TRegistry::StoreAvailable())
         return false;
     TRegistry reg;
@@ -107,6 +125,8 @@ bool IsFirstRun()
 
 bool IsNewVersion()
 {
+    if (DecidedStartKind())
+        return *DecidedStartKind() == TStartKind::NewVersion;
     if (!TRegistry::StoreAvailable())
         return false;
     TRegistry reg;
@@ -118,6 +138,8 @@ bool IsNewVersion()
 
 TStartKind StartKind()
 {
+    if (DecidedStartKind())
+        return *DecidedStartKind();
     if (!TRegistry::StoreAvailable())
         return TStartKind::StoreError;
     if (IsFirstRun())
@@ -501,8 +523,8 @@ QByteArray DesktopEntryBytes(const QString& executable, const QString& icon)
         QStringLiteral("Name=Zelkora"),
         QStringLiteral("GenericName=Редактор веб-страниц"),
         QStringLiteral("Comment=Запуск редактора Zelkora для веб-разработчиков"),
-        // %f: one file a process; the program takes its arguments as one path.
-        QStringLiteral("Exec=") + DesktopExecArgument(executable) + QStringLiteral(" %f"),
+        // %F: every chosen file, one argument each; the program opens them all.
+        QStringLiteral("Exec=") + DesktopExecArgument(executable) + QStringLiteral(" %F"),
         QStringLiteral("Terminal=false"),
         QStringLiteral("Categories=Development;WebDevelopment;TextEditor;"),
         QStringLiteral("MimeType=text/html;text/css;text/xml;application/xml;text/javascript;application/javascript;"

@@ -64,7 +64,9 @@ protected:
         return WithModal<Dialog>([&] { main_->FindCommand(QString::fromLatin1(command))->trigger(); }, drive);
     }
 
-    TfmZKLMain* Start(const QString& commandLine = QString())
+    TfmZKLMain* Start(const QString& file) { return Start(QStringList{file}); }
+    // The command line's files, one an argument.
+    TfmZKLMain* Start(const QStringList& commandLine = {})
     {
         main_ = std::make_unique<TfmZKLMain>();
         main_->SetCommandLine(commandLine);
