@@ -27,7 +27,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include "platform/OpenAddress.h"
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -984,7 +984,7 @@ void TfmEditor::FollowLink()
         pnLink->hide();
         const QString address = LinkAddress(ElemSubMouse.Word, k);
         if (!address.isEmpty())
-            QDesktopServices::openUrl(QUrl(address));
+            OpenAddress(QUrl(address), this);
         break;
     }
     case TLinkKind::ExplorerEntry:

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QCursor>
@@ -18,6 +17,7 @@
 #include <QUrl>
 
 #include "core/Stores.h"
+#include "platform/OpenAddress.h"
 #include "core/Constants.h"
 #include "core/Routines.h"
 #include "platform/CodePage.h"
@@ -352,13 +352,7 @@ void InstallHelp(bool programFolderWritable)
 
 bool OpenExternalAddress(const QUrl& url, QWidget* parent)
 {
-    if (QDesktopServices::openUrl(url))
-        return true;
-    ShowMessage(MsgKind::Warning,
-                FormatText(QStringLiteral("Не удалось открыть \"%s\":\n\rв системе нет программы для этого адреса."),
-                           {url.isLocalFile() ? url.toLocalFile() : url.toString()}),
-                MsgButtons::Ok, parent);
-    return false;
+    return OpenAddress(url, parent);
 }
 
 void OpenHelpAtContext(int helpContext)
