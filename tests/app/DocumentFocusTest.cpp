@@ -32,9 +32,7 @@ class DocumentFocus : public zkl::test::MainWindowFixture {
 protected:
     void TearDown() override
     {
-        if (main_)
-            for (TfmEditor* w : main_->DocWindows())
-                w->seEditor->SetModified(false);
+        ForgetChanges();
         MainWindowFixture::TearDown();
     }
 
