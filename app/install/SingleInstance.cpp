@@ -12,6 +12,7 @@
 
 #include "platform/Registry.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -131,7 +132,9 @@ TInstanceClaim ClaimSingleInstance(const QStringList& args, const QString& worki
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // No lock to be had at all (no file, a file system without locks):
+        // the socket alone decides, as before the claim existed.
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
             if (onClaimed)
                 onClaimed();
             claim.Server = new TFilesToOpen({}, {});
