@@ -37,8 +37,13 @@ int main(int argc, char** argv)
     zkl::install::LoadQtTranslations(&app);
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    // Already running: the running copy opens the file and comes forward.
-    if (zkl::HandOverToRunningInstance(args, QDir::currentPath()))
+    // The one running copy is claimed before the splash or any window: a
+    // copy started at any moment after this hands its files over, and the
+    // running copy opens them and comes forward. The first-start decision
+    // comes first, before a second copy can write its hand-over.
+    const zkl::TInstanceClaim claim
+        = zkl::ClaimSingleInstance(args, QDir::currentPath(), [] { zkl::install::DecideStartKind(); });
+    if (claim.HandedOver)
         return 0;
 
     // The "Справка" buttons and the help commands open our pages in the data folder.
@@ -53,7 +58,8 @@ int main(int argc, char** argv)
     QThread::yieldCurrentThread();
 
     auto main = std::make_unique<zkl::TfmZKLMain>();
-    main->SetCommandLine(zkl::CommandLineText(args, QDir::currentPath()));
+    main->SetCommandLine(zkl::CommandLineFiles(args, QDir::currentPath()));
+    main->FilesToOpenThread = claim.Server;
     main->SingleInstanceSocket = zkl::SingleInstanceSocketPath();
     main->FormCreate(splash);
 

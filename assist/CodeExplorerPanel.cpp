@@ -1,7 +1,8 @@
 #include "assist/CodeExplorerPanel.h"
 
 #include <QAction>
-#include <QDesktopServices>
+#include <QApplication>
+#include "platform/OpenAddress.h"
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,7 +25,7 @@ namespace {
 
 UrlOpener& Opener()
 {
-    static UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static UrlOpener opener = [](const QUrl& url) { return OpenAddress(url, QApplication::activeWindow()); };
     return opener;
 }
 
@@ -95,7 +96,7 @@ private:
 void SetUrlOpener(UrlOpener opener)
 {
     Opener() = opener ? std::move(opener)
-                      : UrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+                      : UrlOpener([](const QUrl& url) { return OpenAddress(url, QApplication::activeWindow()); });
 }
 
 QUrl ExplorerAddressUrl(const QString& caption)

@@ -44,7 +44,7 @@ struct TCodeExplorerHost {
 };
 
 // Opens an address in the system; tests install their own. The default is
-// QDesktopServices::openUrl.
+// the program's one way of opening outside addresses (OpenAddress).
 using UrlOpener = std::function<bool(const QUrl&)>;
 void SetUrlOpener(UrlOpener opener);
 // The address of a node caption as the system may open it: quotes removed,

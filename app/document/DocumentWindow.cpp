@@ -28,7 +28,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include "platform/OpenAddress.h"
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -270,6 +270,8 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     TabSet->setDrawBase(false);
     // Two page tabs never scroll: in a narrow window the address text gives way.
     TabSet->setUsesScrollButtons(false);
+    // Like the document tab strip, never a place for typed keys.
+    TabSet->setFocusPolicy(Qt::NoFocus);
     TabSet->setMinimumWidth(TabSet->sizeHint().width());
     dxStatusBarBrowser->addWidget(TabSet);
     lbPageSize = new QLabel(dxStatusBarBrowser);
@@ -1001,7 +1003,7 @@ void TfmEditor::FollowLink()
         pnLink->hide();
         const QString address = LinkAddress(ElemSubMouse.Word, k);
         if (!address.isEmpty())
-            QDesktopServices::openUrl(QUrl(address));
+            OpenAddress(QUrl(address), this);
         break;
     }
     case TLinkKind::ExplorerEntry:

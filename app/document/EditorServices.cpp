@@ -55,6 +55,15 @@ void FocusEditor(TSynEdit* editor)
         w->SetPage(0);
     if (fmZKLMain)
         fmZKLMain->SkipExplorerRefresh = true;
+    // From a window beside the main window (the colour chooser, the
+    // special characters, a floating panel) the keys go back to the editor's
+    // window. A modal box keeps them, and another program is never robbed.
+    // (A window of its own counts as active for Qt while one of its tool
+    // windows is: the active window itself is compared.)
+    QWidget* top = editor->window();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != top && !QApplication::activeModalWidget() && top->isVisible())
+        top->activateWindow();
     // The focus is given directly: a faked click could land in the gutter.
     editor->setFocus(Qt::OtherFocusReason);
 }

@@ -4,7 +4,8 @@
 #include "core/Routines.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QApplication>
+#include "platform/OpenAddress.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -456,7 +457,7 @@ QString TfmThanks::LettersEmail()
 
 void TfmThanks::OpenMail(const QString& address)
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+    OpenAddress(QUrl(QStringLiteral("mailto:") + address), QApplication::activeWindow());
 }
 
 TfmThanks::TfmThanks(QWidget* parent)

@@ -1,8 +1,9 @@
 #include "app/install/Install.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QCursor>
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include "core/Stores.h"
+#include "platform/OpenAddress.h"
 #include "core/Constants.h"
 #include "core/Routines.h"
 #include "platform/CodePage.h"
@@ -97,8 +99,24 @@ QString AppVersionText()
 
 // ---- the start kind ---------------------------------------------------------
 
+namespace {
+std::optional<TStartKind>& DecidedStartKind()
+{
+    static std::optional<TStartKind> kind;
+    return kind;
+}
+} // namespace
+
+void DecideStartKind()
+{
+    DecidedStartKind().reset();
+    DecidedStartKind() = StartKind();
+}
+
 bool IsFirstRun()
 {
+    if (DecidedStartKind())
+        return *DecidedStartKind() == TStartKind::FirstStart;
     if (!TRegistry::StoreAvailable())
         return false;
     TRegistry reg;
@@ -107,6 +125,8 @@ bool IsFirstRun()
 
 bool IsNewVersion()
 {
+    if (DecidedStartKind())
+        return *DecidedStartKind() == TStartKind::NewVersion;
     if (!TRegistry::StoreAvailable())
         return false;
     TRegistry reg;
@@ -118,6 +138,8 @@ bool IsNewVersion()
 
 TStartKind StartKind()
 {
+    if (DecidedStartKind())
+        return *DecidedStartKind();
     if (!TRegistry::StoreAvailable())
         return TStartKind::StoreError;
     if (IsFirstRun())
@@ -363,13 +385,7 @@ void InstallHelp(bool programFolderWritable)
 
 bool OpenExternalAddress(const QUrl& url, QWidget* parent)
 {
-    if (QDesktopServices::openUrl(url))
-        return true;
-    ShowMessage(MsgKind::Warning,
-                FormatText(QStringLiteral("Не удалось открыть \"%s\":\n\rв системе нет программы для этого адреса."),
-                           {url.isLocalFile() ? url.toLocalFile() : url.toString()}),
-                MsgButtons::Ok, parent);
-    return false;
+    return OpenAddress(url, parent);
 }
 
 void OpenHelpAtContext(int helpContext)
@@ -534,8 +550,8 @@ QByteArray DesktopEntryBytes(const QString& executable, const QString& icon)
         QStringLiteral("Name=Zelkora"),
         QStringLiteral("GenericName=Редактор веб-страниц"),
         QStringLiteral("Comment=Запуск редактора Zelkora для веб-разработчиков"),
-        // %f: one file a process; the program takes its arguments as one path.
-        QStringLiteral("Exec=") + DesktopExecArgument(executable) + QStringLiteral(" %f"),
+        // %F: every chosen file, one argument each; the program opens them all.
+        QStringLiteral("Exec=") + DesktopExecArgument(executable) + QStringLiteral(" %F"),
         QStringLiteral("Terminal=false"),
         QStringLiteral("Categories=Development;WebDevelopment;TextEditor;"),
         QStringLiteral("MimeType=text/html;text/css;text/xml;application/xml;text/javascript;application/javascript;"

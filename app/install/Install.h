@@ -27,6 +27,10 @@ QString AppVersionText();
 enum class TStartKind { SameVersion, FirstStart, NewVersion, StoreError };
 // Decided once, before anything of this start writes a setting.
 TStartKind StartKind();
+// Decides the start kind now and keeps it for the rest of this run: a copy
+// started meanwhile writes its hand-over under the settings key, which must
+// not turn a first start into a later one.
+void DecideStartKind();
 bool IsFirstRun();   // the settings key does not exist (and the store works)
 bool IsNewVersion(); // the key exists and its AppVersion differs (a missing one too)
 // IsNewVersion; when true, the information box and ResetLayoutKeys.

@@ -1,6 +1,8 @@
 #include "app/install/SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -9,6 +11,11 @@
 #include <QWidget>
 
 #include "platform/Registry.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zkl {
 
@@ -37,12 +44,13 @@ bool PlausibleToken(const QString& t)
 
 } // namespace
 
-QString CommandLineText(const QStringList& args, const QString& workingDir)
+QStringList CommandLineFiles(const QStringList& args, const QString& workingDir)
 {
-    const QString text = args.join(u' ');
-    if (text.isEmpty())
-        return {};
-    return QDir::cleanPath(QDir(workingDir).absoluteFilePath(text));
+    QStringList files;
+    for (const QString& arg : args)
+        if (!arg.isEmpty())
+            files << QDir::cleanPath(QDir(workingDir).absoluteFilePath(arg));
+    return files;
 }
 
 QString FilesToOpenKey()
@@ -97,16 +105,56 @@ bool HandOverToRunningInstance(const QStringList& args, const QString& workingDi
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kWriteMs);
 
-    // Paths travel through the store only, never through the socket.
-    // A store another copy holds for a moment is tried again for a while:
-    // this copy has no window to keep responsive.
-    const QString text = CommandLineText(args, workingDir);
-    for (int attempt = 0; !text.isEmpty() && attempt < kQueueAttempts; ++attempt) {
-        if (QueueFileToOpen(text) || !TRegistry::StoreRecentlyBusy())
-            break;
-        QThread::msleep(kQueuePauseMs);
-    }
+    // Paths travel through the store only, never through the socket, in
+    // the order given (the store lists values in the order written). A store
+    // another copy holds for a moment is tried again for a while: this copy
+    // has no window to keep responsive.
+    for (const QString& text : CommandLineFiles(args, workingDir))
+        for (int attempt = 0; attempt < kQueueAttempts; ++attempt) {
+            if (QueueFileToOpen(text) || !TRegistry::StoreRecentlyBusy())
+                break;
+            QThread::msleep(kQueuePauseMs);
+        }
     return true;
+}
+
+TInstanceClaim ClaimSingleInstance(const QStringList& args, const QString& workingDir,
+                                   const std::function<void()>& onClaimed, int waitMs)
+{
+    TInstanceClaim claim;
+    const QString socketPath = SingleInstanceSocketPath();
+    if (socketPath.isEmpty())
+        return claim; // no runtime folder: each copy runs on its own
+    // Kept open for the life of the process: the lock goes with it, also
+    // when it crashes. Not inherited by the programs it starts.
+    const QByteArray lockPath = QFile::encodeName(socketPath + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // No lock to be had at all (no file, a file system without locks):
+        // the socket alone decides, as before the claim existed.
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
+            if (onClaimed)
+                onClaimed();
+            claim.Server = new TFilesToOpen({}, {});
+            claim.Server->Listen(socketPath);
+            return claim;
+        }
+        // Another copy holds the lock: running, or starting and about to
+        // listen.
+        if (HandOverToRunningInstance(args, workingDir)) {
+            claim.HandedOver = true;
+            return claim;
+        }
+        if (waited.elapsed() > waitMs) {
+            // A holder that never listens (hung in its start): this copy
+            // runs on its own rather than not at all.
+            ::close(fd);
+            return claim;
+        }
+        QThread::msleep(50);
+    }
 }
 
 // ---- the running copy ---------------------------------------------------------
@@ -119,6 +167,12 @@ TFilesToOpen::TFilesToOpen(std::function<bool()> busy, std::function<void(const 
     timer_.setInterval(kPollIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &TFilesToOpen::FilesToOpenPoll);
     timer_.start();
+}
+
+void TFilesToOpen::SetHandlers(std::function<bool()> busy, std::function<void(const QString&)> open)
+{
+    busy_ = std::move(busy);
+    open_ = std::move(open);
 }
 
 TFilesToOpen::~TFilesToOpen()
@@ -197,7 +251,7 @@ void TFilesToOpen::FilesToOpenPoll()
     // The timer also fires inside nested event loops (modal dialogs, the
     // close of all windows): while windows are being opened or closed the
     // text waits for a later tick.
-    if (busy_ && busy_())
+    if (!open_ || (busy_ && busy_()))
         return;
     const QString text = TakeQueuedFile();
     if (!text.isEmpty() && open_)

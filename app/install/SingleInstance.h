@@ -14,10 +14,11 @@ class QLocalServer;
 
 namespace zkl {
 
-// The parameters joined with single blanks: one path. A relative path is
-// made absolute against `workingDir`, the folder of the process that was
-// given it. Empty when there are no parameters.
-QString CommandLineText(const QStringList& args, const QString& workingDir);
+// The files of a command line, one an argument, in order: a shell, a file
+// manager and the desktop entry's %F pass one argument a file. A relative
+// path is made absolute against `workingDir`, the folder of the process
+// that was given it. Empty arguments are dropped.
+QStringList CommandLineFiles(const QStringList& args, const QString& workingDir);
 
 // The queue key: each value's name and data are the handed-over text, so
 // equal hand-overs make one value.
@@ -34,10 +35,28 @@ QString SingleInstanceSocketPath();
 
 // The second copy's side: when a running copy answers at the socket, asks
 // it to come to the front (with this process's activation token, if any),
-// queues the command line and returns true; the caller then ends with exit
-// code 0. Never waits for an answer: the running copy may sit in a modal
-// dialog. False when no copy runs.
+// queues the command line's files, in order, and returns true; the caller
+// then ends with exit code 0. Never waits for an answer: the running copy
+// may sit in a modal dialog. False when no copy runs.
 bool HandOverToRunningInstance(const QStringList& args, const QString& workingDir);
+
+class TFilesToOpen;
+
+// Claims the one running copy for this process, right after the
+// application object exists and before any window. A lock file beside the
+// socket decides between copies started at the same moment: the copy that
+// holds it is the running one and listens at once; a copy that finds it
+// held waits for that copy to listen (it may still be starting) and hands
+// over. A copy whose lock holder ended without listening takes the lock.
+struct TInstanceClaim {
+    bool HandedOver = false;          // this process ends now
+    TFilesToOpen* Server = nullptr;   // listening; the main window adopts it
+    // `onClaimed` runs once this process holds the lock, before it
+    // listens: what must be decided before a second copy can write
+    // anything (the first-start decision).
+};
+TInstanceClaim ClaimSingleInstance(const QStringList& args, const QString& workingDir,
+                                   const std::function<void()>& onClaimed = {}, int waitMs = 20000);
 
 // The running copy's side: the listening socket and the once-a-second
 // poller. Created by the main window's initialisation, after the version
@@ -51,6 +70,9 @@ public:
     // `open` gets each text taken from the queue.
     TFilesToOpen(std::function<bool()> busy, std::function<void(const QString&)> open, QObject* parent = nullptr);
     ~TFilesToOpen() override;
+    // For a poller made before its main window: until then the queue is
+    // left alone.
+    void SetHandlers(std::function<bool()> busy, std::function<void(const QString&)> open);
 
     // Starts listening at `socketPath` (SingleInstanceSocketPath() when
     // empty). A socket file left by a crashed copy is removed only after a

@@ -4,6 +4,7 @@
 #include "core/editor/SynEdit.h"
 #include "app/mainwindow/AboutDialog.h"
 #include "app/mainwindow/CodeExplorerHooks.h"
+#include "app/mainwindow/DocumentFocus.h"
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
 #include "app/shell/FileExplorer.h"
@@ -136,6 +137,7 @@ TfmZKLMain::TfmZKLMain(QWidget* parent)
     setWindowTitle(QStringLiteral("Zelkora"));
     ClosingAllowed = false;
     BuildShell();
+    InstallDocumentFocus(this);
 }
 
 TfmZKLMain::~TfmZKLMain()
@@ -222,20 +224,22 @@ void TfmZKLMain::FormCreate(QWidget* splash)
     // The first-start decision is made: from here on a second start hands
     // over to this copy, though its window shows only when start-up ends.
     // A handed-over file waits in the queue until then.
-    FilesToOpenThread = new TFilesToOpen([this] { return openingDoc_ || shutDown_ || !formShowDone_; },
-                                         [this](const QString& text) {
-                                             // Never into a window that is going away.
-                                             if (!shutDown_)
-                                                 CreateDocWindow(false, text, 0, true);
-                                         },
-                                         this);
+    if (!FilesToOpenThread)
+        FilesToOpenThread = new TFilesToOpen({}, {});
+    FilesToOpenThread->setParent(this);
+    FilesToOpenThread->SetHandlers([this] { return openingDoc_ || shutDown_ || !formShowDone_; },
+                                   [this](const QString& text) {
+                                       // Never into a window that is going away.
+                                       if (!shutDown_)
+                                           CreateDocWindow(false, text, 0, true);
+                                   });
     // A second start asks for the front; a refusal by the window manager is
     // not an error. During start-up the window comes up on its own.
     connect(FilesToOpenThread, &TFilesToOpen::activateRequested, this, [this](const QString& token) {
         if (formShowDone_)
             BringWindowToFront(this, token);
     });
-    if (!SingleInstanceSocket.isEmpty())
+    if (!SingleInstanceSocket.isEmpty() && !FilesToOpenThread->Listening())
         FilesToOpenThread->Listen(SingleInstanceSocket);
     bool initOk = false;
     try {
@@ -353,8 +357,11 @@ void TfmZKLMain::FormShow()
 void TfmZKLMain::OpenStartDocuments()
 {
     RestoreAutosaved(this);
-    if (!commandLinePath_.isEmpty())
-        CreateDocWindow(false, commandLinePath_, 0, true);
+    // Each file on its own, in order, the last one in front; a folder or a
+    // missing file opens nothing and the others still open.
+    for (const QString& file : std::as_const(commandLineFiles_))
+        if (!file.isEmpty())
+            CreateDocWindow(false, file, 0, true);
     if (DocWindows().isEmpty() && AppOptions.LoadLastWG)
         LoadWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), true);
     if (DocWindows().isEmpty())
@@ -553,6 +560,10 @@ void TfmZKLMain::ShowDocWindow(const QString& key, bool focusEditor)
     if (focusEditor) {
         w->SetPage(0);
         FocusEditor(w->seEditor);
+    } else {
+        // As an activated document window does on the design's platform:
+        // the keys go to the page it shows.
+        FocusActiveDoc(this);
     }
 }
 

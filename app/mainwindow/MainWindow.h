@@ -59,8 +59,8 @@ public:
     // The first showing: start documents, then the window may close.
     // Runs once; later shows (after a minimise) do nothing.
     void FormShow();
-    // The command line as one path (already made absolute).
-    void SetCommandLine(const QString& path) { commandLinePath_ = path; }
+    // The files of the command line (already made absolute), in order.
+    void SetCommandLine(const QStringList& files) { commandLineFiles_ = files; }
     // Asks every document window (front to back); true when all agree and
     // the first showing has ended.
     bool CloseQuery();
@@ -182,7 +182,9 @@ public:
     bool ColorPickActive = false;
     bool SkipExplorerRefresh = false;
     TCodeExplorerThread* CodeExplorerThread = nullptr;
-    // The poller of files handed over by a second started copy.
+    // The poller of files handed over by a second started copy. Made and
+    // listening before the main window when the program claimed its one
+    // running copy at start; FormCreate adopts it then.
     TFilesToOpen* FilesToOpenThread = nullptr;
     // Where FormCreate starts listening for second starts, right after the
     // first-start decision; empty: nowhere (tests).
@@ -277,7 +279,7 @@ private:
     void ClipboardChanged();
     QHash<QString, QAction*> commands_;
     QPointer<QWidget> splash_;
-    QString commandLinePath_;
+    QStringList commandLineFiles_;
     bool shown_ = false;
     bool formShowDone_ = false;
     bool shutDown_ = false;

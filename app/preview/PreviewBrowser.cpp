@@ -10,8 +10,8 @@
 #ifndef ZKL_PREVIEW_BROWSER_FILE
 #define ZKL_PREVIEW_BROWSER_FILE "libzkl_preview_browser.so"
 #endif
-#ifndef ZKL_PREVIEW_BROWSER_BUILD_DIR
-#define ZKL_PREVIEW_BROWSER_BUILD_DIR ""
+#ifndef ZKL_PREVIEW_BROWSER_INSTALLED_DIR
+#define ZKL_PREVIEW_BROWSER_INSTALLED_DIR "../lib/zelkora"
 #endif
 
 namespace zkl {
@@ -40,15 +40,18 @@ QString PreviewBrowserModulePath()
 {
     if (!ModulePathOverride().isEmpty())
         return ModulePathOverride();
-    // Beside the executable (the program and an installed copy); the build
-    // folder for the test programs, which live in a folder below it.
+    // Found from the executable's own folder only: beside it (the build
+    // folder), or in the module folder of an installed copy. A copy
+    // installed without its module never loads one from elsewhere.
     const QString file = QStringLiteral(ZKL_PREVIEW_BROWSER_FILE);
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString beside = program.filePath(file);
     if (QFileInfo::exists(beside))
         return beside;
-    const QString built = QStringLiteral(ZKL_PREVIEW_BROWSER_BUILD_DIR);
-    if (!built.isEmpty() && QFileInfo::exists(QDir(built).filePath(file)))
-        return QDir(built).filePath(file);
+    const QString installed
+        = QDir::cleanPath(program.filePath(QStringLiteral(ZKL_PREVIEW_BROWSER_INSTALLED_DIR) + u'/' + file));
+    if (QFileInfo::exists(installed))
+        return installed;
     return beside;
 }
 

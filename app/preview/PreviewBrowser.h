@@ -108,7 +108,8 @@ using TPreviewBrowserFactory = TPreviewBrowser* (*)(QWidget* parent, TPreviewBro
 // Makes a browser through the module, loading it the first time; null when
 // the module is missing or broken (`error` then says why).
 TPreviewBrowser* CreatePreviewBrowser(QWidget* parent, TPreviewBrowserHost* host, QString* error = nullptr);
-// The module's file: beside the executable, else in the build folder.
+// The module's file: beside the executable, else in the module folder of
+// an installed copy (relative to the executable's folder).
 QString PreviewBrowserModulePath();
 // Tests point the program at another module file (empty: the usual place).
 void SetPreviewBrowserModulePath(const QString& path);

@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
-#include <QDesktopServices>
+#include "platform/OpenAddress.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -977,7 +977,7 @@ void dxPreviewInBrowserClick(TfmZKLMain* main)
                     MsgButtons::Ok, main);
         return;
     }
-    QDesktopServices::openUrl(AddressToUrl(address));
+    OpenAddress(AddressToUrl(address), main);
 }
 
 void InstallPreviewCommands(TfmZKLMain* main)

@@ -109,6 +109,9 @@ public:
     // loop, at most `timeoutMs`); true when printed.
     bool PrintAndWait(QPrinter* printer, int timeoutMs = 60000);
     bool Printing() const { return printing_; }
+    // What takes the keys while this page is shown: the browser, or the
+    // page itself while there is none.
+    QWidget* FocusTarget() { return browserWidget_ ? browserWidget_ : this; }
 
     // Whether a load is running, and the number of loads finished so far.
     bool Loading() const { return loading_; }

@@ -69,10 +69,11 @@ QPushButton* AddToolButtons(TfmDialog* d, QToolButton* lock)
 
 void MakeToolWindow(TfmDialog* d)
 {
-    // Beside the editor: not modal, above the main window, hidden (never
-    // deleted) when closed.
+    // Beside the editor: not modal, hidden (never deleted) when closed. A
+    // window of the main window's, so it stays above that one but below the
+    // program's own boxes: kept above everything it would hide a question
+    // that holds the keyboard.
     d->setModal(false);
-    d->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     d->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 

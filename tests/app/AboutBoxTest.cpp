@@ -3,25 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/mainwindow/AboutDialog.h"
 #include "app/shell/Menus.h"
+#include "platform/OpenAddress.h"
+#include "tests/support/TestEnv.h"
 
 using namespace zkl;
 
 namespace {
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
+// The system's launcher, standing in: each address it is given becomes a
+// file of its own in `folder`, named by the order of the calls.
+class LauncherCatcher {
 public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
+    LauncherCatcher()
+    {
+        const QString script = dir_.filePath(QStringLiteral("launcher"));
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("#!/bin/sh\nn=$(ls '%1' | wc -l)\nprintf '%s' \"$1\" > '%1'/$n\n")
+                    .arg(dir_.filePath(QStringLiteral("calls")))
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir().mkpath(dir_.filePath(QStringLiteral("calls")));
+        SetAddressLauncher(script);
+    }
+    ~LauncherCatcher() { SetAddressLauncher(QStringLiteral("/bin/true")); }
+    QList<QUrl> Urls() const
+    {
+        QList<QUrl> out;
+        for (int n = 0; QFile::exists(dir_.filePath(QStringLiteral("calls/%1").arg(n))); ++n) {
+            QFile f(dir_.filePath(QStringLiteral("calls/%1").arg(n)));
+            f.open(QIODevice::ReadOnly);
+            out << QUrl(QString::fromUtf8(f.readAll()));
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir dir_;
 };
 
 TfmAbout* ShownAbout()
@@ -47,9 +76,7 @@ TEST(AboutBox, PicturesFillTheBoxAndThePhotoWaitsForShift)
 
 TEST(AboutBox, LinksOpenTheirAddressesAndTheBoxStays)
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    LauncherCatcher catcher;
     bool photoShown = false;
     bool stayedOpen = false;
     QTimer::singleShot(0, [&] {
@@ -57,19 +84,19 @@ TEST(AboutBox, LinksOpenTheirAddressesAndTheBoxStays)
         ASSERT_NE(box, nullptr);
         photoShown = box->imPhoto->isVisible();
         QTest::mouseClick(box->lbEmail, Qt::LeftButton);
+        zkl::test::WaitFor([&] { return catcher.Urls().size() == 1; }, 20000); // one after the other
         QTest::mouseClick(box->lbSite, Qt::LeftButton);
+        zkl::test::WaitFor([&] { return catcher.Urls().size() == 2; }, 20000);
         stayedOpen = box->isVisible();
         QTest::keyClick(box, Qt::Key_Escape);
     });
     TfmAbout::ShowModal(nullptr, true);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_TRUE(photoShown);
     EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(catcher.urls.size(), 2);
-    EXPECT_EQ(catcher.urls[0], QUrl(AuthorMailAddress()));
-    EXPECT_EQ(catcher.urls[1], QUrl(ProjectSiteAddress()));
+    const QList<QUrl> urls = catcher.Urls();
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(urls[0], QUrl(AuthorMailAddress()));
+    EXPECT_EQ(urls[1], QUrl(ProjectSiteAddress()));
     EXPECT_EQ(ShownAbout(), nullptr); // Escape closed it
 }
 
-#include "AboutBoxTest.moc"

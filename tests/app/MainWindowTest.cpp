@@ -180,12 +180,33 @@ TEST_F(MainWindowTest, CommandLineOpensExistingIgnoresMissing)
     EXPECT_EQ(m->DocWindows().size(), 1);
 }
 
+// `zelkora a.txt b.txt "c d.txt"`: one argument a file, all opened in
+// order and the last in front; a folder and a missing file in between open
+// nothing and stop nothing.
+TEST_F(MainWindowTest, CommandLineOpensEveryFileInOrderWithTheLastInFront)
+{
+    const QString a = WriteDoc(QStringLiteral("a.txt"), QStringLiteral("a"));
+    const QString b = WriteDoc(QStringLiteral("b.txt"), QStringLiteral("b"));
+    const QString cd = WriteDoc(QStringLiteral("c d.txt"), QStringLiteral("c d"));
+    QDir(docs_.path()).mkdir(QStringLiteral("folder"));
+    MessageRecorder boxes;
+    TfmZKLMain* m = Start(CommandLineFiles({QStringLiteral("a.txt"), QStringLiteral("folder"), QStringLiteral("b.txt"),
+                                            QStringLiteral("missing.txt"), QStringLiteral("c d.txt")},
+                                           docs_.path()));
+    EXPECT_EQ(ListKeys(), (QStringList{a, b, cd}));
+    EXPECT_EQ(TabCaptions(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c d.txt")}));
+    ASSERT_NE(m->ActiveDocWindow(), nullptr);
+    EXPECT_EQ(m->ActiveDocWindow()->FileName, cd);
+    EXPECT_EQ(m->ActiveDocWindow()->seEditor->Text(), QStringLiteral("c d"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(MainWindowTest, RelativePathWithoutSlashIsAFileOfTheWorkingFolder)
 {
     const QString page = WriteDoc(QStringLiteral("page.html"), QStringLiteral("x"));
     const QString keep = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(docs_.path()));
-    TfmZKLMain* m = Start(CommandLineText({QStringLiteral("page.html")}, QDir::currentPath()));
+    TfmZKLMain* m = Start(CommandLineFiles({QStringLiteral("page.html")}, QDir::currentPath()));
     QDir::setCurrent(keep);
     EXPECT_EQ(ListKeys(), QStringList{page});
     // And CreateDocWindow itself resolves a bare name the same way.

@@ -90,7 +90,7 @@ TEST(BrowserModule, LoadedOnlyByTheFirstPreviewAndMissingModuleIsReported)
 
     // The module found: the first preview loads it and shows the page, read
     // through the preview's own scheme.
-    SetPreviewBrowserModulePath(QString());
+    SetPreviewBrowserModulePath(QStringLiteral(ZKL_PREVIEW_BROWSER_MODULE));
     w->SetPage(1);
     ASSERT_NE(w->Preview->WebBrowser, nullptr);
     EXPECT_TRUE(MissingNotice(w).isEmpty());

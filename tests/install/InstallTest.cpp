@@ -321,7 +321,7 @@ TEST(DataFolder, ClipboardHistoryAndAutosaveFoldersArePrivate)
     }
 }
 
-TEST(DesktopEntry, QuotesTheExecutableAndOpensOneFile)
+TEST(DesktopEntry, QuotesTheExecutableAndOpensEveryChosenFile)
 {
     struct Case {
         const char* path;
@@ -341,9 +341,10 @@ TEST(DesktopEntry, QuotesTheExecutableAndOpensOneFile)
 
     const QString entry = QString::fromUtf8(DesktopEntryBytes(QStringLiteral("/opt/Зелкора/zelkora"), QString()));
     EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/Зелкора/zelkora\" %f\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/Зелкора/zelkora\" %F\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nType=Application\n")));
-    EXPECT_FALSE(entry.contains(QStringLiteral("%F")));
+    // Every chosen file as an argument of its own; only local files.
+    EXPECT_FALSE(entry.contains(QStringLiteral("%f")));
     EXPECT_FALSE(entry.contains(QStringLiteral("%U")));
     // The tests' menu entries go to a private folder, never the user's.
     EXPECT_TRUE(DesktopEntryPath().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));

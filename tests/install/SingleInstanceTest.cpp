@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QThread>
@@ -61,22 +62,23 @@ void EmptyQueue()
     reg.DeleteKey(FilesToOpenKey());
 }
 
-TEST(HandOver, CommandLineIsOnePathMadeAbsoluteWhereItWasGiven)
+TEST(HandOver, EachArgumentIsOneFileMadeAbsoluteWhereItWasGiven)
 {
     struct Case {
         QStringList args;
-        QString expected;
+        QStringList expected;
     };
     const Case cases[] = {
-        {{}, QString()},
-        {{QStringLiteral("page.html")}, QStringLiteral("/work/site/page.html")},
-        {{QStringLiteral("../img/a.png")}, QStringLiteral("/work/img/a.png")},
-        {{QStringLiteral("/x/My"), QStringLiteral("File.html")}, QStringLiteral("/x/My File.html")},
-        // Two files name one path that does not exist; the running copy ignores it.
-        {{QStringLiteral("/x/a.html"), QStringLiteral("/x/b.html")}, QStringLiteral("/x/a.html /x/b.html")},
+        {{}, {}},
+        {{QStringLiteral("page.html")}, {QStringLiteral("/work/site/page.html")}},
+        {{QStringLiteral("../img/a.png")}, {QStringLiteral("/work/img/a.png")}},
+        {{QStringLiteral("/x/My File.html")}, {QStringLiteral("/x/My File.html")}},
+        {{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c d.txt")},
+         {QStringLiteral("/work/site/a.txt"), QStringLiteral("/work/site/b.txt"), QStringLiteral("/work/site/c d.txt")}},
+        {{QString(), QStringLiteral("/x/b.html")}, {QStringLiteral("/x/b.html")}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CommandLineText(c.args, QStringLiteral("/work/site")), c.expected) << c.args.join(u'|').toStdString();
+        EXPECT_EQ(CommandLineFiles(c.args, QStringLiteral("/work/site")), c.expected) << c.args.join(u'|').toStdString();
 }
 
 TEST(HandOver, QueueKeepsOneValueForEqualTextsAndHandsThemOutInOrder)
@@ -186,7 +188,11 @@ TEST(SecondCopy, Run)
     const QStringList args = qEnvironmentVariable("ZKL_SECOND_COPY_ARGS").split(u'\x1f');
     if (const int delay = qEnvironmentVariableIntValue("ZKL_SECOND_COPY_DELAY_MS"); delay > 0)
         QThread::msleep(delay);
-    const bool handed = HandOverToRunningInstance(args, QDir::currentPath());
+    // As the program starts: through the claim, which waits for a copy
+    // that holds it to listen; or the bare hand-over to a listening copy.
+    const bool handed = qEnvironmentVariableIsSet("ZKL_SECOND_COPY_CLAIM")
+                          ? ClaimSingleInstance(args, QDir::currentPath()).HandedOver
+                          : HandOverToRunningInstance(args, QDir::currentPath());
     fflush(nullptr);
     _exit(handed ? 0 : 3);
 }
@@ -276,11 +282,13 @@ TEST(SecondCopy, RunningMainWindowComesForwardAndOpensTheFile)
     qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
     TRegistry().DeleteKey(ZklKey());
     const QString page = docs.filePath(QStringLiteral("page one.html"));
-    {
-        QFile f(page);
+    const QString second = docs.filePath(QStringLiteral("b.txt"));
+    for (const QString& path : {page, second}) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<p>x</p>\r\n");
     }
+    QDir(docs.path()).mkdir(QStringLiteral("folder"));
     {
         zkl::test::MessageRecorder boxes;
         auto main = std::make_unique<TfmZKLMain>();
@@ -291,10 +299,15 @@ TEST(SecondCopy, RunningMainWindowComesForwardAndOpensTheFile)
         main->showMinimized();
         ASSERT_TRUE(WaitFor([&] { return main->isMinimized(); }));
 
-        // What the second process does: its own words, split as a shell would.
-        EXPECT_TRUE(HandOverToRunningInstance({QStringLiteral("page"), QStringLiteral("one.html")}, docs.path()));
+        // What the second process does with `zelkora "page one.html" folder
+        // b.txt`: one argument a file; the folder opens nothing.
+        EXPECT_TRUE(HandOverToRunningInstance(
+            {QStringLiteral("page one.html"), QStringLiteral("folder"), QStringLiteral("b.txt")}, docs.path()));
         EXPECT_TRUE(WaitFor([&] { return !main->isMinimized(); }));
-        EXPECT_TRUE(WaitFor([&] { return main->FindDocWindow(page) != nullptr; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return main->FindDocWindow(second) != nullptr; }, 10000));
+        EXPECT_NE(main->FindDocWindow(page), nullptr);
+        EXPECT_EQ(main->ActiveDocWindow(), main->FindDocWindow(second));
+        EXPECT_EQ(main->DocWindows().size(), 2); // the untouched blank gave way
         EXPECT_TRUE(boxes.shown().empty());
         main.reset();
     }
@@ -318,12 +331,18 @@ TEST(SecondCopy, DuringTheFirstCopysStartUpHandsItsFileOver)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<p>x</p>\n");
     }
+    // The program claims its one copy before the main window exists.
+    const TInstanceClaim claim = ClaimSingleInstance({}, docs.path());
+    ASSERT_FALSE(claim.HandedOver);
+    ASSERT_TRUE(claim.Server && claim.Server->Listening());
     auto main = std::make_unique<TfmZKLMain>();
+    main->FilesToOpenThread = claim.Server;
     main->SingleInstanceSocket = SingleInstanceSocketPath();
 
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZKL_SECOND_COPY_ARGS"), page);
+    env.insert(QStringLiteral("ZKL_SECOND_COPY_CLAIM"), QStringLiteral("1"));
     env.insert(QStringLiteral("ZKL_SECOND_COPY_DELAY_MS"), QStringLiteral("300"));
     env.insert(QStringLiteral("ZKL_TEST_KEEP_RUNTIME"), QStringLiteral("1"));
     second.setProcessEnvironment(env);
@@ -340,4 +359,63 @@ TEST(SecondCopy, DuringTheFirstCopysStartUpHandsItsFileOver)
     EXPECT_TRUE(WaitFor([&] { return main->FindDocWindow(page) != nullptr; }, 5000));
     main.reset();
     qunsetenv("ZKL_PROGRAM_DIR");
+}
+
+// The program itself, started twice 0.05 s apart, as `zelkora & sleep 0.05;
+// zelkora page.html` does: the copy that claims the instance first runs,
+// the other hands its file over and ends, whichever of the two is still
+// starting up. Never two programs on one settings store.
+TEST(TwoStarts, FiftyMillisecondsApartMakeOneProgram)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QTemporaryDir prog, docs, home;
+    const QString page = docs.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>x</p>\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZKL_REGISTRY"), TRegistry::StorePath());
+    env.insert(QStringLiteral("ZKL_PROGRAM_DIR"), prog.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), rt.Path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(docs.path());
+        p->setProcessChannelMode(QProcess::MergedChannels);
+    }
+    first.start(QStringLiteral(ZKL_PROGRAM_FILE), {});
+    ASSERT_TRUE(first.waitForStarted());
+    QThread::msleep(50);
+    second.start(QStringLiteral(ZKL_PROGRAM_FILE), {QStringLiteral("page.html")});
+    ASSERT_TRUE(second.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        for (QProcess* p : {&first, &second})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    });
+
+    // One of them ends at once, handing over; the other runs on.
+    ASSERT_TRUE(WaitFor([&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; },
+                        60000));
+    QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess& running = &ended == &first ? second : first;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0) << ended.readAll().toStdString();
+    QThread::msleep(500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
+    // The running copy takes the handed-over file from the queue as soon as
+    // its start-up is done (the second copy's own file needs no queue).
+    EXPECT_TRUE(WaitFor([] {
+        TRegistry reg;
+        return !reg.OpenKey(FilesToOpenKey(), false) || reg.GetValueNames().isEmpty();
+    }, 60000));
 }

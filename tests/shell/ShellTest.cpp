@@ -3,6 +3,9 @@
 // dock-panel and progress services, and keys that the menus own.
 #include <gtest/gtest.h>
 
+#include "platform/OpenAddress.h"
+#include <QScopeGuard>
+
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
@@ -650,15 +653,18 @@ TEST_F(ShellTest, PreviewButtonFollowsTheWindowBroughtToFront)
     EXPECT_FALSE(preview->isChecked()); // that window shows its editor
 }
 
-// With no program for an address (the offscreen system has none), the site
+// When the system's launcher fails (no browser, no mail program), the site
 // and mail commands tell the user instead of doing nothing.
 TEST_F(ShellTest, SiteAndMailSayWhenTheSystemCannotOpenThem)
 {
     TfmZKLMain* m = Start();
+    SetAddressLauncher(QStringLiteral("/bin/false"));
+    auto restore = qScopeGuard([] { SetAddressLauncher(QStringLiteral("/bin/true")); });
     for (const char* command : {"dxGoToSite", "dxSendEmail"}) {
         SCOPED_TRACE(command);
         zkl::test::MessageRecorder boxes;
         m->FindCommand(QString::fromLatin1(command))->trigger();
+        ASSERT_TRUE(zkl::test::WaitFor([&] { return !boxes.shown().empty(); }, 20000));
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
         EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Не удалось открыть"))) << boxes.shown()[0].text.toStdString();

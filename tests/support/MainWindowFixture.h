@@ -3,7 +3,9 @@
 // folder for the documents a test writes.
 #include <gtest/gtest.h>
 
+#include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 
@@ -32,6 +34,10 @@ protected:
         main_.reset();
         qunsetenv("ZKL_PROGRAM_DIR");
     }
+
+    // Marks every open document unmodified, so that the end of a test that
+    // typed into them asks nothing.
+    void ForgetChanges();
 
     // Settings written before a start must not look like a new version's.
     static void MarkCurrentVersion()
@@ -64,7 +70,9 @@ protected:
         return WithModal<Dialog>([&] { main_->FindCommand(QString::fromLatin1(command))->trigger(); }, drive);
     }
 
-    TfmZKLMain* Start(const QString& commandLine = QString())
+    TfmZKLMain* Start(const QString& file) { return Start(QStringList{file}); }
+    // The command line's files, one an argument.
+    TfmZKLMain* Start(const QStringList& commandLine = {})
     {
         main_ = std::make_unique<TfmZKLMain>();
         main_->SetCommandLine(commandLine);
@@ -92,5 +100,12 @@ protected:
     QTemporaryDir docs_;
     std::unique_ptr<TfmZKLMain> main_;
 };
+
+inline void MainWindowFixture::ForgetChanges()
+{
+    if (main_)
+        for (TfmEditor* w : main_->DocWindows())
+            w->seEditor->SetModified(false);
+}
 
 } // namespace zkl::test

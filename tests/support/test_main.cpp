@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include "platform/MessageBox.h"
+#include "platform/OpenAddress.h"
+#include "app/preview/PreviewBrowser.h"
 
 int main(int argc, char** argv)
 {
@@ -39,6 +41,11 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return zkl::MsgAnswer::Cancel;
     });
+    // The test programs live below the build folder: they are shown the
+    // browser module built beside the program.
+    zkl::SetPreviewBrowserModulePath(QStringLiteral(ZKL_PREVIEW_BROWSER_MODULE));
+    // No test opens the user's browser or mail program.
+    zkl::SetAddressLauncher(QStringLiteral("/bin/true"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

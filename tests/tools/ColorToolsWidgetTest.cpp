@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 
 using namespace zkl;
@@ -113,7 +114,10 @@ TEST_F(ColorToolsWidgetTest, CaretOnACodeOpensTheMixerAndInsertReplacesTheCode)
     EXPECT_EQ(c->lbHTMLColor->text(), QStringLiteral("#FF8000"));
     EXPECT_EQ(LabelColor(c), QColor(0, 127, 255));
     EXPECT_TRUE(c->isModal() == false);
-    EXPECT_TRUE(c->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A window of the main window's, so it stays above that one, and not
+    // above everything, so the program's own boxes come in front of it.
+    EXPECT_FALSE(c->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(c->windowHandle()->transientParent(), main_->windowHandle());
 
     QTest::mouseClick(c->btOk, Qt::LeftButton);
     EXPECT_EQ(e->Text(), QStringLiteral("p { color: #FF8000; }"));
@@ -432,4 +436,71 @@ TEST_F(ColorToolsWidgetTest, WithoutADocumentNothingIsInsertedAndTheWindowsStill
     ClickItem(s->lbSymbols, 8, true);
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(main_->ActiveDocWindow(), nullptr);
+}
+
+// After an insertion the keyboard is the editor's: Return breaks the line
+// instead of inserting again, and typing goes on in the document. The
+// tool window stays open. A box the program opens meanwhile is in front
+// of the tool window and holds the keyboard.
+TEST_F(ColorToolsWidgetTest, AfterAnInsertionTheEditorHasTheKeyboardAndBoxesComeInFront)
+{
+    TfmEditor* w = Doc(QString(), 0);
+    main_->AppOptions.LastColor = Rgb(0xFF, 0x80, 0x00);
+    main_->show();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    TSynEdit* e = w->seEditor;
+    auto typeIntoFocus = [](const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            QWindow* target = QGuiApplication::focusWindow();
+            ASSERT_NE(target, nullptr);
+            if (*k == '\n')
+                QTest::keyClick(target, Qt::Key_Return);
+            else
+                QTest::keyClick(target, *k);
+        }
+        QApplication::processEvents();
+    };
+
+    TfmColors* c = OpenChooser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == c->windowHandle(); }));
+    ClickTab(c->pcMain, 2);
+    QTest::mouseClick(c->btOk, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main_->windowHandle(); }));
+    EXPECT_EQ(QApplication::focusWidget(), e);
+    typeIntoFocus("\nx");
+    EXPECT_EQ(e->Text(), QStringLiteral("#FF8000\nx"));
+    EXPECT_TRUE(c->isVisible());
+
+    main_->FindCommand(QStringLiteral("dxSymbols"))->trigger();
+    TfmSymbols* s = SymbolsWindowOf(main_.get(), false);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }));
+    EXPECT_FALSE(s->windowFlags() & Qt::WindowStaysOnTopHint);
+    ClickItem(s->lbSymbols, 26); // "Цент"
+    QTest::mouseClick(s->btOk, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main_->windowHandle(); }));
+    typeIntoFocus("\ny");
+    EXPECT_EQ(e->Text(), QStringLiteral("#FF8000\nx&cent;\ny"));
+    EXPECT_TRUE(s->isVisible());
+
+    // A real box, opened while the chooser is the active window.
+    c->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == c->windowHandle(); }));
+    bool boxInFront = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        boxInFront = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box->windowHandle(); })
+                  && QApplication::focusWidget()
+                  && box->isAncestorOf(QApplication::focusWidget());
+        // Above the main window, as the tool windows are, and not under
+        // a window kept above everything.
+        EXPECT_EQ(box->windowHandle()->transientParent(), main_->windowHandle());
+        QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+    });
+    const MessageHook answering = SetMessageHook({}); // a real box this time
+    ShowMessage(MsgKind::Information, QStringLiteral("Документ не сохранялся!"), MsgButtons::Ok, main_.get());
+    SetMessageHook(answering);
+    EXPECT_TRUE(boxInFront);
 }
