@@ -281,8 +281,10 @@ TEST_F(OutsideWriters, ShutDownStopsTheWatchBeforeItsFirstQuestion)
 {
     const QString a = WriteFile(S("a.html"), "a\n");
     Open(a);
+    // The change is pending when the shut-down begins (a command holds the
+    // documents meanwhile).
+    Monitor()->Busy = [] { return true; };
     Run(S("echo more >> %1").arg(Quoted(a)));
-    // The change is pending when the shut-down begins.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Monitor()->PendingCount() > 0; }, 5000));
     main_->FindDocWindow(a)->seEditor->SetModified(false);
     main_->ShutDown();
