@@ -605,8 +605,7 @@ void TAutoSave::ReportCopies(const TAutosaveJob& job, const TAutosaveResult& res
                               {back.join(QStringLiteral("\", \""))}));
     if (failed.isEmpty())
         return;
-    StatusNote(QStringLiteral("Автосохранение не может записать резервную копию: ")
-               + DisplayText(failed.first()).section(u'\n', 0, 0));
+    StatusNote(DisplayText(failed.first()).section(u'\n', 0, 0));
     ShowMessage(MsgKind::Warning, failed.join(QStringLiteral("\n\r\n\r")), MsgButtons::Ok, main_);
 }
 
