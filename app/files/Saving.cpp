@@ -516,7 +516,8 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
         return false;
     }
-    if (!copy)
+    // A copy written onto the document's own file is the document's text too.
+    if (!copy || path == window->FileName)
         SetKnownFile(window, TakeFileSnapshot(path));
     DocumentFileTouched(path);
     // The path is the user's file now, even if it was named like a copy.
