@@ -311,13 +311,12 @@ bool IsValidUtf8(const QByteArray& bytes, bool* nonAscii)
 
 bool IsUtf8FileText(const QByteArray& bytes, bool* bom)
 {
-    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
-    if (bom)
-        *bom = mark;
-    if (mark)
-        return true;
     bool nonAscii = false;
-    return IsValidUtf8(bytes, &nonAscii) && nonAscii;
+    const bool utf8 = IsValidUtf8(bytes, &nonAscii) && nonAscii;
+    // A mark in front of bytes that are not UTF-8 is text of the code page.
+    if (bom)
+        *bom = utf8 && bytes.startsWith("\xEF\xBB\xBF");
+    return utf8;
 }
 
 QString DecodeFileText(const QByteArray& bytes)

@@ -42,8 +42,9 @@ bool IsValidUtf8(const QByteArray& bytes, bool* nonAscii = nullptr);
 // The length of the well-formed UTF-8 sequence at s[i] (of n bytes), by the
 // same rule; 0 when it is broken.
 int Utf8SequenceLength(const unsigned char* s, qsizetype i, qsizetype n);
-// A file's text is UTF-8 when it starts with the UTF-8 mark, or when it is
-// valid UTF-8 holding non-ASCII bytes; every other file is Windows-1251.
+// A file's text is UTF-8 when it is valid UTF-8 holding non-ASCII bytes
+// (a UTF-8 mark in front among them); every other file is Windows-1251,
+// one with a mark in front of other bytes too.
 bool IsUtf8FileText(const QByteArray& bytes, bool* bom = nullptr);
 // The text of a file's bytes read that way (a UTF-8 mark is no character).
 QString DecodeFileText(const QByteArray& bytes);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMutex>
@@ -85,8 +86,19 @@ QString AutosaveNameOf(const QString& key)
     return folder + name;
 }
 
+QString FallbackCopyNameOf(const QString& key)
+{
+    if (IsUnnamedDoc(key))
+        return AutosaveNameOf(key);
+    // The file's whole path under the folder: the copy names its document.
+    return AutosaveDir() + QStringLiteral("/files") + AutosaveNameOf(key);
+}
+
 QString OriginalNameOf(const QString& copyPath)
 {
+    const QString files = AutosaveDir() + QStringLiteral("/files/");
+    if (copyPath.startsWith(files))
+        return OriginalNameOf(copyPath.mid(files.size() - 1));
     const QString dir = AutosaveDir() + u'/';
     const qsizetype slash = copyPath.lastIndexOf(u'/');
     const QString name = copyPath.mid(slash + 1);
@@ -162,14 +174,37 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
         if (WriteHook())
             WriteHook()(w.Copy);
         if (w.Copy.startsWith(AutosaveDir() + u'/'))
-            QDir().mkpath(AutosaveDir());
+            QDir().mkpath(FolderOf(w.Copy));
         // Characters outside the code page are lost in the copy; a lossy
         // copy beats none.
-        const bool ok = WriteFileBytes(w.Copy, Utf8ForSaving(w.Utf8, w.Format), w.ModeOf);
+        const QByteArray bytes = Utf8ForSaving(w.Utf8, w.Format);
+        int error = 0;
+        const bool ok = WriteFileBytes(w.Copy, bytes, w.ModeOf, &error);
         result.Written << ok;
-        if (ok)
+        result.Errors << error;
+        QString fallback;
+        if (!ok && !IsUnnamedDoc(w.Key) && w.Copy != FallbackCopyNameOf(w.Key)) {
+            // The folder beside the file takes no copy (full, read-only,
+            // gone): the program's own folder keeps one instead, listed
+            // before it is written like every other.
+            const QString copy = FallbackCopyNameOf(w.Key);
+            AppendUnique(all, copy);
+            result.All = all;
+            result.Listed = result.Listed && WriteListed(all);
+            QDir().mkpath(FolderOf(copy));
+            if (WriteHook())
+                WriteHook()(copy);
+            if (WriteFileBytes(copy, bytes, w.ModeOf))
+                fallback = copy;
+        }
+        result.Fallbacks << fallback;
+        if (ok || !fallback.isEmpty())
             fresh.insert(w.Key);
-        if (ok || w.Existed)
+        if (ok)
+            AppendUnique(kept, w.Copy);
+        else if (!fallback.isEmpty())
+            AppendUnique(kept, fallback); // newer than any older copy beside the file
+        else if (w.Existed)
             AppendUnique(kept, w.Copy); // a failed write leaves the older copy whole
     }
     // A recovered copy stays while its document is open, modified and has
@@ -189,7 +224,8 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
 bool TAutosaver::IsCopyName(const QString& path)
 {
     const QString original = OriginalNameOf(path);
-    return !path.isEmpty() && original != path && AutosaveNameOf(original) == path;
+    return !path.isEmpty() && original != path
+        && (AutosaveNameOf(original) == path || FallbackCopyNameOf(original) == path);
 }
 
 void TAutosaver::AdoptListed(const QStringList& copies)
@@ -221,7 +257,7 @@ void TAutosaver::Forget(const QString& path)
 QStringList TAutosaver::SavedCopies(const QString& key) const
 {
     QStringList copies;
-    for (const QString& c : {AutosaveNameOf(key), recovered_.value(key)})
+    for (const QString& c : {AutosaveNameOf(key), FallbackCopyNameOf(key), recovered_.value(key)})
         if (owned_.contains(c) || writing_.contains(c))
             AppendUnique(copies, c);
     return copies;
@@ -240,7 +276,10 @@ void TAutosaver::RemoveOwned(const QString& copy)
     // user's since the removal was planned.
     if (!owned_.contains(copy))
         return;
-    QFile::remove(copy);
+    // A copy on a read-only mount stays ours: a later tick writes it again
+    // when the mount can take it.
+    if (!QFile::remove(copy) && QFileInfo::exists(copy))
+        return;
     owned_.remove(copy);
     DropCopied(copy);
 }
@@ -279,14 +318,21 @@ TAutosaveJob TAutosaver::Plan(const QList<TAutosaveDoc>& docs)
         if (!d.Modified)
             continue;
         job.OpenModified.insert(d.Key);
-        const QString copy = AutosaveNameOf(d.Key);
+        QString copy = AutosaveNameOf(d.Key);
         if (!IsOnFixedDrive(FolderOf(copy)))
             continue;
         // A file of that name that we did not write is the user's: never
-        // written over (nor, later, deleted).
-        const bool exists = QFileInfo::exists(copy);
-        if (exists && !owned_.contains(copy))
-            continue;
+        // written over (nor, later, deleted). The copy goes to the
+        // program's own folder instead.
+        bool exists = QFileInfo::exists(copy);
+        if (exists && !owned_.contains(copy)) {
+            if (IsUnnamedDoc(d.Key))
+                continue;
+            copy = FallbackCopyNameOf(d.Key);
+            exists = QFileInfo::exists(copy);
+            if (exists && !owned_.contains(copy))
+                continue;
+        }
         if (!NeedsCopy(d)) {
             AppendUnique(job.Keep, copy); // still the document's text
             continue;
@@ -311,10 +357,11 @@ void TAutosaver::Finish(const TAutosaveJob& job, const TAutosaveResult& result)
     QSet<QString> fresh;
     for (qsizetype i = 0; i < job.Writes.size() && i < result.Written.size(); ++i) {
         const TAutosaveJob::Write& w = job.Writes.at(i);
-        if (!result.Written.at(i) || forgotten_.contains(w.Copy))
+        const QString written = result.Written.at(i) ? w.Copy : result.Fallbacks.value(i);
+        if (written.isEmpty() || forgotten_.contains(written))
             continue;
-        owned_.insert(w.Copy);
-        copied_.insert(w.Id, {w.Copy, w.Generation});
+        owned_.insert(written);
+        copied_.insert(w.Id, {written, w.Generation});
         fresh.insert(w.Key);
     }
     forgotten_.clear();
@@ -526,6 +573,49 @@ void TAutoSave::StoreFailed(const QString& error)
                 MsgButtons::Ok, main_);
 }
 
+void TAutoSave::ReportCopies(const TAutosaveJob& job, const TAutosaveResult& result)
+{
+    QStringList failed, back;
+    for (qsizetype i = 0; i < job.Writes.size() && i < result.Written.size(); ++i) {
+        const TAutosaveJob::Write& w = job.Writes.at(i);
+        if (result.Written.at(i)) {
+            if (unprotected_.remove(w.Key))
+                back << w.Key;
+            continue;
+        }
+        // Once per document, until its copy can be written again.
+        if (unprotected_.contains(w.Key))
+            continue;
+        unprotected_.insert(w.Key);
+        const QString fallback = result.Fallbacks.value(i);
+        const QString cause = WriteErrorText(result.Errors.value(i));
+        if (!fallback.isEmpty())
+            failed << FormatText(QStringLiteral("Автосохранение не может записать резервную копию документа "
+                                                "\"%s\" рядом с ним (%s): причина — %s.\n\rКопия записывается в "
+                                                "папку программы: %s"),
+                                 {w.Key, w.Copy, cause, fallback});
+        else
+            failed << FormatText(QStringLiteral("Автосохранение не может записать резервную копию документа "
+                                                "\"%s\" (%s): причина — %s.\n\rТекст этого документа не защищен от "
+                                                "сбоя: сохраните его."),
+                                 {w.Key, w.Copy, cause});
+    }
+    if (!back.isEmpty())
+        StatusNote(FormatText(QStringLiteral("Автосохранение снова записывает резервную копию документа \"%s\"."),
+                              {back.join(QStringLiteral("\", \""))}));
+    if (failed.isEmpty())
+        return;
+    StatusNote(DisplayText(failed.first()).section(u'\n', 0, 0));
+    ShowMessage(MsgKind::Warning, failed.join(QStringLiteral("\n\r\n\r")), MsgButtons::Ok, main_);
+}
+
+void TAutoSave::StatusNote(const QString& text)
+{
+    if (main_->StatusPanels.size() > 9)
+        main_->StatusPanels[9]->setText(text);
+    main_->setProperty("zklAutosaveNote", text);
+}
+
 namespace {
 
 // Counts the text changes of an editor, from the first tick that sees it;
@@ -579,6 +669,7 @@ void TAutoSave::tmAutoSaveTimer()
             return [this, job, result] {
                 tickRunning_ = false;
                 Copies.Finish(job, result);
+                ReportCopies(job, result);
                 if (!result.Listed)
                     StoreFailed(result.StoreError);
             };

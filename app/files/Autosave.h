@@ -31,7 +31,12 @@ QString AutosaveKey();
 // "~.tmp"; for a file, beside it, with "~" before the first "." of the file
 // name (appended when the name has none).
 QString AutosaveNameOf(const QString& key);
-// The document key a copy path belongs to (the reverse of AutosaveNameOf).
+// Where a file's copy goes when the folder beside the file takes none:
+// AutosaveDir + "/files" + the copy's own path (an unnamed document's copy
+// is in AutosaveDir already).
+QString FallbackCopyNameOf(const QString& key);
+// The document key a copy path belongs to (the reverse of AutosaveNameOf
+// and FallbackCopyNameOf).
 QString OriginalNameOf(const QString& copyPath);
 // The interval the timer runs with; 0 for an option of 0 or less, which
 // stops the ticks (a timer without pause would never let the user work).
@@ -74,6 +79,8 @@ struct TAutosaveResult {
     QStringList All;       // every copy the key listed during the switch
     QStringList Kept;      // what it lists now
     QList<bool> Written;   // one per job write
+    QList<int> Errors;     // one per job write: why it failed (errno), 0 when written
+    QStringList Fallbacks; // one per job write: the copy written in AutosaveDir instead, or ""
     bool Listed = true;    // the key was recorded both times
     QString StoreError;    // why not, when not
 };
@@ -168,11 +175,16 @@ private:
     void Post(std::function<std::function<void()>()> job);
     void DrainResults();
     void StoreFailed(const QString& error);
+    // Says once per document that its copy cannot be written (why, and
+    // where it goes instead), and when it can be again.
+    void ReportCopies(const TAutosaveJob& job, const TAutosaveResult& result);
+    void StatusNote(const QString& text);
 
     TfmZKLMain* main_;
     Worker* worker_;
     bool tickRunning_ = false;
     bool storeWarned_ = false;
+    QSet<QString> unprotected_; // documents told their copy cannot be written
     bool enabled_ = false; // started and not stopped: ticks whenever the interval allows
 };
 

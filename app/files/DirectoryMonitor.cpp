@@ -12,30 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
 
-#include <sys/stat.h>
 
 namespace zkl {
 
 // ------------------------------------------------------------- judging
-
-TFileSnapshot TakeFileSnapshot(const QString& path)
-{
-    TFileSnapshot s;
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return s;
-    s.Exists = true;
-    s.Device = quint64(st.st_dev);
-    s.Inode = quint64(st.st_ino);
-    s.Size = qint64(st.st_size);
-    s.MtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
-    return s;
-}
 
 QString FindFileByInode(const QString& folder, const TFileSnapshot& known, const QString& except)
 {
@@ -49,6 +36,16 @@ QString FindFileByInode(const QString& folder, const TFileSnapshot& known, const
         const TFileSnapshot s = TakeFileSnapshot(p);
         if (s.Exists && s.Device == known.Device && s.Inode == known.Inode)
             return p;
+    }
+    return {};
+}
+
+QString FindFileByInode(const QStringList& folders, const TFileSnapshot& known, const QString& except)
+{
+    for (const QString& folder : folders) {
+        const QString found = FindFileByInode(folder, known, except);
+        if (!found.isEmpty())
+            return found;
     }
     return {};
 }
@@ -71,6 +68,8 @@ TOutsideChangeFound ClassifyOutsideChange(const TFileSnapshot& known, const TFil
 
 // ------------------------------------------------------------- monitor
 
+std::function<bool(const QString& folder)> TDirectoryMonitor::RefuseFolderWatch;
+
 TDirectoryMonitor::TDirectoryMonitor(TfmZKLMain* main)
     : QObject(main)
     , main_(main)
@@ -87,13 +86,20 @@ TDirectoryMonitor::TDirectoryMonitor(TfmZKLMain* main)
 
 void TDirectoryMonitor::Sync()
 {
+    if (stopped_)
+        return;
     QSet<QString> wanted;
     for (TfmEditor* w : main_->DocWindows()) {
         // Network and removable mounts are not watched.
-        if (!w->FileName.isEmpty() && IsOnFixedDrive(w->FileName))
-            wanted.insert(w->FileName);
+        if (w->FileName.isEmpty() || !IsOnFixedDrive(w->FileName))
+            continue;
+        wanted.insert(w->FileName);
+        // A window that never read its file (made some other way) starts
+        // from the file as it is.
+        if (!KnownFileOf(w))
+            SetKnownFile(w, TakeFileSnapshot(w->FileName));
     }
-    const QStringList known = docs_.keys();
+    const QStringList known(docs_.cbegin(), docs_.cend());
     for (const QString& p : known)
         if (!wanted.contains(p))
             RemoveWatch(p);
@@ -104,17 +110,31 @@ void TDirectoryMonitor::Sync()
 
 void TDirectoryMonitor::AddWatch(const QString& path)
 {
-    docs_.insert(path, TakeFileSnapshot(path));
+    docs_.insert(path);
     const QString folder = QFileInfo(path).absolutePath();
     if (folders_[folder]++ == 0) {
-        if (!watcher_->addPath(folder) && !reportedFolders_.contains(folder)) {
-            // The folder is gone, or the system's watch limit is reached:
-            // said once per folder, and the program carries on.
-            reportedFolders_.insert(folder);
-            ShowMessage(MsgKind::Error, QStringLiteral("No se ha encontrado el directorio"), MsgButtons::Ok, main_);
-        }
+        const bool refused = RefuseFolderWatch && RefuseFolderWatch(folder);
+        if (refused || !watcher_->addPath(folder))
+            NoteUnwatchedFolder(folder, path);
     }
     RewatchFile(path);
+}
+
+void TDirectoryMonitor::NoteUnwatchedFolder(const QString& folder, const QString& path)
+{
+    // A folder that can be entered but not listed (or the system's limit of
+    // watches): the file itself is still watched, so changes in place are
+    // seen, but not a rename or a move. Said once per folder, in the status
+    // line: the file opened fine.
+    if (reportedFolders_.contains(folder))
+        return;
+    reportedFolders_.insert(folder);
+    const QString text = QStringLiteral("Папку \"%1\" нельзя просматривать: переименование или перемещение файла "
+                                        "\"%2\" программа не заметит.")
+                             .arg(folder, QFileInfo(path).fileName());
+    if (main_->StatusPanels.size() > 9)
+        main_->StatusPanels[9]->setText(text);
+    main_->setProperty("zklUnwatchedFolderNote", text);
 }
 
 void TDirectoryMonitor::RemoveWatch(const QString& path)
@@ -135,20 +155,34 @@ void TDirectoryMonitor::RewatchFile(const QString& path)
 {
     // A replaced or renamed file drops its watch; the new file at the path
     // is watched again.
-    if (docs_.value(path).Exists && !watcher_->files().contains(path))
+    if (docs_.contains(path) && QFileInfo(path).isFile() && !watcher_->files().contains(path))
         watcher_->addPath(path);
 }
 
 void TDirectoryMonitor::Known(const QString& path)
 {
+    if (stopped_)
+        return;
     if (docs_.contains(path)) {
-        docs_[path] = TakeFileSnapshot(path);
         dirty_.remove(path);
         RewatchFile(path);
     } else {
         // Save As: the window takes its new name right after the write.
         QTimer::singleShot(0, this, &TDirectoryMonitor::Sync);
     }
+}
+
+void TDirectoryMonitor::Stop()
+{
+    stopped_ = true;
+    settle_->stop();
+    dirty_.clear();
+    if (!watcher_->files().isEmpty())
+        watcher_->removePaths(watcher_->files());
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    docs_.clear();
+    folders_.clear();
 }
 
 void TDirectoryMonitor::FileEvent(const QString& path)
@@ -159,22 +193,19 @@ void TDirectoryMonitor::FileEvent(const QString& path)
 void TDirectoryMonitor::FolderEvent(const QString& folder)
 {
     QStringList paths;
-    for (auto it = docs_.cbegin(); it != docs_.cend(); ++it)
-        if (QFileInfo(it.key()).absolutePath() == folder)
-            paths << it.key();
+    for (const QString& p : std::as_const(docs_))
+        if (QFileInfo(p).absolutePath() == folder)
+            paths << p;
     Changed(paths);
 }
 
 void TDirectoryMonitor::Changed(const QStringList& paths)
 {
-    if (AppActive()) {
-        // Changes while the user works in the program (its own saves among
-        // them) are taken as known and never asked about.
-        for (const QString& p : paths)
-            if (docs_.contains(p) && !dirty_.contains(p))
-                Known(p);
+    if (stopped_)
         return;
-    }
+    // Whether the program is active or not: other programs (formatters,
+    // version control, shell jobs) write while the user works here. The
+    // program's own writes match the documents' snapshots and ask nothing.
     for (const QString& p : paths) {
         if (!docs_.contains(p))
             continue;
@@ -185,11 +216,20 @@ void TDirectoryMonitor::Changed(const QStringList& paths)
         settle_->start();
 }
 
+bool TDirectoryMonitor::Waiting() const
+{
+    // A question of our own, a modal dialog, an open menu, or a command that
+    // holds the documents: the change waits for the user to be free.
+    return inBatch_ || (Busy && Busy()) || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
 void TDirectoryMonitor::ProcessPending()
 {
+    if (stopped_)
+        return;
     // One batch at a time: its questions run event loops of their own, and
     // events that come meanwhile wait for the next batch.
-    if (inBatch_ || (Busy && Busy())) {
+    if (Waiting()) {
         if (!dirty_.isEmpty())
             settle_->start();
         return;
@@ -199,7 +239,8 @@ void TDirectoryMonitor::ProcessPending()
     dirty_.clear();
     paths.sort();
     for (const QString& p : std::as_const(paths))
-        HandleOne(p);
+        if (!stopped_)
+            HandleOne(p);
     inBatch_ = false;
     // The watch set follows the windows only after the batch: a question's
     // answer may have closed or opened one.
@@ -215,13 +256,17 @@ void TDirectoryMonitor::HandleOne(const QString& path)
     QPointer<TfmEditor> w = main_->FindDocWindow(path);
     if (!w || w->FileName != path)
         return;
-    const TFileSnapshot known = docs_.value(path);
+    const TFileSnapshot known = KnownFileOf(w).value_or(TFileSnapshot{});
     const TFileSnapshot now = TakeFileSnapshot(path);
     const TOutsideChangeFound found = ClassifyOutsideChange(known, now, [&] {
-        return FindFileByInode(QFileInfo(path).absolutePath(), known, path);
+        // The other half of a move may be in any watched folder.
+        QStringList folders = folders_.keys();
+        folders.removeAll(QFileInfo(path).absolutePath());
+        folders.prepend(QFileInfo(path).absolutePath());
+        return FindFileByInode(folders, known, path);
     });
     // One question per change: the file as it is now is known from here on.
-    docs_[path] = now;
+    SetKnownFile(w, now);
     RewatchFile(path);
     if (found.Kind == TOutsideChange::None)
         return;
@@ -230,29 +275,44 @@ void TDirectoryMonitor::HandleOne(const QString& path)
     main_->ShowDocWindow(path, false);
     w->SetPage(0);
     // The text no longer matches the file: a close asks before it goes.
-    w->seEditor->SetModified(true);
-    main_->SetDocModifiedMark(path, true);
+    auto markModified = [&] {
+        if (!w)
+            return;
+        w->seEditor->SetModified(true);
+        main_->SetDocModifiedMark(path, true);
+    };
     auto ask = [&](const QString& text) {
         return ShowMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, w) == MsgAnswer::Ok;
     };
 
     switch (found.Kind) {
     case TOutsideChange::Removed:
+        markModified();
         if (ask(QStringLiteral("Файл \"%1\" был удален!\n\rСохранить под этим же именем оставшийся в открытой "
                                "форме текст?")
                     .arg(path))
             && w)
             SaveDoc(w);
         break;
-    case TOutsideChange::Modified:
-        if (ask(QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново?")
-                    .arg(path))
-            && w) {
+    case TOutsideChange::Modified: {
+        // Marked only after the answer: the question says whether the
+        // user's own edits would be lost, and only when they would.
+        const QString question =
+            wasModified
+                ? QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново? "
+                                 "Несохраненные изменения документа будут потеряны.")
+                : QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново?");
+        if (ask(question.arg(path)) && w) {
             // A file that cannot be read keeps the text and the mark.
-            RevertDoc(w);
+            if (!RevertDoc(w))
+                markModified();
+        } else {
+            markModified();
         }
         break;
+    }
     case TOutsideChange::Renamed: {
+        markModified();
         main_->RenamedFromPath = path;
         const QString to = found.NewPath;
         // One arg() for both: a "%2" inside the old path stays as it is.
@@ -263,12 +323,19 @@ void TDirectoryMonitor::HandleOne(const QString& path)
                 SaveDoc(w);
             break;
         }
+        // Never two windows for one file: the window that holds the new
+        // name is asked about its own changed file, and this one keeps its
+        // name.
+        TfmEditor* holder = main_->FindDocWindow(to);
+        if (!w || (holder && holder != w))
+            break;
         if (!ask(QStringLiteral("Загрузить текст из нового файла \"%1\"?").arg(to)) || !w)
             break;
         if (wasModified) {
             // Unsaved edits are never dropped: the window follows the file
             // to its new name, text and mark kept.
             main_->RenameDoc(path, to);
+            SetKnownFile(w, TakeFileSnapshot(to));
             RemoveWatch(path);
             AddWatch(to);
             break;

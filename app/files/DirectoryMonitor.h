@@ -6,10 +6,12 @@
 // Each open document on a fixed mount has its file and its folder watched
 // (a folder watch misses an append in place; a file watch is dropped when
 // the file is replaced or renamed). Every document carries a snapshot of its
-// file, taken when it is opened, read again or written by the program; an
-// event only counts when the file no longer matches it, so the program's own
-// saves, autosave copies and backups never ask anything. A burst of events
-// for one file settles into one question.
+// file (app/files/FileIdentity.h), taken when it is opened, read again or
+// written by the program; an event only counts when the file no longer
+// matches it, so the program's own saves, autosave copies and backups never
+// ask anything. Other programs write while this one has the focus too: a
+// change is asked about as soon as no modal question is on screen. A burst
+// of events for one file settles into one question.
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -17,23 +19,14 @@
 #include <QStringList>
 #include <functional>
 
+#include "app/files/FileIdentity.h"
+
 class QFileSystemWatcher;
 class QTimer;
 
 namespace zkl {
 
 class TfmZKLMain;
-
-// What a document's file was when the program last knew it.
-struct TFileSnapshot {
-    bool Exists = false;
-    quint64 Device = 0;
-    quint64 Inode = 0;
-    qint64 Size = 0;
-    qint64 MtimeNs = 0;
-    bool operator==(const TFileSnapshot&) const = default;
-};
-TFileSnapshot TakeFileSnapshot(const QString& path);
 
 enum class TOutsideChange { None, Modified, Removed, Renamed };
 struct TOutsideChangeFound {
@@ -44,6 +37,8 @@ struct TOutsideChangeFound {
 // The file of `known` with that device and inode in the folder, other than
 // `except`; empty when there is none.
 QString FindFileByInode(const QString& folder, const TFileSnapshot& known, const QString& except);
+// The same in each of the folders, in order.
+QString FindFileByInode(const QStringList& folders, const TFileSnapshot& known, const QString& except);
 // Judges a document's file: `known` its snapshot, `now` its file as it is;
 // `findMoved` looks for the same file under a new name.
 TOutsideChangeFound ClassifyOutsideChange(const TFileSnapshot& known, const TFileSnapshot& now,
@@ -62,12 +57,18 @@ public:
     void Known(const QString& path);
     // Handles the documents whose files changed, one question each.
     void ProcessPending();
+    // Shut-down: every watch and the settling pause end, and nothing more
+    // is asked.
+    void Stop();
 
     bool IsWatched(const QString& path) const { return docs_.contains(path); }
     int PendingCount() const { return int(dirty_.size()); }
     QStringList WatchedFolders() const { return folders_.keys(); }
     // While it says so (a document opens or closes), batches wait.
     std::function<bool()> Busy;
+    // Tests: refuses the watch of a folder (as the system does for a folder
+    // that can be entered but not listed).
+    static std::function<bool(const QString& folder)> RefuseFolderWatch;
 
 private:
     void FileEvent(const QString& path);
@@ -81,11 +82,15 @@ private:
     TfmZKLMain* main_;
     QFileSystemWatcher* watcher_;
     QTimer* settle_;
-    QHash<QString, TFileSnapshot> docs_;
+    bool Waiting() const;
+    void NoteUnwatchedFolder(const QString& folder, const QString& path);
+
+    QSet<QString> docs_;
     QHash<QString, int> folders_; // documents per watched folder
     QSet<QString> dirty_;
     QSet<QString> reportedFolders_;
     bool inBatch_ = false;
+    bool stopped_ = false;
 };
 
 // The main window's monitor (created on first use).

@@ -3,6 +3,7 @@
 #include "core/SafeFileDialog.h"
 #include "core/Settings.h"
 #include "app/files/Autosave.h"
+#include "app/files/FileIdentity.h"
 #include "app/files/PositionHistory.h"
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
@@ -22,7 +23,12 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zkl {
 
@@ -81,6 +87,27 @@ TfmEditor* OtherDocWithFile(TfmEditor* window, const QString& path)
             return w;
     }
     return nullptr;
+}
+
+// Another program wrote the file since the document last read or wrote
+// it: the save asks before writing over that. True to go on.
+bool ConfirmOverwrite(TfmEditor* window)
+{
+    const std::optional<TFileSnapshot> known = KnownFileOf(window);
+    if (!known)
+        return true;
+    const TFileSnapshot now = TakeFileSnapshot(window->FileName);
+    if (!now.Exists || now == *known)
+        return true;
+    if (fmZKLMain)
+        fmZKLMain->ShowDocWindow(DocKey(window), false);
+    return ShowMessage(MsgKind::Confirmation,
+                       FormatText(QStringLiteral("Файл \"%s\" был изменен другой программой после того, как "
+                                                 "документ был прочитан или сохранен!\n\rЗаписать текст документа "
+                                                 "поверх этих изменений?"),
+                                  {window->FileName}),
+                       MsgButtons::OkCancel, window)
+        == MsgAnswer::Ok;
 }
 
 } // namespace
@@ -163,28 +190,221 @@ QString BackupNameOf(const QString& path)
     return path + QStringLiteral(".bkp");
 }
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf)
+namespace {
+
+WriteFaultHook& Fault()
 {
-    const QFileInfo info(path);
+    static WriteFaultHook hook;
+    return hook;
+}
+
+int WriteFault(const QString& path)
+{
+    return Fault() ? Fault()(path) : 0;
+}
+
+int WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+// A new hidden file beside the target, made with the process's own mask
+// like any new file; the caller owns the descriptor.
+int MakeTempBeside(const QString& target, QByteArray& tempName)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                     + QStringLiteral(".zkl") + QString::number(QRandomGenerator::global()->generate(), 36));
+        const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -errno;
+    }
+    return -EEXIST;
+}
+
+// Writes the bytes into a new file beside the target and syncs it; the
+// file stays under its temporary name. 0 or the errno of the failure.
+int WriteTempCopy(const QString& target, const QByteArray& bytes, const struct stat* like, QByteArray& tempName)
+{
+    const int fd = MakeTempBeside(target, tempName);
+    if (fd < 0)
+        return -fd;
+    int err = 0;
+    if (like) {
+        // The copy stands in for the file: its owner (where we may) and mode.
+        if (::fchown(fd, like->st_uid, like->st_gid) != 0) {
+            // Not ours to give away: the copy keeps us as its owner.
+        }
+        if (::fchmod(fd, like->st_mode & 07777) != 0)
+            err = errno;
+    }
+    if (!err)
+        err = WriteAll(fd, bytes.constData(), bytes.size());
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (err)
+        ::unlink(tempName.constData());
+    return err;
+}
+
+// A file with more names than one is rewritten in place, so every name
+// keeps sharing the text. The old text is first copied beside it: a write
+// that fails half way is undone from that copy, which is kept when even
+// that fails.
+int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& st)
+{
+    QFile old(QFile::decodeName(target));
+    if (!old.open(QIODevice::ReadOnly))
+        return EACCES;
+    const QByteArray before = old.readAll();
+    if (old.error() != QFileDevice::NoError)
+        return EIO;
+    old.close();
+    QByteArray safeName;
+    if (const int err = WriteTempCopy(QFile::decodeName(target), before, &st, safeName))
+        return err;
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        ::unlink(safeName.constData());
+        return err;
+    }
+    int err = WriteAll(fd, bytes.constData(), bytes.size());
+    if (!err && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        err = errno;
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    bool restored = !err;
+    if (err && ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, before.constData(), before.size()) == 0
+        && ::ftruncate(fd, off_t(before.size())) == 0 && ::fsync(fd) == 0)
+        restored = true;
+    ::close(fd);
+    if (restored)
+        ::unlink(safeName.constData());
+    return err;
+}
+
+} // namespace
+
+void SetWriteFaultHook(WriteFaultHook hook)
+{
+    Fault() = std::move(hook);
+}
+
+QString WriteErrorText(int error)
+{
+    struct Cause {
+        int Code;
+        const char* Name;
+        const char* Text;
+    };
+    static const Cause causes[] = {
+        {ENOSPC, "ENOSPC", "на носителе не осталось свободного места"},
+        {EDQUOT, "EDQUOT", "исчерпана дисковая квота пользователя"},
+        {EROFS, "EROFS", "носитель подключен только для чтения"},
+        {EACCES, "EACCES", "нет прав на запись в файл или его папку"},
+        {EPERM, "EPERM", "система не разрешает изменять этот файл"},
+        {ENOENT, "ENOENT", "папка файла не существует"},
+        {ENOTDIR, "ENOTDIR", "часть пути не является папкой"},
+        {EISDIR, "EISDIR", "по этому пути находится папка"},
+        {EIO, "EIO", "ошибка ввода-вывода на носителе"},
+        {EFBIG, "EFBIG", "файл слишком велик для этого носителя"},
+        {ENAMETOOLONG, "ENAMETOOLONG", "слишком длинное имя файла"},
+        {ETXTBSY, "ETXTBSY", "файл занят другой программой"},
+        {EBUSY, "EBUSY", "файл занят другой программой"},
+        {EMFILE, "EMFILE", "открыто слишком много файлов"},
+    };
+    for (const Cause& c : causes)
+        if (c.Code == error)
+            return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.Text), QLatin1String(c.Name));
+    return QStringLiteral("системная ошибка номер %1").arg(error);
+}
+
+QString CannotSaveText(const QString& path, int error)
+{
+    QString text = CannotSaveText(path);
+    if (error != 0)
+        text += QStringLiteral("\n\r\n\rПричина: ") + WriteErrorText(error) + u'.';
+    return text;
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf, int* error)
+{
+    auto fail = [&](int e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (error)
+        *error = 0;
+    // A link is followed: the file it names is the one written.
+    QString target = path;
+    if (QFileInfo(path).isSymLink()) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty())
+            target = canonical;
+    }
+    const QFileInfo info(target);
     const QString folder = info.absolutePath();
     const IFileSystemProbe& probe = FileSystemProbe();
-    if (!QFileInfo(folder).isDir() || probe.IsReadOnlyMount(folder) || !probe.HasWriteBit(folder))
-        return false;
-    if (info.exists() && (info.isDir() || IsReadOnlyFile(path)))
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QFileDevice::Permissions mode = modeOf.isEmpty() ? QFileDevice::Permissions() : QFile::permissions(modeOf);
-    if (mode && !f.setPermissions(mode)) {
-        f.cancelWriting();
-        return false;
+    if (!QFileInfo(folder).isDir())
+        return fail(ENOENT);
+    if (probe.IsReadOnlyMount(folder))
+        return fail(EROFS);
+    if (!probe.HasWriteBit(folder))
+        return fail(EACCES);
+    if (info.exists() && info.isDir())
+        return fail(EISDIR);
+    if (info.exists() && IsReadOnlyFile(target))
+        return fail(EACCES);
+    if (const int fault = WriteFault(target))
+        return fail(fault);
+    const QByteArray name = QFile::encodeName(target);
+    struct stat st {};
+    const bool exists = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (exists && st.st_nlink > 1) {
+        if (const int e = WriteInPlace(name, bytes, st))
+            return fail(e);
+        return true;
     }
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
+    struct stat like {};
+    const struct stat* likePtr = nullptr;
+    if (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &like) == 0) {
+        if (exists) {
+            like.st_uid = st.st_uid;
+            like.st_gid = st.st_gid;
+        } else {
+            like.st_uid = uid_t(-1);
+            like.st_gid = gid_t(-1);
+        }
+        likePtr = &like;
+    } else if (exists) {
+        likePtr = &st;
     }
-    return f.commit();
+    QByteArray tempName;
+    if (const int e = WriteTempCopy(target, bytes, likePtr, tempName))
+        return fail(e);
+    if (::rename(tempName.constData(), name.constData()) != 0) {
+        const int e = errno;
+        ::unlink(tempName.constData());
+        return fail(e);
+    }
+    return true;
 }
 
 bool MakeBackup(const QString& path)
@@ -194,7 +414,7 @@ bool MakeBackup(const QString& path)
         return true;
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    // Written through QSaveFile too, so a failed copy keeps the older backup.
+    // Written safely too, so a failed copy keeps the older backup.
     return WriteFileBytes(BackupNameOf(path), source.readAll(), path);
 }
 
@@ -242,19 +462,22 @@ bool SaveDoc(TfmEditor* window)
     if (window->FileName.isEmpty())
         return SaveDocAs(window, false);
     window->SaveSucceeded = false;
-    if (!CheckSavable(window))
+    if (!CheckSavable(window) || !ConfirmOverwrite(window))
         return false;
     if (savingOptions && savingOptions->SaveBKP)
         MakeBackup(window->FileName); // a backup that cannot be made is skipped
-    const bool written = WriteFileBytes(window->FileName, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format));
+    int error = 0;
+    const bool written =
+        WriteFileBytes(window->FileName, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format), QString(), &error);
     if (written) {
+        SetKnownFile(window, TakeFileSnapshot(window->FileName));
         DocumentFileTouched(window->FileName);
         ForgetAutosaveCopy(window->FileName);
         AutosaveDocumentSaved(window->FileName);
     }
     window->UpdateSizePanel();
     if (!written) {
-        ShowMessage(MsgKind::Error, CannotSaveText(window->FileName), MsgButtons::Ok, window);
+        ShowMessage(MsgKind::Error, CannotSaveText(window->FileName, error), MsgButtons::Ok, window);
         return false;
     }
     window->SaveSucceeded = true;
@@ -290,10 +513,14 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     }
     if (!CheckSavable(window))
         return false;
-    if (!WriteFileBytes(path, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format))) {
-        ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, window);
+    int error = 0;
+    if (!WriteFileBytes(path, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format), QString(), &error)) {
+        ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
         return false;
     }
+    // A copy written onto the document's own file is the document's text too.
+    if (!copy || path == window->FileName)
+        SetKnownFile(window, TakeFileSnapshot(path));
     DocumentFileTouched(path);
     // The path is the user's file now, even if it was named like a copy.
     ForgetAutosaveCopy(path);
@@ -351,7 +578,9 @@ bool RevertDoc(TfmEditor* window)
     QFile f(window->FileName);
     QByteArray bytes;
     bool read = f.open(QIODevice::ReadOnly);
+    TFileSnapshot known;
     if (read) {
+        known = TakeFileSnapshot(f);
         bytes = f.readAll();
         read = f.error() == QFileDevice::NoError;
     }
@@ -361,6 +590,7 @@ bool RevertDoc(TfmEditor* window)
                     MsgButtons::Ok, window);
         return false;
     }
+    SetKnownFile(window, known);
     DocumentFileTouched(window->FileName);
     window->LoadBytes(bytes);
     window->SaveSucceeded = true;

@@ -40,17 +40,30 @@ QString UnsavableCharText(const TUnsavableChar& found);
 // document's Windows-1251 cannot hold.
 QString UnholdableCharText(const QString& ch);
 
-// The common cannot-save text for a path.
+// The common cannot-save text for a path; with an error number, the real
+// cause follows it in Russian with the system's name of the error.
 QString CannotSaveText(const QString& path);
+QString CannotSaveText(const QString& path, int error);
+// The cause alone: "на носителе не осталось свободного места (ENOSPC)".
+QString WriteErrorText(int error);
 
 // The backup of a file: its full path followed by ".bkp".
 QString BackupNameOf(const QString& path);
 
-// Writes bytes to a path through QSaveFile; refuses (false) a read-only
-// file or a folder the permission bits or the mount do not let us write,
-// and leaves the old file whole on any failure. With modeOf set, the file
-// gets that file's permission bits before any byte is written.
-bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf = QString());
+// Writes bytes to a path: into a new file beside it that then replaces it,
+// so a failed write leaves the old file whole. A file with more than one
+// name is written in place instead, after a copy of its old text is made
+// beside it (and put back on a failure), so all its names share the text.
+// Refuses (false) a read-only file or a folder the permission bits or the
+// mount do not let us write. With modeOf set, the file gets that file's
+// permission bits before any byte is written. `error` gets the errno of a
+// failure (0 on success).
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf = QString(),
+                    int* error = nullptr);
+// Tests: a hook that makes a write of a path fail with the errno it gives
+// (0 lets it go on). Called from the autosave worker too.
+using WriteFaultHook = std::function<int(const QString& path)>;
+void SetWriteFaultHook(WriteFaultHook hook);
 // Replaces the file's backup by a copy of the file; false when it fails.
 bool MakeBackup(const QString& path);
 

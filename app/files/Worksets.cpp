@@ -53,6 +53,41 @@ QString ReservedWorksetPath()
     return WorksetsDir() + u'/' + kLastWorksetName + kExt;
 }
 
+// A name may hold any character but "/" and NUL here, line breaks
+// included, which the one-line-per-document file cannot. Such a name is
+// written as "%" followed by its UTF-8 bytes with "%", control characters
+// and DEL as "%XX"; every other name as it is. Stored names are absolute
+// and so never begin with "%".
+bool NeedsEscape(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'%')
+            return true;
+    return false;
+}
+
+QString StoredName(const QString& name)
+{
+    if (!NeedsEscape(name))
+        return name;
+    QByteArray out = "%";
+    for (const char ch : name.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || b == 0x7F || b == '%')
+            out += '%' + QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+        else
+            out += ch;
+    }
+    return QString::fromUtf8(out);
+}
+
+QString NameFromStored(const QString& stored)
+{
+    if (!stored.startsWith(u'%'))
+        return stored;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(stored.mid(1).toUtf8()));
+}
+
 } // namespace
 
 // ------------------------------------------------------------- the file
@@ -81,6 +116,11 @@ std::optional<TWorksetLine> ParseWorksetLine(const QString& text)
     } else {
         line.Path = text; // a path holding "|" and no fields
     }
+    line.Path = NameFromStored(line.Path);
+    // Only a whole stored name is opened: a piece of one (a name broken at
+    // a line break by an older writer) is no file of the set.
+    if (!QDir::isAbsolutePath(line.Path))
+        return std::nullopt;
     line.SelStart = qMax(0, line.SelStart);
     line.SelLength = qMax(0, line.SelLength);
     return line;
@@ -92,9 +132,9 @@ QByteArray WorksetFileBytes(const QList<TWorksetLine>& lines, const QString& roo
         return {};
     QString text;
     for (const TWorksetLine& l : lines)
-        text += l.Path + u'|' + QString::number(l.SelStart) + u'|' + QString::number(l.SelLength) + u'|'
+        text += StoredName(l.Path) + u'|' + QString::number(l.SelStart) + u'|' + QString::number(l.SelLength) + u'|'
               + (l.Active ? u'1' : u'0') + QStringLiteral("\r\n");
-    text += QStringLiteral("// ") + root + QStringLiteral("\r\n");
+    text += QStringLiteral("// ") + StoredName(root) + QStringLiteral("\r\n");
     return text.toUtf8();
 }
 
@@ -164,7 +204,7 @@ QString WorksetRootOf(const QString& name)
         return {};
     for (const QString& line : ReadWorksetFile(path))
         if (line.size() > 2 && line.startsWith(QStringLiteral("//")))
-            return line.mid(2).trimmed();
+            return NameFromStored(line.mid(2).trimmed());
     return {};
 }
 

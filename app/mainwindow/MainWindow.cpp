@@ -18,6 +18,7 @@
 #include "app/files/Recovery.h"
 #include "app/files/PositionHistory.h"
 #include "app/files/DirectoryMonitor.h"
+#include "app/files/FileIdentity.h"
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
 #include "app/info/InfoDialogs.h"
@@ -405,6 +406,9 @@ void TfmZKLMain::ShutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
+    // Before any question of the shut-down: no outside change is asked
+    // about from inside one, nor after the documents are gone.
+    RunStep("StopDirectoryMonitor", [this] { DirectoryMonitorOf(this)->Stop(); });
     RunStep("SaveLastWorkset", [this] {
         SaveWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
     });
@@ -713,6 +717,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
     QString path;
     QByteArray bytes;
     TfmEditor* blank = nullptr;
+    TFileSnapshot known;
     if (!file.isEmpty()) {
         // A document key is an absolute path; "\" is a legal character here.
         path = QDir::cleanPath(QDir::current().absoluteFilePath(file));
@@ -733,6 +738,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
                         MsgButtons::Ok, this);
             return;
         }
+        known = TakeFileSnapshot(f);
         bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) {
             ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
@@ -758,6 +764,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
     auto* w = new TfmEditor(this);
     if (!path.isEmpty()) {
         w->LoadBytes(bytes);
+        SetKnownFile(w, known);
         lang = LangCodeByExt(path);
         w->seEditor->SetReadOnly(IsReadOnlyFile(path));
         dxReadOnly->setChecked(w->seEditor->ReadOnly());

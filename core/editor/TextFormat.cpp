@@ -78,9 +78,12 @@ TTextScan ScanText(const QByteArray& bytes)
         }
     }
     TTextScan scan;
-    const bool bom = n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF;
+    // A mark in front of bytes that are not UTF-8 (a Windows-1251 text
+    // behind a stray mark) makes no UTF-8 file: the text is Windows-1251 and
+    // the mark three of its characters, written back as they were.
+    const bool bom = valid && n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF;
     scan.Format.Bom = bom;
-    scan.Format.Encoding = bom || (valid && nonAscii) ? TTextEncoding::Utf8 : TTextEncoding::Cp1251;
+    scan.Format.Encoding = valid && nonAscii ? TTextEncoding::Utf8 : TTextEncoding::Cp1251;
     scan.Format.LineBreak = LineBreakOf(crlf, lf, cr);
     scan.Ascii = !nonAscii;
     scan.Utf8Size = scan.Format.Encoding == TTextEncoding::Utf8 ? n - (bom ? 3 : 0) : n + extra;

@@ -15,8 +15,9 @@ struct TTextFormat {
     QByteArray LineBreak = "\n";     // the document's prevailing line break
 };
 
-// The format of a file's bytes: UTF-8 when the file starts with the UTF-8
-// mark or is valid UTF-8 holding non-ASCII bytes, Windows-1251 otherwise;
+// The format of a file's bytes: UTF-8 when the file is valid UTF-8 holding
+// non-ASCII bytes (a UTF-8 mark among them), Windows-1251 otherwise (a mark
+// in front of other bytes is then three characters of the text);
 // the line break is the most frequent of CR LF, LF and CR (LF when the file
 // has none; on a tie the first of that order).
 TTextFormat DetectTextFormat(const QByteArray& bytes);

@@ -204,16 +204,20 @@ TEST_F(DirectoryMonitorFixture, ABurstOfWritesGivesOneQuestionAndOurOwnSaveNone)
     }
 }
 
-TEST_F(DirectoryMonitorFixture, ChangesWhileTheProgramIsActiveAskNothing)
+// Other programs write while the user works here too: asked about all the
+// same, while the program's own saves are not.
+TEST_F(DirectoryMonitorFixture, ChangesWhileTheProgramIsActiveAreAskedButOwnSavesAreNot)
 {
-    Open(S("page.html"), S("<p>old</p>"));
+    TfmEditor* w = Open(S("page.html"), S("<p>old</p>"));
     SetAppActive(true);
-    test::MessageRecorder rec(MsgAnswer::Ok);
-    Overwrite(path_, "<p>changed meanwhile</p>");
+    test::MessageRecorder rec(MsgAnswer::Cancel);
+    w->seEditor->SetText(S("<p>ours</p>"));
+    ASSERT_TRUE(SaveDoc(w));
     QTest::qWait(TDirectoryMonitor::kSettleMs + 400);
-    SetAppActive(false);
-    QTest::qWait(TDirectoryMonitor::kSettleMs + 100);
     EXPECT_EQ(rec.shown().size(), 0u);
+    Overwrite(path_, "<p>changed meanwhile</p>");
+    Settle();
+    EXPECT_EQ(rec.shown().size(), 1u);
 }
 
 TEST_F(DirectoryMonitorFixture, DeletedFileIsWrittenAnewOnOk)

@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <utility>
 
 using namespace zkl;
@@ -273,7 +274,9 @@ TEST_F(AutoSaveTest, SaveAfterATickDropsTheCopySoACrashNeverRestoresAnOlderText)
     EXPECT_FALSE(again->seEditor->Modified());
 }
 
-TEST_F(AutoSaveTest, FailedWriteKeepsTheOlderCopyListed)
+// A copy that cannot be written beside its file goes to the program's own
+// folder; when even that fails, the older copy stays whole and listed.
+TEST_F(AutoSaveTest, FailedWriteKeepsTheOlderCopyListedOrANewerOneInTheProgramsFolder)
 {
     MessageRecorder boxes;
     Start();
@@ -282,13 +285,22 @@ TEST_F(AutoSaveTest, FailedWriteKeepsTheOlderCopyListed)
     Type(w, QStringLiteral("first tick"));
     Tick();
     const QString copy = Dir() + QStringLiteral("/disk~.html");
+    const QString fallback = FallbackCopyNameOf(path);
     ASSERT_EQ(ReadBytes(copy), QByteArray("first tick\r\n"));
     UnwritableFolderProbe probe(Dir());
     SetFileSystemProbe(&probe);
+    SetWriteFaultHook([&](const QString& p) { return p == fallback ? ENOSPC : 0; });
+    auto noFault = qScopeGuard([] { SetWriteFaultHook({}); });
     Type(w, QStringLiteral("second tick"));
     Tick();
     EXPECT_EQ(ReadBytes(copy), QByteArray("first tick\r\n"));
     EXPECT_EQ(ListedCopies(), QStringList{copy});
+    SetWriteFaultHook({});
+    Type(w, QStringLiteral("third tick"));
+    Tick();
+    EXPECT_EQ(ReadBytes(fallback), QByteArray("third tick\r\n"));
+    EXPECT_EQ(ListedCopies(), QStringList{fallback});
+    EXPECT_EQ(boxes.shown().size(), 1u); // said once
 }
 
 TEST_F(AutoSaveTest, TicksWithoutModifiedOrWithoutOpenDocuments)

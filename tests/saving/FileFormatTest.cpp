@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -75,6 +76,7 @@ TEST(TextFormat, DetectsTheCodePageAndThePrevailingLineBreak)
         {"ASCII only", "a\nb\n", E::Cp1251, false, "\n"},
         {"UTF-8 Cyrillic", S("Ёж\r\nёлка\r\n").toUtf8(), E::Utf8, false, "\r\n"},
         {"UTF-8 mark, ASCII", "\xEF\xBB\xBFx\ry\r", E::Utf8, true, "\r"},
+        {"UTF-8 mark, Windows-1251 body", "\xEF\xBB\xBF" + Cp("Ёж\n"), E::Cp1251, false, "\n"},
         {"Windows-1251 Cyrillic", Cp("Ёж\nёлка"), E::Cp1251, false, "\n"},
         {"overlong slash", "a\xC0\xAF", E::Cp1251, false, "\n"},
         {"UTF-16 surrogate", "a\xED\xA0\x80", E::Cp1251, false, "\n"},
@@ -438,6 +440,30 @@ TEST_F(FileFormatTest, Windows1251DocumentRefusesWhatItCannotHoldAndSaysSo)
     SaveActive();
     EXPECT_EQ(ReadBytes(u), S("<p>Ёж</p>\n✓ 😀\n").toUtf8());
     EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+// A stray mark in front of a Windows-1251 text: the text is Windows-1251
+// (as iconv reads it), the mark three of its characters, and what the user
+// types is written in Windows-1251 among the old bytes.
+TEST_F(FileFormatTest, MarkBeforeWindows1251TextOpensAsWindows1251AndKeepsTheMarkAsBytes)
+{
+    MessageRecorder boxes;
+    Start();
+    const QByteArray bytes = "\xEF\xBB\xBF" + Cp("<p>Привет</p>\n");
+    const QString path = WriteDoc(QStringLiteral("marked.html"), bytes);
+    TfmEditor* w = Open(path);
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP1251"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8"), path});
+    ASSERT_TRUE(iconv.waitForFinished(10000));
+    EXPECT_EQ(w->seEditor->Text(), QString::fromUtf8(iconv.readAllStandardOutput()));
+    EXPECT_EQ(w->Format.Encoding, TTextEncoding::Cp1251);
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    TypeText(w->seEditor, S("ж"));
+    SaveActive();
+    EXPECT_EQ(ReadBytes(path), bytes + Cp("ж\n"));
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(FileFormatTest, RevertAndRecoveryReadTheFormatAgain)

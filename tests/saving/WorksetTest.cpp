@@ -135,6 +135,35 @@ TEST_F(WorksetTest, SavedAndLoadedWithSelectionsAndTheActiveDocument)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// Any character a name may hold survives the file, line breaks and "%"
+// included, and no piece of a name is opened in its place.
+TEST_F(WorksetTest, NamesWithLineBreaksAndPercentSurviveAndNothingElseOpens)
+{
+    MessageRecorder boxes;
+    Start();
+    QDir(docs_.path()).mkpath(QStringLiteral("docs"));
+    // The pieces an unescaped line break would give, present as files.
+    const QString piece = WriteDoc(QStringLiteral("docs/new"), "wrong\n");
+    WriteDoc(QStringLiteral("line.html"), "wrong too\n");
+    const QString odd[] = {WriteDoc(QStringLiteral("docs/new\nline.html"), "nl\n"),
+                           WriteDoc(QStringLiteral("docs/cr\rname.html"), "cr\n"),
+                           WriteDoc(QStringLiteral("docs/100%41 \t%.html"), "pct\n"),
+                           WriteDoc(QStringLiteral("docs/plain|x.html"), "plain\n")};
+    for (const QString& p : odd)
+        Open(p);
+    const QString root = Dir() + QStringLiteral("/root\nfolder");
+    const QString path = WorksetPathOf(QStringLiteral("odd"));
+    ASSERT_TRUE(SaveWorkset(main_.get(), path, root, false));
+    // One line per document and the root line: no raw break inside a name.
+    EXPECT_EQ(ReadBytes(path).count("\r\n"), 5);
+    EXPECT_EQ(ReadBytes(path).count('\n'), 5);
+    EXPECT_EQ(WorksetRootOf(QStringLiteral("odd")), root);
+    LoadWorkset(main_.get(), path, true);
+    EXPECT_EQ(Keys(), QStringList(std::begin(odd), std::end(odd)));
+    EXPECT_EQ(main_->FindDocWindow(piece), nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(WorksetTest, NumbersBeyondTheTextAreClampedAndMissingFilesSkipped)
 {
     MessageRecorder boxes;

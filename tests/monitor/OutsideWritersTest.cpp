@@ -1,0 +1,299 @@
+// Other programs write the open documents' files while the user works in
+// this one: a shell job appending, a formatter replacing the file through a
+// rename, a move to another folder, a rename onto another open document's
+// name. Each is met with a question, and the bytes on disk after the answer
+// and a save are the ones the user chose.
+#include <gtest/gtest.h>
+
+#include "app/document/DocumentWindow.h"
+#include "app/files/DirectoryMonitor.h"
+#include "app/files/FileIdentity.h"
+#include "app/files/Saving.h"
+#include "app/mainwindow/MainWindow.h"
+#include "core/Routines.h"
+#include "core/editor/SynEdit.h"
+#include "platform/MessageBox.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTabBar>
+#include <QTest>
+
+namespace zkl {
+namespace {
+
+#define S QStringLiteral
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString ModifiedQuestion(const QString& path, bool edits)
+{
+    return edits ? S("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново? "
+                     "Несохраненные изменения документа будут потеряны.")
+                       .arg(path)
+                 : S("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново?").arg(path);
+}
+
+class OutsideWriters : public test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        MarkCurrentVersion();
+        Start();
+        main_->show();
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        // The user works in the program the whole time.
+        SetAppActive(true);
+        previous_ = SetMessageHook([this](MsgKind, const QString& text, MsgButtons) {
+            asked_ << text;
+            if (during_) {
+                auto d = std::move(during_);
+                d();
+            }
+            return answers_.isEmpty() ? MsgAnswer::Cancel : answers_.takeFirst();
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageHook(previous_);
+        for (TfmEditor* w : main_->DocWindows())
+            w->seEditor->SetModified(false);
+        MainWindowFixture::TearDown();
+    }
+    TfmEditor* Open(const QString& path)
+    {
+        main_->CreateDocWindow(false, path, 0, true);
+        Monitor()->Sync();
+        EXPECT_TRUE(Monitor()->IsWatched(path));
+        return main_->FindDocWindow(path);
+    }
+    // The user types into the focused document.
+    static void TypeAtEnd(TfmEditor* w, const QString& text)
+    {
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->seEditor, text);
+    }
+    void PressCtrlS(TfmEditor* w)
+    {
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+    }
+    TDirectoryMonitor* Monitor() { return DirectoryMonitorOf(main_.get()); }
+    // Until a question has come (or the hang guard ran out), then a moment
+    // for any question that should not come.
+    void WaitForQuestions(int count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked_.size() >= count; }, 5000)) << asked_.join(u'\n').toStdString();
+        QTest::qWait(TDirectoryMonitor::kSettleMs + 200);
+    }
+    static void Run(const QString& script)
+    {
+        QProcess p;
+        p.start(S("/bin/sh"), {S("-c"), script});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    static QString Quoted(const QString& path) { return u'\'' + path + u'\''; }
+
+    QStringList asked_;
+    QList<MsgAnswer> answers_;
+    std::function<void()> during_;
+    MessageHook previous_;
+};
+
+// A shell job appends, or a formatter writes a new file and renames it over
+// the old one, while the user edits the document in front.
+TEST_F(OutsideWriters, ChangeWhileTheUserWorksHereIsAskedAndTheAnswerDecidesWhatTheSaveWrites)
+{
+    struct Case {
+        const char* what;
+        const char* script; // %1: the file
+        QByteArray theirs;  // the file after the outside writer
+        MsgAnswer answer;
+        QByteArray saved;   // the file after the answer, typing "!" and Ctrl+S
+    };
+    const Case cases[] = {
+        {"append, reload", "echo more >> %1", "<p>disk</p>\nmore\n", MsgAnswer::Ok, "<p>disk</p>\nmore\n!\n"},
+        {"append, keep mine", "echo more >> %1", "<p>disk</p>\nmore\n", MsgAnswer::Cancel,
+         "<p>disk</p>\nmine!\n"},
+        {"replace by rename, reload", "printf 'fmt\\n' > %1.tmp && mv %1.tmp %1", "fmt\n", MsgAnswer::Ok,
+         "fmt\n!\n"},
+        {"replace by rename, keep mine", "printf 'fmt\\n' > %1.tmp && mv %1.tmp %1", "fmt\n", MsgAnswer::Cancel,
+         "<p>disk</p>\nmine!\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteFile(S("page%1.html").arg(++n), "<p>disk</p>\n");
+        TfmEditor* w = Open(path);
+        ASSERT_NE(w, nullptr);
+        TypeAtEnd(w, S("mine"));
+        ASSERT_TRUE(w->seEditor->Modified());
+        asked_.clear();
+        answers_ = {c.answer};
+        Run(QString::fromLatin1(c.script).arg(Quoted(path)));
+        ASSERT_EQ(Bytes(path), c.theirs);
+        WaitForQuestions(1);
+        ASSERT_EQ(asked_, QStringList{ModifiedQuestion(path, true)});
+        // The user goes on and saves: no second question, the file holds
+        // what the user chose.
+        TypeAtEnd(w, S("!"));
+        asked_.clear();
+        PressCtrlS(w);
+        EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+        EXPECT_EQ(Bytes(path), c.saved);
+        EXPECT_FALSE(w->seEditor->Modified());
+    }
+}
+
+// The save itself compares the file with what the document last read or
+// wrote: a change the watch has not yet reported is asked about too.
+TEST_F(OutsideWriters, SaveAsksBeforeWritingOverAChangeItHasNotSeen)
+{
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
+        SCOPED_TRACE(answer == MsgAnswer::Ok ? "overwrite" : "keep theirs");
+        const QString path = WriteFile(answer == MsgAnswer::Ok ? S("o.html") : S("k.html"), "<p>disk</p>\n");
+        TfmEditor* w = Open(path);
+        TypeAtEnd(w, S("mine"));
+        asked_.clear();
+        answers_ = {answer};
+        // No event loop between the outside write and the save.
+        Run(S("echo theirs >> %1").arg(Quoted(path)));
+        PressCtrlS(w);
+        ASSERT_EQ(asked_.size(), 1);
+        EXPECT_EQ(asked_[0], S("Файл \"%1\" был изменен другой программой после того, как документ был прочитан "
+                               "или сохранен!\n\rЗаписать текст документа поверх этих изменений?")
+                                 .arg(path));
+        if (answer == MsgAnswer::Ok) {
+            EXPECT_EQ(Bytes(path), "<p>disk</p>\nmine\n");
+            EXPECT_FALSE(w->seEditor->Modified());
+        } else {
+            EXPECT_EQ(Bytes(path), "<p>disk</p>\ntheirs\n");
+            EXPECT_TRUE(w->seEditor->Modified());
+        }
+        // The save's answer settles the change: the watch asks nothing more.
+        QTest::qWait(TDirectoryMonitor::kSettleMs + 300);
+        EXPECT_EQ(asked_.size(), answer == MsgAnswer::Ok ? 1 : 2);
+        answers_.clear();
+    }
+}
+
+// The question tells of the user's edits only when there are some; a
+// second change made while it is on screen is asked about after it.
+TEST_F(OutsideWriters, QuestionSaysWhenEditsWouldBeLostAndASecondChangeIsAskedAfterIt)
+{
+    const QString clean = WriteFile(S("clean.html"), "a\n");
+    Open(clean);
+    answers_ = {MsgAnswer::Cancel, MsgAnswer::Ok};
+    during_ = [&] { Run(S("echo second >> %1").arg(Quoted(clean))); };
+    Run(S("echo first >> %1").arg(Quoted(clean)));
+    WaitForQuestions(2);
+    ASSERT_EQ(asked_.size(), 2);
+    EXPECT_EQ(asked_[0], ModifiedQuestion(clean, false));
+    // Cancel kept the text and marked it modified: now the edits would go.
+    EXPECT_EQ(asked_[1], ModifiedQuestion(clean, true));
+    EXPECT_EQ(main_->FindDocWindow(clean)->seEditor->Text(), S("a\nfirst\nsecond\n"));
+}
+
+TEST_F(OutsideWriters, MoveIntoAnotherWatchedFolderIsARenameNotADeletion)
+{
+    const QString a = WriteFile(S("one/a.html"), "<p>a</p>\n");
+    const QString b = WriteFile(S("two/b.html"), "<p>b</p>\n");
+    TfmEditor* wa = Open(a);
+    Open(b);
+    TypeAtEnd(wa, S("mine"));
+    const QString moved = docs_.filePath(S("two/a.html"));
+    answers_ = {MsgAnswer::Cancel, MsgAnswer::Ok};
+    Run(S("mv %1 %2").arg(Quoted(a), Quoted(moved)));
+    WaitForQuestions(2);
+    ASSERT_EQ(asked_.size(), 2) << asked_.join(u'\n').toStdString();
+    EXPECT_EQ(asked_[0], S("Файл \"%1\" был переименован на \"%2\"!\n\rСохранить под прежним именем оставшийся в "
+                           "открытой форме текст?")
+                             .arg(a, moved));
+    // Loaded from the new place, the edits kept: a save writes there only.
+    ASSERT_EQ(main_->FindDocWindow(moved), wa);
+    PressCtrlS(wa);
+    EXPECT_EQ(Bytes(moved), "<p>a</p>\nmine\n");
+    EXPECT_FALSE(QFile::exists(a));
+}
+
+TEST_F(OutsideWriters, RenameOntoAnotherOpenDocumentNeverKeysTwoWindowsToOneFile)
+{
+    const QString x1 = WriteFile(S("x1.html"), "one\n");
+    const QString x2 = WriteFile(S("x2.html"), "two\n");
+    TfmEditor* w1 = Open(x1);
+    TfmEditor* w2 = Open(x2);
+    TypeAtEnd(w1, S("mine"));
+    // Cancel to keeping the old name, then OK to whatever comes next.
+    answers_ = {MsgAnswer::Cancel, MsgAnswer::Ok, MsgAnswer::Ok};
+    Run(S("mv %1 %2").arg(Quoted(x1), Quoted(x2)));
+    WaitForQuestions(2);
+    ASSERT_EQ(asked_.size(), 2) << asked_.join(u'\n').toStdString();
+    EXPECT_TRUE(asked_[0].startsWith(S("Файл \"%1\" был переименован на \"%2\"!").arg(x1, x2)));
+    // The replaced document is asked about as any changed file.
+    EXPECT_EQ(asked_[1], ModifiedQuestion(x2, false));
+    EXPECT_EQ(w1->FileName, x1);
+    EXPECT_EQ(w2->FileName, x2);
+    EXPECT_EQ(w2->seEditor->Text(), S("one\n"));
+    QStringList tabs;
+    for (int i = 0; i < main_->tcChildrenTabs->count(); ++i)
+        tabs << main_->tcChildrenTabs->tabText(i);
+    EXPECT_EQ(tabs.count(S("x2.html")), 1) << tabs.join(u',').toStdString();
+}
+
+// A folder that can be entered but not listed takes no watch: nothing is
+// said at opening but one note in the status line, and a change of the
+// file itself is still seen.
+TEST_F(OutsideWriters, AFolderThatCannotBeWatchedIsNotedOnceAndTheFileIsStillWatched)
+{
+    TDirectoryMonitor::RefuseFolderWatch = [](const QString&) { return true; };
+    const QString a = WriteFile(S("a.html"), "a\n");
+    const QString b = WriteFile(S("b.html"), "b\n");
+    Open(a);
+    const QString note = main_->StatusPanels[9]->text();
+    EXPECT_TRUE(note.contains(S("не заметит"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(docs_.path())) << note.toStdString();
+    main_->SetStatusPanel(9, QString());
+    Open(b);
+    TDirectoryMonitor::RefuseFolderWatch = {};
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+    // Once per folder.
+    EXPECT_TRUE(main_->StatusPanels[9]->text().isEmpty()) << main_->StatusPanels[9]->text().toStdString();
+    answers_ = {MsgAnswer::Ok};
+    Run(S("echo more >> %1").arg(Quoted(a)));
+    WaitForQuestions(1);
+    ASSERT_EQ(asked_, QStringList{ModifiedQuestion(a, false)});
+    EXPECT_EQ(main_->FindDocWindow(a)->seEditor->Text(), S("a\nmore\n"));
+}
+
+TEST_F(OutsideWriters, ShutDownStopsTheWatchBeforeItsFirstQuestion)
+{
+    const QString a = WriteFile(S("a.html"), "a\n");
+    Open(a);
+    // The change is pending when the shut-down begins (a command holds the
+    // documents meanwhile).
+    Monitor()->Busy = [] { return true; };
+    Run(S("echo more >> %1").arg(Quoted(a)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Monitor()->PendingCount() > 0; }, 5000));
+    main_->FindDocWindow(a)->seEditor->SetModified(false);
+    main_->ShutDown();
+    EXPECT_EQ(Monitor()->PendingCount(), 0);
+    EXPECT_TRUE(Monitor()->WatchedFolders().isEmpty());
+    Run(S("echo again >> %1").arg(Quoted(a)));
+    QTest::qWait(TDirectoryMonitor::kSettleMs + 400);
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace zkl

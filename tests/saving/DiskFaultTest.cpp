@@ -1,0 +1,277 @@
+// Saving and autosave on a disk that refuses the write (full, read-only, no
+// rights): the user is told the real cause, the old file stays whole, and
+// autosave keeps a copy in the program's own folder so a crash loses
+// nothing. Files with more than one name keep sharing their text.
+#include "tests/saving/SavingFixture.h"
+
+#include "app/files/Autosave.h"
+#include "app/files/Recovery.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zkl;
+using namespace zkl::test;
+
+namespace {
+
+#define S QStringLiteral
+
+struct stat StatOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// A tiny file system of its own for a test: mounting needs root (as in CI);
+// elsewhere the test that needs it is skipped.
+class TinyFileSystem {
+public:
+    explicit TinyFileSystem(const QString& dir) : dir_(QFile::encodeName(dir))
+    {
+        QDir().mkpath(dir);
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", dir_.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~TinyFileSystem()
+    {
+        if (mounted_)
+            ::umount2(dir_.constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    bool ReadOnly(bool on)
+    {
+        return ::mount(nullptr, dir_.constData(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0), "size=64k") == 0;
+    }
+    // Takes every free block but `leave` bytes.
+    void Fill(qint64 leave)
+    {
+        QFile f(QFile::decodeName(dir_) + S("/filler"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(1024, 'f');
+        while (f.write(block) == block.size()) {
+        }
+        f.resize(qMax<qint64>(0, f.size() - leave));
+    }
+
+private:
+    QByteArray dir_;
+    bool mounted_ = false;
+};
+
+class DiskFaultTest : public SavingFixture {
+protected:
+    void TearDown() override
+    {
+        SetWriteFaultHook({});
+        SavingFixture::TearDown();
+    }
+    TAutoSave* Auto() { return AutoSaveOf(main_.get()); }
+    void Tick()
+    {
+        Auto()->tmAutoSaveTimer();
+        Auto()->WaitIdle();
+    }
+    QString StatusLine() const { return main_->StatusPanels[9]->text(); }
+    QString Dir() const { return QDir(docs_.path()).absolutePath(); }
+    static QString CannotSave(const QString& path, const QString& cause)
+    {
+        return CannotSaveText(path) + S("\n\r\n\rПричина: ") + cause + u'.';
+    }
+};
+
+} // namespace
+
+TEST_F(DiskFaultTest, AFailedSaveNamesItsRealCauseAndLeavesTheFileWhole)
+{
+    const struct {
+        int error;
+        const char* cause;
+    } cases[] = {
+        {ENOSPC, "на носителе не осталось свободного места (ENOSPC)"},
+        {EROFS, "носитель подключен только для чтения (EROFS)"},
+        {EACCES, "нет прав на запись в файл или его папку (EACCES)"},
+        {EDQUOT, "исчерпана дисковая квота пользователя (EDQUOT)"},
+    };
+    Start();
+    const QString path = WriteDoc(S("page.html"), "old\n");
+    TfmEditor* w = Open(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        SetWriteFaultHook([&](const QString& p) { return p == path ? c.error : 0; });
+        Type(w, S("new"));
+        MessageRecorder boxes;
+        EXPECT_FALSE(SaveDoc(w));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, CannotSave(path, QString::fromUtf8(c.cause)));
+        EXPECT_EQ(ReadBytes(path), "old\n");
+        EXPECT_TRUE(w->seEditor->Modified());
+    }
+}
+
+// A real full file system: the plain file and one with two names.
+TEST_F(DiskFaultTest, SaveOnAFullFileSystemSaysSoAndKeepsEveryNameWhole)
+{
+    TinyFileSystem fs(Dir() + S("/tiny"));
+    if (!fs.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    Start();
+    const QString plain = Dir() + S("/tiny/plain.html");
+    const QString linked = Dir() + S("/tiny/linked.html");
+    const QString other = Dir() + S("/tiny/other-name.html");
+    for (const QString& p : {plain, linked}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8 * 1024, 'o') + "\n");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArray old = ReadBytes(plain);
+    // Room for a copy of the old text, not for the new one: the file with
+    // two names is written in place and fails half way.
+    fs.Fill(12 * 1024);
+    for (const QString& p : {plain, linked}) {
+        SCOPED_TRACE(p.toStdString());
+        TfmEditor* w = Open(p);
+        Type(w, QString(40 * 1024, u'n'));
+        MessageRecorder boxes;
+        EXPECT_FALSE(SaveDoc(w));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.endsWith(S("(ENOSPC).")))
+            << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(ReadBytes(p), old);
+    }
+    EXPECT_EQ(ReadBytes(other), old);
+    EXPECT_EQ(StatOf(linked).st_nlink, 2u);
+    // No copy is left behind beside them.
+    EXPECT_EQ(QDir(Dir() + S("/tiny")).entryList(QDir::Files | QDir::Hidden).size(), 4)
+        << QDir(Dir() + S("/tiny")).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+}
+
+TEST_F(DiskFaultTest, SavingAFileWithTwoNamesWritesItInPlaceForBoth)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(S("a.html"), "old\n");
+    const QString second = Dir() + S("/b.html");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const struct stat before = StatOf(path);
+    TfmEditor* w = Open(path);
+    Type(w, S("new text"));
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_EQ(ReadBytes(path), "new text\n");
+    EXPECT_EQ(ReadBytes(second), "new text\n");
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    // Shorter text: the rest of the old one is cut off.
+    Type(w, S("n"));
+    ASSERT_TRUE(SaveDoc(w));
+    EXPECT_EQ(ReadBytes(second), "n\n");
+    // The usual file is still replaced whole, never written in place.
+    const QString single = WriteDoc(S("c.html"), "c\n");
+    const ino_t singleBefore = StatOf(single).st_ino;
+    TfmEditor* c = Open(single);
+    Type(c, S("cc"));
+    ASSERT_TRUE(SaveDoc(c));
+    EXPECT_EQ(ReadBytes(single), "cc\n");
+    EXPECT_NE(StatOf(single).st_ino, singleBefore);
+    EXPECT_EQ(QDir(Dir()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The copy beside the file cannot be written: said once, in the status
+// line and a message, with the cause; the copy goes to the program's own
+// folder, a crash restores it, and the return of protection is said too.
+TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
+{
+    Start();
+    const QString path = WriteDoc(S("page.html"), "saved\n");
+    TfmEditor* w = Open(path);
+    const QString beside = Dir() + S("/page~.html");
+    const QString fallback = FallbackCopyNameOf(path);
+    ASSERT_TRUE(fallback.startsWith(AutosaveDir() + u'/'));
+    SetWriteFaultHook([&](const QString& p) { return p == beside ? EROFS : 0; });
+    {
+        MessageRecorder boxes;
+        Type(w, S("typed after the remount"));
+        Tick();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(path));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(S("(EROFS)")));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(fallback));
+        EXPECT_TRUE(StatusLine().contains(S("не может записать"))) << StatusLine().toStdString();
+        EXPECT_EQ(ReadBytes(fallback), "typed after the remount\n");
+        EXPECT_FALSE(QFile::exists(beside));
+        // Said once: the next ticks write on quietly.
+        Type(w, S("typed later"));
+        Tick();
+        Tick();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(ReadBytes(fallback), "typed later\n");
+    }
+    Crash();
+    SetWriteFaultHook({});
+    {
+        MessageRecorder boxes;
+        Start();
+        TfmEditor* back = main_->FindDocWindow(path);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->seEditor->Text(), S("typed later\n"));
+        EXPECT_TRUE(back->seEditor->Modified());
+        EXPECT_EQ(ReadBytes(path), "saved\n");
+        // The folder beside the file takes copies again.
+        Type(back, S("after the fix"));
+        SetWriteFaultHook([&](const QString& p) { return p == beside ? ENOSPC : 0; });
+        Tick();
+        SetWriteFaultHook({});
+        Type(back, S("after the fix 2"));
+        Tick();
+        EXPECT_EQ(ReadBytes(beside), "after the fix 2\n");
+        EXPECT_FALSE(QFile::exists(fallback));
+        EXPECT_TRUE(StatusLine().contains(S("снова"))) << StatusLine().toStdString();
+        EXPECT_EQ(boxes.shown().size(), 1u); // the ENOSPC one
+    }
+}
+
+// The same against a real read-only remount, then a kill.
+TEST_F(DiskFaultTest, AutosaveOnAReadOnlyRemountKeepsTheTextForRecovery)
+{
+    TinyFileSystem fs(Dir() + S("/mnt"));
+    if (!fs.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString path = Dir() + S("/mnt/site.html");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("disk\n");
+    }
+    Start();
+    TfmEditor* w = Open(path);
+    {
+        MessageRecorder boxes;
+        Type(w, S("before"));
+        Tick();
+        EXPECT_TRUE(boxes.shown().empty());
+        ASSERT_TRUE(fs.ReadOnly(true));
+        Type(w, S("typed after the remount"));
+        Tick();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(S("(EROFS)"))) << boxes.shown()[0].text.toStdString();
+    }
+    Crash();
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* back = main_->FindDocWindow(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->seEditor->Text(), S("typed after the remount\n"));
+    ASSERT_TRUE(fs.ReadOnly(false));
+}
