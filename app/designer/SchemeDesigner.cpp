@@ -1,4 +1,5 @@
 #include "app/designer/SchemeDesigner.h"
+#include "core/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -1500,8 +1501,10 @@ void TfmDesigner::rootSaveToFileClick()
 {
     FlushUpdate();
     const QString path = AskFile(QtNameFilters(QStringLiteral("UniHighlighter Rules (*.hlr)|*.hlr|All Files (*.*)|*.*")), true);
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
+        TWaitCursor wait;
         design_.SaveToFile(path);
+    }
 }
 
 void TfmDesigner::rangeSaveToFileClick()
@@ -1511,8 +1514,10 @@ void TfmDesigner::rangeSaveToFileClick()
     if (!n || !n->Rule)
         return;
     const QString path = AskFile(QtNameFilters(QStringLiteral("UniHighlighter Rules (*.hlr)|*.hlr|All Files (*.*)|*.*")), true);
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
+        TWaitCursor wait;
         design_.SaveToFile(path, n->Rule);
+    }
 }
 
 void TfmDesigner::rootLoadFromFileClick()
@@ -1563,7 +1568,10 @@ bool TfmDesigner::WriteScheme()
         design_.LangExt = QLatin1Char('.') + name.left(name.indexOf(QLatin1Char('.'))).toUpper();
     }
     QString error;
-    design_.WriteSchemeFile(&error);
+    {
+        TWaitCursor wait;
+        design_.WriteSchemeFile(&error);
+    }
     if (!error.isEmpty()) {
         ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
         return false;

@@ -1,4 +1,5 @@
 #include "app/install/Install.h"
+#include "core/WaitCursor.h"
 
 #include <optional>
 
@@ -54,27 +55,6 @@ void Report(const QString& written)
         ObserverSlot()(written);
 }
 
-// The hourglass while files are written, restored however the work ends.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            active_ = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool active_ = false;
-};
 
 // Lines of the system code page, each ended by CR LF.
 QByteArray Cp1251Lines(const QStringList& lines)
@@ -366,7 +346,7 @@ bool WriteHelpContents(const QString& path)
 
 void InstallHelp(bool programFolderWritable)
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     const QString hlp = DataDir() + QLatin1Char('/') + kHelpFileName;
     if (DirExists(DataDir()) && programFolderWritable) {
         // The pages first, then the bundle's contents page that opens them.
@@ -417,7 +397,7 @@ QStringList CarriedSchemeFiles()
 
 void InstallSchemes(bool programFolderWritable)
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     if (programFolderWritable && !DirExists(SchemesDir()))
         QDir().mkpath(SchemesDir());
     for (const QString& name : CarriedSchemeFiles()) {
@@ -490,7 +470,7 @@ void InstallTemplates()
 
 void InstallIconAndTidy(bool programFolderWritable)
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     if (programFolderWritable && !DirExists(DataDir()))
         QDir().mkpath(DataDir());
     if (programFolderWritable && DirExists(DataDir()))
