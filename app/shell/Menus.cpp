@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,21 +30,46 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         QAction* a = actionAt(e->position().toPoint());
-        if (e->button() == Qt::LeftButton && a && a->menu() && a->property("zklDropDown").toBool()) {
-            if (a->isEnabled()) {
-                // Close the whole chain of open menus first, whichever
-                // menu or bar opened it, then run the command.
-                for (int i = 0; i < 16; ++i) {
-                    QWidget* popup = QApplication::activePopupWidget();
-                    if (!popup)
-                        break;
-                    popup->close();
-                }
-                a->trigger();
-            }
+        if (e->button() == Qt::LeftButton && IsDropDownButton(a)) {
+            RunDropDownCommand(a);
             return;
         }
         QMenu::mouseReleaseEvent(e);
+    }
+
+    // Return runs the command as a click does; Right still opens the drop-down.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QAction* a = activeAction();
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && IsDropDownButton(a)) {
+            RunDropDownCommand(a);
+            return;
+        }
+        QMenu::keyPressEvent(e);
+    }
+
+private:
+    static bool IsDropDownButton(const QAction* a)
+    {
+        return a && a->menu() && a->property("zklDropDown").toBool();
+    }
+
+    void RunDropDownCommand(QAction* a)
+    {
+        if (!a->isEnabled())
+            return;
+        // The hover over the item may have armed the drop-down's delayed
+        // pop-up: forget the item first so nothing pops up once the command's
+        // dialog is gone. Then close the whole chain of open menus, whichever
+        // menu or bar opened it, and only then run the command.
+        setActiveAction(nullptr);
+        for (int i = 0; i < 16; ++i) {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                break;
+            popup->close();
+        }
+        a->trigger();
     }
 };
 

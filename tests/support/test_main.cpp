@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/MessageBox.h"
+#include "platform/SanitizerOptions.h"
 
 int main(int argc, char** argv)
 {
