@@ -364,8 +364,13 @@ class Walk:
         paths = []
         bar = self.menubar()
         for ti, top in enumerate(self.children(bar)):
-            self.collect_under([(self.name(top), ti)], paths)
-            self.close_menus()
+            for attempt in range(3):
+                before = len(paths)
+                self.collect_under([(self.name(top), ti)], paths)
+                self.close_menus()
+                if len(paths) > before:
+                    break
+                time.sleep(2)  # the first opening of a menu may be slow
         return paths
 
     def collect_under(self, prefix, paths):
@@ -558,7 +563,16 @@ class Walk:
             self.start_program()
             if not self.alive():
                 raise SystemExit("the program did not start; see %s/program.log" % self.tmp)
+            # A sanitized start is slow: the bar and its menus come late.
+            for _ in range(120):
+                bar = self.menubar()
+                if bar is not None and bar.childCount > 0 and self.center(bar.getChildAtIndex(0)):
+                    break
+                time.sleep(0.5)
             self.paths = self.collect()
+            if len(self.paths) < 50:
+                time.sleep(5)
+                self.paths = self.collect()
             log("%d menu items" % len(self.paths))
             for path, role, sub in self.paths:
                 if path[-1][0] in LAST:
