@@ -128,6 +128,7 @@ class Walk:
         self.seen_reports = set()
         self.current_step = "start-up"
         self.t0 = time.time()
+        self.log_offset = 0
 
     # ------------------------------------------------------------ X and the program
 
@@ -436,7 +437,37 @@ class Walk:
 
     # ------------------------------------------------------------ findings
 
+    def log_reports(self):
+        """Reports written to the program's output since the last look (UBSan
+        goes on after a finding and writes there), one text per report."""
+        path = os.path.join(self.tmp, "program.log")
+        if not os.path.exists(path):
+            return []
+        with open(path, errors="replace") as f:
+            f.seek(self.log_offset)
+            text = f.read()
+            self.log_offset = f.tell()
+        out, cur = [], None
+        for line in text.splitlines():
+            if "runtime error:" in line or "ERROR: AddressSanitizer" in line or "ERROR: LeakSanitizer" in line:
+                if cur:
+                    out.append("\n".join(cur))
+                cur = [line]
+            elif cur is not None:
+                # The report runs to the end of its stack.
+                if line.strip() == "" and any(l.lstrip().startswith("#") for l in cur):
+                    out.append("\n".join(cur))
+                    cur = None
+                else:
+                    cur.append(line)
+        if cur:
+            out.append("\n".join(cur))
+        return out
+
     def check(self, step):
+        for text in self.log_reports():
+            self.findings.append((step, text))
+            log("  !! sanitizer report after: %s: %s" % (step, text.splitlines()[0][:160]))
         new = []
         for f in sorted(glob.glob(os.path.join(self.reports, "*"))):
             if f not in self.seen_reports and os.path.getsize(f) > 0:
@@ -551,6 +582,9 @@ class Walk:
             self.seen_reports.add(f)
             self.findings.append(("Выход (shut-down)", f))
             log("  !! sanitizer report at shut-down (%s)" % os.path.basename(f))
+        for text in self.log_reports():
+            self.findings.append(("Выход (shut-down)", text))
+            log("  !! sanitizer report at shut-down: %s" % text.splitlines()[0][:160])
 
     # ------------------------------------------------------------ the run
 
@@ -598,6 +632,9 @@ class Walk:
             log("after: %s" % step)
             if f is None:
                 log("(no report written; the program ended or hung)")
+                continue
+            if not os.path.exists(f):  # the report's text itself
+                log(f)
                 continue
             with open(f, errors="replace") as fh:
                 log(fh.read().rstrip())
