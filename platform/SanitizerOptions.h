@@ -12,11 +12,10 @@
 extern "C" {
 // The browser engine frees one of its own objects with a delete whose size
 // does not match its new (no code of ours on the stack): that one check is
-// off. Leaks are not looked for: the GUI libraries below us keep their
-// process-long caches to the end.
+// off, every other stays on.
 __attribute__((used)) const char* __asan_default_options()
 {
-    return "new_delete_type_mismatch=0:detect_leaks=0:halt_on_error=1:"
+    return "new_delete_type_mismatch=0:detect_leaks=1:halt_on_error=1:"
            "detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
 }
 __attribute__((used)) const char* __ubsan_default_options()

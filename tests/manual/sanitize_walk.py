@@ -45,7 +45,7 @@ HTML_PAGE = "/usr/share/doc/python3/python-policy.html"    # python3
 # The engine behind the preview frees one of its own objects with a delete
 # whose size does not match its new (Chromium's code, none of ours on the
 # stack); the check is off for that reason only. Every other check stays on.
-ASAN_OPTIONS = ("new_delete_type_mismatch=0:detect_leaks=0:abort_on_error=0:"
+ASAN_OPTIONS = ("new_delete_type_mismatch=0:detect_leaks=1:abort_on_error=0:"
                 "halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:"
                 "check_initialization_order=1:detect_invalid_pointer_pairs=0:"
                 "handle_abort=1:allocator_may_return_null=0")
