@@ -159,7 +159,10 @@ class Walk:
 
     def start_program(self):
         out = open(os.path.join(self.tmp, "program.log"), "a")
-        self.proc = subprocess.Popen([self.exe, *self.doc_paths[:1]], env=self.env, stdout=out, stderr=out)
+        # Started in the private folder: a relative name typed at random
+        # into a save dialog lands there, not in the caller's tree.
+        self.proc = subprocess.Popen([self.exe, *self.doc_paths[:1]], env=self.env, stdout=out, stderr=out,
+                                     cwd=self.docs)
         for _ in range(240):
             time.sleep(0.5)
             if self.proc.poll() is not None:
@@ -175,7 +178,7 @@ class Walk:
             return
         for doc in self.doc_paths:
             subprocess.run([self.exe, doc], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=120, check=False)
+                           timeout=120, check=False, cwd=self.docs)
         time.sleep(1.5)
 
     def alive(self):
