@@ -14,6 +14,7 @@
 #include "app/mainwindow/AboutDialog.h"
 #include "app/install/SingleInstance.h"
 #include "app/mainwindow/MainWindow.h"
+#include "platform/SanitizerOptions.h"
 
 int main(int argc, char** argv)
 {

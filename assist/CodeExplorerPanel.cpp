@@ -137,7 +137,8 @@ TCodeExplorerPanel::TCodeExplorerPanel(QTreeWidget* tree, TCodeExplorerHost host
     tree->setColumnWidth(1, 20);
     tree->setItemDelegate(new TExplorerDelegate(this, tree));
     tree->installEventFilter(this);
-    tree->viewport()->installEventFilter(this);
+    viewport_ = tree->viewport();
+    viewport_->installEventFilter(this);
     connect(tree, &QTreeWidget::customContextMenuRequested, this,
             &TCodeExplorerPanel::tlCodeExplorerMouseDown);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { tlCodeExplorerDblClick(); });
@@ -606,7 +607,7 @@ bool TCodeExplorerPanel::eventFilter(QObject* watched, QEvent* event)
             AttachAll();
             tlCodeExplorer->expandAll();
         }
-    } else if (watched == tlCodeExplorer->viewport() && event->type() == QEvent::MouseMove) {
+    } else if (watched == viewport_ && event->type() == QEvent::MouseMove) {
         tlCodeExplorerMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
     }
     return QObject::eventFilter(watched, event);

@@ -155,6 +155,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tree's viewport as it was watched: compared, never called, since
+    // its events still come while the tree is being destroyed.
+    QObject* viewport_ = nullptr;
     void Install(const std::shared_ptr<TExplorerView>& view);
     void MarkAllExpanded(bool expanded);
     // Pending rows: the children of one entry (and of its open descendants),

@@ -64,6 +64,7 @@ void TCompletionController::Attach(TSynEdit* editor)
         disconnect(c);
     links_.clear();
     editor_ = editor;
+    watched_ = editor;
     if (!editor)
         return;
     editor->installEventFilter(this);
@@ -71,6 +72,7 @@ void TCompletionController::Attach(TSynEdit* editor)
     links_ << connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { CaretMoved(); });
     links_ << connect(editor, &QObject::destroyed, this, [this] {
         // The guarded pointer is already empty: only our own parts remain.
+        watched_ = nullptr;
         delay_.stop();
         hintDelay_.stop();
         if (popup_)
@@ -332,7 +334,7 @@ bool TCompletionController::ExpandSnippetAtCaret()
 
 bool TCompletionController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != editor_.data())
+    if (!watched_ || watched != watched_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:

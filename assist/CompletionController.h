@@ -101,6 +101,9 @@ private:
 
     TCompletionHost host_;
     QPointer<TSynEdit> editor_;
+    // The same editor as the filter watches it: its events still come while
+    // it is being destroyed, when it is no longer a TSynEdit to cast to.
+    QObject* watched_ = nullptr;
     QPointer<TCompletionPopup> popup_;
     QPointer<TParamHintPopup> hint_;
     QTimer delay_;

@@ -149,7 +149,8 @@ TManualsTree::TManualsTree(QTreeWidget* tree, QObject* parent)
     tree->setDragDropMode(QAbstractItemView::DragOnly);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->installEventFilter(this);
-    tree->viewport()->installEventFilter(this);
+    viewport_ = tree->viewport();
+    viewport_->installEventFilter(this);
 
     pmManual = new QMenu(tree);
     dxExpandManual = pmManual->addAction(QStringLiteral("Развернуть все"));
@@ -197,7 +198,7 @@ void TManualsTree::dxInsFromManualClick() { tlManualsDblClick(PopupTree()); }
 
 bool TManualsTree::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tlManuals->viewport()) {
+    if (watched == viewport_) {
         // No drag out of a tree that is still being filled.
         if (event->type() == QEvent::MouseMove && Filling())
             return true;

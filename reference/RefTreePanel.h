@@ -102,6 +102,9 @@ protected:
 
 private:
     bool Filling() const;
+    // The tree's viewport as it was watched: compared, never called, since
+    // its events still come while the tree is being destroyed.
+    QObject* viewport_ = nullptr;
 };
 
 } // namespace zkl

@@ -235,6 +235,11 @@ void TToolHooks::dxFindPriorClick(int tag)
     TfmEditor* doc = main_->ActiveDocWindow();
     if (!doc || busy_)
         return;
+    // Nothing searched yet: there is nothing to go on with, so ask for it.
+    if (Settings.SearchText.isEmpty()) {
+        dxFindClick(0);
+        return;
+    }
     doc->SetPage(0);
     const BusyFlag busy(busy_);
     RunSearch(doc->seEditor, Settings, false, tag == 1, main_);

@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,10 +53,15 @@ protected:
 
     static bool IsDropDown(const QAction* a) { return a && a->menu() && a->property("zklDropDown").toBool(); }
 
-    static void RunDropDown(QAction* a)
+    void RunDropDown(QAction* a)
     {
         if (!a->isEnabled())
             return;
+        // The hover over the item may have armed the drop-down's delayed
+        // pop-up: forget the item first so nothing pops up once the command's
+        // dialog is gone. Then close the whole chain of open menus, whichever
+        // menu or bar opened it, and only then run the command.
+        setActiveAction(nullptr);
         for (int i = 0; i < 16; ++i) {
             QWidget* popup = QApplication::activePopupWidget();
             if (!popup)

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFile>
@@ -37,6 +38,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <memory>
@@ -639,6 +641,64 @@ TEST_F(ShellTest, DropDownItemRunsItsCommandOnClickAndOffersItsMenu)
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(search->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// A hover over a drop-down item arms its drop-down; the command's dialog must
+// find every menu closed and leave nothing to pop up behind it. Return runs
+// the command as a click does.
+TEST_F(ShellTest, DropDownItemsCommandOpensItsDialogWithEveryMenuClosed)
+{
+    TfmZKLMain* m = Start();
+    m->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+    const struct {
+        QMenu* menu;
+        const char* command;
+        QMenu* dropDown;
+    } cases[] = {
+        {m->Menus.miFiles, "dxOpen", m->Menus.pmRecentFiles},
+        {m->Menus.dxSearch, "dxSetMark", m->Menus.pmMarks},
+    };
+    for (const auto& c : cases) {
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(c.command) + (byKey ? " by Return" : " by click"));
+            int runs = 0;
+            QWidget* popupInDialog = nullptr;
+            bool dropDownInDialog = false;
+            m->SetCommand(QString::fromLatin1(c.command), [&] {
+                ++runs;
+                QDialog dialog(m);
+                // Longer than any pop-up delay of the menus.
+                QTimer::singleShot(400, &dialog, [&] {
+                    popupInDialog = QApplication::activePopupWidget();
+                    dropDownInDialog = c.dropDown->isVisible();
+                    dialog.reject();
+                });
+                dialog.exec();
+            });
+            QAction* item = m->FindCommand(QString::fromLatin1(c.command));
+            c.menu->popup(QPoint(10, 10));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(c.menu));
+            const QPoint at = c.menu->actionGeometry(item).center();
+            QTest::mouseMove(c.menu, at);
+            if (byKey) {
+                c.menu->setActiveAction(item);
+                QTest::keyClick(c.menu, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(c.menu, Qt::LeftButton, Qt::NoModifier, at);
+            }
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(popupInDialog, nullptr);
+            EXPECT_FALSE(dropDownInDialog);
+            QTest::qWait(300);
+            EXPECT_FALSE(c.dropDown->isVisible());
+            EXPECT_FALSE(c.menu->isVisible());
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            m->SetCommand(QString::fromLatin1(c.command), nullptr);
+            while (QWidget* p = QApplication::activePopupWidget())
+                p->close();
+        }
+    }
 }
 
 TEST_F(ShellTest, PreviewButtonFollowsTheWindowBroughtToFront)

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/OpenAddress.h"
 #include "app/preview/PreviewBrowser.h"
+#include "platform/SanitizerOptions.h"
 
 int main(int argc, char** argv)
 {

@@ -218,13 +218,20 @@ void WhenShown(std::function<void(T*)> act)
 
 } // namespace
 
-TEST_F(SearchWindowTest, FindNextBeforeAnySearchReportsTheEmptyText)
+TEST_F(SearchWindowTest, FindNextBeforeAnySearchOpensTheFindDialog)
 {
     Start();
-    MessageRecorder boxes;
-    main_->Command(QStringLiteral("dxFindNext"))->trigger();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"\" не найден!"));
+    for (const char* command : {"dxFindNext", "dxFindPrior"}) {
+        MessageRecorder boxes;
+        bool shown = false;
+        WhenShown<TfmSearch>([&shown](TfmSearch* d) {
+            shown = true;
+            d->reject();
+        });
+        main_->Command(QString::fromLatin1(command))->trigger();
+        EXPECT_TRUE(shown) << command;
+        EXPECT_TRUE(boxes.shown().empty()) << command; // no "Текст "" не найден!"
+    }
 }
 
 TEST_F(SearchWindowTest, ReplaceAllThroughTheConfirmationBoxIsOneUndoStep)

@@ -1,0 +1,26 @@
+#pragma once
+// The sanitizers' default options of a sanitized build (-DZKL_SANITIZE=ON): every
+// finding ends the process with its stack, so a test or a walk cannot pass
+// over one. Included once, by each program's main file; the environment's
+// ASAN_OPTIONS and UBSAN_OPTIONS still win.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZKL_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZKL_SANITIZED)
+extern "C" {
+// The browser engine frees one of its own objects with a delete whose size
+// does not match its new (no code of ours on the stack): that one check is
+// off, every other stays on.
+__attribute__((used)) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0:detect_leaks=1:halt_on_error=1:"
+           "detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
+}
+__attribute__((used)) const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1:report_error_type=1";
+}
+}
+#endif
