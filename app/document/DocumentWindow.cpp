@@ -3,6 +3,7 @@
 #include "highlight/SynUniLexer.h"
 
 #include "core/editor/KeyMap.h"
+#include "core/Stores.h"
 #include "core/editor/SynEdit.h"
 #include "app/document/EditorServices.h"
 #include "app/files/PositionHistory.h"
@@ -332,6 +333,11 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     connect(seEditor, &TSynEdit::charRefused, this, [this](const QString& ch) {
         ShowMessage(MsgKind::Warning, UnholdableCharText(ch), MsgButtons::Ok, this);
     }, Qt::QueuedConnection);
+    // A recode of the whole document (and its undo) changes how it is saved.
+    connect(seEditor, &TSynEdit::encodingChanged, this, [this] {
+        Format.Encoding = seEditor->Encoding();
+        lbEncoding->setText(EncodingName(Format));
+    });
     connect(seEditor, &TSynEdit::commandProcessed, this, [this](int cmd) { AfterEditorCommand(seEditor, cmd); });
     connect(seEditor, &QsciScintilla::textChanged, this, &TfmEditor::seEditorChange);
     connect(seEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
@@ -525,6 +531,8 @@ void TfmEditor::RefreshSpecialLines()
     for (int line = 1; line <= lines; ++line) {
         if (identical.contains(line)) {
             e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line - 1, kIdenticalMarker);
+            // Each mark its own text colour: the error line sets another indicator.
+            e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIdenticalTextIndicator);
             const long a = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
             const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
             e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
@@ -800,7 +808,8 @@ bool TfmEditor::seEditorKeyDown(QKeyEvent* e)
     }
     if (!consumed && ctrl && !alt && !shift)
         consumed = HtmlHotKeys(key);
-    if (!consumed && ctrl && alt && key >= Qt::Key_0 && key <= Qt::Key_9)
+    // The digits of the main keyboard only, not the keypad's.
+    if (!consumed && ctrl && alt && IsUserBufferKey(key, m))
         consumed = UserBufferKey(key - Qt::Key_0, shift);
     if (main_) {
         main_->LastEditorKey.Key = key;

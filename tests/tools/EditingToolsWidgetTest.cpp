@@ -219,10 +219,10 @@ TEST_F(EditingToolsTest, CopyAsHtmlCarriesTheDocumentKeyAndTheSelectionOnly)
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     main_->FindCommand(QStringLiteral("dxCopyAsTex"))->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
-    // No highlighter: nothing happens either.
+    // No highlighter: the text in the editor's colours.
     e->SetText(QStringLiteral("text"));
     w->SetLanguage(0);
     main_->FindCommand(QStringLiteral("dxCopyAsHTML"))->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral(">text</span>")));
     ClearSharedSchemes();
 }
