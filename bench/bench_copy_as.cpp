@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <Qsci/qscilexer.h>
 #include <memory>
 
 #include "bench/BenchCorpus.h"
@@ -84,9 +85,13 @@ void BM_ExportHtml(benchmark::State& state)
         utf8[i] = styled[2 * i];
         styles[i] = styled[2 * i + 1];
     }
+    // The looks of the scheme's styles, as the command takes them.
     QList<TExportStyle> looks;
-    for (int s = 0; s < 128; ++s)
-        looks.append({QColor::fromHsv((s * 37) % 360, 200, 150), Qt::white, s % 3 == 0, false, false});
+    QsciLexer* lexer = e->lexer();
+    for (int s = 0; s < 256; ++s) {
+        const QFont f = lexer->font(s);
+        looks.append({lexer->color(s), lexer->paper(s), f.bold(), f.italic(), f.underline()});
+    }
     qsizetype size = 0;
     for (auto _ : state) {
         const QString html = ExportHtml(StyledTextFromUtf8(utf8, styles), looks, TExportOptions{});

@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace zkl {
@@ -223,17 +225,44 @@ QString ExportHtml(const TStyledText& styled, const QList<TExportStyle>& styles,
         return {};
     const TStyledText text = MergedRuns(styled, styles, o.UseBackground);
     // One class a style, written once; a run is a span of its class, line
-    // breaks and all (the page is preformatted).
-    QList<int> used;
+    // breaks and all (the page is preformatted), written straight into the
+    // page: a big document is hundreds of thousands of runs. The style that
+    // holds the most text is the page's own and its runs need no span.
+    QHash<int, qsizetype> chars;
+    for (const TStyleRun& r : text.Runs)
+        chars[r.Style] += r.Length;
+    int plain = text.Runs.front().Style;
+    for (auto it = chars.cbegin(); it != chars.cend(); ++it)
+        if (it.value() > chars.value(plain) || (it.value() == chars.value(plain) && it.key() < plain))
+            plain = it.key();
+    QList<int> used = chars.keys();
+    QHash<int, QString> openTag;
+    for (int style : used)
+        openTag.insert(style, QStringLiteral("<span class=\"s%1\">").arg(style));
     QString body;
+    body.reserve(text.Text.size() + text.Text.size() / 2);
+    const QString& t = text.Text;
     for (const TStyleRun& r : text.Runs) {
-        if (!used.contains(r.Style))
-            used.append(r.Style);
-        QString piece = HtmlEscape(QStringView(text.Text).mid(r.Start, r.Length));
-        piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        piece.replace(u'\r', u'\n');
-        body += QStringLiteral("<span class=\"s") + QString::number(r.Style) + QStringLiteral("\">") + piece +
-                QStringLiteral("</span>");
+        const bool span = r.Style != plain;
+        if (span)
+            body += openTag.value(r.Style);
+        const qsizetype end = r.Start + r.Length;
+        for (qsizetype i = r.Start; i < end; ++i) {
+            const QChar c = t.at(i);
+            switch (c.unicode()) {
+            case u'<': body += QLatin1String("&lt;"); break;
+            case u'>': body += QLatin1String("&gt;"); break;
+            case u'&': body += QLatin1String("&amp;"); break;
+            case u'"': body += QLatin1String("&quot;"); break;
+            case u'\r':
+                if (i + 1 >= t.size() || t.at(i + 1) != u'\n')
+                    body += u'\n'; // CR LF gives its LF only
+                break;
+            default: body += c;
+            }
+        }
+        if (span)
+            body += QLatin1String("</span>");
     }
     std::sort(used.begin(), used.end());
     QString css;
@@ -253,7 +282,8 @@ QString ExportHtml(const TStyledText& styled, const QList<TExportStyle>& styles,
     // Concatenated, not arg(): a title holding "%1" must stay text.
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + HtmlEscape(o.Title) +
            QStringLiteral("</title>\n<style>\n") + css + QStringLiteral("</style>\n</head>\n<body style=\"background-color: ") +
-           Hex(o.Background) + QStringLiteral(";\">\n<pre style=\"font-family: '") + HtmlEscape(o.FontName) +
+           Hex(o.Background) + QStringLiteral(";\">\n<pre class=\"s") + QString::number(plain) +
+           QStringLiteral("\" style=\"font-family: '") + HtmlEscape(o.FontName) +
            QStringLiteral("'; font-size: ") + QString::number(o.FontPixels) + QStringLiteral("px;\">") +
            body + QStringLiteral("</pre>\n</body>\n</html>\n");
 }

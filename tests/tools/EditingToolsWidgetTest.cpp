@@ -207,7 +207,7 @@ TEST_F(EditingToolsTest, CopyAsHtmlCarriesTheDocumentKeyAndTheSelectionOnly)
     main_->FindCommand(QStringLiteral("dxCopyAsHTML"))->trigger();
     const QString html = QApplication::clipboard()->text();
     EXPECT_TRUE(html.contains(QStringLiteral("<title>") + DocKey(w) + QStringLiteral("</title>"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral(">one</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">one</pre>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("two")));
     e->SetSelStart(0);
     main_->FindCommand(QStringLiteral("dxCopyAsRTF"))->trigger();
@@ -223,6 +223,6 @@ TEST_F(EditingToolsTest, CopyAsHtmlCarriesTheDocumentKeyAndTheSelectionOnly)
     e->SetText(QStringLiteral("text"));
     w->SetLanguage(0);
     main_->FindCommand(QStringLiteral("dxCopyAsHTML"))->trigger();
-    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral(">text</span>")));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral(">text</pre>")));
     ClearSharedSchemes();
 }

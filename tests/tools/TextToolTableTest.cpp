@@ -300,10 +300,10 @@ TEST_F(TextToolTableTest, CopyAsExportsTheBlockAndDocumentsWithoutSchemeRules)
         return QApplication::clipboard()->text();
     };
     QString html = copy("dxCopyAsHTML");
-    EXPECT_TRUE(html.contains(U(">abcdef\nжзийкл\nmnopqr\nstuvwx</span>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(U(">abcdef\nжзийкл\nmnopqr\nstuvwx</pre>"))) << html.toStdString();
     Select(e, Sel::Column);
     html = copy("dxCopyAsHTML");
-    EXPECT_TRUE(html.contains(U(">bc\nзи\nno</span>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(U(">bc\nзи\nno</pre>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("bcd")));
     const QString rtf = copy("dxCopyAsRTF");
     EXPECT_TRUE(rtf.contains(QStringLiteral(" bc}\\par\n")) && !rtf.contains(QStringLiteral("bcd"))) << rtf.toStdString();
