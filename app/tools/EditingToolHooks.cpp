@@ -119,25 +119,6 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
 
 namespace {
 
-// The lines of a text, split at CR LF, CR or LF; a final line break ends
-// with an empty line.
-QStringList SplitAtLineBreaks(const QString& text)
-{
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        out << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    out << text.mid(start);
-    return out;
-}
-
 // Nothing selected: no stream selection and no block with a character in it.
 bool NothingSelected(TSynEdit* e)
 {

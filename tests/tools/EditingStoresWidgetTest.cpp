@@ -104,6 +104,16 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
+    // "AC.dci" with the snippets "td" and "tr"; its path, empty when unwritable.
+    static QString WriteSnippetFile()
+    {
+        const QString path = QDir(DataDir()).filePath(QStringLiteral("AC.dci"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(EncodeCp1251(U("[td | Ячейка]\r\n<td>|</td>\r\n\r\n[tr | Строка]\r\n<tr>|</tr>\r\n")));
+        return path;
+    }
     zkl::test::MessageRecorder messages_;
 };
 
@@ -461,12 +471,8 @@ TEST_F(EditingStoresTest, TemplatesDialogProposesChecksAddsAndDeletes)
 TEST_F(EditingStoresTest, SnippetEditorSavesInPlaceAppendsDeletesAndWritesTheFileOnClose)
 {
     StartWithDoc();
-    const QString path = QDir(DataDir()).filePath(QStringLiteral("AC.dci"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeCp1251(U("[td | Ячейка]\r\n<td>|</td>\r\n\r\n[tr | Строка]\r\n<tr>|</tr>\r\n")));
-    }
+    const QString path = WriteSnippetFile();
+    ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(RunWithDialog<TfmAutoComplete>("dxAutoComplete", [&](TfmAutoComplete* d) {
         ASSERT_EQ(d->lbAutoComplete->count(), 2);
         const QRect r = d->lbAutoComplete->visualItemRect(d->lbAutoComplete->item(0));
@@ -601,12 +607,8 @@ TEST_F(EditingStoresTest, ListsFollowTheKeyboardSnippetTextRefusesForeignCharact
         QTest::mouseClick(d->btClose, Qt::LeftButton);
     }));
 
-    const QString path = QDir(DataDir()).filePath(QStringLiteral("AC.dci"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeCp1251(U("[td | Ячейка]\r\n<td>|</td>\r\n\r\n[tr | Строка]\r\n<tr>|</tr>\r\n")));
-    }
+    const QString path = WriteSnippetFile();
+    ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(RunWithDialog<TfmAutoComplete>("dxAutoComplete", [&](TfmAutoComplete* d) {
         ASSERT_EQ(d->lbAutoComplete->count(), 2);
         d->lbAutoComplete->setFocus();
