@@ -1681,7 +1681,7 @@ void TfmDesigner::PopupSampleMenu(const QPoint& globalPos)
     copy->setEnabled(hasSel);
     del->setEnabled(hasSel);
     paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
-    all->setEnabled(SampleMemo->text() != SampleMemo->selectedText());
+    all->setEnabled(SampleMemo->text() != SampleMemo->SelText());
     QAction* chosen = m.exec(globalPos);
     if (!chosen)
         return;
@@ -1689,7 +1689,7 @@ void TfmDesigner::PopupSampleMenu(const QPoint& globalPos)
         QString t = Memo->toPlainText();
         if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
             t += QLatin1Char('\n');
-        Memo->setPlainText(t + SampleMemo->selectedText());
+        Memo->setPlainText(t + SampleMemo->SelText());
         TotalUpdate();
     } else if (chosen == undo) {
         SampleMemo->undo();
