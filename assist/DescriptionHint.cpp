@@ -1,5 +1,7 @@
 #include "assist/DescriptionHint.h"
 
+#include "core/editor/SynEdit.h"
+
 #include <algorithm>
 
 #include <QAction>
@@ -119,9 +121,11 @@ bool THintMemo::Drop(QObject* source)
     }
     for (QObject* o = source; o; o = o->parent()) {
         if (auto* editor = qobject_cast<QsciScintilla*>(o)) {
-            // The source editor's selection: it need not be the active one.
+            // The source editor's selection: it need not be the active one
+            // (read by the program's editor, which reads a column block safely).
+            auto* own = qobject_cast<TSynEdit*>(editor);
             if (OnEditorDrop)
-                OnEditorDrop(editor->selectedText().left(100));
+                OnEditorDrop((own ? own->SelText() : editor->selectedText()).left(100));
             return true;
         }
     }

@@ -2,24 +2,38 @@
 
 #include "platform/CodePage.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace zkl {
 
 TStyledText StyledTextFromUtf8(const QByteArray& utf8, const QByteArray& styles)
 {
+    // The bytes of each run of one style are decoded at once: a megabyte
+    // text is a few thousand runs, not a million little strings.
     TStyledText out;
+    out.Text.reserve(utf8.size());
+    const qsizetype n = utf8.size();
+    auto styleAt = [&](qsizetype i) { return i < styles.size() ? static_cast<unsigned char>(styles[i]) : 0; };
     qsizetype i = 0;
-    while (i < utf8.size()) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        qsizetype len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        len = std::min(len, utf8.size() - i);
-        const int style = i < styles.size() ? static_cast<unsigned char>(styles[i]) : 0;
-        const QString ch = QString::fromUtf8(utf8.constData() + i, len);
+    while (i < n) {
+        const int style = styleAt(i);
+        const qsizetype start = i;
+        while (i < n) {
+            const unsigned char b = static_cast<unsigned char>(utf8[i]);
+            if (i > start && styleAt(i) != style)
+                break;
+            // A character takes the style of its first byte.
+            const qsizetype len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            i = std::min(n, i + len);
+        }
+        const qsizetype at = out.Text.size();
+        out.Text += QString::fromUtf8(utf8.constData() + start, i - start);
         if (!out.Runs.isEmpty() && out.Runs.back().Style == style)
-            out.Runs.back().Length += ch.size();
+            out.Runs.back().Length += out.Text.size() - at;
         else
-            out.Runs.append({out.Text.size(), ch.size(), style});
-        out.Text += ch;
-        i += len;
+            out.Runs.append({at, out.Text.size() - at, style});
     }
     return out;
 }
@@ -31,6 +45,40 @@ TExportStyle StyleOf(const QList<TExportStyle>& styles, int style)
     if (style >= 0 && style < styles.size())
         return styles[style];
     return styles.isEmpty() ? TExportStyle() : styles.front();
+}
+
+bool IsBlank(QStringView s)
+{
+    for (QChar c : s)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    return true;
+}
+
+// The runs with what looks alike joined: neighbours of one look, and blanks
+// that would look the same in the style before them. Each run of the
+// result keeps the style of its first part.
+TStyledText MergedRuns(const TStyledText& t, const QList<TExportStyle>& styles, bool useBackground)
+{
+    TStyledText out;
+    out.Text = t.Text;
+    for (const TStyleRun& r : t.Runs) {
+        if (!out.Runs.isEmpty()) {
+            const TExportStyle a = StyleOf(styles, out.Runs.back().Style);
+            const TExportStyle b = StyleOf(styles, r.Style);
+            const bool sameBack = !useBackground || a.Back == b.Back;
+            const bool same = a.Fore == b.Fore && a.Bold == b.Bold && a.Italic == b.Italic &&
+                              a.Underline == b.Underline && sameBack;
+            const bool blankAlike = sameBack && !a.Underline && !b.Underline &&
+                                    IsBlank(QStringView(t.Text).mid(r.Start, r.Length));
+            if (same || blankAlike) {
+                out.Runs.back().Length += r.Length;
+                continue;
+            }
+        }
+        out.Runs.append(r);
+    }
+    return out;
 }
 
 // Calls `piece` for each piece of a run between line breaks and `lineEnd`
@@ -92,24 +140,75 @@ QString RtfEscape(QStringView s)
     return out;
 }
 
-QString TexEscape(QStringView s)
+// Whether the preamble of the TeX export (UTF-8 input, T2A fonts) typesets
+// a character as it is: printable ASCII, Latin-1 but for the Icelandic
+// letters, every Cyrillic letter of Windows-1251 and the other characters
+// of that code page that T2A holds.
+bool TexTypesets(char32_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return true;
+    if (c >= 0xA0 && c <= 0xFF)
+        return c != 0xD0 && c != 0xDE && c != 0xF0 && c != 0xFE;
+    if ((c >= 0x400 && c <= 0x45F) || c == 0x490 || c == 0x491)
+        return true;
+    switch (c) {
+    case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E:
+    case 0x2020: case 0x2021: case 0x2022: case 0x2026: case 0x2030: case 0x20AC: case 0x2116: case 0x2122:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// TeX source of a piece of text. In the export's alltt, blanks and line
+// breaks keep their layout, so a TAB becomes the blanks up to the next tab
+// stop (`column` counts the characters written on the line so far); the
+// characters that TeX reads as commands or prints otherwise (curly quotes,
+// accents) are written as commands, and one the fonts lack as its code
+// point in brackets.
+QString TexEscape(QStringView s, int* column = nullptr, int tabWidth = 8)
 {
     QString out;
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\textbackslash{}"); break;
-        case u'{': out += QStringLiteral("\\{"); break;
-        case u'}': out += QStringLiteral("\\}"); break;
-        case u'$': out += QStringLiteral("\\$"); break;
-        case u'&': out += QStringLiteral("\\&"); break;
-        case u'#': out += QStringLiteral("\\#"); break;
-        case u'^': out += QStringLiteral("\\^{}"); break;
-        case u'_': out += QStringLiteral("\\_"); break;
-        case u'%': out += QStringLiteral("\\%"); break;
-        case u'~': out += QStringLiteral("\\~{}"); break;
-        default: out += c;
+    int col = column ? *column : 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
         }
+        if (c == U'\t') {
+            const int blanks = tabWidth - col % tabWidth;
+            out += QString(blanks, u' ');
+            col += blanks;
+            continue;
+        }
+        ++col;
+        switch (c) {
+        case U'\\': out += QStringLiteral("\\textbackslash{}"); continue;
+        case U'{': out += QStringLiteral("\\{"); continue;
+        case U'}': out += QStringLiteral("\\}"); continue;
+        case U'$': out += QStringLiteral("\\$"); continue;
+        case U'&': out += QStringLiteral("\\&"); continue;
+        case U'#': out += QStringLiteral("\\#"); continue;
+        case U'^': out += QStringLiteral("\\textasciicircum{}"); continue;
+        case U'_': out += QStringLiteral("\\_"); continue;
+        case U'%': out += QStringLiteral("\\%"); continue;
+        case U'~': out += QStringLiteral("\\textasciitilde{}"); continue;
+        case U'\'': out += QStringLiteral("\\textquotesingle{}"); continue;
+        case U'`': out += QStringLiteral("\\textasciigrave{}"); continue;
+        case 0x201A: out += u','; continue;  // single low quote
+        case 0x2039: out += u'<'; continue;  // single angle quotes
+        case 0x203A: out += u'>'; continue;
+        default: break;
+        }
+        if (TexTypesets(c))
+            out += QString::fromUcs4(&c, 1);
+        else
+            out += QStringLiteral("[U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u']';
     }
+    if (column)
+        *column = col;
     return out;
 }
 
@@ -120,39 +219,80 @@ QString Hex(const QColor& c)
 
 } // namespace
 
-QString ExportHtml(const TStyledText& text, const QList<TExportStyle>& styles, const TExportOptions& o)
+QString ExportHtml(const TStyledText& styled, const QList<TExportStyle>& styles, const TExportOptions& o)
 {
-    if (text.Text.isEmpty())
+    if (styled.Text.isEmpty())
         return {};
+    const TStyledText text = MergedRuns(styled, styles, o.UseBackground);
+    // One class a style, written once; a run is a span of its class, line
+    // breaks and all (the page is preformatted), written straight into the
+    // page: a big document is hundreds of thousands of runs. The style that
+    // holds the most text is the page's own and its runs need no span.
+    QHash<int, qsizetype> chars;
+    for (const TStyleRun& r : text.Runs)
+        chars[r.Style] += r.Length;
+    int plain = text.Runs.front().Style;
+    for (auto it = chars.cbegin(); it != chars.cend(); ++it)
+        if (it.value() > chars.value(plain) || (it.value() == chars.value(plain) && it.key() < plain))
+            plain = it.key();
+    QList<int> used = chars.keys();
+    QHash<int, QString> openTag;
+    for (int style : used)
+        openTag.insert(style, QStringLiteral("<span class=\"s%1\">").arg(style));
     QString body;
-    WalkLines(
-        text,
-        [&](int style, QStringView piece) {
-            const TExportStyle s = StyleOf(styles, style);
-            QString css = QStringLiteral("color: %1;").arg(Hex(s.Fore));
-            if (o.UseBackground)
-                css += QStringLiteral(" background-color: %1;").arg(Hex(s.Back));
-            if (s.Bold)
-                css += QStringLiteral(" font-weight: bold;");
-            if (s.Italic)
-                css += QStringLiteral(" font-style: italic;");
-            if (s.Underline)
-                css += QStringLiteral(" text-decoration: underline;");
-            body += QStringLiteral("<span style=\"%1\">%2</span>").arg(css, HtmlEscape(piece));
-        },
-        [&] { body += u'\n'; });
+    body.reserve(text.Text.size() + text.Text.size() / 2);
+    const QString& t = text.Text;
+    for (const TStyleRun& r : text.Runs) {
+        const bool span = r.Style != plain;
+        if (span)
+            body += openTag.value(r.Style);
+        const qsizetype end = r.Start + r.Length;
+        for (qsizetype i = r.Start; i < end; ++i) {
+            const QChar c = t.at(i);
+            switch (c.unicode()) {
+            case u'<': body += QLatin1String("&lt;"); break;
+            case u'>': body += QLatin1String("&gt;"); break;
+            case u'&': body += QLatin1String("&amp;"); break;
+            case u'"': body += QLatin1String("&quot;"); break;
+            case u'\r':
+                if (i + 1 >= t.size() || t.at(i + 1) != u'\n')
+                    body += u'\n'; // CR LF gives its LF only
+                break;
+            default: body += c;
+            }
+        }
+        if (span)
+            body += QLatin1String("</span>");
+    }
+    std::sort(used.begin(), used.end());
+    QString css;
+    for (int style : used) {
+        const TExportStyle s = StyleOf(styles, style);
+        css += QStringLiteral(".s%1 { color: %2;").arg(style).arg(Hex(s.Fore));
+        if (o.UseBackground)
+            css += QStringLiteral(" background-color: %1;").arg(Hex(s.Back));
+        if (s.Bold)
+            css += QStringLiteral(" font-weight: bold;");
+        if (s.Italic)
+            css += QStringLiteral(" font-style: italic;");
+        if (s.Underline)
+            css += QStringLiteral(" text-decoration: underline;");
+        css += QStringLiteral(" }\n");
+    }
     // Concatenated, not arg(): a title holding "%1" must stay text.
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + HtmlEscape(o.Title) +
-           QStringLiteral("</title>\n</head>\n<body style=\"background-color: ") + Hex(o.Background) +
-           QStringLiteral(";\">\n<pre style=\"font-family: '") + HtmlEscape(o.FontName) +
+           QStringLiteral("</title>\n<style>\n") + css + QStringLiteral("</style>\n</head>\n<body style=\"background-color: ") +
+           Hex(o.Background) + QStringLiteral(";\">\n<pre class=\"s") + QString::number(plain) +
+           QStringLiteral("\" style=\"font-family: '") + HtmlEscape(o.FontName) +
            QStringLiteral("'; font-size: ") + QString::number(o.FontPixels) + QStringLiteral("px;\">") +
            body + QStringLiteral("</pre>\n</body>\n</html>\n");
 }
 
-QString ExportRtf(const TStyledText& text, const QList<TExportStyle>& styles, const TExportOptions& o)
+QString ExportRtf(const TStyledText& styled, const QList<TExportStyle>& styles, const TExportOptions& o)
 {
-    if (text.Text.isEmpty())
+    if (styled.Text.isEmpty())
         return {};
+    const TStyledText text = MergedRuns(styled, styles, false);
     // One colour table entry per distinct colour, in order of first use.
     QList<QRgb> colours;
     auto colourIndex = [&](const QColor& c) {
@@ -190,12 +330,14 @@ QString ExportRtf(const TStyledText& text, const QList<TExportStyle>& styles, co
            body + QStringLiteral("}\n");
 }
 
-QString ExportTex(const TStyledText& text, const QList<TExportStyle>& styles, const TExportOptions& o)
+QString ExportTex(const TStyledText& styled, const QList<TExportStyle>& styles, const TExportOptions& o)
 {
-    if (text.Text.isEmpty())
+    if (styled.Text.isEmpty())
         return {};
+    const TStyledText text = MergedRuns(styled, styles, false);
     QList<QRgb> colours;
     QString body;
+    int column = 0;
     WalkLines(
         text,
         [&](int style, QStringView piece) {
@@ -205,7 +347,7 @@ QString ExportTex(const TStyledText& text, const QList<TExportStyle>& styles, co
                 colours.append(s.Fore.rgb());
                 c = colours.size() - 1;
             }
-            QString t = TexEscape(piece);
+            QString t = TexEscape(piece, &column, o.TabWidth);
             if (s.Bold)
                 t = QStringLiteral("\\textbf{%1}").arg(t);
             if (s.Italic)
@@ -214,7 +356,10 @@ QString ExportTex(const TStyledText& text, const QList<TExportStyle>& styles, co
                 t = QStringLiteral("\\underline{%1}").arg(t);
             body += QStringLiteral("\\textcolor{c%1}{%2}").arg(c).arg(t);
         },
-        [&] { body += u'\n'; });
+        [&] {
+            body += u'\n';
+            column = 0;
+        });
     QString defs;
     for (qsizetype i = 0; i < colours.size(); ++i)
         defs += QStringLiteral("\\definecolor{c%1}{rgb}{%2,%3,%4}\n")

@@ -31,6 +31,7 @@ struct TExportOptions {
     int FontPixels = 13;
     QColor Background = Qt::white; // the page behind the text
     bool UseBackground = false;    // the styles' own backgrounds
+    int TabWidth = 8;              // TeX keeps a TAB's indent as blanks
 };
 
 struct TStyledText {

@@ -104,10 +104,12 @@ void PrepareChild(QProcess& p, bool idle)
     });
 }
 
-// Waits for the child without processing events; each output is drained
-// while waiting (a full pipe never blocks the child) and kept up to the
-// cap. Past the time limit the child's process group is killed.
-void WaitForChild(QProcess& p, int timeoutMs, TCheckRun& run, QByteArray* out, QByteArray* err)
+// Waits for the child, asking keepWaiting between short waits (the caller
+// may process events there); each output is drained while waiting (a full
+// pipe never blocks the child) and kept up to the cap. Past the time limit,
+// or when keepWaiting says stop, the child's process group is killed.
+void WaitForChild(QProcess& p, int timeoutMs, TCheckRun& run, QByteArray* out, QByteArray* err,
+                  const TKeepWaiting& keepWaiting)
 {
     QDeadlineTimer deadline(timeoutMs);
     const qint64 pid = p.processId();
@@ -119,22 +121,24 @@ void WaitForChild(QProcess& p, int timeoutMs, TCheckRun& run, QByteArray* out, Q
     };
     while (p.state() != QProcess::NotRunning) {
         const qint64 left = deadline.remainingTime();
-        if (left == 0) {
-            run.TimedOut = true;
+        const bool stop = keepWaiting && !keepWaiting();
+        if (left == 0 || stop) {
+            run.TimedOut = !stop;
+            run.Stopped = stop;
             if (pid > 0)
                 ::kill(-pid_t(pid), SIGKILL);
             p.kill();
             p.waitForFinished(5000);
             break;
         }
-        p.waitForFinished(int(qMin<qint64>(left < 0 ? 200 : left, 200)));
+        p.waitForFinished(int(qMin<qint64>(left < 0 ? 100 : left, 100)));
         drain();
     }
     drain();
     // A grandchild left running would outlive the check: the group goes.
     if (pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
-    if (!run.TimedOut && p.exitStatus() == QProcess::NormalExit)
+    if (!run.TimedOut && !run.Stopped && p.exitStatus() == QProcess::NormalExit)
         run.ExitCode = p.exitCode();
 }
 
@@ -379,7 +383,21 @@ QStringList ReportLines(const QByteArray& bytes)
     return out;
 }
 
-TCheckRun RunToFile(const QStringList& argv, const QString& outputFile, int timeoutMs)
+int CharColumnOfByteColumn(const QString& lineText, int byteColumn)
+{
+    if (byteColumn <= 1)
+        return byteColumn;
+    const QByteArray utf8 = lineText.toUtf8();
+    if (byteColumn - 1 >= utf8.size()) // past the line's end: as many columns further
+        return int(lineText.size()) + byteColumn - int(utf8.size());
+    // A column inside a character counts as that character's.
+    qsizetype bytes = byteColumn - 1;
+    while (bytes > 0 && (static_cast<unsigned char>(utf8[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return int(QString::fromUtf8(utf8.constData(), bytes).size()) + 1;
+}
+
+TCheckRun RunToFile(const QStringList& argv, const QString& outputFile, int timeoutMs, const TKeepWaiting& keepWaiting)
 {
     TCheckRun run;
     QProcess p;
@@ -389,12 +407,12 @@ TCheckRun RunToFile(const QStringList& argv, const QString& outputFile, int time
     if (!StartChild(p, argv))
         return run;
     run.Started = true;
-    WaitForChild(p, timeoutMs, run, nullptr, nullptr);
+    WaitForChild(p, timeoutMs, run, nullptr, nullptr, keepWaiting);
     run.Lines = ReportLines(ReadCapped(outputFile));
     return run;
 }
 
-TCheckRun RunCapture(const QStringList& argv, int timeoutMs)
+TCheckRun RunCapture(const QStringList& argv, int timeoutMs, const TKeepWaiting& keepWaiting)
 {
     TCheckRun run;
     QProcess p;
@@ -403,12 +421,12 @@ TCheckRun RunCapture(const QStringList& argv, int timeoutMs)
         return run;
     run.Started = true;
     QByteArray out, err;
-    WaitForChild(p, timeoutMs, run, &out, &err);
+    WaitForChild(p, timeoutMs, run, &out, &err, keepWaiting);
     run.Lines = ReportLines(out) + ReportLines(err);
     return run;
 }
 
-TCheckRun RunCodeCheck(const TCodeCheck& row, const QString& path, int timeoutMs)
+TCheckRun RunCodeCheck(const TCodeCheck& row, const QString& path, int timeoutMs, const TKeepWaiting& keepWaiting)
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zelkora-check-XXXXXX"));
     if (!dir.isValid())
@@ -424,9 +442,9 @@ TCheckRun RunCodeCheck(const TCodeCheck& row, const QString& path, int timeoutMs
     }
     const QStringList argv = CheckArguments(row.CommandLine, path, errorFile);
     if (row.ErrorFile.isEmpty())
-        return RunCapture(argv, timeoutMs);
+        return RunCapture(argv, timeoutMs, keepWaiting);
     const TFileStamp before = namesErrorFile ? TFileStamp{} : StampOf(errorFile);
-    TCheckRun run = RunToFile(argv, dir.filePath(QStringLiteral("stdout.tmp")), timeoutMs);
+    TCheckRun run = RunToFile(argv, dir.filePath(QStringLiteral("stdout.tmp")), timeoutMs, keepWaiting);
     const TFileStamp after = StampOf(errorFile);
     if (after.Exists && !(after == before))
         run.Lines = ReportLines(ReadCapped(errorFile));

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "core/Settings.h"
@@ -80,10 +81,15 @@ TLeadShift StrippedLeadShift(const QString& text);
 // is valid UTF-8, else as Windows-1251.
 QStringList ReportLines(const QByteArray& bytes);
 
+// The column of a report that counts the UTF-8 bytes of a line, as the
+// character column (both from 1) of that line's text.
+int CharColumnOfByteColumn(const QString& lineText, int byteColumn);
+
 // One run of a checker.
 struct TCheckRun {
     bool Started = false;
     bool TimedOut = false;
+    bool Stopped = false; // by the caller's keepWaiting
     int ExitCode = -1;
     QStringList Lines;
 };
@@ -96,14 +102,19 @@ constexpr qsizetype kReportCap = 4 * 1024 * 1024;
 // Runs argv[0] with the other arguments, standard output into the file
 // (standard input and error go nowhere) at idle priority; the lines are the
 // file's. Exit code 0 counts as success.
-TCheckRun RunToFile(const QStringList& argv, const QString& outputFile, int timeoutMs = kCheckTimeoutMs);
+// Every wait below asks `keepWaiting` (when given) a few times a second;
+// false stops the checker as the time limit does.
+using TKeepWaiting = std::function<bool()>;
+TCheckRun RunToFile(const QStringList& argv, const QString& outputFile, int timeoutMs = kCheckTimeoutMs,
+                    const TKeepWaiting& keepWaiting = {});
 // Runs argv[0] with the other arguments, both outputs captured: the lines
 // of standard output, then those of standard error.
-TCheckRun RunCapture(const QStringList& argv, int timeoutMs = kCheckTimeoutMs);
+TCheckRun RunCapture(const QStringList& argv, int timeoutMs = kCheckTimeoutMs, const TKeepWaiting& keepWaiting = {});
 
 // The whole check of a saved file with a row: the error file, when the
 // command names it, is a private file of this run; a row's error file that
 // the command does not name is read only when the run changed it.
-TCheckRun RunCodeCheck(const TCodeCheck& row, const QString& path, int timeoutMs = kCheckTimeoutMs);
+TCheckRun RunCodeCheck(const TCodeCheck& row, const QString& path, int timeoutMs = kCheckTimeoutMs,
+                       const TKeepWaiting& keepWaiting = {});
 
 } // namespace zkl

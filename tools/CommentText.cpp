@@ -4,12 +4,7 @@
 
 namespace zkl {
 
-namespace {
-
-const QString kLineMarkers[] = {QString(), QStringLiteral("#"), QStringLiteral("//"), QString(), QString(),
-                                QStringLiteral("'")};
-
-QStringList SplitLines(const QString& text)
+QStringList SplitAtLineBreaks(const QString& text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -22,8 +17,21 @@ QStringList SplitLines(const QString& text)
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
-        lines << text.mid(start);
+    lines << text.mid(start);
+    return lines;
+}
+
+namespace {
+
+const QString kLineMarkers[] = {QString(), QStringLiteral("#"), QStringLiteral("//"), QString(), QString(),
+                                QStringLiteral("'")};
+
+// A final line break adds no empty line.
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines = SplitAtLineBreaks(text);
+    if (lines.back().isEmpty())
+        lines.removeLast();
     return lines;
 }
 

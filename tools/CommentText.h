@@ -4,8 +4,13 @@
 // The results end their lines with CR LF; the editor writes them with its
 // own line breaks.
 #include <QString>
+#include <QStringList>
 
 namespace zkl {
+
+// The lines of a text, split at CR LF, CR or LF; a final line break ends
+// with an empty line (an empty text is one empty line).
+QStringList SplitAtLineBreaks(const QString& text);
 
 struct TCommentStyleFound {
     bool Found = false;

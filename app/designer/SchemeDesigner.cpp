@@ -1814,7 +1814,7 @@ void TfmDesigner::BuildEditMenus()
             QString t = Memo->toPlainText();
             if (!t.isEmpty() && !t.endsWith(QLatin1Char('\n')))
                 t += QLatin1Char('\n');
-            Memo->setPlainText(t + SampleMemo->selectedText());
+            Memo->setPlainText(t + SampleMemo->SelText());
             TotalUpdate();
         });
     });
@@ -1862,7 +1862,7 @@ void TfmDesigner::SetPopupMenuEnables2()
     a[5]->setEnabled(hasSel);
     a[6]->setEnabled(!QApplication::clipboard()->text().isEmpty());
     a[7]->setEnabled(hasSel);
-    a[9]->setEnabled(SampleMemo->text() != SampleMemo->selectedText());
+    a[9]->setEnabled(SampleMemo->text() != SampleMemo->SelText());
 }
 
 void TfmDesigner::PopupEditMenu(QWidget* edit, const QPoint& globalPos)

@@ -3,6 +3,7 @@
 #include "highlight/SynUniLexer.h"
 
 #include "core/editor/KeyMap.h"
+#include "core/Stores.h"
 #include "core/editor/SynEdit.h"
 #include "app/document/EditorServices.h"
 #include "app/files/PositionHistory.h"
@@ -343,6 +344,11 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
             *refusalTold = false;
         }, Qt::QueuedConnection);
     });
+    // A recode of the whole document (and its undo) changes how it is saved.
+    connect(seEditor, &TSynEdit::encodingChanged, this, [this] {
+        Format.Encoding = seEditor->Encoding();
+        lbEncoding->setText(EncodingName(Format));
+    });
     connect(seEditor, &TSynEdit::commandProcessed, this, [this](int cmd) { AfterEditorCommand(seEditor, cmd); });
     connect(seEditor, &QsciScintilla::textChanged, this, &TfmEditor::seEditorChange);
     connect(seEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
@@ -540,6 +546,8 @@ void TfmEditor::RefreshSpecialLines()
         const long b = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
         e->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, a, b - a);
     };
+    // Each mark its own text colour: the error line sets another indicator.
+    e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIdenticalTextIndicator);
     for (int line : identical) {
         if (line < 1 || line > lines)
             continue;
@@ -821,7 +829,8 @@ bool TfmEditor::seEditorKeyDown(QKeyEvent* e)
     }
     if (!consumed && ctrl && !alt && !shift)
         consumed = HtmlHotKeys(key);
-    if (!consumed && ctrl && alt && key >= Qt::Key_0 && key <= Qt::Key_9)
+    // The digits of the main keyboard only, not the keypad's.
+    if (!consumed && ctrl && alt && IsUserBufferKey(key, m))
         consumed = UserBufferKey(key - Qt::Key_0, shift);
     if (main_) {
         main_->LastEditorKey.Key = key;

@@ -182,10 +182,15 @@ TfmAutoCorrect::TfmAutoCorrect(QWidget* parent, TAutoCorrect* component) : TfmDi
     btAddEdit->setDefault(true);
     FormCreate();
     FillList(component_->Items, -1);
-    connect(lbWords, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+    // The edits follow the current item, moved by mouse or keyboard.
+    auto show = [this](QListWidgetItem* it) {
+        if (!it)
+            return;
         edFrom->setText(AutoCorrectWrong(it->text()));
         edTo->setText(AutoCorrectReplacement(it->text()));
-    });
+    };
+    connect(lbWords, &QListWidget::itemClicked, this, show);
+    connect(lbWords, &QListWidget::currentItemChanged, this, show);
     connect(btAddEdit, &QPushButton::clicked, this, [this] { btAddEditClick(); });
     connect(btDel, &QPushButton::clicked, this, [this] { btDelClick(); });
     connect(btClear, &QPushButton::clicked, this, [this] { btClearClick(); });

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -73,14 +75,34 @@ void dxCheckCodeClick(TfmZKLMain* main)
     if (!w)
         return;
     const TLeadShift shift = ShiftOfSavedFile(w, key);
-    // The wait processes no events: the command cannot run again meanwhile.
-    const TCheckRun run = RunCodeCheck(*row, key, Timeout());
+    // A checker that takes long gets a modal note with a way to stop it; until
+    // the note shows, no input reaches the program (the command cannot run
+    // again meanwhile), only painting and timers.
+    QProgressDialog progress(QStringLiteral("Проверка кода: %1").arg(QFileInfo(key).fileName()),
+                             QStringLiteral("Остановить"), 0, 0, main);
+    progress.setWindowTitle(QStringLiteral("Проверка кода"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(500);
+    const TCheckRun run = RunCodeCheck(*row, key, Timeout(), [&progress] {
+        QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                             : QEventLoop::ExcludeUserInputEvents);
+        return !progress.wasCanceled();
+    });
+    progress.close();
     if (!w)
         return;
     w->SetPage(0);
     main->ShowDockPanel(main->dpDescriptionHint, 1);
     ClearDescription();
-    main->DescriptionPanel->meHintDesc->setPlainText(run.Lines.join(u'\n'));
+    QStringList shown = run.Lines;
+    if (run.TimedOut)
+        shown << QStringLiteral("Проверка остановлена: программа проверки работала дольше %1 с.")
+                     .arg(qMax(1, (Timeout() + 999) / 1000));
+    else if (run.Stopped)
+        shown << QStringLiteral("Проверка остановлена пользователем.");
+    main->DescriptionPanel->meHintDesc->setPlainText(shown.join(u'\n'));
     QString report;
     for (const QString& line : run.Lines)
         report += line + QStringLiteral("\r\n");
@@ -88,6 +110,12 @@ void dxCheckCodeClick(TfmZKLMain* main)
     int line = pos.Line;
     int column = qMax(1, pos.Column);
     if (line >= 1) {
+        // A UTF-8 file's checker counts the bytes of the line.
+        QString fileLine = w->seEditor->LineText(line + shift.Lines);
+        if (line == 1)
+            fileLine.remove(0, shift.Columns);
+        if (w->Format.Encoding == TTextEncoding::Utf8)
+            column = CharColumnOfByteColumn(fileLine, column);
         if (line == 1)
             column += shift.Columns;
         line += shift.Lines;

@@ -12,7 +12,11 @@
 #include "app/tools/UserTextDialogs.h"
 #include "app/tools/TextToolDialogs.h"
 #include "core/editor/SynEdit.h"
+#include "app/files/Saving.h"
+#include "core/editor/TextFormat.h"
 #include "highlight/Exporters.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
 #include "tools/CaseChange.h"
 #include "tools/CommentText.h"
 #include "tools/LineMarks.h"
@@ -20,10 +24,15 @@
 #include "tools/Transliteration.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QClipboard>
 #include <QComboBox>
 #include <QPalette>
 #include <QPointer>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <functional>
+#include <optional>
 #include <Qsci/qscilexer.h>
 
 namespace zkl {
@@ -41,6 +50,16 @@ struct TLineMarkers {
 QString SelectedText(TfmEditor* w)
 {
     return w ? w->seEditor->SelText() : QString();
+}
+
+void RunUnrecorded(const std::function<void()>& change)
+{
+    // A recording macro would keep the result as typed text, merged with the
+    // typing around it: the tools' own changes are not recorded.
+    if (TMacroRecorder* rec = MacroRecorderOf(fmZKLMain))
+        rec->Unrecorded(change);
+    else
+        change();
 }
 
 } // namespace
@@ -65,17 +84,11 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
     for (int line = firstLine; line <= lastLine; ++line)
         saved.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) &
                                 ((2u << kLastKeptMarker) - 1)});
-    auto replace = [&] {
+    RunUnrecorded([&] {
         e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
         InsertAtCaret(window, text, true);
         e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
-    };
-    // A recording macro would keep the result as typed text, merged with the
-    // typing around it: the tools' own changes are not recorded.
-    if (TMacroRecorder* rec = MacroRecorderOf(fmZKLMain))
-        rec->Unrecorded(replace);
-    else
-        replace();
+    });
     if (lastLine == firstLine)
         return;
     const int newLast = e->LineOfIndex(e->SelEnd()) - 1;
@@ -106,10 +119,58 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
 
 namespace {
 
+// Nothing selected: no stream selection and no block with a character in it.
+bool NothingSelected(TSynEdit* e)
+{
+    return e->SelLength() == 0 && e->SelPieces().isEmpty();
+}
+
+} // namespace
+
+void TransformSelection(TfmEditor* window, const std::function<QString(const QString&)>& transform)
+{
+    if (!window)
+        return;
+    TSynEdit* e = window->seEditor;
+    if (!e->ColumnSelection()) {
+        ReplaceSelectionWith(window, transform(e->SelText()));
+        return;
+    }
+    if (e->ReadOnly())
+        return;
+    const QStringList pieces = e->SelPieces();
+    if (pieces.isEmpty())
+        return;
+    // The block's lines go through the tool together (a sentence or a block
+    // comment may span them) and come back each to its own line; a result
+    // with another number of lines is made line by line instead.
+    const QString whole = transform(pieces.join(u'\n'));
+    if (whole.isEmpty())
+        return;
+    QStringList out = SplitAtLineBreaks(whole);
+    if (out.size() != pieces.size()) {
+        out.clear();
+        for (const QString& piece : pieces) {
+            const QString t = piece.isEmpty() ? piece : transform(piece);
+            out << (t.isEmpty() ? piece : t);
+        }
+    }
+    RunUnrecorded([&] { e->SetSelPieces(out); });
+    FocusEditor(e);
+    window->SetPage(0);
+}
+
+namespace {
+
+TCaseMap CaseMapOf(TfmEditor* w)
+{
+    return w->seEditor->Encoding() == TTextEncoding::Utf8 ? TCaseMap::Unicode : TCaseMap::Cp1251;
+}
+
 void ChangeTextCase(TfmZKLMain* main)
 {
     QPointer<TfmEditor> w = main->ActiveDocWindow();
-    if (!w || w->seEditor->SelLength() == 0)
+    if (!w || NothingSelected(w->seEditor))
         return;
     TfmChangeCase dialog(main);
     dialog.SelectChoice(main->LastCaseChoice);
@@ -120,16 +181,17 @@ void ChangeTextCase(TfmZKLMain* main)
     const int choice = dialog.CheckedIndex();
     if (!w || choice < 0)
         return;
-    // All seven go through one map that stays inside Windows-1251: the
-    // editor's own block commands would write characters the document's
-    // code page lacks ("µ" to Greek capital mu).
-    ReplaceSelectionWith(w, ChangeCase(SelectedText(w), TCaseChoice(choice)));
+    // All seven go through one map: in a Windows-1251 document it stays
+    // inside that code page, where the editor's own block commands would
+    // write characters it lacks ("µ" to Greek capital mu).
+    const TCaseMap map = CaseMapOf(w);
+    TransformSelection(w, [&](const QString& t) { return ChangeCase(t, TCaseChoice(choice), map); });
 }
 
 void CommentSelection(TfmZKLMain* main)
 {
     QPointer<TfmEditor> w = main->ActiveDocWindow();
-    if (!w || w->seEditor->SelLength() == 0)
+    if (!w || NothingSelected(w->seEditor))
         return;
     const TCommentStyleFound found = DetectCommentStyle(SelectedText(w));
     TfmComment dialog(main, found.Found, found.Found ? found.Style : main->CommentStyle);
@@ -139,20 +201,71 @@ void CommentSelection(TfmZKLMain* main)
     if (!w)
         return;
     const int style = dialog.Style();
-    QString result;
-    if (dialog.Uncomment) {
-        result = UncommentText(SelectedText(w), style);
-    } else {
+    const bool uncomment = dialog.Uncomment;
+    if (!uncomment)
         main->CommentStyle = style;
-        result = CommentText(SelectedText(w), style);
+    TransformSelection(w, [&](const QString& t) { return uncomment ? UncommentText(t, style) : CommentText(t, style); });
+}
+
+// The whole text selected as one stream.
+bool WholeDocumentSelected(TSynEdit* e)
+{
+    return !e->ColumnSelection() && e->SelStart() == 0 && e->SelEnd() == e->TextLength();
+}
+
+// Text whose Windows-1251 bytes already read as UTF-8 (with characters
+// beyond ASCII): encoding it again would garble it.
+bool AlreadyUtf8(const QString& text)
+{
+    qsizetype bad = -1;
+    const QByteArray bytes = EncodeCp1251(text, &bad);
+    return bad < 0 && ScanText(bytes).Format.Encoding == TTextEncoding::Utf8;
+}
+
+// The recodes between Windows-1251 and UTF-8 that concern the document's
+// own code page: the whole document changes the code page it is kept and
+// saved in (its text shown as it was), and what would encode UTF-8 twice is
+// refused. True when the command is done with.
+bool RecodeCodePage(TfmEditor* w, TRecodeChoice choice)
+{
+    TSynEdit* e = w->seEditor;
+    const bool utf8Doc = e->Encoding() == TTextEncoding::Utf8;
+    if (choice == TRecodeChoice::AnsiToUtf8) {
+        if (utf8Doc) {
+            ShowMessage(MsgKind::Warning,
+                        QStringLiteral("Документ уже в кодировке UTF-8!\n\rПовторное перекодирование испортило бы текст."),
+                        MsgButtons::Ok, w);
+            return true;
+        }
+        if (AlreadyUtf8(SelectedText(w))) {
+            ShowMessage(MsgKind::Warning,
+                        QStringLiteral("Выделенный текст уже в кодировке UTF-8!\n\rПовторное перекодирование испортило бы его."),
+                        MsgButtons::Ok, w);
+            return true;
+        }
+        if (!WholeDocumentSelected(e) || e->ReadOnly())
+            return false;
+        RunUnrecorded([e] { e->ChangeEncoding(TTextEncoding::Utf8); });
+        return true;
     }
-    ReplaceSelectionWith(w, result);
+    if (choice != TRecodeChoice::Utf8ToAnsi || !utf8Doc || !WholeDocumentSelected(e) || e->ReadOnly())
+        return false;
+    if (const std::optional<TUnsavableChar> bad = FindUnsavableChar(e->Text())) {
+        ShowMessage(MsgKind::Warning,
+                    FormatText(QStringLiteral("Документ нельзя перевести в кодировку Windows-1251: символа \"%s\" "
+                                              "в строке %s в ней нет!"),
+                               {bad->Char, QString::number(bad->Line)}),
+                    MsgButtons::Ok, w);
+        return true;
+    }
+    RunUnrecorded([e] { e->ChangeEncoding(TTextEncoding::Cp1251); });
+    return true;
 }
 
 void RecodeSelection(TfmZKLMain* main)
 {
     QPointer<TfmEditor> w = main->ActiveDocWindow();
-    if (!w || w->seEditor->SelLength() == 0)
+    if (!w || NothingSelected(w->seEditor))
         return;
     TfmRecode dialog(main);
     if (dialog.exec() != QDialog::Accepted)
@@ -161,11 +274,38 @@ void RecodeSelection(TfmZKLMain* main)
     const int choice = dialog.CheckedIndex();
     if (!w || choice < 0)
         return;
-    ReplaceSelectionWith(w, RecodeText(SelectedText(w), TRecodeChoice(choice), dialog.peCPageFrom->currentIndex(),
-                                       dialog.peCPageTo->currentIndex()));
+    const TRecodeChoice c = TRecodeChoice(choice);
+    if (RecodeCodePage(w, c))
+        return;
+    const int from = dialog.peCPageFrom->currentIndex();
+    const int to = dialog.peCPageTo->currentIndex();
+    TransformSelection(w, [&](const QString& t) { return RecodeText(t, c, from, to); });
 }
 
 enum class TExportFormat { Html, Rtf, Tex };
+
+// Styling is lazy: lines never shown would export unstyled. Styled here up
+// to `end` a piece at a time, with the progress on the status bar when the
+// work is long.
+void StyleUpTo(TfmZKLMain* main, TSynEdit* e, long end, bool showProgress)
+{
+    constexpr long kStep = 512 * 1024;
+    long styled = e->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    if (showProgress) {
+        main->pbStatus->setMaximum(int(qMax(1L, end / kStep)));
+        main->pbStatus->setValue(0);
+    }
+    while (styled < end) {
+        const long next = qMin(end, styled + kStep);
+        e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, styled, next);
+        const long now = e->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        styled = now > styled ? now : next;
+        if (showProgress) {
+            main->pbStatus->setValue(int(styled / kStep));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+}
 
 void CopyAs(TfmZKLMain* main, TExportFormat format)
 {
@@ -173,36 +313,63 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
     if (!w)
         return;
     TSynEdit* e = w->seEditor;
+    // The selection's pieces (a column block's lines), else the whole text.
+    std::vector<TSynEdit::SelRange> ranges = e->SelRanges();
+    if (ranges.empty())
+        ranges.push_back({0, int(e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)), 0, 0});
+    const bool empty = std::all_of(ranges.begin(), ranges.end(), [](const auto& r) { return r.Start == r.End; });
+    if (empty)
+        return;
     QsciLexer* lexer = e->lexer();
-    if (!lexer)
-        return;
-    long a = e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    long b = e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
-    if (a == b) {
-        a = 0;
-        b = e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long end = ranges.back().End;
+    const bool longWork = end > 1024 * 1024;
+    if (longWork)
+        main->ShowProgressMessage(QStringLiteral("Копирование..."));
+    auto hideProgress = qScopeGuard([&] {
+        if (longWork)
+            main->ShowProgressMessage(QString());
+    });
+    if (lexer)
+        StyleUpTo(main, e, end, longWork);
+    // Text and styles read in bulk, one call a piece.
+    const QByteArray lineBreak = e->LineBreak().toUtf8();
+    QByteArray utf8, styles;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        if (i > 0) {
+            utf8 += lineBreak;
+            styles += QByteArray(lineBreak.size(), '\0');
+        }
+        const long a = ranges[i].Start, b = ranges[i].End;
+        if (a >= b)
+            continue;
+        QByteArray styled(2 * (b - a) + 2, '\0');
+        e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, a, b, styled.data());
+        const qsizetype at = utf8.size();
+        utf8.resize(at + (b - a));
+        styles.resize(at + (b - a));
+        for (long k = 0; k < b - a; ++k) {
+            utf8[at + k] = styled[2 * k];
+            styles[at + k] = lexer ? styled[2 * k + 1] : '\0';
+        }
     }
-    if (a >= b)
-        return;
-    // Styling is lazy: lines never shown would export unstyled.
-    e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
-    const QByteArray utf8 = e->Utf8Bytes(a, b);
-    QByteArray styles(utf8.size(), '\0');
     int maxStyle = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const int s = int(e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(a + i)));
-        styles[i] = char(s);
-        maxStyle = std::max(maxStyle, s);
-    }
+    for (char s : styles)
+        maxStyle = std::max(maxStyle, int(static_cast<unsigned char>(s)));
     QList<TExportStyle> looks;
-    for (int s = 0; s <= maxStyle; ++s) {
-        const QFont f = lexer->font(s);
-        looks.append({lexer->color(s), lexer->paper(s), f.bold(), f.italic(), f.underline()});
+    if (lexer) {
+        for (int s = 0; s <= maxStyle; ++s) {
+            const QFont f = lexer->font(s);
+            looks.append({lexer->color(s), lexer->paper(s), f.bold(), f.italic(), f.underline()});
+        }
+    } else {
+        // A document without scheme rules: its text in the editor's own colours.
+        looks.append({e->color(), e->paper(), false, false, false});
     }
     TExportOptions options;
     options.Title = DocKey(w);
     options.Background = QApplication::palette().color(QPalette::Base);
     options.UseBackground = format == TExportFormat::Html;
+    options.TabWidth = e->tabWidth();
     const TStyledText text = StyledTextFromUtf8(utf8, styles);
     const QString out = format == TExportFormat::Html  ? ExportHtml(text, looks, options)
                         : format == TExportFormat::Rtf ? ExportRtf(text, looks, options)
@@ -225,7 +392,7 @@ void InstallEditingTools(TfmZKLMain* main)
     on("dxRecode", [main] { RecodeSelection(main); });
     auto rewrite = [main](QString (*transform)(const QString&)) {
         if (TfmEditor* w = main->ActiveDocWindow())
-            ReplaceSelectionWith(w, transform(SelectedText(w)));
+            TransformSelection(w, transform);
     };
     on("dxRus2Eng", [rewrite] { rewrite(Transliterate); });
     on("dxChangeLayout2Rus", [rewrite] { rewrite([](const QString& t) { return SwapLayout(t, true); }); });

@@ -3,6 +3,7 @@
 // transliteration and keyboard layout, recode, copy as HTML/RTF/TeX.
 
 #include <QString>
+#include <functional>
 
 namespace zkl {
 
@@ -17,5 +18,13 @@ void InstallEditingTools(TfmZKLMain* main);
 // lines on their lines when the line count stays. Nothing for no window, a
 // read-only editor or an empty text.
 void ReplaceSelectionWith(TfmEditor* window, const QString& text);
+
+// A text tool on the selection of the window's editor: a stream selection
+// is replaced by the tool's result (ReplaceSelectionWith); a column block's
+// lines go through the tool joined by line breaks and each line of the
+// result goes back to its place in the block (line by line when the result
+// has another number of lines), one undo step, nothing beside the block
+// changed. An empty result changes nothing.
+void TransformSelection(TfmEditor* window, const std::function<QString(const QString&)>& transform);
 
 } // namespace zkl

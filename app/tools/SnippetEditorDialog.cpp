@@ -109,7 +109,9 @@ TfmAutoComplete::TfmAutoComplete(TfmZKLMain* main, TSnippetFileLines* lines)
     btSave->setDefault(true);
     FormCreate();
     LoadSnippetList(true);
+    // The edits follow the current item, moved by mouse or keyboard.
     connect(lbAutoComplete, &QListWidget::itemClicked, this, [this] { ShowSnippet(); });
+    connect(lbAutoComplete, &QListWidget::currentItemChanged, this, [this] { ShowSnippet(); });
     connect(btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
     connect(btDel, &QPushButton::clicked, this, [this] { btDelClick(); });
     connect(btClear, &QPushButton::clicked, this, [this] { btClearClick(); });

@@ -125,10 +125,15 @@ TfmTemplates::TfmTemplates(QWidget* parent, const QString& title, const QString&
     RefreshTemplateList();
     edName->setText(title);
     edFile->setText(file);
-    connect(lbTemplates, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+    // The edits follow the current item, moved by mouse or keyboard.
+    auto show = [this](QListWidgetItem* it) {
+        if (!it)
+            return;
         edName->setText(it->text());
         edFile->setText(TemplateFileByName(it->text()));
-    });
+    };
+    connect(lbTemplates, &QListWidget::itemClicked, this, show);
+    connect(lbTemplates, &QListWidget::currentItemChanged, this, show);
     connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
     connect(btDelete, &QPushButton::clicked, this, [this] { btDeleteClick(); });
     connect(browse, &QAction::triggered, this, [this] {

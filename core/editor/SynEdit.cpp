@@ -80,11 +80,14 @@ TSynEdit::TSynEdit(QWidget* parent)
     // reported: the code-page check before an insertion, the moments before
     // an insert or delete (which the program's textChanged and linesChanged
     // follow, see NoteChange), and fold changes (the fold margin needs them).
+    // The code page's own undo steps (ChangeEncoding) come as container
+    // actions.
     SendScintilla(SCI_SETMODEVENTMASK,
-                  SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD);
+                  SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD | SC_MOD_CONTAINER);
     lastLineCount_ = int(SendScintilla(SCI_GETLINECOUNT));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int pos, int type, const char* text, int length, int, int, int, int, int, int) {
+            [this](int pos, int type, const char* text, int length, int, int, int, int, int token, int) {
+                EncodingUndone(type, token);
                 CheckInsertion(type, text, length);
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
                     NoteChange();
@@ -298,6 +301,35 @@ void TSynEdit::SetLineBreak(const QByteArray& lineBreak)
     setEolMode(lineBreak == "\r\n" ? EolWindows : lineBreak == "\r" ? EolMac : EolUnix);
 }
 
+namespace {
+// Tokens of the code page's undo steps: the code page the step changed to.
+constexpr int kToUtf8Token = 0x5A4B0001;
+constexpr int kToCp1251Token = 0x5A4B0002;
+} // namespace
+
+void TSynEdit::ChangeEncoding(TTextEncoding encoding)
+{
+    if (encoding == encoding_)
+        return;
+    const bool wasModified = Modified();
+    encoding_ = encoding;
+    SendScintilla(SCI_ADDUNDOACTION, encoding == TTextEncoding::Utf8 ? kToUtf8Token : kToCp1251Token, 0L);
+    emit encodingChanged();
+    if (!wasModified && Modified())
+        emit modificationChanged(true);
+    ReportStatus();
+}
+
+void TSynEdit::EncodingUndone(int modificationType, int token)
+{
+    if (!(modificationType & SC_MOD_CONTAINER) || (token != kToUtf8Token && token != kToCp1251Token))
+        return;
+    const bool undone = modificationType & SC_PERFORMED_UNDO;
+    const bool toUtf8 = (token == kToUtf8Token) != undone;
+    encoding_ = toUtf8 ? TTextEncoding::Utf8 : TTextEncoding::Cp1251;
+    emit encodingChanged();
+}
+
 bool TSynEdit::Accepts(const QString& text)
 {
     if (encoding_ != TTextEncoding::Cp1251)
@@ -490,11 +522,128 @@ void TSynEdit::Select(int start, int length)
 
 QString TSynEdit::SelText() const
 {
+    // Read range by range: the widget's own selectedText() reads its block
+    // past the end of the buffer it fills.
+    return SelPieces().join(LineBreak());
+}
+
+bool TSynEdit::ColumnSelection() const
+{
     auto* self = const_cast<TSynEdit*>(this);
-    if (selMode_ == TSelectionMode::Column || self->SendScintilla(SCI_GETSELECTIONS) > 1)
-        return selectedText();
-    return TextRange(int(self->SendScintilla(SCI_GETSELECTIONSTART)),
-                     int(self->SendScintilla(SCI_GETSELECTIONEND)));
+    return self->SendScintilla(SCI_SELECTIONISRECTANGLE) || self->SendScintilla(SCI_GETSELECTIONS) > 1;
+}
+
+void TSynEdit::SplitBlock()
+{
+    if (!SendScintilla(SCI_SELECTIONISRECTANGLE) || SendScintilla(SCI_GETSELECTIONS) != 1)
+        return;
+    const long anchor = SendScintilla(SCI_GETRECTANGULARSELECTIONANCHOR);
+    const long anchorVirtual = SendScintilla(SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE);
+    const long caret = SendScintilla(SCI_GETRECTANGULARSELECTIONCARET);
+    const long caretVirtual = SendScintilla(SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE);
+    if (SendScintilla(SCI_LINEFROMPOSITION, anchor) == SendScintilla(SCI_LINEFROMPOSITION, caret))
+        return;
+    SendScintilla(SCI_SETRECTANGULARSELECTIONANCHOR, anchor);
+    SendScintilla(SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, anchorVirtual);
+    SendScintilla(SCI_SETRECTANGULARSELECTIONCARET, caret);
+    SendScintilla(SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, caretVirtual);
+}
+
+std::vector<TSynEdit::SelRange> TSynEdit::SelRanges() const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    std::vector<SelRange> out;
+    if (!ColumnSelection()) {
+        const int a = int(self->SendScintilla(SCI_GETSELECTIONSTART));
+        const int b = int(self->SendScintilla(SCI_GETSELECTIONEND));
+        if (a < b)
+            out.push_back({a, b, 0, 0});
+        return out;
+    }
+    self->SplitBlock();
+    const int n = int(self->SendScintilla(SCI_GETSELECTIONS));
+    for (int i = 0; i < n; ++i) {
+        SelRange r{int(self->SendScintilla(SCI_GETSELECTIONNANCHOR, i)), int(self->SendScintilla(SCI_GETSELECTIONNCARET, i)),
+                   int(self->SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, i)),
+                   int(self->SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, i))};
+        if (std::pair(r.End, r.EndVirtual) < std::pair(r.Start, r.StartVirtual)) {
+            std::swap(r.Start, r.End);
+            std::swap(r.StartVirtual, r.EndVirtual);
+        }
+        out.push_back(r);
+    }
+    std::sort(out.begin(), out.end(), [](const SelRange& x, const SelRange& y) { return x.Start < y.Start; });
+    // A block of nothing (a caret in column mode) is no selection.
+    if (std::all_of(out.begin(), out.end(), [](const SelRange& r) {
+            return r.Start == r.End && r.StartVirtual == r.EndVirtual;
+        }))
+        out.clear();
+    return out;
+}
+
+QStringList TSynEdit::SelPieces() const
+{
+    QStringList out;
+    for (const SelRange& r : SelRanges())
+        out << TextRange(r.Start, r.End);
+    return out;
+}
+
+bool TSynEdit::SetSelPieces(const QStringList& texts)
+{
+    const std::vector<SelRange> ranges = SelRanges();
+    if (ranges.empty() || qsizetype(ranges.size()) != texts.size() || isReadOnly())
+        return false;
+    QStringList put;
+    for (const QString& t : texts)
+        put << NormalizeLineBreaks(t, LineBreak());
+    if (!Accepts(put.join(QString())))
+        return false;
+    const bool block = ColumnSelection();
+    // Each piece's text as it goes in: a piece on a line too short for the
+    // block first fills the gap with blanks.
+    std::vector<QByteArray> utf8(ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        if (!put[qsizetype(i)].isEmpty() && ranges[i].StartVirtual > 0)
+            put[qsizetype(i)].prepend(QString(ranges[i].StartVirtual, u' '));
+        utf8[i] = put[qsizetype(i)].toUtf8();
+    }
+    SendScintilla(SCI_BEGINUNDOACTION);
+    // Bottom to top, so the places of the pieces above stay put.
+    for (size_t i = ranges.size(); i-- > 0;) {
+        const SelRange& r = ranges[i];
+        if (Utf8Range(r.Start, r.End) == utf8[i])
+            continue;
+        SendScintilla(SCI_SETTARGETSTART, r.Start);
+        SendScintilla(SCI_SETTARGETEND, r.End);
+        SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8[i].size(), utf8[i].constData());
+    }
+    SendScintilla(SCI_ENDUNDOACTION);
+    // The new place of each piece: its old start moved by what the pieces
+    // above it grew.
+    long shift = 0;
+    std::vector<SelRange> now;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const SelRange& r = ranges[i];
+        const long start = r.Start + shift;
+        if (put[qsizetype(i)].isEmpty())
+            now.push_back({int(start), int(start), r.StartVirtual, r.Start == r.End ? r.EndVirtual : r.StartVirtual});
+        else
+            now.push_back({int(start), int(start + utf8[i].size()), 0, 0});
+        shift += long(utf8[i].size()) - (r.End - r.Start);
+    }
+    if (!block) {
+        SendScintilla(SCI_SETSEL, now.front().Start, now.front().End);
+    } else {
+        const SelRange& top = now.front();
+        const SelRange& bottom = now.back();
+        SendScintilla(SCI_SETRECTANGULARSELECTIONANCHOR, top.Start);
+        SendScintilla(SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, top.StartVirtual);
+        SendScintilla(SCI_SETRECTANGULARSELECTIONCARET, bottom.End);
+        SendScintilla(SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, bottom.EndVirtual);
+    }
+    FlushChange();
+    return true;
 }
 
 void TSynEdit::ReplaceRange(int startPos, int endPos, const QString& text)
@@ -557,6 +706,8 @@ void TSynEdit::SetCaretXY(int column, int line)
         SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, column - 1 - lineChars);
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, column - 1 - lineChars);
     }
+    // Up and Down go on from this column, not from one chosen before.
+    SendScintilla(SCI_CHOOSECARETX);
     SendScintilla(SCI_SCROLLCARET);
 }
 
@@ -585,14 +736,18 @@ int TSynEdit::IndexAtPoint(const QPoint& p) const
 
 bool TSynEdit::Modified() const
 {
-    return forcedModified_ || isModified();
+    // Asked of the document itself: the widget's own flag follows only the
+    // save-point notifications, which an undo step of the program's own
+    // (ChangeEncoding) does not send.
+    auto* self = const_cast<TSynEdit*>(this);
+    return forcedModified_ || self->SendScintilla(SCI_GETMODIFY) != 0;
 }
 
 void TSynEdit::SetModified(bool modified)
 {
     // Scintilla knows no "set modified": a document marked modified without
     // an edit (a duplicate, a comparison copy) carries its own flag.
-    forcedModified_ = modified && !isModified();
+    forcedModified_ = modified && !SendScintilla(SCI_GETMODIFY);
     if (!modified)
         setModified(false);
     ReportStatus();
@@ -621,6 +776,8 @@ void TSynEdit::SetSelectionMode(TSelectionMode mode)
     selMode_ = mode;
     static const int sci[] = {SC_SEL_STREAM, SC_SEL_LINES, SC_SEL_RECTANGLE};
     SendScintilla(SCI_SETSELECTIONMODE, sci[int(mode)]);
+    if (mode == TSelectionMode::Column)
+        SplitBlock(); // what is shown selected is what the tools get
     ReportStatus();
 }
 
@@ -854,6 +1011,13 @@ void TSynEdit::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         // F1 belongs to the main window's description command.
         event->ignore();
+        return;
+    }
+    // The widget's own paste keys bypass paste(), and with it the check of
+    // the code page (an editor without the main window's paste command).
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        event->accept();
         return;
     }
     // A typed character the code page cannot hold is refused before it

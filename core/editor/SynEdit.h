@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 #include "core/editor/TextFormat.h"
 
@@ -87,6 +88,10 @@ public:
     // character that code page cannot hold (see charRefused).
     TTextEncoding Encoding() const { return encoding_; }
     void SetEncoding(TTextEncoding encoding) { encoding_ = encoding; }
+    // The same as an edit of the document: one undo step of its own (undo
+    // and redo switch the code page back and forth), the document modified,
+    // encodingChanged emitted each time.
+    void ChangeEncoding(TTextEncoding encoding);
     QString LineBreak() const;
     void SetLineBreak(const QByteArray& lineBreak);
 
@@ -111,7 +116,27 @@ public:
     int SelLength() const;
     void SetSelLength(int length);   // selects from SelStart
     void Select(int start, int length);
+    // The selected text; the lines of a column block joined by the
+    // document's line break.
     QString SelText() const;
+    // A column block (or several selections) rather than one stream.
+    bool ColumnSelection() const;
+    // The selection as pieces, top to bottom: one for a stream selection,
+    // one a line for a column block (empty where the line is too short to
+    // reach the block). Empty without a selection.
+    QStringList SelPieces() const;
+    // Replaces each piece of the selection by the text of the same index as
+    // one undo step and selects the result: a block stays a block and the
+    // text beside it stays where it was; a piece on a line too short for the
+    // block is padded with blanks up to it. False (nothing changed) when the
+    // count differs or the document's code page cannot hold the texts.
+    bool SetSelPieces(const QStringList& texts);
+    // The pieces as the widget's byte positions, with the virtual space
+    // (columns past the line's end) at each end.
+    struct SelRange {
+        int Start = 0, End = 0, StartVirtual = 0, EndVirtual = 0;
+    };
+    std::vector<SelRange> SelRanges() const;
     // Replaces the selection (or inserts at the caret) as one undo step;
     // the caret ends after the new text. Line breaks become the document's.
     // A text the document's code page cannot hold changes nothing.
@@ -178,6 +203,8 @@ signals:
     // Text that the document's code page cannot hold was kept out; `ch` is
     // its first such character.
     void charRefused(const QString& ch);
+    // The code page changed by ChangeEncoding, its undo or its redo.
+    void encodingChanged();
 
 public slots:
     void paste() override;
@@ -196,6 +223,10 @@ private:
     void BeginLoad(const TTextFormat& format, qsizetype utf8Size);
     void AppendLoaded(const char* utf8, qsizetype size);
     void EndLoad();
+    // A block made by switching the mode of a selection is one range until
+    // it is set again; set, it has one range a line.
+    void SplitBlock();
+    void EncodingUndone(int modificationType, int token);
     QByteArray Utf8Range(int startPos, int endPos) const;
     QString TextRange(int startPos, int endPos) const;
     void ReplaceRange(int startPos, int endPos, const QString& text);

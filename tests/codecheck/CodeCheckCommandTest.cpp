@@ -21,7 +21,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -204,7 +207,8 @@ TEST_F(CodeCheckCommand, HangingCheckerIsStoppedAndItsPartialReportShown)
     t.start();
     PressF8(w);
     EXPECT_LT(t.elapsed(), 10000);
-    EXPECT_EQ(Memo(), S("error on line 2"));
+    // The report says it is not the whole of it.
+    EXPECT_EQ(Memo(), S("error on line 2\nПроверка остановлена: программа проверки работала дольше 1 с."));
     EXPECT_EQ(w->ErrorLine, 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -247,4 +251,62 @@ TEST_F(CodeCheckCommand, RowsEditedInTheOptionsAreStoredAndComeBack)
     EXPECT_EQ(r.ReadString(S("*.x")), S("sh check.sh \"%FILENAME%\"|at |col |out|put.txt"));
     Start();
     EXPECT_EQ(main_->CodeChecks, rows);
+}
+
+// While a checker runs the program paints and offers to stop it; stopped,
+// the report says so.
+TEST_F(CodeCheckCommand, RunningCheckerShowsANoteWithAStopButton)
+{
+    const QString fake = WriteFile(S("hang.sh"), "echo started\nsleep 100\n");
+    TfmEditor* w = Open(WriteFile(S("slow.x"), "a\nb\nc\n"));
+    ASSERT_NE(w, nullptr);
+    main_->CodeChecks = {{S("*.x"), S("sh ") + fake, S("line "), QString(), QString()}};
+    SetCodeCheckTimeout(60000);
+    bool stopped = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* note = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!note || stopped)
+            return;
+        EXPECT_TRUE(note->labelText().contains(S("slow.x")));
+        QPushButton* stop = note->findChild<QPushButton*>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), S("Остановить"));
+        stopped = true;
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    poll.start(50);
+    QElapsedTimer t;
+    t.start();
+    PressF8(w);
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(Memo(), S("started\nПроверка остановлена пользователем."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A checker of a UTF-8 file counts the bytes of the line; the caret goes to
+// the character.
+TEST_F(CodeCheckCommand, ByteColumnOfAUtf8ReportBecomesTheCharacterColumn)
+{
+    const QString fake = WriteFile(S("col.sh"), "echo \"line 1 column 27 - Error: <tabel> is not recognized!\"\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int column;
+    } cases[] = {
+        {"u.html", QByteArray("<p>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80</p><tabel>x</tabel>\n"), 18},
+        {"w.html", QByteArray("<p>\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0 and more</p><tabel>x</tabel>\n"), 27},
+    };
+    for (const auto& c : cases) {
+        TfmEditor* w = Open(WriteFile(S(c.name), c.bytes));
+        ASSERT_NE(w, nullptr);
+        main_->CodeChecks = {{S("*.html"), S("sh ") + fake, S("line "), S("column "), QString()}};
+        PressF8(w);
+        EXPECT_EQ(w->seEditor->CaretY(), 1) << c.name;
+        EXPECT_EQ(w->seEditor->CaretX(), c.column) << c.name;
+    }
+    EXPECT_EQ(CharColumnOfByteColumn(S("Привет"), 5), 3); // the 3rd letter starts at byte 5
+    EXPECT_EQ(CharColumnOfByteColumn(S("Привет"), 6), 3); // inside it: that letter
+    EXPECT_EQ(CharColumnOfByteColumn(S("ab"), 5), 5);     // past the end: as far past
 }

@@ -6,6 +6,11 @@
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "platform/CodePage.h"
 
 using namespace zkl;
 
@@ -92,7 +97,7 @@ TEST(ExportersTest, EscapingOfTextAndTitle)
     EXPECT_FALSE(rtf.contains(QStringLiteral("#FFFFE0")));
     const QString tex = ExportTex(t, Looks(), Options(false));
     EXPECT_TRUE(tex.contains(QStringLiteral("\\title{/tmp/a<b>\\&\\{c\\}\\_\\%1.html}")));
-    EXPECT_TRUE(tex.contains(QStringLiteral("\\$5 \\#\\_\\%\\^{}\\~{}")));
+    EXPECT_TRUE(tex.contains(QStringLiteral("\\$5 \\#\\_\\%\\textasciicircum{}\\textasciitilde{}")));
     EXPECT_TRUE(tex.contains(QStringLiteral("\\textbackslash{}")));
 }
 
@@ -101,4 +106,62 @@ TEST(ExportersTest, NothingToExportGivesNothing)
     EXPECT_TRUE(ExportHtml({}, Looks(), Options(true)).isEmpty());
     EXPECT_TRUE(ExportRtf({}, Looks(), Options(false)).isEmpty());
     EXPECT_TRUE(ExportTex({}, Looks(), Options(false)).isEmpty());
+}
+
+namespace {
+
+// pdflatex's verdict on a TeX source: empty when it wrote a PDF without an
+// error, else the errors of its log.
+QString PdfLatexErrors(const QString& tex)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("t.tex")));
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write");
+    f.write(tex.toUtf8());
+    f.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("pdflatex"), {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-no-shell-escape"),
+                                         QStringLiteral("t.tex")});
+    if (!p.waitForFinished(120000))
+        return QStringLiteral("pdflatex did not end");
+    QFile log(dir.filePath(QStringLiteral("t.log")));
+    QString errors;
+    if (log.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : log.readAll().split('\n'))
+            if (line.startsWith('!'))
+                errors += QString::fromUtf8(line) + u'\n';
+    if (errors.isEmpty() && (p.exitCode() != 0 || !QFile::exists(dir.filePath(QStringLiteral("t.pdf")))))
+        errors = QStringLiteral("no PDF, exit code %1").arg(p.exitCode());
+    return errors;
+}
+
+TStyledText Plain(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return StyledTextFromUtf8(utf8, QByteArray(utf8.size(), char(1)));
+}
+
+} // namespace
+
+// Everything the TeX export writes typesets under its own preamble: every
+// Windows-1251 character, UTF-8 samples beyond it, control characters, and
+// the stored reference; code keeps its indent and straight quotes.
+TEST(ExportersTest, TexOutputCompilesWithPdflatex)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty())
+        GTEST_SKIP() << "pdflatex is not installed (deps.sh installs it)";
+    QByteArray all;
+    for (int b = 1; b <= 0xFF; ++b)
+        if (b != '\r' && b != '\n')
+            all.append(char(b));
+    const QString samples = DecodeCp1251(all) + QStringLiteral("\n") +
+                            QString::fromUtf8("Ωλ ✓ 中文 😀 ‹a› ‚b‘ é ß Þ ð ґ\n\tif (a) {\n\t\treturn 'x' + `y` ^ ~z;\n\t}");
+    const QString tex = ExportTex(Plain(samples), Looks(), Options(false));
+    EXPECT_EQ(PdfLatexErrors(tex), QString());
+    // The layout of code: a TAB indents to the next stop, quotes stay straight.
+    EXPECT_TRUE(tex.contains(QStringLiteral("{                return \\textquotesingle{}x"))) << tex.toStdString();
+    EXPECT_FALSE(tex.contains(u'\t'));
+    EXPECT_EQ(PdfLatexErrors(Stored(QStringLiteral("fixture.tex"))), QString());
 }

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,16 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    // "AC.dci" with the snippets "td" and "tr"; its path, empty when unwritable.
+    static QString WriteSnippetFile()
+    {
+        const QString path = QDir(DataDir()).filePath(QStringLiteral("AC.dci"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(EncodeCp1251(U("[td | Ячейка]\r\n<td>|</td>\r\n\r\n[tr | Строка]\r\n<tr>|</tr>\r\n")));
+        return path;
     }
     zkl::test::MessageRecorder messages_;
 };
@@ -460,12 +471,8 @@ TEST_F(EditingStoresTest, TemplatesDialogProposesChecksAddsAndDeletes)
 TEST_F(EditingStoresTest, SnippetEditorSavesInPlaceAppendsDeletesAndWritesTheFileOnClose)
 {
     StartWithDoc();
-    const QString path = QDir(DataDir()).filePath(QStringLiteral("AC.dci"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(EncodeCp1251(U("[td | Ячейка]\r\n<td>|</td>\r\n\r\n[tr | Строка]\r\n<tr>|</tr>\r\n")));
-    }
+    const QString path = WriteSnippetFile();
+    ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(RunWithDialog<TfmAutoComplete>("dxAutoComplete", [&](TfmAutoComplete* d) {
         ASSERT_EQ(d->lbAutoComplete->count(), 2);
         const QRect r = d->lbAutoComplete->visualItemRect(d->lbAutoComplete->item(0));
@@ -560,4 +567,64 @@ TEST_F(EditingStoresTest, ToolChangesAreNotRecordedAsTyping)
     w->seEditor->SetText(QString());
     rec->Play(w->seEditor);
     EXPECT_EQ(w->seEditor->Text(), QStringLiteral("abc"));
+}
+
+// The lists of the autocorrect, templates and snippet dialogs fill their
+// edits from the current item, moved by the keyboard as by the mouse; the
+// snippet text refuses what "AC.dci" cannot hold; a keypad digit with
+// Ctrl+Alt is no user-buffer key.
+TEST_F(EditingStoresTest, ListsFollowTheKeyboardSnippetTextRefusesForeignCharactersKeypadIsNoBufferKey)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TSynEdit* e = w->seEditor;
+    WriteUserBuffer('5', U("пять"));
+    e->SetText(QString());
+    QTest::keyClick(e, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_FALSE(e->Text().contains(U("пять")));
+    QTest::keyClick(e, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(e->Text().contains(U("пять")));
+
+    EXPECT_TRUE(RunWithDialog<TfmAutoCorrect>("dxAutoCorrect", [&](TfmAutoCorrect* d) {
+        d->lbWords->setFocus();
+        d->lbWords->setCurrentRow(4);
+        QTest::keyClick(d->lbWords, Qt::Key_Down);
+        EXPECT_EQ(d->edFrom->text(), U("мфдгу"));
+        EXPECT_EQ(d->edTo->text(), QStringLiteral("value"));
+        QTest::keyClick(d->lbWords, Qt::Key_Escape);
+    }));
+
+    const QString file = WriteDoc(QStringLiteral("t.html"), QStringLiteral("<html></html>"));
+    SaveTemplate(QStringLiteral("A"), file);
+    SaveTemplate(QStringLiteral("B"), file + QStringLiteral(".b"));
+    EXPECT_TRUE(RunWithDialog<TfmTemplates>("dxTemplates", [&](TfmTemplates* d) {
+        ASSERT_EQ(d->lbTemplates->count(), 2);
+        d->lbTemplates->setFocus();
+        d->lbTemplates->setCurrentRow(0);
+        QTest::keyClick(d->lbTemplates, Qt::Key_Down);
+        EXPECT_EQ(d->edName->text(), QStringLiteral("B"));
+        EXPECT_EQ(d->edFile->text(), file + QStringLiteral(".b"));
+        QTest::mouseClick(d->btClose, Qt::LeftButton);
+    }));
+
+    const QString path = WriteSnippetFile();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(RunWithDialog<TfmAutoComplete>("dxAutoComplete", [&](TfmAutoComplete* d) {
+        ASSERT_EQ(d->lbAutoComplete->count(), 2);
+        d->lbAutoComplete->setFocus();
+        d->lbAutoComplete->setCurrentRow(0);
+        QTest::keyClick(d->lbAutoComplete, Qt::Key_Down);
+        EXPECT_EQ(d->edFrom->text(), QStringLiteral("tr"));
+        EXPECT_EQ(d->seTo->Text(), QStringLiteral("<tr>|</tr>"));
+        d->seTo->setFocus();
+        QTest::keyClick(d->seTo, Qt::Key_End, Qt::ControlModifier);
+        for (const QString& ch : {U("✓"), U("ж")})
+            QTest::sendKeyEvent(QTest::Click, d->seTo, Qt::Key_unknown, ch, Qt::NoModifier);
+        EXPECT_EQ(d->seTo->Text(), U("<tr>|</tr>ж"));
+        QApplication::clipboard()->setText(U("ы✓"));
+        QTest::keyClick(d->seTo, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(d->seTo, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(d->seTo->Text(), U("<tr>|</tr>ж"));
+        QTest::keyClick(d->lbAutoComplete, Qt::Key_Escape);
+    }));
 }

@@ -207,7 +207,7 @@ TEST_F(EditingToolsTest, CopyAsHtmlCarriesTheDocumentKeyAndTheSelectionOnly)
     main_->FindCommand(QStringLiteral("dxCopyAsHTML"))->trigger();
     const QString html = QApplication::clipboard()->text();
     EXPECT_TRUE(html.contains(QStringLiteral("<title>") + DocKey(w) + QStringLiteral("</title>"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral(">one</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">one</pre>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("two")));
     e->SetSelStart(0);
     main_->FindCommand(QStringLiteral("dxCopyAsRTF"))->trigger();
@@ -219,10 +219,10 @@ TEST_F(EditingToolsTest, CopyAsHtmlCarriesTheDocumentKeyAndTheSelectionOnly)
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     main_->FindCommand(QStringLiteral("dxCopyAsTex"))->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
-    // No highlighter: nothing happens either.
+    // No highlighter: the text in the editor's colours.
     e->SetText(QStringLiteral("text"));
     w->SetLanguage(0);
     main_->FindCommand(QStringLiteral("dxCopyAsHTML"))->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral(">text</pre>")));
     ClearSharedSchemes();
 }
