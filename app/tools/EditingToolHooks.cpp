@@ -16,6 +16,7 @@
 #include "tools/CaseChange.h"
 #include "tools/CommentText.h"
 #include "tools/LineMarks.h"
+#include "tools/CodePageConvertor.h"
 #include "tools/Recode.h"
 #include "tools/Transliteration.h"
 
@@ -120,10 +121,7 @@ void ChangeTextCase(TfmZKLMain* main)
     const int choice = dialog.CheckedIndex();
     if (!w || choice < 0)
         return;
-    // All seven go through one map that stays inside Windows-1251: the
-    // editor's own block commands would write characters the document's
-    // code page lacks ("µ" to Greek capital mu).
-    ReplaceSelectionWith(w, ChangeCase(SelectedText(w), TCaseChoice(choice)));
+    RunMacroCommand(w->seEditor, QStringLiteral("dxChangeTextCase"), {choice});
 }
 
 void CommentSelection(TfmZKLMain* main)
@@ -139,14 +137,9 @@ void CommentSelection(TfmZKLMain* main)
     if (!w)
         return;
     const int style = dialog.Style();
-    QString result;
-    if (dialog.Uncomment) {
-        result = UncommentText(SelectedText(w), style);
-    } else {
+    if (!dialog.Uncomment)
         main->CommentStyle = style;
-        result = CommentText(SelectedText(w), style);
-    }
-    ReplaceSelectionWith(w, result);
+    RunMacroCommand(w->seEditor, QStringLiteral("dxComment"), {style, dialog.Uncomment ? 1 : 0});
 }
 
 void RecodeSelection(TfmZKLMain* main)
@@ -161,8 +154,8 @@ void RecodeSelection(TfmZKLMain* main)
     const int choice = dialog.CheckedIndex();
     if (!w || choice < 0)
         return;
-    ReplaceSelectionWith(w, RecodeText(SelectedText(w), TRecodeChoice(choice), dialog.peCPageFrom->currentIndex(),
-                                       dialog.peCPageTo->currentIndex()));
+    RunMacroCommand(w->seEditor, QStringLiteral("dxRecode"),
+                    {choice, dialog.peCPageFrom->currentIndex(), dialog.peCPageTo->currentIndex()});
 }
 
 enum class TExportFormat { Html, Rtf, Tex };
@@ -211,6 +204,54 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         QApplication::clipboard()->setText(out);
 }
 
+bool InRange(long long v, long long low, long long high) { return v >= low && v <= high; }
+
+// The text tools as a macro runs them, by hand and when played: each
+// rewrites the selection of the document it is run in.
+void AddToolMacroCommands()
+{
+    using TArgs = const QList<long long>&;
+    auto rewrite = [](TSynEdit* e, const std::function<QString(const QString&)>& transform) {
+        TfmEditor* w = WindowOfEditor(e);
+        if (!w || e->SelLength() == 0)
+            return false;
+        ReplaceSelectionWith(w, transform(SelectedText(w)));
+        return true;
+    };
+    // All seven case choices go through one map that stays inside
+    // Windows-1251: the editor's own block commands would write characters
+    // the document's code page lacks ("µ" to Greek capital mu).
+    TMacroRecorder::SetCommand(QStringLiteral("dxChangeTextCase"), [rewrite](TSynEdit* e, TArgs a) {
+        const int kChoices = int(TCaseChoice::TagsLower) + 1;
+        return InRange(a.at(0), 0, kChoices - 1)
+               && rewrite(e, [c = TCaseChoice(a.at(0))](const QString& t) { return ChangeCase(t, c); });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxComment"), [rewrite](TSynEdit* e, TArgs a) {
+        const int style = int(a.at(0));
+        const bool uncomment = a.at(1) != 0;
+        return InRange(a.at(0), 1, 5) && InRange(a.at(1), 0, 1) && rewrite(e, [style, uncomment](const QString& t) {
+                   return uncomment ? UncommentText(t, style) : CommentText(t, style);
+               });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxRecode"), [rewrite](TSynEdit* e, TArgs a) {
+        const int kChoices = int(TRecodeChoice::CodePages) + 1;
+        if (!InRange(a.at(0), 0, kChoices - 1) || !InRange(a.at(1), cpALT, cpWIN) || !InRange(a.at(2), cpALT, cpWIN))
+            return false;
+        return rewrite(e, [a](const QString& t) {
+            return RecodeText(t, TRecodeChoice(a.at(0)), int(a.at(1)), int(a.at(2)));
+        });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxRus2Eng"), [rewrite](TSynEdit* e, TArgs) {
+        return rewrite(e, Transliterate);
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxChangeLayout2Rus"), [rewrite](TSynEdit* e, TArgs) {
+        return rewrite(e, [](const QString& t) { return SwapLayout(t, true); });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxChangeLayout2Eng"), [rewrite](TSynEdit* e, TArgs) {
+        return rewrite(e, [](const QString& t) { return SwapLayout(t, false); });
+    });
+}
+
 } // namespace
 
 void InstallEditingTools(TfmZKLMain* main)
@@ -223,13 +264,12 @@ void InstallEditingTools(TfmZKLMain* main)
     on("dxChangeTextCase", [main] { ChangeTextCase(main); });
     on("dxComment", [main] { CommentSelection(main); });
     on("dxRecode", [main] { RecodeSelection(main); });
-    auto rewrite = [main](QString (*transform)(const QString&)) {
-        if (TfmEditor* w = main->ActiveDocWindow())
-            ReplaceSelectionWith(w, transform(SelectedText(w)));
-    };
-    on("dxRus2Eng", [rewrite] { rewrite(Transliterate); });
-    on("dxChangeLayout2Rus", [rewrite] { rewrite([](const QString& t) { return SwapLayout(t, true); }); });
-    on("dxChangeLayout2Eng", [rewrite] { rewrite([](const QString& t) { return SwapLayout(t, false); }); });
+    for (const char* name : {"dxRus2Eng", "dxChangeLayout2Rus", "dxChangeLayout2Eng"})
+        on(name, [main, name] {
+            if (TfmEditor* w = main->ActiveDocWindow())
+                RunMacroCommand(w->seEditor, QString::fromLatin1(name), {});
+        });
+    AddToolMacroCommands();
     on("dxCopyAsHTML", [main] { CopyAs(main, TExportFormat::Html); });
     on("dxCopyAsRTF", [main] { CopyAs(main, TExportFormat::Rtf); });
     on("dxCopyAsTex", [main] { CopyAs(main, TExportFormat::Tex); });
