@@ -805,3 +805,82 @@ TEST_F(MacroPlaybackTest, AStepThatCannotBePlayedIsToldAndItsUndoIsNotRecorded)
     QTest::keyClick(other->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(other->seEditor->Text(), U("abc"));
 }
+
+TEST_F(MacroPlaybackTest, AFileThatIsNoMacroIsRefusedShownAsItIsAndNeverWrittenUnderAnotherName)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    QDir().mkpath(MacrosDir());
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(MacroFile(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("crash", "2182 1 0");
+    write("binary", QByteArray("\x00\xff\x10 2170", 8));
+    write("good", "2170 0 1 g");
+    ASSERT_TRUE(rec->SetText(QStringLiteral("2170 0 1 z")));
+    rec->MacroName = QStringLiteral("unsaved");
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [&](TfmMacros* d) {
+        // The current macro has no file: its name is shown all the same.
+        EXPECT_EQ(d->peMacros->currentIndex(), -1);
+        EXPECT_EQ(d->peMacros->placeholderText(), QStringLiteral("unsaved"));
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("crash")));
+        ASSERT_FALSE(messages_.shown().empty());
+        EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+        EXPECT_EQ(d->seEditMacro->toPlainText(), QStringLiteral("2182 1 0"));
+        EXPECT_EQ(rec->Text(), QStringLiteral("2170 0 1 z"));
+        EXPECT_EQ(rec->MacroName, QStringLiteral("unsaved"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        EXPECT_EQ(messages_.shown().back().text, U("Не удается изменить макрос!"));
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("binary")));
+        EXPECT_TRUE(d->seEditMacro->toPlainText().isEmpty());
+        QTest::mouseClick(d->btOK, Qt::LeftButton);
+    }));
+    EXPECT_EQ(Read(MacroFile(QStringLiteral("crash"))), QByteArray("2182 1 0"));
+    EXPECT_EQ(Read(MacroFile(QStringLiteral("binary"))).size(), 8);
+    // Playing after all that plays the macro that was current.
+    w->seEditor->SetText(QString());
+    Focus(w);
+    QTest::keyClick(w->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("z"));
+}
+
+TEST_F(MacroPlaybackTest, ChoosingAnotherMacroWhileRecordingAsksAndKeepsTheRecording)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    QDir().mkpath(MacrosDir());
+    {
+        QFile f(MacroFile(QStringLiteral("other")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2170 0 1 o");
+    }
+    EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                           [&](TfmNewMacro* d) { NameMacro(d, QStringLiteral("live")); }));
+    Focus(w);
+    Type(w->seEditor, QStringLiteral("ab"));
+    ASSERT_TRUE(rec->Recording());
+    // Cancel: the recording goes on, the choice goes back.
+    messages_.QueueAnswers({MsgAnswer::Cancel});
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [&](TfmMacros* d) {
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("other")));
+        EXPECT_EQ(messages_.shown().back().kind, MsgKind::Confirmation);
+        EXPECT_EQ(d->peMacros->currentIndex(), -1);
+        QTest::mouseClick(d->btClose, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(rec->Recording());
+    Focus(w);
+    Type(w->seEditor, QStringLiteral("c"));
+    // OK: the recording is stopped and stored, then the choice loads.
+    messages_.QueueAnswers({MsgAnswer::Ok});
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [&](TfmMacros* d) {
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("other")));
+        QTest::mouseClick(d->btOK, Qt::LeftButton);
+    }));
+    EXPECT_FALSE(rec->Recording());
+    EXPECT_EQ(rec->MacroName, QStringLiteral("other"));
+    EXPECT_EQ(Read(MacroFile(QStringLiteral("live"))), QByteArray("2170 0 3 abc"));
+}
