@@ -14,9 +14,9 @@
 #include "core/editor/SynEdit.h"
 #include "highlight/Exporters.h"
 #include "tools/CaseChange.h"
+#include "tools/CodePageConvertor.h"
 #include "tools/CommentText.h"
 #include "tools/LineMarks.h"
-#include "tools/CodePageConvertor.h"
 #include "tools/Recode.h"
 #include "tools/Transliteration.h"
 
