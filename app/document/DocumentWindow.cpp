@@ -8,6 +8,7 @@
 #include "app/document/EditorServices.h"
 #include "app/files/PositionHistory.h"
 #include "app/install/Install.h"
+#include "app/tools/MacroCommands.h"
 #include "core/Routines.h"
 #include "app/preview/PreviewPage.h"
 #include "app/printing/Printing.h"
@@ -839,6 +840,15 @@ bool TfmEditor::seEditorKeyDown(QKeyEvent* e)
     return consumed;
 }
 
+bool TfmEditor::OwnKeyCommand(QKeyEvent* ke)
+{
+    if (seEditorKeyDown(ke))
+        return true;
+    const Qt::KeyboardModifiers m = ke->modifiers();
+    return !ke->text().isEmpty() && !(m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+           && ke->text().at(0).isPrint() && seEditorKeyPress(ke->text().at(0));
+}
+
 bool TfmEditor::seEditorKeyPress(QChar typed)
 {
     if (!main_ || !main_->AppOptions.Duplicate || seEditor->ReadOnly())
@@ -1057,12 +1067,8 @@ bool TfmEditor::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == seEditor) {
         if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (seEditorKeyDown(ke))
-                return true;
-            const Qt::KeyboardModifiers m = ke->modifiers();
-            if (!ke->text().isEmpty() && !(m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-                && ke->text().at(0).isPrint() && seEditorKeyPress(ke->text().at(0)))
+            // A recording macro keeps these keys as commands of their own.
+            if (RunDocumentKey(this, static_cast<QKeyEvent*>(event)))
                 return true;
         } else if (event->type() == QEvent::KeyRelease) {
             auto* ke = static_cast<QKeyEvent*>(event);

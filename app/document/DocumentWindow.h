@@ -113,6 +113,9 @@ public:
 
     // Editor event handlers; each returns true when it consumed the key.
     bool seEditorKeyDown(QKeyEvent* e);
+    // The keys the window handles itself before the editor (seEditorKeyDown,
+    // then seEditorKeyPress); true when it took the key.
+    bool OwnKeyCommand(QKeyEvent* e);
     bool seEditorKeyPress(QChar typed);
     void seEditorKeyUp(QKeyEvent* e);
     void seEditorGutterClick(int line, int margin);

@@ -17,7 +17,7 @@ QString DefaultBracketPairs()
     return QStringLiteral("''\"\"(){}[]<>");
 }
 
-static TfmEditor* WindowOfEditor(TSynEdit* editor)
+TfmEditor* WindowOfEditor(TSynEdit* editor)
 {
     for (QObject* o = editor; o; o = o->parent())
         if (auto* w = qobject_cast<TfmEditor*>(o))

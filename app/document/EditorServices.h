@@ -22,6 +22,8 @@ void ExecEditorCommand(int command);
 // and ends with "()"; finally shows the editor page. Nothing for no window
 // or an empty text.
 void InsertAtCaret(TfmEditor* window, const QString& text, bool select);
+// The document window of an editor (nullptr for another editor).
+TfmEditor* WindowOfEditor(TSynEdit* editor);
 
 // Gives the editor the keyboard focus directly (no faked click), switches
 // its window to the editor page and raises SkipExplorerRefresh.

@@ -20,10 +20,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
+#include <climits>
 
 #include "app/document/DocumentWindow.h"
 #include "app/files/PositionHistory.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/tools/MacroCommands.h"
+#include "app/tools/MacroRecorder.h"
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
 #include "platform/MessageBox.h"
@@ -37,6 +40,8 @@
 
 
 namespace zkl {
+
+static bool GoToInEditor(TSynEdit* e, const QList<long long>& a);
 
 TToolHooks::TToolHooks(TfmZKLMain* main) : QObject(main), main_(main)
 {
@@ -73,6 +78,7 @@ void AttachToolHooks(TfmZKLMain* main)
     main->SetCommand(QStringLiteral("dxFindNext"), [h] { h->dxFindPriorClick(0); });
     main->SetCommand(QStringLiteral("dxFindPrior"), [h] { h->dxFindPriorClick(1); });
     main->SetCommand(QStringLiteral("dxGo"), [h] { h->dxGoClick(); });
+    TMacroRecorder::SetCommand(QStringLiteral("dxGo"), GoToInEditor);
     AttachMarkCommands(main);
     AttachClipboardHistory(main);
 }
@@ -412,17 +418,33 @@ void TToolHooks::dxGoClick()
         PushPositionHistory(DocKey(doc), line, column);
     else
         absolute = main_->GoToAbsPos;
+    // A recording macro keeps the line and column asked for, not where
+    // they fell in this document.
+    RunMacroCommand(doc->seEditor, QStringLiteral("dxGo"), {line, column, absolute});
+}
+
+// "Перейти на строку" in the document of an editor, as the dialog asked.
+static bool GoToInEditor(TSynEdit* e, const QList<long long>& a)
+{
+    TfmEditor* doc = WindowOfEditor(e);
+    const long long line = a.at(0), column = a.at(1);
+    long long absolute = a.at(2);
+    if (!doc || line < 0 || line > INT_MAX || column < -1 || column > INT_MAX || absolute < 0 || absolute > INT_MAX)
+        return false;
+    const QString key = DocKey(doc);
+    const bool bringUp = fmZKLMain && fmZKLMain->ActiveDocWindow() == doc;
     if (absolute != 0 && line > 0) {
         // The position counts two characters per line break, whatever the
         // document's breaks are.
-        const int index = AbsolutePositionToIndex(doc->seEditor->Text(), absolute);
+        const int index = AbsolutePositionToIndex(e->Text(), int(absolute));
         if (index == 0) {
-            JumpToPosition(1, QString(), 1, 0, true);
-            return;
+            JumpToPosition(1, key, 1, 0, bringUp);
+            return true;
         }
         absolute = index;
     }
-    JumpToPosition(line, QString(), column, absolute, true);
+    JumpToPosition(int(line), key, int(column), int(absolute), bringUp);
+    return true;
 }
 
 } // namespace zkl

@@ -92,8 +92,26 @@ void TAutoCorrect::SetEditor(TSynEdit* editor)
 void TAutoCorrect::CharAdded(int ch)
 {
     TSynEdit* e = editor_;
-    if (!e || e->ReadOnly() || ch <= 0 || ch > 0xFFFF || !IsAutoCorrectTrigger(QChar(char16_t(ch))))
+    if (!e)
         return;
+    TMacroRecorder* rec = MacroRecorderOf(qobject_cast<TfmZKLMain*>(parent()));
+    // A played macro holds the corrections made while it was recorded.
+    if (rec && rec->Playing())
+        return;
+    if (ch == '\r' || ch == '\n') {
+        // CR LF reports both characters: the LF alone is the trigger.
+        if (ch == '\r' && e->SendScintilla(QsciScintillaBase::SCI_GETEOLMODE) == QsciScintillaBase::SC_EOL_CRLF)
+            return;
+        ch = '\n';
+    }
+    // Recorded as the correction itself, after the character that made it.
+    RunMacroCommand(e, QStringLiteral("SynAutoCorrect"), {ch}, true);
+}
+
+bool TAutoCorrect::CorrectAt(TSynEdit* e, int ch)
+{
+    if (!e || e->ReadOnly() || ch <= 0 || ch > 0xFFFF || !IsAutoCorrectTrigger(QChar(char16_t(ch))))
+        return false;
     // The end of the word: where the typed character starts. A line break
     // ends the line above it.
     const long caret = e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
@@ -101,10 +119,7 @@ void TAutoCorrect::CharAdded(int ch)
     if (ch == '\r' || ch == '\n') {
         const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret);
         if (line <= 0)
-            return;
-        // CR LF reports both characters: the LF alone is the trigger.
-        if (ch == '\r' && e->SendScintilla(QsciScintillaBase::SCI_GETEOLMODE) == QsciScintillaBase::SC_EOL_CRLF)
-            return;
+            return false;
         wordEnd = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
     } else {
         wordEnd = e->SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, caret);
@@ -112,27 +127,21 @@ void TAutoCorrect::CharAdded(int ch)
     const long line = e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, wordEnd);
     const long lineStart = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
     if (wordEnd <= lineStart)
-        return;
+        return false;
     // The editor holds UTF-8: the line's bytes up to the word's end.
     const QByteArray lineBytes = e->text(int(line)).toUtf8().left(int(wordEnd - lineStart));
     const QString before = QString::fromUtf8(lineBytes);
     const std::optional<TAutoCorrection> hit = FindAutoCorrection(Items, before);
     if (!hit)
-        return;
+        return false;
     // The word's characters become byte positions in the editor.
     const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, wordEnd, -long(hit->Length));
     const QByteArray replacement = hit->Replacement.toUtf8();
-    auto replace = [&] {
-        e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, start, wordEnd);
-        e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, replacement.size(), replacement.constData());
-        e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
-    };
-    // A recording macro keeps the typing, not the program's own change.
-    if (TMacroRecorder* rec = MacroRecorderOf(qobject_cast<TfmZKLMain*>(parent())))
-        rec->Unrecorded(replace);
-    else
-        replace();
+    e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    e->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, start, wordEnd);
+    e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, replacement.size(), replacement.constData());
+    e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    return true;
 }
 
 // ---------------------------------------------------------------- dialog
@@ -284,6 +293,10 @@ void InstallAutoCorrect(TfmZKLMain* main)
         return;
     auto* ac = new TAutoCorrect(main);
     ac->setObjectName(QStringLiteral("SynAutoCorrect"));
+    TMacroRecorder::SetCommand(QStringLiteral("SynAutoCorrect"), [](TSynEdit* e, const QList<long long>& a) {
+        TAutoCorrect* component = AutoCorrectOf(fmZKLMain);
+        return component && a.at(0) > 0 && a.at(0) <= 0xFFFF && component->CorrectAt(e, int(a.at(0)));
+    });
     AddEditorHelper(ac, [ac](TSynEdit* e) { ac->SetEditor(e); });
     main->SetCommand(QStringLiteral("dxAutoCorrect"), [main, ac] {
         TfmAutoCorrect dialog(main, ac);

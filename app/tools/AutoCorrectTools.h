@@ -25,6 +25,9 @@ public:
     // never written over.
     bool LoadFailed = false;
     void SetEditor(TSynEdit* editor);
+    // Corrects the word that the just typed character `ch` ended in the
+    // editor; false when there is nothing to correct.
+    bool CorrectAt(TSynEdit* e, int ch);
 
 private:
     void CharAdded(int ch);

@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "tools/CaseChange.h"
+#include "tools/CodePageConvertor.h"
 #include "tools/CommentText.h"
 #include "tools/LineMarks.h"
 #include "tools/Recode.h"
@@ -181,11 +182,7 @@ void ChangeTextCase(TfmZKLMain* main)
     const int choice = dialog.CheckedIndex();
     if (!w || choice < 0)
         return;
-    // All seven go through one map: in a Windows-1251 document it stays
-    // inside that code page, where the editor's own block commands would
-    // write characters it lacks ("µ" to Greek capital mu).
-    const TCaseMap map = CaseMapOf(w);
-    TransformSelection(w, [&](const QString& t) { return ChangeCase(t, TCaseChoice(choice), map); });
+    RunMacroCommand(w->seEditor, QStringLiteral("dxChangeTextCase"), {choice});
 }
 
 void CommentSelection(TfmZKLMain* main)
@@ -201,10 +198,9 @@ void CommentSelection(TfmZKLMain* main)
     if (!w)
         return;
     const int style = dialog.Style();
-    const bool uncomment = dialog.Uncomment;
-    if (!uncomment)
+    if (!dialog.Uncomment)
         main->CommentStyle = style;
-    TransformSelection(w, [&](const QString& t) { return uncomment ? UncommentText(t, style) : CommentText(t, style); });
+    RunMacroCommand(w->seEditor, QStringLiteral("dxComment"), {style, dialog.Uncomment ? 1 : 0});
 }
 
 // The whole text selected as one stream.
@@ -274,12 +270,8 @@ void RecodeSelection(TfmZKLMain* main)
     const int choice = dialog.CheckedIndex();
     if (!w || choice < 0)
         return;
-    const TRecodeChoice c = TRecodeChoice(choice);
-    if (RecodeCodePage(w, c))
-        return;
-    const int from = dialog.peCPageFrom->currentIndex();
-    const int to = dialog.peCPageTo->currentIndex();
-    TransformSelection(w, [&](const QString& t) { return RecodeText(t, c, from, to); });
+    RunMacroCommand(w->seEditor, QStringLiteral("dxRecode"),
+                    {choice, dialog.peCPageFrom->currentIndex(), dialog.peCPageTo->currentIndex()});
 }
 
 enum class TExportFormat { Html, Rtf, Tex };
@@ -378,6 +370,63 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         QApplication::clipboard()->setText(out);
 }
 
+bool InRange(long long v, long long low, long long high) { return v >= low && v <= high; }
+
+// The text tools as a macro runs them, by hand and when played: each
+// rewrites the selection of the document it is run in.
+void AddToolMacroCommands()
+{
+    using TArgs = const QList<long long>&;
+    // Stream and column selections alike: a block goes back line by line.
+    auto rewrite = [](TSynEdit* e, const std::function<QString(const QString&)>& transform) {
+        TfmEditor* w = WindowOfEditor(e);
+        if (!w || NothingSelected(e))
+            return false;
+        TransformSelection(w, transform);
+        return true;
+    };
+    // All seven case choices go through one map: in a Windows-1251 document
+    // it stays inside that code page, where the editor's own block commands
+    // would write characters it lacks ("µ" to Greek capital mu).
+    TMacroRecorder::SetCommand(QStringLiteral("dxChangeTextCase"), [rewrite](TSynEdit* e, TArgs a) {
+        const int kChoices = int(TCaseChoice::TagsLower) + 1;
+        TfmEditor* w = WindowOfEditor(e);
+        if (!w || !InRange(a.at(0), 0, kChoices - 1))
+            return false;
+        const TCaseMap map = CaseMapOf(w);
+        return rewrite(e, [c = TCaseChoice(a.at(0)), map](const QString& t) { return ChangeCase(t, c, map); });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxComment"), [rewrite](TSynEdit* e, TArgs a) {
+        const int style = int(a.at(0));
+        const bool uncomment = a.at(1) != 0;
+        return InRange(a.at(0), 1, 5) && InRange(a.at(1), 0, 1) && rewrite(e, [style, uncomment](const QString& t) {
+                   return uncomment ? UncommentText(t, style) : CommentText(t, style);
+               });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxRecode"), [rewrite](TSynEdit* e, TArgs a) {
+        const int kChoices = int(TRecodeChoice::CodePages) + 1;
+        if (!InRange(a.at(0), 0, kChoices - 1) || !InRange(a.at(1), cpALT, cpWIN) || !InRange(a.at(2), cpALT, cpWIN))
+            return false;
+        // The whole document between its two code pages changes the code
+        // page it is kept in; what would encode UTF-8 twice is refused.
+        TfmEditor* w = WindowOfEditor(e);
+        if (w && RecodeCodePage(w, TRecodeChoice(a.at(0))))
+            return true;
+        return rewrite(e, [a](const QString& t) {
+            return RecodeText(t, TRecodeChoice(a.at(0)), int(a.at(1)), int(a.at(2)));
+        });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxRus2Eng"), [rewrite](TSynEdit* e, TArgs) {
+        return rewrite(e, Transliterate);
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxChangeLayout2Rus"), [rewrite](TSynEdit* e, TArgs) {
+        return rewrite(e, [](const QString& t) { return SwapLayout(t, true); });
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("dxChangeLayout2Eng"), [rewrite](TSynEdit* e, TArgs) {
+        return rewrite(e, [](const QString& t) { return SwapLayout(t, false); });
+    });
+}
+
 } // namespace
 
 void InstallEditingTools(TfmZKLMain* main)
@@ -390,13 +439,12 @@ void InstallEditingTools(TfmZKLMain* main)
     on("dxChangeTextCase", [main] { ChangeTextCase(main); });
     on("dxComment", [main] { CommentSelection(main); });
     on("dxRecode", [main] { RecodeSelection(main); });
-    auto rewrite = [main](QString (*transform)(const QString&)) {
-        if (TfmEditor* w = main->ActiveDocWindow())
-            TransformSelection(w, transform);
-    };
-    on("dxRus2Eng", [rewrite] { rewrite(Transliterate); });
-    on("dxChangeLayout2Rus", [rewrite] { rewrite([](const QString& t) { return SwapLayout(t, true); }); });
-    on("dxChangeLayout2Eng", [rewrite] { rewrite([](const QString& t) { return SwapLayout(t, false); }); });
+    for (const char* name : {"dxRus2Eng", "dxChangeLayout2Rus", "dxChangeLayout2Eng"})
+        on(name, [main, name] {
+            if (TfmEditor* w = main->ActiveDocWindow())
+                RunMacroCommand(w->seEditor, QString::fromLatin1(name), {});
+        });
+    AddToolMacroCommands();
     on("dxCopyAsHTML", [main] { CopyAs(main, TExportFormat::Html); });
     on("dxCopyAsRTF", [main] { CopyAs(main, TExportFormat::Rtf); });
     on("dxCopyAsTex", [main] { CopyAs(main, TExportFormat::Tex); });

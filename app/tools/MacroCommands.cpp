@@ -1,17 +1,21 @@
 #include "app/tools/MacroCommands.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QComboBox>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QTimer>
+#include <climits>
 
 #include "app/document/DocumentWindow.h"
+#include "app/document/EditorServices.h"
 #include "app/mainwindow/AssistHooks.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/MacroDialogs.h"
 #include "app/tools/MacroRecorder.h"
 #include "core/Routines.h"
+#include "core/editor/KeyMap.h"
 #include "core/editor/SynEdit.h"
 #include "platform/MessageBox.h"
 #include "tools/Macros.h"
@@ -80,10 +84,72 @@ void dxPlayMacrosClick(TfmZKLMain* main, TMacroRecorder* rec)
 void dxChooseMacroClick(TfmZKLMain* main, TMacroRecorder* rec)
 {
     TfmMacros dialog(main, rec, MacrosDir());
+    // Another macro ends the recording: it is stopped and stored as the
+    // stop command stores it, never dropped.
+    dialog.StopRecording = [main, rec] { dxStopRecordClick(main, rec); };
     dialog.exec();
 }
 
+bool IntArg(long long v, int low, int high) { return v >= low && v <= high; }
+
+// The editor-level commands a macro replays: the editor's numbered
+// commands, the program's own caret moves, the document window's keys.
+void AddEditorMacroCommands()
+{
+    TMacroRecorder::SetCommand(QStringLiteral("EditorCommand"), [](TSynEdit* e, const QList<long long>& a) {
+        if (!IntArg(a.at(0), 0, INT_MAX) || !TSynEdit::IsEditorCommand(int(a.at(0))) || a.at(0) == ecContextHelp)
+            return false;
+        e->ExecuteCommand(int(a.at(0)));
+        return true;
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("Caret"), [](TSynEdit* e, const QList<long long>& a) {
+        if (!IntArg(a.at(0), 1, INT_MAX) || !IntArg(a.at(1), 1, INT_MAX))
+            return false;
+        e->SetCaretXY(int(a.at(1)), int(a.at(0)));
+        return true;
+    });
+    TMacroRecorder::SetCommand(QStringLiteral("DocumentKey"), [](TSynEdit* e, const QList<long long>& a) {
+        TfmEditor* w = WindowOfEditor(e);
+        if (!w || !IntArg(a.at(0), 0, INT_MAX) || !IntArg(a.at(2), 0, 0xFFFF))
+            return false;
+        const auto mods = Qt::KeyboardModifiers(int(a.at(1) & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                                                 | Qt::MetaModifier | Qt::KeypadModifier)));
+        const QChar ch(char16_t(a.at(2)));
+        QKeyEvent key(QEvent::KeyPress, int(a.at(0)), mods, a.at(2) > 0 ? QString(ch) : QString());
+        if (w->OwnKeyCommand(&key))
+            return true;
+        // The window left it to the editor here: the key does what it does
+        // typed into this document.
+        if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || e->ReadOnly())
+            return false;
+        if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+            e->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+        else if (ch.isPrint())
+            e->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, 0UL, QString(ch).toUtf8().constData());
+        return true;
+    });
+}
+
 } // namespace
+
+bool RunMacroCommand(TSynEdit* editor, const QString& name, const QList<long long>& args, bool afterTypedChar)
+{
+    if (TMacroRecorder* rec = MacroRecorderOf(fmZKLMain))
+        return rec->RunCommand(editor, name, args, afterTypedChar);
+    return TMacroRecorder::RunUnrecorded(editor, name, args);
+}
+
+bool RunDocumentKey(TfmEditor* window, QKeyEvent* key)
+{
+    TMacroRecorder* rec = MacroRecorderOf(fmZKLMain);
+    if (!window || !rec || !rec->Recording())
+        return window && window->OwnKeyCommand(key);
+    // The key as its Latin key, so that it plays in any keyboard layout.
+    const QString text = key->text();
+    return rec->RunCommand(window->seEditor, QStringLiteral("DocumentKey"),
+                           {LatinKeyOf(key), int(key->modifiers()), text.isEmpty() ? 0 : text.at(0).unicode()}, false,
+                           [window, key] { return window->OwnKeyCommand(key); });
+}
 
 TMacroRecorder* MacroRecorderOf(const TfmZKLMain* main)
 {
@@ -119,6 +185,13 @@ void InstallMacroTools(TfmZKLMain* main)
             timer->stop();
         }
     });
+    QObject::connect(rec, &TMacroRecorder::unrecordedChange, main, [main] {
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("Это изменение текста не записывается в макрос: при воспроизведении макроса его "
+                                   "не будет. Запись продолжается."),
+                    MsgButtons::Ok, main);
+    });
+    AddEditorMacroCommands();
     AddEditorHelper(rec, [rec](TSynEdit* e) { rec->FollowEditor(e); });
     main->SetCommand(QStringLiteral("dxRecord"), [main, rec] { dxRecordClick(main, rec); });
     main->SetCommand(QStringLiteral("dxStopRecord"), [main, rec] { dxStopRecordClick(main, rec); });

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -88,6 +89,9 @@ TfmMacros::TfmMacros(QWidget* parent, TMacroRecorder* recorder, const QString& d
         const QSignalBlocker block(peMacros);
         peMacros->addItems(ListMacros(dir_));
         peMacros->setCurrentIndex(peMacros->findText(recorder_->MacroName, Qt::MatchFixedString));
+        shown_ = peMacros->currentIndex();
+        // A current macro without a file of its own still shows its name.
+        peMacros->setPlaceholderText(recorder_->MacroName);
     }
     seEditMacro->setPlainText(recorder_->Text());
     connect(peMacros, &QComboBox::currentIndexChanged, this, [this] { peMacrosChange(); });
@@ -97,6 +101,21 @@ TfmMacros::TfmMacros(QWidget* parent, TMacroRecorder* recorder, const QString& d
 }
 
 QString TfmMacros::Chosen() const { return peMacros->currentIndex() >= 0 ? peMacros->currentText() : QString(); }
+
+bool TfmMacros::MayEndRecording()
+{
+    if (!recorder_->Recording())
+        return true;
+    const QString question = QStringLiteral("Идет запись макроса \"%1\". Остановить запись (записанное будет "
+                                            "сохранено) и выбрать другой макрос?")
+                                 .arg(recorder_->MacroName);
+    if (ShowMessage(MsgKind::Confirmation, question, MsgButtons::OkCancel, this) != MsgAnswer::Ok)
+        return false;
+    if (StopRecording)
+        StopRecording();
+    recorder_->Stop();
+    return true;
+}
 
 bool TfmMacros::LoadChosen()
 {
@@ -111,15 +130,36 @@ bool TfmMacros::LoadChosen()
 
 void TfmMacros::peMacrosChange()
 {
-    if (LoadChosen())
+    const int chosen = peMacros->currentIndex();
+    if (chosen == shown_)
+        return;
+    if (chosen >= 0 && !MayEndRecording()) {
+        const QSignalBlocker block(peMacros);
+        peMacros->setCurrentIndex(shown_);
+        return;
+    }
+    shown_ = chosen;
+    if (LoadChosen()) {
         seEditMacro->setPlainText(recorder_->Text());
+        return;
+    }
+    const QString path = MacroFilePath(dir_, Chosen());
+    if (Chosen().isEmpty() || !QFileInfo(path).isFile())
+        return;
+    // Never another macro's text under this name: the file's own text,
+    // or nothing when it is no text at all.
+    seEditMacro->setPlainText(ReadMacroFileRaw(path));
+    ShowMessage(MsgKind::Warning,
+                QStringLiteral("Файл \"%1\" не удается прочитать как макрос. Текущий макрос не изменен.")
+                    .arg(QDir::toNativeSeparators(path)),
+                MsgButtons::Ok, this);
 }
 
 void TfmMacros::Button1Click()
 {
     const QString name = Chosen();
     const QString path = MacroFilePath(dir_, name);
-    if (name.isEmpty() || !QFileInfo(path).isFile())
+    if (name.isEmpty() || !QFileInfo(path).isFile() || !MayEndRecording())
         return;
     const QString text = NormalizeMacroText(seEditMacro->toPlainText());
     // A text the editor cannot take changes neither the macro nor its file.
@@ -150,6 +190,8 @@ void TfmMacros::btDelMacroClick()
 
 void TfmMacros::btOKClick()
 {
+    if (QFileInfo(MacroFilePath(dir_, Chosen())).isFile() && !Chosen().isEmpty() && !MayEndRecording())
+        return;
     LoadChosen();
     accept();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The macro dialogs: naming a new macro, choosing, editing and deleting the
 // stored macros.
+#include <functional>
+
 #include "core/DialogBase.h"
 
 class QComboBox;
@@ -29,6 +31,9 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* btDelMacro = nullptr;
     QPushButton* btOK = nullptr;
+    // Stops a running recording and stores it; another macro can be chosen
+    // only after it ran (the user is asked first).
+    std::function<void()> StopRecording;
 
 private:
     // The listed name chosen, empty for none.
@@ -36,6 +41,8 @@ private:
     // Loads the chosen macro into the recorder; false when it has no file
     // or the file cannot be taken.
     bool LoadChosen();
+    // True when no recording runs or the user let it stop (it is stored).
+    bool MayEndRecording();
     void peMacrosChange();
     void Button1Click();
     void btDelMacroClick();
@@ -43,6 +50,7 @@ private:
 
     TMacroRecorder* recorder_;
     QString dir_;
+    int shown_ = -1; // the choice whose macro the editor shows
 };
 
 } // namespace zkl

@@ -1,14 +1,23 @@
 #pragma once
 // The main window's macro recorder: one current macro (its name and its
-// text), recorded in the active editor and played in any editor. A
+// entries), recorded in the active editor and played in any editor. A
 // recording follows the active editor: when its editor closes or another
 // becomes active, what was recorded is kept and the recording goes on in
 // the new one.
+//
+// The editor reports its own keys and typing; the program's own editing
+// commands run through RunCommand, which keeps each as an entry of its own
+// that playing runs again on the target document. A change that neither
+// explains is reported (unrecordedChange), and an undo of it is not
+// recorded.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <optional>
 
-class QsciMacro;
+#include "tools/Macros.h"
 
 namespace zkl {
 
@@ -18,32 +27,32 @@ class TMacroRecorder : public QObject {
     Q_OBJECT
 public:
     enum class TState { Stopped, Recording, Playing };
+    // A program command on an editor; true when it did something.
+    using TCommandRun = std::function<bool(TSynEdit*, const QList<long long>&)>;
 
     explicit TMacroRecorder(QObject* parent = nullptr);
     ~TMacroRecorder() override;
 
     TState State() const { return state_; }
     bool Recording() const { return state_ == TState::Recording; }
+    bool Playing() const { return state_ == TState::Playing; }
     QString MacroName;
-    // The current macro as text (normalised; during a recording, what was
-    // recorded so far).
+    // The current macro as text (during a recording, what was recorded so far).
     QString Text() const;
 
     // Starts a new recording on the editor (the current macro is cleared).
     void StartRecording(TSynEdit* editor);
-    // Ends the recording; the recorded text becomes the current macro.
+    // Ends the recording; the recorded entries become the current macro.
     void Stop();
     // Plays the current macro on the editor.
     void Play(TSynEdit* editor);
     // The recording moves to this editor (nothing while not recording).
     void FollowEditor(TSynEdit* editor);
-    // Undo and redo, which the editor does not record, as entries of their own.
-    void NoteUndo(bool redo);
     // Replaces the current macro by a text; false (nothing changed) when
-    // the editor's macro parser refuses it. A blank text is an empty macro.
+    // the text is not a macro. A blank text is an empty macro.
     bool SetText(const QString& text);
-    // Runs `edit` with the recording paused, so the program's own changes
-    // (autocorrect and the like) are not recorded as typing.
+    // Runs `edit` with the editor's own recording paused, so the program's
+    // own changes are not recorded as typing.
     template <class F>
     void Unrecorded(F edit)
     {
@@ -52,25 +61,54 @@ public:
         Resume();
     }
 
-    // Whether the editor's macro parser takes the text.
+    // How a program command runs, by its name (one table for the program).
+    static void SetCommand(const QString& name, TCommandRun run);
+    // Runs a program command, nothing recorded.
+    static bool RunUnrecorded(TSynEdit* editor, const QString& name, const QList<long long>& args);
+    // Runs a program command on the editor. While recording in that editor
+    // a command that did something becomes an entry; `afterTypedChar` puts
+    // it after the character being typed, which the editor records later.
+    // `live`, when given, is what runs by hand instead of the command's
+    // replay (a key first offered to its handler).
+    bool RunCommand(TSynEdit* editor, const QString& name, const QList<long long>& args,
+                    bool afterTypedChar = false, const std::function<bool()>& live = {});
+
+    // Whether the text is a macro.
     static bool IsMacroText(const QString& text);
 
 signals:
     void stateChanged(TMacroRecorder::TState state);
+    // The recorded document changed in a way no entry replays (once a
+    // recording).
+    void unrecordedChange();
 
 private:
+    void OnRecord(unsigned msg, unsigned long wParam, void* lParam);
+    void OnModified(int type);
+    void OnCommandStarting(int command);
+    void OnCommandProcessed(int command);
+    void Append(const TMacroEntry& entry);
+    void FlushHeld();
+    void NoteTurn();
+    void EndTurn();
     void EndSegment();
     void BeginSegment(TSynEdit* editor);
     void Pause();
     void Resume();
     void SetState(TState s);
+    void PlayEntry(TSynEdit* editor, const TMacroEntry& entry);
 
     TState state_ = TState::Stopped;
-    QString text_;
+    TMacro macro_;
+    std::optional<TMacroEntry> held_;
     QPointer<TSynEdit> editor_;
-    QsciMacro* macro_ = nullptr; // the running segment, not owned by the editor
     int paused_ = 0;
     int savedEventMask_ = 0;
+    int editorCommand_ = -1; // the editor command running, its changes not typing
+    // Whether each undo (redo) step of the recorded editor was recorded.
+    QList<bool> undo_, redo_;
+    QList<qsizetype> touched_;
+    bool turnRecorded_ = false, turnModified_ = false, turnPosted_ = false, warned_ = false;
 };
 
 } // namespace zkl

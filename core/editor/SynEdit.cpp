@@ -339,7 +339,7 @@ bool TSynEdit::Accepts(const QString& text)
     if (bad < 0)
         return true;
     const bool pair = text.at(bad).isHighSurrogate() && bad + 1 < text.size() && text.at(bad + 1).isLowSurrogate();
-    emit charRefused(text.mid(bad, pair ? 2 : 1));
+    Refuse(text.mid(bad, pair ? 2 : 1));
     return false;
 }
 
@@ -357,7 +357,25 @@ void TSynEdit::CheckInsertion(int modificationType, const char* text, int length
     SendScintilla(SCI_CHANGEINSERTION, 0UL, "");
     const QString rest = QString::fromUtf8(utf8.mid(bad));
     const bool pair = rest.size() > 1 && rest.at(0).isHighSurrogate() && rest.at(1).isLowSurrogate();
-    emit charRefused(rest.left(pair ? 2 : 1));
+    Refuse(rest.left(pair ? 2 : 1));
+}
+
+void TSynEdit::Refuse(const QString& ch)
+{
+    if (!holdRefusals_)
+        emit charRefused(ch);
+    else if (heldRefusal_.isEmpty())
+        heldRefusal_ = ch;
+}
+
+void TSynEdit::HoldRefusals(bool hold)
+{
+    holdRefusals_ = hold;
+    if (hold)
+        return;
+    const QString first = std::exchange(heldRefusal_, QString());
+    if (!first.isEmpty())
+        emit charRefused(first);
 }
 
 void TSynEdit::paste()
@@ -907,8 +925,19 @@ void TSynEdit::IndentBlock(bool indent)
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
+bool TSynEdit::IsEditorCommand(int command)
+{
+    return (command >= ecGotoMarker0 && command <= ecGotoMarker9) || (command >= ecSetMarker0 && command <= ecSetMarker9)
+           || command == ecBlockIndent || command == ecBlockUnindent
+           || (command >= ecUpperCaseBlock && command <= ecToggleCaseBlock) || command == ecAutoCompletion
+           || command == ecContextHelp;
+}
+
 void TSynEdit::ExecuteCommand(int command)
 {
+    if (!IsEditorCommand(command))
+        return;
+    emit commandStarting(command);
     if (command >= ecGotoMarker0 && command <= ecGotoMarker9) {
         GotoBookmark(command - ecGotoMarker0);
     } else if (command >= ecSetMarker0 && command <= ecSetMarker9) {

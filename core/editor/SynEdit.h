@@ -92,6 +92,9 @@ public:
     // and redo switch the code page back and forth), the document modified,
     // encodingChanged emitted each time.
     void ChangeEncoding(TTextEncoding encoding);
+    // While held, refused characters are told once, at the release (a
+    // played macro refusing many must not raise a message each).
+    void HoldRefusals(bool hold);
     QString LineBreak() const;
     void SetLineBreak(const QByteArray& lineBreak);
 
@@ -190,12 +193,16 @@ public:
     // Runs a numbered command as if its key had been pressed; emits
     // commandProcessed afterwards. Unknown numbers do nothing.
     void ExecuteCommand(int command);
+    // Whether ExecuteCommand knows the command.
+    static bool IsEditorCommand(int command);
 
     // Reports what changed since the last report (see StatusChange) and
     // emits statusChanged when anything did; `force` reports everything.
     void ReportStatus(bool force = false);
 
 signals:
+    // Around every numbered command the editor runs (not for unknown ones).
+    void commandStarting(int command);
     void commandProcessed(int command);
     void statusChanged(unsigned changes);
     // Ctrl+J: the code snippets of the attached list.
@@ -240,6 +247,7 @@ private:
     // document's code page cannot hold.
     bool Accepts(const QString& text);
     void CheckInsertion(int modificationType, const char* text, int length);
+    void Refuse(const QString& ch);
     void NoteChange();
     void FlushChange();
 
@@ -251,6 +259,8 @@ private:
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
     bool loading_ = false;
+    bool holdRefusals_ = false;
+    QString heldRefusal_;
     bool loadReadOnly_ = false; // the read-only state to restore after loading
     bool changePending_ = false; // textChanged is owed (see NoteChange)
     int lastLineCount_ = 1;

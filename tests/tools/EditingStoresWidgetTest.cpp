@@ -17,7 +17,10 @@
 #include "platform/CodePage.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "app/tools/TextToolDialogs.h"
 #include "tools/AutoCorrect.h"
+#include "tools/GoToLine.h"
+#include "tools/Macros.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -627,4 +631,323 @@ TEST_F(EditingStoresTest, ListsFollowTheKeyboardSnippetTextRefusesForeignCharact
         EXPECT_EQ(d->seTo->Text(), U("<tr>|</tr>ж"));
         QTest::keyClick(d->lbAutoComplete, Qt::Key_Escape);
     }));
+}
+
+namespace {
+
+struct TDocKind {
+    const char* Name;
+    TTextEncoding Encoding;
+    QByteArray LineBreak;
+};
+
+const TDocKind kDocKinds[] = {
+    {"UTF-8 LF", TTextEncoding::Utf8, "\n"},
+    {"UTF-8 CR LF", TTextEncoding::Utf8, "\r\n"},
+    {"Windows-1251 LF", TTextEncoding::Cp1251, "\n"},
+    {"Windows-1251 CR LF", TTextEncoding::Cp1251, "\r\n"},
+};
+
+class MacroPlaybackTest : public EditingStoresTest {
+protected:
+    using TSteps = std::function<void(TfmEditor*)>;
+
+    // The document as every run starts it: Cyrillic text, the caret
+    // inside a Cyrillic word, no undo history.
+    void Prepare(TfmEditor* w, const TDocKind& kind)
+    {
+        TSynEdit* e = w->seEditor;
+        e->SetEncoding(kind.Encoding);
+        e->SetLineBreak(kind.LineBreak);
+        e->SetText(U("Первая строка\nвторая ёлка 2\nthird ёж line\n"));
+        e->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        main_->ShowDocWindow(DocKey(w), true);
+        Focus(w);
+        e->SetCaretXY(4, 2);
+    }
+    void Key(TfmEditor* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(w->seEditor, key, mods);
+    }
+    // A tool's dialog, its choice checked and confirmed.
+    void Choose(TfmEditor* w, const char* command, int choice)
+    {
+        Focus(w);
+        EXPECT_TRUE(RunWithDialog<TfmChoiceDialog>(command, [choice](TfmChoiceDialog* d) {
+            if (choice >= 0)
+                d->Choices.at(choice)->setChecked(true);
+            QTest::mouseClick(d->btOk, Qt::LeftButton);
+        })) << command;
+        Focus(w);
+    }
+    void GoTo(TfmEditor* w, const QString& line, const QString& column)
+    {
+        Focus(w);
+        EXPECT_TRUE(RunWithDialog<TfmGoTo>("dxGo", [&](TfmGoTo* d) {
+            d->peLine->setEditText(line);
+            d->peCol->setEditText(column);
+            QTest::mouseClick(d->btOK, Qt::LeftButton);
+        }));
+        Focus(w);
+    }
+    // Records the steps in `w` with the keys a user presses.
+    void Record(TfmEditor* w, const QString& name, const TSteps& steps)
+    {
+        EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                               [&](TfmNewMacro* d) { NameMacro(d, name); }));
+        Focus(w);
+        steps(w);
+        Focus(w);
+        QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    }
+    static long Caret(TfmEditor* w) { return long(w->seEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)); }
+};
+
+} // namespace
+
+TEST_F(MacroPlaybackTest, PlayingGivesTheTextOfDoingTheStepsByHandInEveryKindOfDocument)
+{
+    TfmEditor* recorded = StartWithDoc();
+    ASSERT_NE(recorded, nullptr);
+    TfmEditor* byHand = NewDoc();
+    TfmEditor* played = NewDoc();
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    const struct {
+        const char* name;
+        TSteps steps;
+    } sequences[] = {
+        {"typing", [&](TfmEditor* w) {
+             Type(w->seEditor, U("ab жЁ"));
+             Key(w, Qt::Key_Return);
+             Type(w->seEditor, U("Щx"));
+         }},
+        {"moves, selection, copy and paste", [&](TfmEditor* w) {
+             Key(w, Qt::Key_Home);
+             Key(w, Qt::Key_End, Qt::ShiftModifier);
+             Key(w, Qt::Key_C, Qt::ControlModifier);
+             Key(w, Qt::Key_Down);
+             Key(w, Qt::Key_End);
+             Key(w, Qt::Key_V, Qt::ControlModifier);
+             for (int i = 0; i < 2; ++i)
+                 Key(w, Qt::Key_Left);
+             for (int i = 0; i < 3; ++i)
+                 Key(w, Qt::Key_Left, Qt::ShiftModifier);
+             Type(w->seEditor, U("Zы"));
+             Key(w, Qt::Key_Up);
+             Key(w, Qt::Key_Delete);
+             Key(w, Qt::Key_Backspace);
+         }},
+        {"undo and redo", [&](TfmEditor* w) {
+             Type(w->seEditor, U("ab"));
+             Key(w, Qt::Key_Z, Qt::ControlModifier);
+             Type(w->seEditor, U("cд"));
+             Key(w, Qt::Key_Left);
+             Type(w->seEditor, U("e"));
+             Key(w, Qt::Key_Z, Qt::ControlModifier);
+             Key(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"autocorrect, then its undo", [&](TfmEditor* w) {
+             Type(w->seEditor, U("abc реьд "));
+             Key(w, Qt::Key_Z, Qt::ControlModifier);
+             Type(w->seEditor, U("X ищвн"));
+             Key(w, Qt::Key_Return);
+         }},
+        {"snippet", [&](TfmEditor* w) {
+             Key(w, Qt::Key_End);
+             Key(w, Qt::Key_Return);
+             Type(w->seEditor, U("body"));
+             Key(w, Qt::Key_J, Qt::ControlModifier);
+             Type(w->seEditor, U("ю"));
+         }},
+        {"case change and comment", [&](TfmEditor* w) {
+             Key(w, Qt::Key_End, Qt::ShiftModifier);
+             Choose(w, "dxChangeTextCase", 0);
+             Key(w, Qt::Key_Down, Qt::ShiftModifier);
+             Choose(w, "dxComment", 1);
+             Key(w, Qt::Key_Z, Qt::ControlModifier);
+             Key(w, Qt::Key_Right);
+             Type(w->seEditor, U("ъ"));
+         }},
+        {"go to line, layout", [&](TfmEditor* w) {
+             GoTo(w, QStringLiteral("3"), QStringLiteral("8"));
+             Type(w->seEditor, U("!"));
+             Key(w, Qt::Key_Home, Qt::ShiftModifier);
+             main_->FindCommand(QStringLiteral("dxChangeLayout2Eng"))->trigger();
+             Focus(w);
+             Type(w->seEditor, U("Я"));
+         }},
+        {"user buffer and bookmarks", [&](TfmEditor* w) {
+             Key(w, Qt::Key_End, Qt::ShiftModifier);
+             Key(w, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+             Key(w, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+             Key(w, Qt::Key_End, Qt::ControlModifier);
+             Key(w, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+             Key(w, Qt::Key_1, Qt::ControlModifier);
+             Type(w->seEditor, U("м"));
+             Key(w, Qt::Key_Comma, Qt::AltModifier);
+         }},
+    };
+    int n = 0;
+    for (const auto& seq : sequences) {
+        for (const TDocKind& kind : kDocKinds) {
+            // Recorded in a document of the other encoding and line breaks.
+            const TDocKind& other = kDocKinds[3 - (&kind - kDocKinds)];
+            const QString where = QStringLiteral("%1, played in %2").arg(QLatin1String(seq.name), QLatin1String(kind.Name));
+            Prepare(recorded, other);
+            Record(recorded, QStringLiteral("m%1").arg(++n), seq.steps);
+            ASSERT_FALSE(rec->Recording()) << where.toStdString();
+            Prepare(byHand, kind);
+            seq.steps(byHand);
+            Prepare(played, kind);
+            Key(played, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+            TSynEdit* e = played->seEditor;
+            EXPECT_EQ(e->Text().toStdString(), byHand->seEditor->Text().toStdString())
+                << where.toStdString() << "\n" << rec->Text().toStdString();
+            EXPECT_EQ(Caret(played), Caret(byHand)) << where.toStdString();
+            // The bytes as saved: the document's own line breaks only, and
+            // whole characters of its code page.
+            const QByteArray bytes = e->Utf8Bytes();
+            const qsizetype pairs = bytes.count("\r\n");
+            EXPECT_EQ(kind.LineBreak == "\n" ? bytes.count('\r') : bytes.count('\n') + bytes.count('\r'),
+                      kind.LineBreak == "\n" ? 0 : 2 * pairs)
+                << where.toStdString();
+            if (kind.Encoding == TTextEncoding::Cp1251) {
+                qsizetype bad = -1;
+                EncodeCp1251(e->Text(), &bad);
+                EXPECT_EQ(bad, -1) << where.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(messages_.shown().empty()) << messages_.shown().front().text.toStdString();
+}
+
+TEST_F(MacroPlaybackTest, RecordedJumpsAreLinesAndColumnsAndNeverSplitALetter)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    Prepare(w, kDocKinds[1]);
+    // The program moves the caret (as its search and explorer do): kept
+    // as line 2, column 4, however many bytes lie before it.
+    Record(w, QStringLiteral("jump"), [&](TfmEditor* d) {
+        d->seEditor->SetCaretXY(4, 2);
+        Type(d->seEditor, U("Ж"));
+    });
+    EXPECT_TRUE(rec->Text().contains(QStringLiteral("Caret\\092\\094"))) << rec->Text().toStdString();
+    TfmEditor* other = NewDoc();
+    other->seEditor->SetEncoding(TTextEncoding::Utf8);
+    other->seEditor->SetText(U("ёёёёё\nжжжжж\n"));
+    Focus(other);
+    QTest::keyClick(other->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(other->seEditor->Text(), U("ёёёёё\nжжжЖжж\n"));
+    // An old macro's byte offset inside a letter plays on the letter's start.
+    ASSERT_TRUE(rec->SetText(QStringLiteral("2025 3 0 2170 0 1 x")));
+    other->seEditor->SetText(U("ёёё"));
+    rec->Play(other->seEditor);
+    EXPECT_EQ(other->seEditor->Text(), U("ёxёё"));
+}
+
+TEST_F(MacroPlaybackTest, AStepThatCannotBePlayedIsToldAndItsUndoIsNotRecorded)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    Prepare(w, kDocKinds[0]);
+    Record(w, QStringLiteral("drop"), [&](TfmEditor* d) {
+        Type(d->seEditor, U("ab"));
+        QApplication::processEvents();
+        // An insertion no entry repeats (as a drop from the reference tree).
+        d->seEditor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0L, 0L);
+        d->seEditor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 1UL, "Q");
+        QApplication::processEvents();
+        Key(d, Qt::Key_Z, Qt::ControlModifier); // undoes the "Q": not recorded
+        Type(d->seEditor, U("c"));
+    });
+    ASSERT_FALSE(messages_.shown().empty());
+    EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+    EXPECT_FALSE(rec->Text().contains(UndoMacroEntry())) << rec->Text().toStdString();
+    TfmEditor* other = NewDoc();
+    other->seEditor->SetEncoding(TTextEncoding::Utf8);
+    Focus(other);
+    QTest::keyClick(other->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(other->seEditor->Text(), U("abc"));
+}
+
+TEST_F(MacroPlaybackTest, AFileThatIsNoMacroIsRefusedShownAsItIsAndNeverWrittenUnderAnotherName)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    QDir().mkpath(MacrosDir());
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(MacroFile(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("crash", "2182 1 0");
+    write("binary", QByteArray("\x00\xff\x10 2170", 8));
+    write("good", "2170 0 1 g");
+    ASSERT_TRUE(rec->SetText(QStringLiteral("2170 0 1 z")));
+    rec->MacroName = QStringLiteral("unsaved");
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [&](TfmMacros* d) {
+        // The current macro has no file: its name is shown all the same.
+        EXPECT_EQ(d->peMacros->currentIndex(), -1);
+        EXPECT_EQ(d->peMacros->placeholderText(), QStringLiteral("unsaved"));
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("crash")));
+        ASSERT_FALSE(messages_.shown().empty());
+        EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+        EXPECT_EQ(d->seEditMacro->toPlainText(), QStringLiteral("2182 1 0"));
+        EXPECT_EQ(rec->Text(), QStringLiteral("2170 0 1 z"));
+        EXPECT_EQ(rec->MacroName, QStringLiteral("unsaved"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        EXPECT_EQ(messages_.shown().back().text, U("Не удается изменить макрос!"));
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("binary")));
+        EXPECT_TRUE(d->seEditMacro->toPlainText().isEmpty());
+        QTest::mouseClick(d->btOK, Qt::LeftButton);
+    }));
+    EXPECT_EQ(Read(MacroFile(QStringLiteral("crash"))), QByteArray("2182 1 0"));
+    EXPECT_EQ(Read(MacroFile(QStringLiteral("binary"))).size(), 8);
+    // Playing after all that plays the macro that was current.
+    w->seEditor->SetText(QString());
+    Focus(w);
+    QTest::keyClick(w->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("z"));
+}
+
+TEST_F(MacroPlaybackTest, ChoosingAnotherMacroWhileRecordingAsksAndKeepsTheRecording)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    QDir().mkpath(MacrosDir());
+    {
+        QFile f(MacroFile(QStringLiteral("other")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2170 0 1 o");
+    }
+    EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                           [&](TfmNewMacro* d) { NameMacro(d, QStringLiteral("live")); }));
+    Focus(w);
+    Type(w->seEditor, QStringLiteral("ab"));
+    ASSERT_TRUE(rec->Recording());
+    // Cancel: the recording goes on, the choice goes back.
+    messages_.QueueAnswers({MsgAnswer::Cancel});
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [&](TfmMacros* d) {
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("other")));
+        EXPECT_EQ(messages_.shown().back().kind, MsgKind::Confirmation);
+        EXPECT_EQ(d->peMacros->currentIndex(), -1);
+        QTest::mouseClick(d->btClose, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(rec->Recording());
+    Focus(w);
+    Type(w->seEditor, QStringLiteral("c"));
+    // OK: the recording is stopped and stored, then the choice loads.
+    messages_.QueueAnswers({MsgAnswer::Ok});
+    EXPECT_TRUE(RunWithDialog<TfmMacros>("dxChooseMacro", [&](TfmMacros* d) {
+        d->peMacros->setCurrentIndex(d->peMacros->findText(QStringLiteral("other")));
+        QTest::mouseClick(d->btOK, Qt::LeftButton);
+    }));
+    EXPECT_FALSE(rec->Recording());
+    EXPECT_EQ(rec->MacroName, QStringLiteral("other"));
+    EXPECT_EQ(Read(MacroFile(QStringLiteral("live"))), QByteArray("2170 0 3 abc"));
 }
