@@ -75,6 +75,8 @@ void MakeToolWindow(TfmDialog* d)
     // that holds the keyboard.
     d->setModal(false);
     d->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A tool window has a title and a close button, nothing to minimise or maximise.
+    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 QLabel* BoldLabel(const QString& text, QWidget* parent, int x, int y)
