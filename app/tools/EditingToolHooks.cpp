@@ -339,7 +339,7 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         const qsizetype at = utf8.size();
         utf8.resize(at + (b - a));
         styles.resize(at + (b - a));
-        for (long k = 0; k < b - a; ++k) {
+        for (qsizetype k = 0; k < qsizetype(b - a); ++k) {
             utf8[at + k] = styled[2 * k];
             styles[at + k] = lexer ? styled[2 * k + 1] : '\0';
         }
