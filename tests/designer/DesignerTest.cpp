@@ -386,8 +386,10 @@ TEST_F(DesignerTest, ColourMenusByMouseButton)
         panel->layout()->activate();
         const QList<QToolButton*> buttons = panel->findChildren<QToolButton*>();
         ASSERT_EQ(buttons.size(), count);
-        const int split = int(buttons.indexOf(*std::find_if(buttons.begin(), buttons.end(),
-                                                            [&](QToolButton* b) { return b->text() == second; })));
+        const QString firstOfSecond = second; // clang 14 cannot capture a structured binding
+        const int split = int(buttons.indexOf(*std::find_if(buttons.begin(), buttons.end(), [&](QToolButton* b) {
+            return b->text() == firstOfSecond;
+        })));
         EXPECT_EQ(split, count == 16 ? 8 : 14);
         EXPECT_GT(buttons[split]->x(), buttons[split - 1]->x());
         EXPECT_EQ(buttons[split]->y(), buttons[0]->y());
