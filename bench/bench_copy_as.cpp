@@ -53,7 +53,7 @@ void BM_StylesByteByByte(benchmark::State& state)
     const long n = e->SendScintilla(B::SCI_GETLENGTH);
     for (auto _ : state) {
         QByteArray styles(n, '\0');
-        for (long i = 0; i < n; ++i)
+        for (qsizetype i = 0; i < n; ++i)
             styles[i] = char(e->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(i)));
         benchmark::DoNotOptimize(styles.data());
     }
@@ -81,7 +81,7 @@ void BM_ExportHtml(benchmark::State& state)
     QByteArray styled(2 * n + 2, '\0');
     e->SendScintilla(B::SCI_GETSTYLEDTEXT, 0L, n, styled.data());
     QByteArray utf8(n, '\0'), styles(n, '\0');
-    for (long i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         utf8[i] = styled[2 * i];
         styles[i] = styled[2 * i + 1];
     }
