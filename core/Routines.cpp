@@ -1,5 +1,6 @@
 #include "core/Routines.h"
 
+#include <QIcon>
 #include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QApplication>
@@ -782,6 +783,16 @@ void SetAllItemImages(QListWidget* box, int imageIndex)
         return;
     for (int i = 0; i < box->count(); ++i)
         box->item(i)->setData(ImageIndexRole, imageIndex);
+}
+
+void SetAllItemImages(QListWidget* box, int imageIndex, const QIcon& picture)
+{
+    if (!box)
+        return;
+    for (int i = 0; i < box->count(); ++i) {
+        box->item(i)->setData(ImageIndexRole, imageIndex);
+        box->item(i)->setIcon(picture);
+    }
 }
 
 int IndexOfItemBeforeTab(const QListWidget* box, const QString& word)

@@ -19,6 +19,7 @@
 // The template and user-buffer stores belong with these routines.
 #include "core/Stores.h"
 
+class QIcon;
 class QLabel;
 class QListWidget;
 class QsciScintilla;
@@ -149,6 +150,8 @@ QString FitPathToWidth(const QString& path, int width);
 // Image list boxes keep each item's image index under this role.
 inline constexpr int ImageIndexRole = Qt::UserRole + 77;
 void SetAllItemImages(QListWidget* box, int imageIndex);
+// The same with the picture the list shows for that image (a theme icon).
+void SetAllItemImages(QListWidget* box, int imageIndex, const QIcon& picture);
 int IndexOfItemBeforeTab(const QListWidget* box, const QString& word);
 void SetLabelNow(QLabel* label, const QString& text);
 

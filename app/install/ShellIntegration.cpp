@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
+#include <QIcon>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -325,6 +326,8 @@ void AddItem(QListWidget* box, const QString& text, int image)
 {
     auto* item = new QListWidgetItem(text, box);
     item->setData(ImageIndexRole, image);
+    // Image 0 a type the program supports, image 1 one it is registered for.
+    item->setIcon(QIcon::fromTheme(image == 1 ? QStringLiteral("emblem-checked") : QStringLiteral("text-x-generic")));
 }
 
 QToolButton* Flat(const QString& text, const QString& hint, QWidget* parent)

@@ -9,6 +9,7 @@
 #include "core/Routines.h"
 #include "platform/MessageBox.h"
 
+#include <QIcon>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -787,7 +788,7 @@ void TfmParams::ShowWords(int selected)
         auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_DirLinkIcon), w.LocalPrefix, lbWords);
         item->setData(Qt::UserRole, w.Url);
     }
-    SetAllItemImages(lbWords, 0);
+    SetAllItemImages(lbWords, 0, QIcon::fromTheme(QStringLiteral("network-server")));
     if (selected >= 0 && selected < lbWords->count())
         lbWords->setCurrentRow(selected);
 }

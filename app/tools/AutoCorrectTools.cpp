@@ -1,5 +1,6 @@
 #include "app/tools/AutoCorrectTools.h"
 
+#include <QIcon>
 #include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
@@ -61,7 +62,9 @@ public:
         p->save();
         p->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(0x40, 0x40, 0x40));
         // Clipped short of the replacement: wide fonts must not overlap it.
-        p->drawText(QRect(r.left() + 2, r.top(), kReplacementX - 6, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        // The wrong word after the item's picture, when it has one.
+        const int left = o.icon.isNull() ? r.left() + 2 : r.left() + o.decorationSize.width() + 6;
+        p->drawText(QRect(left, r.top(), qMax(0, kReplacementX - 6 - (left - r.left())), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     AutoCorrectWrong(text));
         QFont bold = option.font;
         bold.setBold(true);
@@ -219,7 +222,7 @@ void TfmAutoCorrect::FillList(const QStringList& items, int selected)
 {
     lbWords->clear();
     lbWords->addItems(items);
-    SetAllItemImages(lbWords, 0);
+    SetAllItemImages(lbWords, 0, QIcon::fromTheme(QStringLiteral("tools-wizard")));
     if (selected >= 0 && selected < lbWords->count())
         lbWords->setCurrentRow(selected);
 }

@@ -1,5 +1,6 @@
 #include "app/tools/SnippetEditorDialog.h"
 
+#include <QIcon>
 #include <QBoxLayout>
 #include <QDir>
 #include <QFile>
@@ -163,7 +164,7 @@ void TfmAutoComplete::LoadSnippetList(bool reload)
     if (file_->Lines.join(QString()).isEmpty())
         return;
     lbAutoComplete->addItems(ListSnippetShortcuts(file_->Lines));
-    SetAllItemImages(lbAutoComplete, 41);
+    SetAllItemImages(lbAutoComplete, 41, QIcon::fromTheme(QStringLiteral("code-context")));
 }
 
 void TfmAutoComplete::Changed()

@@ -1,5 +1,6 @@
 #include "app/tools/UserTextDialogs.h"
 
+#include <QIcon>
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -150,7 +151,7 @@ void TfmTemplates::RefreshTemplateList()
     ListTemplateNames(&titles);
     lbTemplates->clear();
     lbTemplates->addItems(SortedTemplateTitles(titles));
-    SetAllItemImages(lbTemplates, 0);
+    SetAllItemImages(lbTemplates, 0, QIcon::fromTheme(QStringLiteral("document-new")));
 }
 
 bool TfmTemplates::ValidateTemplate()

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QIcon>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +152,20 @@ TEST_F(ShellEntries, DialogListsMovesAndAddsAsTheUserDoes)
         ASSERT_EQ(d.lbRegistered->count(), 1);
         EXPECT_EQ(d.lbRegistered->item(0)->text(), S("abc"));
         EXPECT_EQ(d.lbAvailable->count(), 35);
+        // Each entry shows its picture: a supported type, a registered one.
+        const QString theme = QIcon::themeName();
+        const QStringList paths = QIcon::themeSearchPaths();
+        QIcon::setThemeSearchPaths(paths + QStringList{S("/usr/share/icons")});
+        QIcon::setThemeName(S("breeze"));
+        {
+            TfmFilesAssociate pictured;
+            const qint64 available = pictured.lbAvailable->item(0)->icon().cacheKey();
+            EXPECT_FALSE(pictured.lbAvailable->item(0)->icon().isNull());
+            EXPECT_FALSE(pictured.lbRegistered->item(0)->icon().isNull());
+            EXPECT_NE(pictured.lbRegistered->item(0)->icon().cacheKey(), available);
+        }
+        QIcon::setThemeName(theme);
+        QIcon::setThemeSearchPaths(paths);
 
         d.show();
         d.lbAvailable->findItems(S("php"), Qt::MatchExactly).first()->setSelected(true);
