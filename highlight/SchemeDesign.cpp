@@ -846,7 +846,10 @@ void TSchemeDesign::LoadChosenScheme(const QString& path)
     }
     FillTree();
     TotalUpdate();
-    SetModified(true);
+    // Loaded is not changed: Apply waits for an edit, and closing an
+    // untouched scheme neither asks nor writes.
+    modified_ = false;
+    writable_ = true;
 }
 
 void TSchemeDesign::SaveToFile(const QString& path, const TSynRule* rule) const

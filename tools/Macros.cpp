@@ -203,7 +203,11 @@ constexpr TCommandInfo kMacroCommands[] = {
     {"EditorCommand", 1},      // the editor command's number
     {"DocumentKey", 3},        // a key of the document window: key, modifiers, character
     {"Caret", 2},              // the program moved the caret: line and column (characters)
+    {"dxNewWithTemplate", kMacroTitleArgs}, // the template's title, one code unit an argument
 };
+
+// A title as arguments: 1 to 260 UTF-16 code units, none of them NUL.
+constexpr qsizetype kMaxTitleArgs = 260;
 
 int HexDigit(char c)
 {
@@ -245,8 +249,7 @@ bool ParseCommandText(const QByteArray& text, QString* name, QList<long long>* a
 {
     const QList<QByteArray> parts = text.split('\t');
     const QString n = QString::fromLatin1(parts.first());
-    const int count = MacroCommandArgCount(n);
-    if (count < 0 || parts.size() != count + 1)
+    if (!MacroCommandArgsFit(n, parts.size() - 1))
         return false;
     QList<long long> values;
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -256,6 +259,8 @@ bool ParseCommandText(const QByteArray& text, QString* name, QList<long long>* a
             return false;
         values << v;
     }
+    if (MacroCommandArgCount(n) == kMacroTitleArgs && !MacroTitleOf(values, nullptr))
+        return false;
     if (name)
         *name = n;
     if (args)
@@ -285,6 +290,37 @@ int MacroCommandArgCount(const QString& name)
         if (name == QLatin1String(c.Name))
             return c.Args;
     return -1;
+}
+
+bool MacroCommandArgsFit(const QString& name, qsizetype count)
+{
+    const int wanted = MacroCommandArgCount(name);
+    if (wanted == kMacroTitleArgs)
+        return count >= 1 && count <= kMaxTitleArgs;
+    return wanted >= 0 && count == wanted;
+}
+
+QList<long long> MacroTitleArgs(const QString& title)
+{
+    QList<long long> args;
+    for (const QChar c : title)
+        args << c.unicode();
+    return args;
+}
+
+bool MacroTitleOf(const QList<long long>& args, QString* title)
+{
+    if (args.isEmpty() || args.size() > kMaxTitleArgs)
+        return false;
+    QString t;
+    for (long long a : args) {
+        if (a < 1 || a > 0xFFFF)
+            return false;
+        t += QChar(char16_t(a));
+    }
+    if (title)
+        *title = t;
+    return true;
 }
 
 bool ParseMacro(const QString& text, TMacro* macro)

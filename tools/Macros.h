@@ -69,8 +69,15 @@ bool IsMacroTextMessage(unsigned msg);
 bool IsMacroEditMessage(unsigned msg);
 
 // The names of the program commands a macro may hold, with the number of
-// their arguments (-1 for none known).
+// their arguments (-1 for none known, kMacroTitleArgs for a title).
+constexpr int kMacroTitleArgs = -2;
 int MacroCommandArgCount(const QString& name);
+// Whether a command of that name takes that many arguments.
+bool MacroCommandArgsFit(const QString& name, qsizetype count);
+// A title (a template's) as a command's arguments, its UTF-16 code units,
+// and back; false for arguments that are no title.
+QList<long long> MacroTitleArgs(const QString& title);
+bool MacroTitleOf(const QList<long long>& args, QString* title);
 
 // The entries of a macro text; false (and no entries) for a text that is
 // not a macro: a malformed entry, a message the recorder does not record,

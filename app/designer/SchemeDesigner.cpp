@@ -1,4 +1,5 @@
 #include "app/designer/SchemeDesigner.h"
+#include "app/designer/SampleEditor.h"
 #include "core/WaitCursor.h"
 
 #include <QAction>
@@ -330,35 +331,7 @@ void TfmDesigner::BuildWindow()
     botLay->addWidget(sampCapt);
     SampleMemo = new TSynEdit;
     SampleMemo->setObjectName(QStringLiteral("SampleMemo"));
-    // 13 pixels high; the editor takes sizes in points only (a pixel-sized
-    // font reaches it as size -1), so the points are worked out here.
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setPointSizeF(13.0 * 72.0 / std::max(1, logicalDpiY()));
-    SampleMemo->setFont(mono);
-    SampleMemo->setMarginType(0, QsciScintilla::NumberMargin);
-    // The gutter: three digits in "Terminal" (a fixed font where it is
-    // missing) in the workspace colour, on the 3-D light colour (the editor
-    // draws no gradient).
-    QFont gutter(QStringLiteral("Terminal"));
-    gutter.setStyleHint(QFont::TypeWriter);
-    gutter.setPointSizeF(mono.pointSizeF());
-    SampleMemo->setMarginsFont(gutter);
-    SampleMemo->setMarginsForegroundColor(ColorToQColor(StringToColor(QStringLiteral("clAppWorkSpace")).value_or(TColor(clSystemColor | 12))));
-    SampleMemo->setMarginsBackgroundColor(ColorToQColor(StringToColor(QStringLiteral("cl3DLight")).value_or(TColor(clSystemColor | 22))));
-    SampleMemo->setMarginWidth(0, QStringLiteral("0000"));
-    SampleMemo->setTabWidth(2);
-    SampleMemo->setIndentationsUseTabs(true);
-    SampleMemo->setAutoIndent(true);
-    // Smart tab delete, tab indent, scrolling past the end of a line.
-    SampleMemo->setBackspaceUnindents(true);
-    SampleMemo->setTabIndents(true);
-    SampleMemo->SetCaretPastEol(true);
-    // Ctrl+J completes from the sample's own words.
-    auto* complete = new QAction(SampleMemo);
-    complete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
-    complete->setShortcutContext(Qt::WidgetShortcut);
-    connect(complete, &QAction::triggered, SampleMemo, [this] { SampleMemo->autoCompleteFromDocument(); });
-    SampleMemo->addAction(complete);
+    SetUpSampleEditor(SampleMemo, logicalDpiY(), [this] { Guard([this] { rootInfoClick(); }); });
     SampleMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SampleMemo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupSampleMenu(SampleMemo->mapToGlobal(p)); });

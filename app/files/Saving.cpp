@@ -7,6 +7,7 @@
 #include "app/files/PositionHistory.h"
 #include "app/files/RecentFiles.h"
 #include "app/files/Worksets.h"
+#include "app/tools/MacroCommands.h"
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "core/Routines.h"
@@ -653,11 +654,7 @@ void dxNewWithTemplatePopup(TfmZKLMain* main)
     for (const QString& t : titles) {
         auto* a = new QAction(t, menu);
         a->setProperty("zklTemplate", true);
-        QObject::connect(a, &QAction::triggered, main, [main, t] {
-            const QString file = TemplateFileByName(t);
-            if (!file.isEmpty())
-                main->CreateDocWindow(false, QString(), 0, false, file);
-        });
+        QObject::connect(a, &QAction::triggered, main, [main, t] { RunNewWithTemplate(main, t); });
         menu->insertAction(none, a);
     }
     none->setVisible(titles.isEmpty());

@@ -15,6 +15,7 @@
 #include "app/tools/MacroDialogs.h"
 #include "app/tools/MacroRecorder.h"
 #include "core/Routines.h"
+#include "core/Stores.h"
 #include "core/editor/KeyMap.h"
 #include "core/editor/SynEdit.h"
 #include "platform/MessageBox.h"
@@ -130,7 +131,65 @@ void AddEditorMacroCommands()
     });
 }
 
+// A played macro opens no more new documents than this: a hand-written
+// one could ask for thousands.
+constexpr int kMaxPlayedDocuments = 50;
+
+// A new document from the template of that title; its editor, or none when
+// there is no such template or the file could not be read (told).
+TSynEdit* NewDocumentFromTemplate(TfmZKLMain* main, const QString& title)
+{
+    const QString file = TemplateFileByName(title);
+    if (!main || file.isEmpty())
+        return nullptr;
+    const QList<TfmEditor*> before = main->DocWindows();
+    main->CreateDocWindow(false, QString(), 0, false, file);
+    TfmEditor* w = main->ActiveDocWindow();
+    return w && !before.contains(w) ? w->seEditor : nullptr;
+}
+
+// "Новый по шаблону" replays as a new document from the same template, and
+// the rest of the macro plays there, as it was recorded there.
+void AddWindowMacroCommands(TfmZKLMain* main)
+{
+    TMacroRecorder::SetCommand(QStringLiteral("dxNewWithTemplate"), [main](TSynEdit*, const QList<long long>& a) {
+        TMacroRecorder* rec = MacroRecorderOf(main);
+        QString title;
+        if (!rec)
+            return false;
+        if (!MacroTitleOf(a, &title)) {
+            rec->PlayOn(nullptr);
+            return false;
+        }
+        QString why;
+        TSynEdit* made = nullptr;
+        if (rec->PlayedDocuments() >= kMaxPlayedDocuments)
+            why = QStringLiteral("Макрос открывает более %1 новых документов.").arg(kMaxPlayedDocuments);
+        else if (TemplateFileByName(title).isEmpty())
+            why = QStringLiteral("Шаблон \"%1\" не найден.").arg(title);
+        else
+            made = NewDocumentFromTemplate(main, title); // an unreadable file is told by the window
+        if (!why.isEmpty())
+            ShowMessage(MsgKind::Warning, why + QStringLiteral(" Воспроизведение макроса остановлено."),
+                        MsgButtons::Ok, main);
+        // Without the document the rest would land in the wrong one.
+        rec->PlayOn(made);
+        return made != nullptr;
+    });
+}
+
 } // namespace
+
+void RunNewWithTemplate(TfmZKLMain* main, const QString& title)
+{
+    TMacroRecorder* rec = MacroRecorderOf(main);
+    if (!rec) {
+        NewDocumentFromTemplate(main, title);
+        return;
+    }
+    rec->RunWindowCommand(QStringLiteral("dxNewWithTemplate"), MacroTitleArgs(title),
+                          [main, title] { return NewDocumentFromTemplate(main, title) != nullptr; });
+}
 
 bool RunMacroCommand(TSynEdit* editor, const QString& name, const QList<long long>& args, bool afterTypedChar)
 {
@@ -192,6 +251,7 @@ void InstallMacroTools(TfmZKLMain* main)
                     MsgButtons::Ok, main);
     });
     AddEditorMacroCommands();
+    AddWindowMacroCommands(main);
     AddEditorHelper(rec, [rec](TSynEdit* e) { rec->FollowEditor(e); });
     main->SetCommand(QStringLiteral("dxRecord"), [main, rec] { dxRecordClick(main, rec); });
     main->SetCommand(QStringLiteral("dxStopRecord"), [main, rec] { dxStopRecordClick(main, rec); });

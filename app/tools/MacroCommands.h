@@ -20,6 +20,9 @@ TMacroRecorder* MacroRecorderOf(const TfmZKLMain* main);
 // recording macro keeps it (see TMacroRecorder::RunCommand).
 bool RunMacroCommand(TSynEdit* editor, const QString& name, const QList<long long>& args,
                      bool afterTypedChar = false);
+// "Новый по шаблону": a new document from the template of that title, kept
+// by a recording macro as a command that opens it again when played.
+void RunNewWithTemplate(TfmZKLMain* main, const QString& title);
 // A key that the document window handles itself (tag brackets, the user
 // buffer, a closed block, a paired quote), run as such a command; false
 // when the window leaves the key to the editor.

@@ -158,14 +158,14 @@ QHash<QString, TMacroRecorder::TCommandRun>& Commands()
 
 void TMacroRecorder::SetCommand(const QString& name, TCommandRun run)
 {
-    if (MacroCommandArgCount(name) >= 0)
+    if (MacroCommandArgCount(name) != -1)
         Commands().insert(name, std::move(run));
 }
 
 bool TMacroRecorder::RunUnrecorded(TSynEdit* editor, const QString& name, const QList<long long>& args)
 {
     const auto it = Commands().constFind(name);
-    return editor && it != Commands().constEnd() && args.size() == MacroCommandArgCount(name) && (*it)(editor, args);
+    return editor && it != Commands().constEnd() && MacroCommandArgsFit(name, args.size()) && (*it)(editor, args);
 }
 
 void TMacroRecorder::Append(const TMacroEntry& entry)
@@ -397,7 +397,7 @@ bool TMacroRecorder::RunCommand(TSynEdit* editor, const QString& name, const QLi
                                 bool afterTypedChar, const std::function<bool()>& live)
 {
     const auto it = Commands().constFind(name);
-    if (!editor || it == Commands().constEnd() || args.size() != MacroCommandArgCount(name))
+    if (!editor || it == Commands().constEnd() || !MacroCommandArgsFit(name, args.size()))
         return false;
     const bool record = state_ == TState::Recording && editor == editor_ && paused_ == 0 && editorCommand_ < 0;
     QPointer<TSynEdit> guard(editor);
@@ -415,6 +415,39 @@ bool TMacroRecorder::RunCommand(TSynEdit* editor, const QString& name, const QLi
         NoteTurn();
     }
     return done;
+}
+
+bool TMacroRecorder::RunWindowCommand(const QString& name, const QList<long long>& args,
+                                      const std::function<bool()>& live)
+{
+    if (!Commands().contains(name) || !MacroCommandArgsFit(name, args.size()))
+        return false;
+    const bool record = state_ == TState::Recording && paused_ == 0 && editorCommand_ < 0;
+    Pause();
+    const bool done = live();
+    Resume();
+    if (record && done && state_ == TState::Recording) {
+        FlushHeld();
+        macro_ << MacroCommandEntry(name, args);
+        turnRecorded_ = true;
+        NoteTurn();
+    }
+    return done;
+}
+
+void TMacroRecorder::PlayOn(TSynEdit* editor)
+{
+    if (state_ != TState::Playing)
+        return;
+    if (target_ && target_ != editor)
+        target_->HoldRefusals(false);
+    target_ = editor;
+    if (editor) {
+        ++playedDocuments_;
+        editor->HoldRefusals(true);
+    }
+    else
+        playStopped_ = true;
 }
 
 bool TMacroRecorder::SetText(const QString& text)
@@ -489,20 +522,25 @@ void TMacroRecorder::Play(TSynEdit* editor)
 {
     if (!editor || state_ != TState::Stopped || macro_.isEmpty())
         return;
-    QPointer<TSynEdit> e(editor);
     const TMacro macro = macro_;
+    target_ = editor;
+    playStopped_ = false;
+    playedDocuments_ = 0;
     SetState(TState::Playing);
-    BreakUndoMerge(e);
-    e->HoldRefusals(true);
+    BreakUndoMerge(editor);
+    editor->HoldRefusals(true);
+    // A command may move the rest of the macro to a new document (PlayOn).
     for (const TMacroEntry& entry : macro) {
-        if (!e)
+        TSynEdit* e = target_;
+        if (!e || playStopped_)
             break;
         PlayEntry(e, entry);
-        if (e)
-            SnapSelection(e);
+        if (target_)
+            SnapSelection(target_);
     }
-    if (e)
-        e->HoldRefusals(false);
+    if (target_)
+        target_->HoldRefusals(false);
+    target_.clear();
     SetState(TState::Stopped);
 }
 

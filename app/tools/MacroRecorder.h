@@ -73,6 +73,16 @@ public:
     bool RunCommand(TSynEdit* editor, const QString& name, const QList<long long>& args,
                     bool afterTypedChar = false, const std::function<bool()>& live = {});
 
+    // Runs a command of the main window that needs no editor (a new
+    // document from a template); while recording, a command that did
+    // something becomes an entry whatever editor records.
+    bool RunWindowCommand(const QString& name, const QList<long long>& args, const std::function<bool()>& live);
+    // While playing: the rest of the macro plays on this editor (a document
+    // the macro opened); none stops the playing there.
+    void PlayOn(TSynEdit* editor);
+    // The documents the macro playing now has moved to.
+    int PlayedDocuments() const { return playedDocuments_; }
+
     // Whether the text is a macro.
     static bool IsMacroText(const QString& text);
 
@@ -102,6 +112,9 @@ private:
     TMacro macro_;
     std::optional<TMacroEntry> held_;
     QPointer<TSynEdit> editor_;
+    QPointer<TSynEdit> target_; // the editor a macro plays on
+    bool playStopped_ = false;
+    int playedDocuments_ = 0;
     int paused_ = 0;
     int savedEventMask_ = 0;
     int editorCommand_ = -1; // the editor command running, its changes not typing

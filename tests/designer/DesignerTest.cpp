@@ -32,6 +32,8 @@
 #include "core/editor/SynEdit.h"
 #include "highlight/HighlightScheme.h"
 #include "platform/CodePage.h"
+#include "platform/Colors.h"
+#include <Qsci/qscilexer.h>
 #include "tests/support/TestEnv.h"
 
 using namespace zkl;
@@ -135,7 +137,7 @@ TEST_F(DesignerTest, OpensTheActiveLanguagesSchemeAndTheSampleFollowsAnEdit)
     MessageRecorder boxes;
     TfmDesigner* d = Open(6);
     EXPECT_EQ(d->icbFiles->currentText(), QStringLiteral("JS"));
-    EXPECT_TRUE(d->btApply->isEnabled()); // a loaded scheme counts as changed
+    EXPECT_FALSE(d->btApply->isEnabled()); // loaded is not changed
     EXPECT_EQ(d->Design().SchemeFile, SchemesDir() + QStringLiteral("/JS.hlr"));
     EXPECT_TRUE(boxes.shown().empty());
 
@@ -193,32 +195,74 @@ TEST_F(DesignerTest, ApplyReloadsEveryOpenDocumentOfTheLanguage)
     EXPECT_EQ(ReadFile(SchemesDir() + QStringLiteral("/JS.hlr")), applied);
 }
 
-TEST_F(DesignerTest, ClosingAsksAndOkWritesTheScheme)
+TEST_F(DesignerTest, ClosingAsksOnlyAfterAChangeAndOkWritesTheScheme)
 {
     const QString file = SchemesDir() + QStringLiteral("/CSS.hlr");
+    const QByteArray before = ReadFile(file);
+    ASSERT_FALSE(before.isEmpty());
+    auto escape = [](TfmDesigner* d) {
+        QWidget* f = d->focusWidget();
+        QTest::keyClick(f ? f : d, Qt::Key_Escape);
+    };
     {
-        // Escape asks; Cancel keeps the window, No closes without a write.
-        MessageRecorder boxes(MsgAnswer::Cancel);
+        // Opened and left untouched: Apply stays disabled, Escape closes at
+        // once without a question, and the file keeps its bytes.
+        MessageRecorder boxes(MsgAnswer::Yes);
         TfmDesigner* d = Open(8);
-        const QByteArray before = ReadFile(file);
-        QTest::keyClick(d, Qt::Key_Escape);
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Сохранить изменения в подсветке синтаксиса?"));
-        EXPECT_TRUE(d->isVisible());
-        boxes.QueueAnswers({MsgAnswer::No});
-        d->close(); // the close box
+        EXPECT_FALSE(d->btApply->isEnabled());
+        d->Tree->setFocus();
+        QTest::keyClick(d->Tree, Qt::Key_Down);
+        QTest::keyClick(d->Tree, Qt::Key_Up); // looking around changes nothing
+        EXPECT_FALSE(d->btApply->isEnabled());
+        escape(d);
+        EXPECT_TRUE(boxes.shown().empty());
         EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(d->result(), QDialog::Rejected);
         EXPECT_EQ(ReadFile(file), before);
     }
     {
-        // OK right after opening writes the scheme and gives OK.
+        // A change typed into the root's delimiters enables Apply; Escape
+        // then asks: Cancel keeps the window, No closes without a write.
+        MessageRecorder boxes(MsgAnswer::Cancel);
+        TfmDesigner* d = Open(8);
+        d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+        ASSERT_EQ(d->PageControl->currentWidget(), d->tabRoot);
+        d->edDelimitersRoot->setFocus();
+        QTest::keyClick(d->edDelimitersRoot, Qt::Key_End);
+        QTest::keyClicks(d->edDelimitersRoot, QStringLiteral("q"));
+        EXPECT_TRUE(d->btApply->isEnabled());
+        escape(d);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Сохранить изменения в подсветке синтаксиса?"));
+        EXPECT_TRUE(d->isVisible());
+        boxes.QueueAnswers({MsgAnswer::No});
+        d->close(); // the close box
+        EXPECT_EQ(boxes.shown().size(), 2u);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_EQ(ReadFile(file), before);
+    }
+    {
+        // Yes to the question writes what was changed.
+        MessageRecorder boxes(MsgAnswer::Yes);
+        TfmDesigner* d = Open(8);
+        d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+        d->edDelimitersRoot->setFocus();
+        QTest::keyClick(d->edDelimitersRoot, Qt::Key_End);
+        QTest::keyClicks(d->edDelimitersRoot, QStringLiteral("q"));
+        escape(d);
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_NE(ReadFile(file), before);
+    }
+    {
+        // OK right after opening still writes the scheme.
         MessageRecorder boxes;
         TfmDesigner* d = Open(8);
         QFile::remove(file);
         d->btOk->click();
         EXPECT_FALSE(d->isVisible());
-        EXPECT_EQ(d->result(), QDialog::Accepted);
         EXPECT_TRUE(ReadFile(file).startsWith("<UniHighlighter"));
         EXPECT_TRUE(boxes.shown().empty());
     }
@@ -844,3 +888,59 @@ TEST_F(DesignerTest, AHugeLinePastedIntoTheKeywordMemoIsRefusedOnce)
 }
 
 } // namespace
+
+// The sample editor as the design sets it: keys typed into it, what it then
+// holds, and the boxes its help keys open.
+TEST_F(DesignerTest, SampleEditorKeysAndOptions)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    TSynEdit* s = d->SampleMemo;
+    using B = QsciScintillaBase;
+    // Gutter: "Terminal" in the workspace colour on the 3-D light colour,
+    // with the hand cursor.
+    char font[64] = {};
+    s->SendScintilla(B::SCI_STYLEGETFONT, (unsigned long)B::STYLE_LINENUMBER, font);
+    EXPECT_STREQ(font, "Terminal");
+    auto bgr = [](const char* name) {
+        return long(QColorToColor(ColorToQColor(*StringToColor(QString::fromLatin1(name)))));
+    };
+    EXPECT_EQ(s->SendScintilla(B::SCI_STYLEGETFORE, (unsigned long)B::STYLE_LINENUMBER), bgr("clAppWorkSpace"));
+    EXPECT_EQ(s->SendScintilla(B::SCI_STYLEGETBACK, (unsigned long)B::STYLE_LINENUMBER), bgr("cl3DLight"));
+    EXPECT_EQ(s->SendScintilla(B::SCI_GETMARGINCURSORN, 0UL), 8L);
+
+    s->setText(QString());
+    s->setFocus();
+    // Tab inserts blanks (tab width 2); trailing blanks go once the caret
+    // leaves their line; auto indent keeps the indent.
+    QTest::keyClick(s, Qt::Key_Tab);
+    QTest::keyClicks(s, QStringLiteral("abc   "));
+    QTest::keyClick(s, Qt::Key_Return);
+    QTest::keyClicks(s, QStringLiteral("x"));
+    EXPECT_EQ(s->Text(), QStringLiteral("  abc\n  x"));
+    // Undo puts the blanks back and redo still works after it.
+    QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(s->Text().startsWith(QStringLiteral("  abc   "))) << s->Text().toStdString();
+    QTest::keyClick(s, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(s, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(s->Text(), QStringLiteral("  abc\n  x"));
+
+    // Ctrl+J completes from the sample's own words.
+    s->setText(QStringLiteral("samplewordone\nsam"));
+    s->SetCaretXY(4, 2);
+    int asked = 0;
+    QObject::connect(s, &TSynEdit::autoCompletionRequested, [&] { ++asked; });
+    QTest::keyClick(s, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(s->isListActive());
+    QTest::keyClick(s, Qt::Key_Return);
+    EXPECT_EQ(s->Text(), QStringLiteral("samplewordone\nsamplewordone"));
+
+    // Ctrl+F1 in the sample is the scheme's information box, F1 the about box.
+    QTest::keyClick(s, Qt::Key_F1, Qt::ControlModifier);
+    QTest::keyClick(s, Qt::Key_F1);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("О подсветке..."));
+    EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("About..."));
+}

@@ -377,7 +377,7 @@ TEST(SchemeDesign, AFailedLoadNeverWritesAnotherLanguagesRules)
 
     TSchemeDesign d(std::make_shared<TSynUniSyn>());
     d.LoadChosenScheme(css);
-    EXPECT_TRUE(d.Modified());
+    EXPECT_FALSE(d.Modified()); // loaded, not changed
     EXPECT_TRUE(d.Writable());
     EXPECT_THROW(d.LoadChosenScheme(js), ESynUniError);
     EXPECT_EQ(d.SchemeFile, js);

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -950,4 +952,87 @@ TEST_F(MacroPlaybackTest, ChoosingAnotherMacroWhileRecordingAsksAndKeepsTheRecor
     EXPECT_FALSE(rec->Recording());
     EXPECT_EQ(rec->MacroName, QStringLiteral("other"));
     EXPECT_EQ(Read(MacroFile(QStringLiteral("live"))), QByteArray("2170 0 3 abc"));
+}
+
+// "Новый по шаблону" while recording: played, the macro opens a new document
+// from the same template and goes on typing there, as it was recorded.
+TEST_F(MacroPlaybackTest, ANewDocumentFromATemplateIsOpenedAgainWhenPlayed)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    const QString file = QDir(DataDir()).filePath(QStringLiteral("page.html"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>[DATE]</p>\n");
+    }
+    SaveTemplate(U("Страница"), file);
+    const QString expectedDoc =
+        QStringLiteral("b<p>%1</p>\n").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    // Chosen from "Файл > Новый по шаблону" with the mouse, as a user does.
+    auto chooseTemplate = [&] {
+        QMenu* menu = main_->Menus.dxNewWithTemplate;
+        menu->popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == U("Страница"))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    };
+    TfmEditor* byHand = nullptr;
+    Record(w, QStringLiteral("tpl"), [&](TfmEditor* d) {
+        Type(d->seEditor, QStringLiteral("a"));
+        chooseTemplate();
+        byHand = main_->ActiveDocWindow();
+        ASSERT_NE(byHand, d);
+        Focus(byHand);
+        Type(byHand->seEditor, QStringLiteral("b"));
+    });
+    EXPECT_FALSE(rec->Recording());
+    EXPECT_TRUE(messages_.shown().empty());
+    ASSERT_NE(byHand, nullptr);
+    EXPECT_EQ(byHand->seEditor->Text(), expectedDoc);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("a"));
+    EXPECT_TRUE(Read(MacroFile(QStringLiteral("tpl"))).contains("dxNewWithTemplate"));
+
+    // Played in another document: "a" there, then a new document from the
+    // template with "b" typed into it.
+    TfmEditor* other = NewDoc();
+    const int docs = main_->DocWindows().size();
+    QTest::keyClick(other->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(main_->DocWindows().size(), docs + 1);
+    EXPECT_EQ(other->seEditor->Text(), QStringLiteral("a"));
+    TfmEditor* played = main_->ActiveDocWindow();
+    ASSERT_NE(played, other);
+    EXPECT_EQ(played->seEditor->Text(), expectedDoc);
+    EXPECT_TRUE(messages_.shown().empty());
+
+    // A template gone since: told, and the rest is not typed anywhere else.
+    ASSERT_TRUE(rec->SetText(FormatMacro({MacroCommandEntry(QStringLiteral("dxNewWithTemplate"), MacroTitleArgs(U("Нет такого"))),
+                                          {QsciScintillaBase::SCI_REPLACESEL, 0, "x"}})));
+    other->seEditor->SetText(QString());
+    const int before = main_->DocWindows().size();
+    rec->Play(other->seEditor);
+    EXPECT_EQ(main_->DocWindows().size(), before);
+    EXPECT_EQ(other->seEditor->Text(), QString());
+    ASSERT_EQ(messages_.shown().size(), 1u);
+    EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+
+    // A hand-written macro asking for endless documents opens a bounded
+    // number of them and says so once.
+    TMacro many;
+    for (int i = 0; i < 200; ++i)
+        many << MacroCommandEntry(QStringLiteral("dxNewWithTemplate"), MacroTitleArgs(U("Страница")));
+    ASSERT_TRUE(rec->SetText(FormatMacro(many)));
+    const int start = main_->DocWindows().size();
+    rec->Play(other->seEditor);
+    EXPECT_GT(main_->DocWindows().size(), start);
+    EXPECT_LE(main_->DocWindows().size(), start + 60);
+    EXPECT_EQ(messages_.shown().size(), 2u);
 }

@@ -135,10 +135,31 @@ TEST(MacroText, OnlyTheRecordersMessagesAndKnownCommandsAreMacros)
         {"9001 0 4 dxGo\\091\\09x\\093", false},
         {"9001 0 3 rm\\09-rf", false},       // no such command
         {"9001 0 0", false},
+        {"9001 0 17 dxNewWithTemplate", false},            // a title of nothing
+        {"9001 0 22 dxNewWithTemplate\\091080", true},     // "Ш"
+        {"9001 0 22 dxNewWithTemplate\\09-1080", false},   // no character
+        {"9001 0 22 dxNewWithTemplate\\09abc", false},
         {"", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseMacro(QString::fromLatin1(c.text), nullptr), c.macro) << c.text;
+    // A title goes through the text form and back; arguments that are no
+    // title (a NUL, beyond a code unit, too many) are refused.
+    const QString title = QString::fromUtf8("Структура HTML \t\"x\"");
+    TMacro parsed;
+    ASSERT_TRUE(ParseMacro(FormatMacro({MacroCommandEntry(QStringLiteral("dxNewWithTemplate"), MacroTitleArgs(title))}),
+                           &parsed));
+    QString name, back;
+    QList<long long> args;
+    ASSERT_TRUE(MacroCommandOf(parsed.at(0), &name, &args));
+    ASSERT_TRUE(MacroTitleOf(args, &back));
+    EXPECT_EQ(back, title);
+    for (const QList<long long>& bad : {QList<long long>{}, QList<long long>{0}, QList<long long>{0x10000},
+                                        QList<long long>(261, 'a')})
+        EXPECT_FALSE(MacroTitleOf(bad, nullptr));
+    EXPECT_FALSE(ParseMacro(FormatMacro({MacroCommandEntry(QStringLiteral("dxNewWithTemplate"),
+                                                           QList<long long>(261, 'a'))}),
+                            nullptr));
 }
 
 TEST(MacroText, WrittenAsTheEditorsOwnMacroFormat)
