@@ -50,6 +50,27 @@ TFoldScanner::TFoldScanner(const TFoldRegions& regions, const TSkipRegions& skip
         AddFirst(first_, s.Open, false);
 }
 
+const TFoldScope* TFoldScanner::ScopeOf(const TFoldRegionItem* r, const TFoldScope* below)
+{
+    auto has = [below](const TFoldRegionItem* x) { return std::find(below->begin(), below->end(), x) != below->end(); };
+    bool adds = false;
+    for (const auto& sub : r->SubFoldRegions)
+        adds = adds || !has(sub.get());
+    // A region that brings nothing new (most do, or nest in themselves)
+    // shares the scope below: scopes stay as few as the regions allow.
+    if (!adds)
+        return below;
+    auto& slot = scopes_[{below, r}];
+    if (!slot) {
+        slot = std::make_unique<TFoldScope>();
+        for (const auto& sub : r->SubFoldRegions)
+            if (!has(sub.get()) && std::find(slot->begin(), slot->end(), sub.get()) == slot->end())
+                slot->push_back(sub.get());
+        slot->insert(slot->end(), below->begin(), below->end());
+    }
+    return slot.get();
+}
+
 const TFoldNode* TFoldScanner::Push(const TFoldRegionItem* r, const TFoldNode* parent)
 {
     auto& slot = nodes_[{r, parent}];
@@ -58,6 +79,7 @@ const TFoldNode* TFoldScanner::Push(const TFoldRegionItem* r, const TFoldNode* p
         slot->Region = r;
         slot->Parent = parent;
         slot->Depth = parent ? parent->Depth + 1 : 1;
+        slot->Scope = ScopeOf(r, parent ? parent->Scope : &noScope_);
     }
     return slot.get();
 }
@@ -173,7 +195,8 @@ TFoldLine TFoldScanner::ScanLine(const unsigned char* d, int len, const TFoldSta
         // The nearest stacked region with the longest close here.
         const TFoldNode* closeNode = nullptr;
         size_t closeLen = 0;
-        for (const TFoldNode* n = stack; n; n = n->Parent) {
+        int reach = kFoldCloseReach;
+        for (const TFoldNode* n = stack; n && reach > 0; n = n->Parent, --reach) {
             const TFoldRegionItem* r = n->Region;
             if (r->Close.size() > closeLen && Matches(r->Close, r->Type != 0, r->WholeWords, d, len, i)) {
                 closeNode = n;
@@ -192,9 +215,9 @@ TFoldLine TFoldScanner::ScanLine(const unsigned char* d, int len, const TFoldSta
         if (!stack || !stack->Region->AllowNoSubFolds)
             for (const TFoldRegionItem* r : top_)
                 tryOpen(r);
-        for (const TFoldNode* n = stack; n; n = n->Parent)
-            for (const auto& sub : n->Region->SubFoldRegions)
-                tryOpen(sub.get());
+        if (stack)
+            for (const TFoldRegionItem* sub : *stack->Scope)
+                tryOpen(sub);
 
         if (closeNode && closeLen >= openLen) {
             if (!closeNode->Region->AddCloseKeyword)

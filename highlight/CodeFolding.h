@@ -15,8 +15,10 @@
 //   delimiter) needs a delimiter, blank or the line's edge beside it.
 // - In scope: the top-level regions, unless the innermost open region has
 //   AllowNoSubFolds; and the sub-regions of every region on the stack.
-// - A close pops to and including the nearest stacked region it closes;
-//   a close of nothing open is ignored.
+// - A close pops to and including the nearest stacked region it closes,
+//   looked for among the innermost kFoldCloseReach open regions (so that
+//   work per position never grows with the depth); a close of nothing open
+//   there is ignored.
 // - String skip regions end at their Close or at the line end, their Escape
 //   skipping the byte after it; a MultiLineComment spans lines; a
 //   SingleLineComment or an empty Close ends at the line end.
@@ -34,10 +36,18 @@
 
 namespace zkl {
 
+// How far below the innermost open region a close is looked for.
+constexpr int kFoldCloseReach = 1024;
+
+using TFoldScope = std::vector<const TFoldRegionItem*>;
+
 struct TFoldNode {
     const TFoldRegionItem* Region = nullptr;
     const TFoldNode* Parent = nullptr;
     int Depth = 0;
+    // The sub-regions of every region from here to the bottom, innermost
+    // first, each once (shared between nodes; never empty-null).
+    const TFoldScope* Scope = nullptr;
 };
 
 struct TFoldState {
@@ -77,6 +87,10 @@ private:
         }
     };
     std::unordered_map<std::pair<const void*, const void*>, std::unique_ptr<TFoldNode>, PairHash> nodes_;
+    // Scopes by (the scope below, the region that adds to it).
+    std::unordered_map<std::pair<const void*, const void*>, std::unique_ptr<TFoldScope>, PairHash> scopes_;
+    const TFoldScope* ScopeOf(const TFoldRegionItem* r, const TFoldScope* below);
+    TFoldScope noScope_;
 };
 
 } // namespace zkl

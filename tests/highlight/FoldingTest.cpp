@@ -1,6 +1,7 @@
 // Fold levels from the default fold blocks, line by line.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include "highlight/CodeFolding.h"
@@ -120,3 +121,35 @@ TEST(Folding, DeepNestingStaysCheapAndShared)
 }
 
 } // namespace
+
+// A hundred thousand regions open inside one another, on one line and one a
+// line, alternating kinds so that no run of one region is cheap: the scan
+// ends (the work per position does not grow with the depth), closes still
+// find their region near the top, and sub-regions of an outer region stay
+// in scope however deep. The bound is a hang guard only.
+TEST(Folding, HundredThousandNestedRegionsEndInBoundedWork)
+{
+    auto h = WithBlock("HTML");
+    TFoldScanner scan(h->FoldRegions, h->SkipRegions, h->RootRange->Delimiters);
+    constexpr int kDeep = 100000;
+    QElapsedTimer clock;
+    clock.start();
+    std::string line = "<script>";
+    for (int i = 0; i < kDeep; ++i)
+        line += i % 2 ? "{" : "<div>"; // "{" folds only inside the script
+    auto f = scan.ScanLine(reinterpret_cast<const unsigned char*>(line.data()), int(line.size()), {});
+    ASSERT_TRUE(f.End.Stack);
+    EXPECT_EQ(f.End.Stack->Depth, kDeep + 1);
+    TFoldState st = f.End;
+    auto scanLine = [&](const std::string& l) {
+        st = scan.ScanLine(reinterpret_cast<const unsigned char*>(l.data()), int(l.size()), st).End;
+        return st.Stack ? st.Stack->Depth : 0;
+    };
+    for (int i = 0; i < kDeep; ++i)
+        if (scanLine(i % 2 ? "} {" : "}<div>{</div> {") != kDeep + 1) {
+            ADD_FAILURE() << "line " << i;
+            break;
+        }
+    EXPECT_EQ(scanLine("}</div>"), kDeep - 1);
+    EXPECT_LT(clock.elapsed(), 60000);
+}
