@@ -926,6 +926,16 @@ TEST_F(DesignerTest, SampleEditorKeysAndOptions)
     QTest::keyClick(s, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(s->Text(), QStringLiteral("  abc\n  x"));
 
+    // Home goes to the first non-blank first; Alt+Shift with the arrows
+    // selects a column.
+    QTest::keyClick(s, Qt::Key_Home);
+    EXPECT_EQ(s->CaretX(), 3);
+    s->SetCaretXY(3, 1);
+    QTest::keyClick(s, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(s, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(s->ColumnSelection());
+    EXPECT_EQ(s->SelPieces(), QStringList({QStringLiteral("a"), QStringLiteral("x")}));
+
     // Ctrl+J completes from the sample's own words.
     s->setText(QStringLiteral("samplewordone\nsam"));
     s->SetCaretXY(4, 2);
