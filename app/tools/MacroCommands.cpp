@@ -37,6 +37,17 @@ void dxStopRecordClick(TfmZKLMain* main, TMacroRecorder* rec)
     rec->Stop();
     if (!main->ProgramFolderWritable)
         return;
+    // Keys that went elsewhere (the preview page, a dialog) are no part of
+    // the macro: an empty file would stand for a macro the user believes
+    // recorded, and replace the one of that name.
+    if (rec->Text().isEmpty()) {
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("В макрос \"%1\" ничего не записано: в редакторе документа не было ни нажатий "
+                                   "клавиш, ни команд. Файл макроса не сохранен.")
+                        .arg(rec->MacroName),
+                    MsgButtons::Ok, main);
+        return;
+    }
     const QString dir = MacrosDir();
     QDir().mkpath(dir);
     if (!QFileInfo(dir).isDir())

@@ -1036,3 +1036,30 @@ TEST_F(MacroPlaybackTest, ANewDocumentFromATemplateIsOpenedAgainWhenPlayed)
     EXPECT_LE(main_->DocWindows().size(), start + 60);
     EXPECT_EQ(messages_.shown().size(), 2u);
 }
+
+// A recording that caught nothing (the keys went to the preview page or a
+// dialog) is told at the stop and writes no empty file over the macro of
+// that name.
+TEST_F(EditingStoresTest, StoppingARecordingThatCaughtNothingSaysSoAndKeepsTheFile)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    QDir().mkpath(MacrosDir());
+    {
+        QFile f(MacroFile(QStringLiteral("old")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2170 0 1 o");
+    }
+    messages_.QueueAnswers({MsgAnswer::Ok}); // overwrite "old"
+    EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                           [&](TfmNewMacro* d) { NameMacro(d, QStringLiteral("old")); }));
+    ASSERT_TRUE(rec->Recording());
+    Focus(w);
+    QTest::keyClick(w->seEditor, Qt::Key_Escape);
+    EXPECT_FALSE(rec->Recording());
+    ASSERT_EQ(messages_.shown().size(), 2u);
+    EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+    EXPECT_TRUE(messages_.shown().back().text.contains(QStringLiteral("\"old\"")));
+    EXPECT_EQ(Read(MacroFile(QStringLiteral("old"))), QByteArray("2170 0 1 o"));
+}
