@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTemporaryDir>
@@ -946,6 +948,14 @@ TEST_F(DesignerTest, SampleEditorKeysAndOptions)
     EXPECT_TRUE(s->isListActive());
     QTest::keyClick(s, Qt::Key_Return);
     EXPECT_EQ(s->Text(), QStringLiteral("samplewordone\nsamplewordone"));
+
+    // Dragging the scroll box names the line that comes to the top.
+    s->setText(QStringLiteral("line\n").repeated(300));
+    QScrollBar* bar = s->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(40);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Строка: 41"));
+    bar->setSliderDown(false);
 
     // Ctrl+F1 in the sample is the scheme's information box, F1 the about box.
     QTest::keyClick(s, Qt::Key_F1, Qt::ControlModifier);
