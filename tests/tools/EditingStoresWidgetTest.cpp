@@ -105,6 +105,14 @@ protected:
         QTest::keyClick(d->peMacroName->lineEdit(), Qt::Key_Return);
     }
     QString MacroFile(const QString& name) const { return QDir(MacrosDir()).filePath(name + QStringLiteral(".mcr")); }
+    // A macro file of these bytes in the macros folder.
+    void PlantMacro(const QString& name, const QByteArray& bytes) const
+    {
+        QDir().mkpath(MacrosDir());
+        QFile f(MacroFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     static QByteArray Read(const QString& path)
     {
         QFile f(path);
@@ -921,12 +929,7 @@ TEST_F(MacroPlaybackTest, ChoosingAnotherMacroWhileRecordingAsksAndKeepsTheRecor
     TfmEditor* w = StartWithDoc();
     ASSERT_NE(w, nullptr);
     TMacroRecorder* rec = MacroRecorderOf(main_.get());
-    QDir().mkpath(MacrosDir());
-    {
-        QFile f(MacroFile(QStringLiteral("other")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("2170 0 1 o");
-    }
+    PlantMacro(QStringLiteral("other"), "2170 0 1 o");
     EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
                                            [&](TfmNewMacro* d) { NameMacro(d, QStringLiteral("live")); }));
     Focus(w);
@@ -1045,12 +1048,7 @@ TEST_F(EditingStoresTest, StoppingARecordingThatCaughtNothingSaysSoAndKeepsTheFi
     TfmEditor* w = StartWithDoc();
     ASSERT_NE(w, nullptr);
     TMacroRecorder* rec = MacroRecorderOf(main_.get());
-    QDir().mkpath(MacrosDir());
-    {
-        QFile f(MacroFile(QStringLiteral("old")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("2170 0 1 o");
-    }
+    PlantMacro(QStringLiteral("old"), "2170 0 1 o");
     messages_.QueueAnswers({MsgAnswer::Ok}); // overwrite "old"
     EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
                                            [&](TfmNewMacro* d) { NameMacro(d, QStringLiteral("old")); }));
