@@ -1,6 +1,5 @@
 #include "app/designer/SampleEditor.h"
 
-#include <QAbstractScrollArea>
 #include <QCursor>
 #include <QEvent>
 #include <QFont>

@@ -445,9 +445,9 @@ void TMacroRecorder::PlayOn(TSynEdit* editor)
     if (editor) {
         ++playedDocuments_;
         editor->HoldRefusals(true);
-    }
-    else
+    } else {
         playStopped_ = true;
+    }
 }
 
 bool TMacroRecorder::SetText(const QString& text)
