@@ -54,10 +54,12 @@ wait_for() {
     done
     return 1
 }
-windows() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
-title_is() { [ "$(xdotool getwindowname "$main" 2>/dev/null)" = "$1" ]; }
+# The windows the window manager lists under a title, by id.
+listed() { wmctrl -l | while read -r id desk host title; do [ "$title" = "$1" ] && echo "$id"; done; }
+has_window() { [ -n "$(listed "$1")" ]; }
 alive() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! alive; }
+asks() { wmctrl -l | grep -q 'Подтверждение'; }
 
 printf '<html><head><title>Check page</title></head><body><p>Text</p></body></html>\n' > "$work/page.html"
 mkdir -p "$work/program" "$work/config" "$work/runtime"
@@ -65,32 +67,31 @@ chmod 700 "$work/runtime"
 ZKL_REGISTRY=$work/registry.db ZKL_PROGRAM_DIR=$work/program XDG_CONFIG_HOME=$work/config \
     XDG_RUNTIME_DIR=$work/runtime "$program" "$work/page.html" > "$work/out.txt" 2>&1 &
 pid=$!
-wait_for 600 windows '^Zelkora - \[page.html\]$' || fail "the main window did not show"
-# The splash may carry the title for a moment: the window that stays is the main one.
-sleep 1
-main=$(windows '^Zelkora - \[page.html\]$' | head -1)
-# A first start may greet with a box; the document window takes the keys.
+wait_for 600 has_window 'Zelkora - [page.html]' || fail "the main window did not show"
+main=$(listed 'Zelkora - [page.html]')
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 
 # The first preview: the title names the page once it is shown.
 xdotool key F9
-wait_for 600 windows '^Zelkora - \[Check page\]$' || fail "the preview did not show"
-sleep 1
+wait_for 600 has_window 'Zelkora - [Check page]' || fail "the preview did not show: $(wmctrl -l)"
+# The engine draws the page a moment after the title changes: watch the
+# window for a while.
+for _ in $(seq 50); do
+    now=$(listed 'Zelkora - [Check page]')
+    [ "$now" = "$main" ] || fail "the main window changed from $main to ${now:-none} with the first preview"
+    sleep 0.1
+done
 xwininfo -id "$main" >/dev/null 2>&1 || fail "the main window $main is gone after the first preview"
-wmctrl -l | grep -qi "^$(printf '0x%08x' "$main") " ||
-    fail "the window manager lists another main window after the first preview: $(wmctrl -l)"
-title_is 'Zelkora - [Check page]' || fail "the main window $main no longer shows the program"
 
 # Back to the editor, one key typed: the document is unsaved.
 xdotool key F9
-wait_for 100 title_is 'Zelkora - [page.html]' || fail "F9 did not return to the editor"
+wait_for 100 has_window 'Zelkora - [page.html]' || fail "F9 did not return to the editor"
 xdotool type x
 sleep 0.5
 
 # The close button's request, to the window first shown: the question comes.
 wmctrl -i -c "$main"
-wait_for 100 sh -c "[ \$(xdotool search --onlyvisible --pid $pid --name . | wc -l) -gt 1 ]" ||
-    fail "a close request after the preview asked nothing about the unsaved document"
+wait_for 100 asks || fail "a close request after the preview asked nothing about the unsaved document"
 xdotool key Escape
 sleep 1
 alive || fail "Cancel did not keep the program open"
