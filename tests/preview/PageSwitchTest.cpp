@@ -136,6 +136,8 @@ TEST_F(PageSwitch, AfterALoadedPreviewTheMainWindowStillCloses)
 // The first preview puts the browser's page into the main window. The
 // window the window manager knows must stay the same one: a close request
 // sent to it still reaches the program and asks about the unsaved document.
+// (Offscreen the browser has no graphics to switch to; the same walk on a
+// real X display with a window manager is tests/preview_window_check.sh.)
 TEST_F(PageSwitch, TheFirstPreviewKeepsTheMainWindowsOwnWindow)
 {
     TfmEditor* w = OpenPage(false);
