@@ -28,9 +28,9 @@ int main(int argc, char** argv)
     // The browser's sandbox refuses to start as root (CI); never switch it off otherwise.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // No shared GL context here: the preview's browser module sets it up on
-    // the first preview; made now it would load the graphics stack into a
-    // program that may only edit.
+    // No graphics context and no composing through the graphics card: the
+    // main window keeps the one native window it is first shown with, and
+    // the preview's browser module draws its pages as pictures.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
     QIcon::setThemeName(QStringLiteral("breeze"));

@@ -14,9 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QWebEngineView>
+#include <QWindow>
 #include <unistd.h>
 
 using namespace zkl;
@@ -128,4 +131,52 @@ TEST_F(PageSwitch, AfterALoadedPreviewTheMainWindowStillCloses)
     EXPECT_TRUE(first.isAccepted());
     EXPECT_TRUE(m->close());
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The first preview puts the browser's page into the main window. The
+// window the window manager knows must stay the same one: a close request
+// sent to it still reaches the program and asks about the unsaved document.
+// (Offscreen the browser has no graphics to switch to; the same walk on a
+// real X display with a window manager is tests/preview_window_check.sh.)
+TEST_F(PageSwitch, TheFirstPreviewKeepsTheMainWindowsOwnWindow)
+{
+    TfmEditor* w = OpenPage(false);
+    ASSERT_NE(w, nullptr);
+    TfmZKLMain* m = main_.get();
+    const WId id = m->winId();
+    const QPointer<QWindow> handle = m->windowHandle();
+    ASSERT_FALSE(handle.isNull());
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->seEditor, QStringLiteral("<!-- y -->"));
+    ASSERT_TRUE(w->seEditor->Modified());
+
+    PressF9(w);
+    ASSERT_EQ(w->Page(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Preview->Loading() && w->Preview->LoadsFinished() > 0, 20000);
+    // The page is drawn by a widget that the view makes inside itself.
+    QTRY_VERIFY_WITH_TIMEOUT(w->Preview->WebBrowser && w->Preview->WebBrowser->focusProxy(), 20000);
+    QTest::qWait(200);
+    ASSERT_FALSE(handle.isNull()) << "the main window's native window was destroyed by the preview";
+    EXPECT_EQ(m->windowHandle(), handle.data());
+    EXPECT_EQ(m->winId(), id);
+    EXPECT_EQ(handle->winId(), id);
+
+    // The window manager's close request, to the window it was shown: Cancel
+    // keeps everything open, No closes.
+    {
+        zkl::test::MessageRecorder boxes(MsgAnswer::Cancel);
+        QCloseEvent request;
+        QApplication::sendEvent(handle.data(), &request);
+        EXPECT_FALSE(request.isAccepted());
+        ASSERT_EQ(boxes.shown().size(), 1U);
+        EXPECT_TRUE(boxes.shown().front().text.contains(QStringLiteral("Сохранить изменения?")));
+        EXPECT_TRUE(m->isVisible());
+    }
+    zkl::test::MessageRecorder boxes(MsgAnswer::No);
+    QCloseEvent request;
+    QApplication::sendEvent(handle.data(), &request);
+    EXPECT_TRUE(request.isAccepted());
+    EXPECT_EQ(boxes.shown().size(), 1U);
+    EXPECT_FALSE(m->isVisible());
 }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -24,10 +26,11 @@
 #include <QWebEngineView>
 #include <memory>
 
-// The engine's own start: the shared graphics context its pages draw
-// through. Normally run before the application object exists, when the
-// engine is linked into the program; it works as well on the engine's first
-// use, so the program pays for the graphics stack only once it previews.
+// The engine's own start: the shared graphics context it expects to find
+// (also when its pages are drawn without the graphics card). Normally run
+// before the application object exists, when the engine is linked into the
+// program; it works as well on the engine's first use, so the program pays
+// for the graphics stack only once it previews.
 namespace QtWebEngineCore {
 Q_DECL_IMPORT void initialize();
 }
@@ -451,6 +454,13 @@ extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* 
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --dns-prefetch-disable";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+        // The view draws its page as a picture, like every other widget. A
+        // view drawn through the graphics card would switch the main window
+        // to composing through it, and the toolkit does that by destroying
+        // the window and making a new one: the window manager would lose the
+        // window it knows (a close request to it lost, its place and
+        // stacking changed). Drawn so, the pages run without the card.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         QtWebEngineCore::initialize();
         return true;
     }();
