@@ -84,6 +84,32 @@ TEST(ExplorerWorker, ARequestDuringAPassDropsItsResult)
     EXPECT_EQ(copies, 2);
 }
 
+TEST(ExplorerWorker, TypingDropsAPassUnderWayAndCopiesAgainOnlyWhenAsked)
+{
+    TCodeExplorerThread t;
+    QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
+    int copies = 0;
+    t.SetSnapshotProvider([&] {
+        ++copies;
+        if (copies == 1) {
+            // A key while the first copy is being scanned.
+            QTimer::singleShot(0, &t, [&t] { t.MarkStale(); });
+            return TExplorerSnapshot{BigText(50000), S("first")};
+        }
+        return TExplorerSnapshot{S("$late = 1;"), S("second")};
+    });
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return t.PassesAbandoned() == 1; }));
+    // No copy a key: the worker waits for the request after the keys.
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(spy.count(), 0);
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return spy.count() == 1; }));
+    EXPECT_EQ(spy.at(0).at(1).toString(), S("second"));
+    EXPECT_EQ(copies, 2);
+}
+
 TEST(ExplorerWorker, ShutDownDuringAPassReturnsPromptly)
 {
     auto* t = new TCodeExplorerThread;
