@@ -45,6 +45,11 @@ void TCodeExplorerThread::RequestRefresh()
     wake_.wakeAll();
 }
 
+void TCodeExplorerThread::MarkStale()
+{
+    generation_.fetch_add(1);
+}
+
 void TCodeExplorerThread::StopThread()
 {
     terminate_ = true;
@@ -168,7 +173,12 @@ void TCodeExplorerThread::run()
                 return;
             if (!complete || stale()) {
                 ++abandoned_;
-                continue; // a fresh copy at once
+                // A fresh copy at once when a pass was asked for meanwhile;
+                // made stale by typing alone, the pass waits for its request.
+                QMutexLocker lock(&mutex_);
+                if (!signaled_)
+                    break;
+                continue;
             }
             Deliver(gen, std::move(records), snap.DocKey, std::move(view));
             break;

@@ -69,6 +69,10 @@ public:
 
     // Main thread: asks for a pass; returns at once and never blocks.
     void RequestRefresh();
+    // Main thread: the active text changed, and a pass will be asked for
+    // later (typing asks once the keys pause): a pass under way is
+    // abandoned, and no copy is taken until that request.
+    void MarkStale();
     // Main thread: tells the worker to end and wakes it; returns at once.
     // The caller then waits (wait()).
     void StopThread();

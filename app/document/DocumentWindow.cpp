@@ -924,8 +924,29 @@ void TfmEditor::seEditorKeyUp(QKeyEvent* e)
     // refreshing the explorer.
     if (main_->SkipExplorerRefresh)
         main_->SkipExplorerRefresh = false;
-    else if (main_->CodeExplorerThread)
-        main_->CodeExplorerThread->RequestRefresh();
+    else
+        RefreshExplorerAfterKeys();
+}
+
+void TfmEditor::RefreshExplorerAfterKeys()
+{
+    TCodeExplorerThread* thread = main_ ? main_->CodeExplorerThread : nullptr;
+    if (!thread)
+        return;
+    // A pass under way reads an old text: dropped at once. The new one
+    // waits for a pause in typing, longer for a bigger text (about 0.3 s,
+    // 1.1 s at 50 MB), so a run of keys costs one copy, not one a key.
+    thread->MarkStale();
+    if (!explorerDelay_) {
+        explorerDelay_ = new QTimer(this);
+        explorerDelay_->setSingleShot(true);
+        connect(explorerDelay_, &QTimer::timeout, this, [this] {
+            if (main_ && main_->CodeExplorerThread)
+                main_->CodeExplorerThread->RequestRefresh();
+        });
+    }
+    const long bytes = seEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    explorerDelay_->start(qBound(300, 300 + int(bytes >> 16), 2000));
 }
 
 void TfmEditor::seEditorGutterClick(int line, int margin)

@@ -13,6 +13,7 @@ class QFrame;
 class QStackedWidget;
 class QStatusBar;
 class QTabBar;
+class QTimer;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -141,7 +142,11 @@ protected:
 private:
     void ShowLinkPreview(const QPoint& viewportPoint, bool ctrl);
     void SearchWordAtCaret(bool forward);
+    // Asks the code explorer for a pass once the keys pause (each pass
+    // copies the whole text on this thread).
+    void RefreshExplorerAfterKeys();
     TfmZKLMain* main_;
+    QTimer* explorerDelay_ = nullptr;
 };
 
 // The window's highlighter object.

@@ -89,8 +89,12 @@ TSynEdit::TSynEdit(QWidget* parent)
             [this](int pos, int type, const char* text, int length, int, int, int, int, int token, int) {
                 EncodingUndone(type, token);
                 CheckInsertion(type, text, length);
-                if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+                if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
                     NoteChange();
+                    // A counted stretch stays true while the change lies after it.
+                    if (pos < unitsMemo_.pos)
+                        unitsMemo_ = {};
+                }
                 if ((type & SC_MOD_BEFOREDELETE) && length > 0
                     && SendScintilla(SCI_LINEFROMPOSITION, pos) != SendScintilla(SCI_LINEFROMPOSITION, pos + length))
                     ++linesJoined_;
@@ -266,9 +270,40 @@ void TSynEdit::EndLoad()
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     forcedModified_ = false;
-    SendScintilla(SCI_GOTOPOS, 0);
+    unitsMemo_ = {};
+    FitLayoutCache();
+    // To the start without showing the caret there: that would lay out the
+    // first line unstyled, seconds for a line of megabytes, only to lay it
+    // out again once it is styled.
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    SendScintilla(SCI_SETXOFFSET, 0UL);
     setReadOnly(loadReadOnly_);
     FlushChange();
+}
+
+void TSynEdit::FitLayoutCache()
+{
+    // The widget measures a line in pieces (a token, a run of one style) and
+    // keeps the short ones: a small cache for the screen's lines, room for
+    // every piece of a long line, so a key on it measures only what changed
+    // (a key on a 5 MB line of numbers measured a million pieces anew).
+    const long len = SendScintilla(SCI_GETLENGTH);
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    long longest = 0;
+    for (long at = 0; text && at < len;) {
+        const void* nl = memchr(text + at, '\n', size_t(len - at));
+        const long end = nl ? long(static_cast<const char*>(nl) - text) : len;
+        longest = std::max(longest, end - at);
+        at = end + 1;
+    }
+    constexpr long kSmall = 1024;             // the widget's own size
+    constexpr long kLarge = 1L << 21;         // 32 MB of entries at most
+    long entries = kSmall;
+    while (entries < kLarge && entries < longest / 2)
+        entries *= 2;
+    if (entries != long(SendScintilla(SCI_GETPOSITIONCACHE)))
+        SendScintilla(SCI_SETPOSITIONCACHE, static_cast<unsigned long>(entries));
 }
 
 void TSynEdit::SetText(const QString& text)
@@ -484,7 +519,26 @@ int TSynEdit::PosToCharIndex(int pos) const
     const int line = int(self->SendScintilla(SCI_LINEFROMPOSITION, pos));
     const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
     const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16));
-    return lineIndex + int(self->SendScintilla(SCI_COUNTCODEUNITS, lineStart, pos));
+    return lineIndex + CodeUnits(lineStart, pos);
+}
+
+int TSynEdit::CodeUnits(long lineStart, long pos) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    UnitsMemo& m = unitsMemo_;
+    if (m.lineStart == lineStart && m.pos >= lineStart) {
+        if (pos >= m.pos)
+            m.units += int(self->SendScintilla(SCI_COUNTCODEUNITS, m.pos, pos));
+        else if (m.pos - pos < pos - lineStart)
+            m.units -= int(self->SendScintilla(SCI_COUNTCODEUNITS, pos, m.pos));
+        else
+            m.units = int(self->SendScintilla(SCI_COUNTCODEUNITS, lineStart, pos));
+    } else {
+        m.units = int(self->SendScintilla(SCI_COUNTCODEUNITS, lineStart, pos));
+    }
+    m.lineStart = lineStart;
+    m.pos = pos;
+    return m.units;
 }
 
 int TSynEdit::LineOfIndex(int index) const
@@ -706,7 +760,7 @@ int TSynEdit::CaretX() const
     const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
     const int main = int(self->SendScintilla(SCI_GETMAINSELECTION));
     const int virt = int(self->SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, main));
-    return int(self->SendScintilla(SCI_COUNTCODEUNITS, lineStart, pos)) + virt + 1;
+    return CodeUnits(lineStart, pos) + virt + 1;
 }
 
 void TSynEdit::SetCaretXY(int column, int line)

@@ -250,6 +250,13 @@ private:
     void Refuse(const QString& ch);
     void NoteChange();
     void FlushChange();
+    // UTF-16 code units from `lineStart` to `pos` on one line. The last
+    // count is kept and carried on while nothing before its end changes, so
+    // the caret's column on a line of megabytes costs the distance moved.
+    int CodeUnits(long lineStart, long pos) const;
+    // Sizes the widget's cache of measured pieces of text after the longest
+    // line, which every key on it lays out whole.
+    void FitLayoutCache();
 
     Snapshot last_;
     TSelectionMode selMode_ = TSelectionMode::Normal;
@@ -265,6 +272,11 @@ private:
     bool changePending_ = false; // textChanged is owed (see NoteChange)
     int lastLineCount_ = 1;
     quint64 linesJoined_ = 0;
+    struct UnitsMemo {
+        long lineStart = -1, pos = -1;
+        int units = 0;
+    };
+    mutable UnitsMemo unitsMemo_;
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};
 };

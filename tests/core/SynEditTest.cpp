@@ -43,6 +43,57 @@ TEST(SynEdit, CharIndexAndPositionRoundTripOverCyrillic)
     EXPECT_EQ(e.CharIndexToPos(text.size() + 10), text.toUtf8().size());
 }
 
+TEST(SynEdit, CaretColumnStaysTrueThroughKeysAndEditsOnOneLongLine)
+{
+    // The column is counted on from the last one while the text before it
+    // stays; every step is checked against the line's own characters.
+    TSynEdit e;
+    e.resize(400, 200);
+    QString line;
+    for (int i = 0; i < 2000; ++i)
+        line += (i % 7 == 0) ? QString::fromUtf8("ж") : QString::number(i % 10);
+    e.LoadUtf8((line + QStringLiteral("\n") + line).toUtf8(), TTextFormat{TTextEncoding::Utf8, false, "\n"});
+    auto expectColumn = [&](const char* step) {
+        const int y = e.CaretY();
+        const int index = e.CaretIndex() - e.IndexOfLineStart(y);
+        EXPECT_EQ(e.CaretX(), index + 1) << step;
+        EXPECT_EQ(e.SelStart(), e.CaretIndex()) << step;
+        EXPECT_EQ(e.LineText(y).left(index).size(), index) << step;
+    };
+    auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, m, text);
+        QCoreApplication::sendEvent(&e, &press);
+    };
+    e.SetCaretXY(1, 1);
+    expectColumn("start");
+    key(Qt::Key_End);
+    EXPECT_EQ(e.CaretX(), 2001);
+    key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(e.CaretX(), 2002);
+    key(Qt::Key_Backspace);
+    expectColumn("typed and taken back at the end");
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Left);
+    expectColumn("moved left");
+    // A character put in before the caret (another view, a tool) moves it.
+    e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 10UL, "ёё");
+    expectColumn("inserted before");
+    EXPECT_EQ(e.CaretX(), 1998);
+    e.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, 4L);
+    expectColumn("deleted before");
+    // After the caret: the count so far stays.
+    e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, e.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) + 2, "ж");
+    expectColumn("inserted after");
+    key(Qt::Key_Home);
+    expectColumn("home");
+    key(Qt::Key_Down);
+    key(Qt::Key_End);
+    EXPECT_EQ(e.CaretY(), 2);
+    EXPECT_EQ(e.CaretX(), 2001);
+    e.SendScintilla(QsciScintillaBase::SCI_UNDO);
+    expectColumn("undone");
+}
+
 TEST(SynEdit, SelectionAndCaretInDesignUnits)
 {
     TSynEdit e;

@@ -189,6 +189,37 @@ TEST_F(MainWindowExplorer, ThePanelFollowsTheActiveDocumentFromOpenToShutDown)
     EXPECT_EQ(m->CodeExplorerThread, nullptr);
 }
 
+TEST_F(MainWindowExplorer, ARunOfKeysCostsOneCopyOfTheTextAfterThePause)
+{
+    TfmZKLMain* m = Start();
+    m->show();
+    const QString page = WriteDoc(S("page.php"), S(kPage));
+    m->CreateDocWindow(false, page, 0, true);
+    TfmEditor* doc = m->FindDocWindow(page);
+    ASSERT_NE(doc, nullptr);
+    QTreeWidget* tree = m->tlCodeExplorer;
+    ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("draw()")) != nullptr; }));
+    TCodeExplorerThread* t = m->CodeExplorerThread;
+    QTest::qWait(500); // the passes of the opening are over
+    const int before = t->PassesRun();
+
+    // A new function typed key by key at the end of the text, the event
+    // loop running between the keys as it does for a user.
+    doc->seEditor->setFocus();
+    doc->seEditor->SetCaretXY(1, 9);
+    m->SkipExplorerRefresh = false;
+    const QString typed = S("<?php function sketch() {} ?>");
+    for (const QChar c : typed) {
+        QTest::keyClick(doc->seEditor, c.toLatin1());
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(doc->seEditor->LineText(9), typed);
+    // A copy of the whole text a key was the rule: now one after the keys
+    // pause (a few more only when the machine held the keys apart).
+    EXPECT_LT(t->PassesRun() - before, int(typed.size()) / 2);
+    ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("sketch()")) != nullptr; }));
+}
+
 TEST_F(MainWindowExplorer, JumpIntoAnotherFileOpensItAndTheToggleShowsAndHidesThePanel)
 {
     TfmZKLMain* m = Start();

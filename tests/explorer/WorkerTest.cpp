@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstring>
+#include <functional>
 
 #include "assist/CodeExplorerThread.h"
 
@@ -34,6 +35,19 @@ bool WaitFor(Pred pred, int ms = 10000)
     while (!pred() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return pred();
+}
+// The first copy is a big text, during whose scan `meanwhile` runs; every
+// later copy is a short one. `copies` counts them.
+void ProvideBigThenShort(TCodeExplorerThread& t, int& copies, std::function<void()> meanwhile)
+{
+    t.SetSnapshotProvider([&t, &copies, meanwhile] {
+        ++copies;
+        if (copies == 1) {
+            QTimer::singleShot(0, &t, meanwhile);
+            return TExplorerSnapshot{BigText(50000), S("first")};
+        }
+        return TExplorerSnapshot{S("$late = 1;"), S("second")};
+    });
 }
 } // namespace
 
@@ -63,15 +77,8 @@ TEST(ExplorerWorker, ARequestDuringAPassDropsItsResult)
     TCodeExplorerThread t;
     QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
     int copies = 0;
-    t.SetSnapshotProvider([&] {
-        ++copies;
-        if (copies == 1) {
-            // The user types on while the first copy is being scanned.
-            QTimer::singleShot(0, &t, [&t] { t.RequestRefresh(); });
-            return TExplorerSnapshot{BigText(50000), S("first")};
-        }
-        return TExplorerSnapshot{S("$late = 1;"), S("second")};
-    });
+    // The user types on while the first copy is being scanned.
+    ProvideBigThenShort(t, copies, [&t] { t.RequestRefresh(); });
     t.RequestRefresh();
     ASSERT_TRUE(WaitFor([&] { return spy.count() >= 1 && t.PassesRun() >= 2; }));
     // Let any late hand-over arrive.
@@ -81,6 +88,25 @@ TEST(ExplorerWorker, ARequestDuringAPassDropsItsResult)
     const auto recs = spy.at(0).at(0).value<QList<TCodeExplRec>>();
     ASSERT_EQ(recs.size(), 1);
     EXPECT_EQ(recs[0].Name, S("$late"));
+    EXPECT_EQ(copies, 2);
+}
+
+TEST(ExplorerWorker, TypingDropsAPassUnderWayAndCopiesAgainOnlyWhenAsked)
+{
+    TCodeExplorerThread t;
+    QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
+    int copies = 0;
+    // A key while the first copy is being scanned.
+    ProvideBigThenShort(t, copies, [&t] { t.MarkStale(); });
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return t.PassesAbandoned() == 1; }));
+    // No copy a key: the worker waits for the request after the keys.
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(spy.count(), 0);
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return spy.count() == 1; }));
+    EXPECT_EQ(spy.at(0).at(1).toString(), S("second"));
     EXPECT_EQ(copies, 2);
 }
 
