@@ -1,15 +1,20 @@
-// Autosave with a 50 MB modified document: what one tick costs the UI
-// thread (reading the changed document's bytes, the plan, the workset), and
-// how long until its copy is complete on disk (encoding and writing happen
-// on the worker thread). A tick over the unchanged document reads nothing.
+// Autosave and saving of big modified documents: what a tick and a save
+// cost the window's thread (its longest single hold, the text being read a
+// slice at a time between events), and how long until the copy or the file
+// is complete on disk (encoding and writing happen off the window's thread).
+// A tick over the unchanged document reads nothing. The holds at 5, 50 and
+// 200 MB show that no turn grows with the document (goal: one 16 ms frame).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/editor/SynEdit.h"
 #include "app/files/Autosave.h"
+#include "app/files/Saving.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "platform/MessageBox.h"
@@ -18,7 +23,7 @@
 namespace {
 
 struct BigDocument {
-    BigDocument()
+    explicit BigDocument(int megabytes = 50)
     {
         qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
         qputenv("ZKL_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toLocal8Bit());
@@ -30,7 +35,7 @@ struct BigDocument {
         QByteArray chunk;
         while (chunk.size() < (1 << 20))
             chunk += line;
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < megabytes; ++i)
             f.write(chunk);
         f.close();
         main = std::make_unique<zkl::TfmZKLMain>();
@@ -66,7 +71,105 @@ BigDocument& Doc()
     return doc;
 }
 
-// The UI thread's part of a tick after one key typed in the middle.
+// The longest time the window's thread went without coming back to its
+// event loop while `work` ran: a 1 ms timer notes each turn of the loop
+// (the nested ones of a save included).
+struct HoldProbe {
+    HoldProbe()
+    {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] { Turn(); });
+    }
+    void Start()
+    {
+        longest = 0;
+        turns = 0;
+        clock.start();
+        last = 0;
+        timer.start();
+    }
+    void Turn()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+        ++turns;
+    }
+    void Stop()
+    {
+        Turn();
+        timer.stop();
+    }
+    double LongestMs() const { return double(longest) / 1e6; }
+
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    int turns = 0;
+};
+
+// A tick after one key typed in the middle, until its copy is complete on
+// disk; the counter hold_ms is the window thread's longest hold of it.
+void AutosaveTickHold(benchmark::State& state, BigDocument& d)
+{
+    HoldProbe probe;
+    double worst = 0, sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.autoSave->WaitIdle();
+        d.TypeOneKey();
+        state.ResumeTiming();
+        probe.Start();
+        d.autoSave->tmAutoSaveTimer();
+        while (d.autoSave->Busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        probe.Stop();
+        worst = qMax(worst, probe.LongestMs());
+        sum += probe.LongestMs();
+    }
+    state.counters["hold_ms"] = sum / double(state.iterations());
+    state.counters["worst_hold_ms"] = worst;
+}
+
+// Ctrl+S's save of the document after one key, until the file is written;
+// hold_ms as above.
+void SaveHold(benchmark::State& state, BigDocument& d)
+{
+    HoldProbe probe;
+    double worst = 0, sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.autoSave->WaitIdle();
+        d.TypeOneKey();
+        state.ResumeTiming();
+        probe.Start();
+        zkl::SaveDoc(d.window);
+        probe.Stop();
+        worst = qMax(worst, probe.LongestMs());
+        sum += probe.LongestMs();
+        if (d.window->seEditor->Modified())
+            state.SkipWithError("the save failed");
+    }
+    state.counters["hold_ms"] = sum / double(state.iterations());
+    state.counters["worst_hold_ms"] = worst;
+}
+
+void BM_AutosaveTickHold(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    AutosaveTickHold(state, d);
+}
+BENCHMARK(BM_AutosaveTickHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SaveHold(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    SaveHold(state, d);
+}
+BENCHMARK(BM_SaveHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The tick's own call after one key typed in the middle (the first slice of
+// the reading; the rest come in later turns of the event loop).
 void BM_AutosaveTickUiThread50MB(benchmark::State& state)
 {
     BigDocument& d = Doc();

@@ -641,6 +641,12 @@ void TfmEditor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A save is writing: the window closes once it is done.
+    if (SaveInProgress()) {
+        CloseWhenSaved(this);
+        event->ignore();
+        return;
+    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;

@@ -1,0 +1,54 @@
+#pragma once
+// A copy of an editor's whole UTF-8 text taken a slice at a time, so that
+// reading a document of any size never holds the window's thread for long:
+// between slices the program paints and the user types. Edits made while
+// the copy is under way are followed: an edit in front of what is already
+// copied drops the copied part from there on, and copying goes on from the
+// edit. The copy is complete when it holds the whole text as it stands at
+// that moment.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+namespace zkl {
+
+class TSynEdit;
+
+// A text in pieces, in order; each piece ends on a character boundary of
+// a well-formed text, so each can be converted on its own.
+using TTextPieces = std::vector<QByteArray>;
+
+class TTextSnapshot : public QObject {
+public:
+    explicit TTextSnapshot(TSynEdit* editor);
+
+    // Copies slices until the copy is complete or the budget (in
+    // milliseconds) is spent; at least one slice. True when complete.
+    bool Step(int budgetMs = 8);
+    // Steps until complete, at once (small texts, tests).
+    void Finish();
+    bool Complete() const;
+    // The editor was destroyed: the copy never completes.
+    bool Lost() const { return editor_.isNull(); }
+    qint64 Copied() const { return copied_; }
+    qint64 Total() const;
+    // The text was edited since the copy was last complete.
+    bool ChangedSinceComplete() const { return changes_ != changesAtComplete_; }
+    // The pieces; the snapshot starts over empty.
+    TTextPieces Take();
+
+private:
+    void Edited(qint64 position);
+
+    QPointer<TSynEdit> editor_;
+    TTextPieces pieces_;
+    qint64 copied_ = 0;
+    quint64 changes_ = 0;
+    quint64 changesAtComplete_ = ~quint64(0);
+};
+
+// The whole size of a text in pieces.
+qint64 PiecesSize(const TTextPieces& pieces);
+
+} // namespace zkl
