@@ -12,11 +12,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
+
 #include "core/editor/SynEdit.h"
 #include "app/files/Autosave.h"
 #include "app/files/Saving.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "assist/CodeExplorerThread.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
@@ -57,6 +60,17 @@ struct BigDocument {
         window->seEditor->SetSelStart(window->seEditor->TextLength() / 2);
         window->seEditor->SetSelText(QStringLiteral("x"));
     }
+    // The key's own after-work in the event loop (status, styling, the
+    // explorer's request) is done before a measured tick begins: the holds
+    // are the tick's and the save's alone (BM_HoldAfterOneKey shows the
+    // key's).
+    static void Settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 
     QTemporaryDir dir;
     QString path;
@@ -71,9 +85,18 @@ BigDocument& Doc()
     return doc;
 }
 
+qint64 ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The longest time the window's thread went without coming back to its
 // event loop while `work` ran: a 1 ms timer notes each turn of the loop
-// (the nested ones of a save included).
+// (the nested ones of a save included). Both the wall time (what the user
+// waits, stretched by a loaded machine) and the thread's own CPU time (the
+// work itself) of the longest turn.
 struct HoldProbe {
     HoldProbe()
     {
@@ -82,17 +105,21 @@ struct HoldProbe {
     }
     void Start()
     {
-        longest = 0;
+        longest = longestCpu = 0;
         turns = 0;
         clock.start();
         last = 0;
+        lastCpu = ThreadCpuNs();
         timer.start();
     }
     void Turn()
     {
         const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = ThreadCpuNs();
         longest = qMax(longest, now - last);
+        longestCpu = qMax(longestCpu, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
         ++turns;
     }
     void Stop()
@@ -101,10 +128,11 @@ struct HoldProbe {
         timer.stop();
     }
     double LongestMs() const { return double(longest) / 1e6; }
+    double LongestCpuMs() const { return double(longestCpu) / 1e6; }
 
     QTimer timer;
     QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
+    qint64 last = 0, longest = 0, lastCpu = 0, longestCpu = 0;
     int turns = 0;
 };
 
@@ -113,11 +141,12 @@ struct HoldProbe {
 void AutosaveTickHold(benchmark::State& state, BigDocument& d)
 {
     HoldProbe probe;
-    double worst = 0, sum = 0;
+    double worst = 0, sum = 0, worstCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.autoSave->WaitIdle();
         d.TypeOneKey();
+        d.Settle();
         state.ResumeTiming();
         probe.Start();
         d.autoSave->tmAutoSaveTimer();
@@ -125,10 +154,12 @@ void AutosaveTickHold(benchmark::State& state, BigDocument& d)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         probe.Stop();
         worst = qMax(worst, probe.LongestMs());
+        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
         sum += probe.LongestMs();
     }
     state.counters["hold_ms"] = sum / double(state.iterations());
     state.counters["worst_hold_ms"] = worst;
+    state.counters["worst_hold_cpu_ms"] = worstCpu;
 }
 
 // Ctrl+S's save of the document after one key, until the file is written;
@@ -136,27 +167,40 @@ void AutosaveTickHold(benchmark::State& state, BigDocument& d)
 void SaveHold(benchmark::State& state, BigDocument& d)
 {
     HoldProbe probe;
-    double worst = 0, sum = 0;
+    double worst = 0, sum = 0, worstCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.autoSave->WaitIdle();
         d.TypeOneKey();
+        d.Settle();
         state.ResumeTiming();
         probe.Start();
         zkl::SaveDoc(d.window);
         probe.Stop();
         worst = qMax(worst, probe.LongestMs());
+        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
         sum += probe.LongestMs();
         if (d.window->seEditor->Modified())
             state.SkipWithError("the save failed");
     }
     state.counters["hold_ms"] = sum / double(state.iterations());
     state.counters["worst_hold_ms"] = worst;
+    state.counters["worst_hold_cpu_ms"] = worstCpu;
+}
+
+// The code explorer takes its own copy of the text a moment after a key
+// (BM_EditorBytesAfterOneKey50MB measures it); the holds here are the
+// tick's and the save's alone.
+void QuietExplorer(BigDocument& d)
+{
+    if (d.main->CodeExplorerThread)
+        d.main->CodeExplorerThread->SetSnapshotProvider([] { return zkl::TExplorerSnapshot{}; });
 }
 
 void BM_AutosaveTickHold(benchmark::State& state)
 {
     BigDocument d(int(state.range(0)));
+    QuietExplorer(d);
     AutosaveTickHold(state, d);
 }
 BENCHMARK(BM_AutosaveTickHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -164,9 +208,38 @@ BENCHMARK(BM_AutosaveTickHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMill
 void BM_SaveHold(benchmark::State& state)
 {
     BigDocument d(int(state.range(0)));
+    QuietExplorer(d);
     SaveHold(state, d);
 }
 BENCHMARK(BM_SaveHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// For comparison: the window thread's longest hold in the second after one
+// key, with no tick and no save (the editor's and the program's own work
+// after a key).
+void BM_HoldAfterOneKey(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    QuietExplorer(d);
+    HoldProbe probe;
+    double worst = 0, worstCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Settle();
+        state.ResumeTiming();
+        probe.Start();
+        d.TypeOneKey();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        probe.Stop();
+        worst = qMax(worst, probe.LongestMs());
+        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
+    }
+    state.counters["worst_hold_ms"] = worst;
+    state.counters["worst_hold_cpu_ms"] = worstCpu;
+}
+BENCHMARK(BM_HoldAfterOneKey)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The tick's own call after one key typed in the middle (the first slice of
 // the reading; the rest come in later turns of the event loop).

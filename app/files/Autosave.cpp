@@ -691,7 +691,7 @@ void TAutoSave::ContinueReading(bool all)
         return;
     // The window's thread copies the texts a slice at a time, a frame's part
     // per turn; the copies are encoded and written by the worker.
-    constexpr int kTurnMs = 8;
+    constexpr int kTurnMs = 6;
     QElapsedTimer clock;
     clock.start();
     for (Reading& r : readings_) {
@@ -703,9 +703,12 @@ void TAutoSave::ContinueReading(bool all)
             continue;
         }
         const int left = all ? 1000 : int(kTurnMs - clock.elapsed());
+        const qint64 before = r.Snapshot->Copied();
         if (left <= 0 || !r.Snapshot->Step(left)) {
             if (!all) {
-                QTimer::singleShot(0, this, [this] { ContinueReading(); });
+                // No progress: the memory for the next slice is not ready yet.
+                const bool waiting = left > 0 && r.Snapshot->Copied() == before;
+                QTimer::singleShot(waiting ? 1 : 0, this, [this] { ContinueReading(); });
                 return;
             }
             r.Snapshot->Finish();

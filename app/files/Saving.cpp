@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 #include <QFileInfo>
 #include <QAction>
@@ -556,7 +557,7 @@ public:
     // the window went away).
     bool TakeBytes()
     {
-        while (!snapshot_.Step()) {
+        for (qint64 before = snapshot_.Copied(); !snapshot_.Step(); before = snapshot_.Copied()) {
             if (snapshot_.Lost())
                 return false;
             Show();
@@ -565,6 +566,8 @@ public:
                 fmZKLMain->pbStatus->setValue(int(100 * snapshot_.Copied() / total));
             }
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (snapshot_.Copied() == before)
+                QThread::msleep(1); // the memory for the next slice is not ready yet
         }
         TTextPieces pieces = snapshot_.Take();
         aside_ = PiecesSize(pieces) >= kBackgroundSave;
@@ -592,8 +595,8 @@ public:
             if (backup)
                 MakeBackup(path); // a backup that cannot be made is skipped
             written = WriteFileBytes(path, bytes_, QString(), error);
+            bytes_ = QByteArray(); // freed here
         });
-        bytes_ = QByteArray();
         return written;
     }
 

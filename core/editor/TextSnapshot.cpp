@@ -3,6 +3,12 @@
 #include "core/editor/SynEdit.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <cstring>
+#include <deque>
+#include <thread>
 
 namespace zkl {
 
@@ -10,9 +16,11 @@ namespace {
 
 using B = QsciScintillaBase;
 
-// One slice: small enough that its copy (page faults of fresh memory
-// included) stays far below a frame.
+// One slice: its copy into memory made ready beforehand is a fraction of a
+// millisecond.
 constexpr qint64 kSlice = 1 << 20;
+// Buffers made ready ahead of the copy.
+constexpr size_t kAhead = 8;
 
 bool IsContinuationByte(long byte)
 {
@@ -20,6 +28,64 @@ bool IsContinuationByte(long byte)
 }
 
 } // namespace
+
+// Fresh memory costs a page fault per page on first touch, far more than the
+// copy itself: the buffers for the slices are touched on a thread of their
+// own, ahead of the copy, so the window's thread only copies. The thread
+// ends by itself once told (nothing waits for it), freeing what it kept.
+class TTextSnapshot::Supplier {
+public:
+    static std::shared_ptr<Supplier> Start()
+    {
+        auto s = std::make_shared<Supplier>();
+        std::thread([s] { s->Run(); }).detach();
+        return s;
+    }
+    // A ready buffer of kSlice bytes, or none yet.
+    QByteArray Take()
+    {
+        QMutexLocker lock(&mutex_);
+        if (ready_.empty())
+            return {};
+        QByteArray b = std::move(ready_.front());
+        ready_.pop_front();
+        wake_.wakeAll();
+        return b;
+    }
+    void Quit()
+    {
+        QMutexLocker lock(&mutex_);
+        quit_ = true;
+        wake_.wakeAll();
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            {
+                QMutexLocker lock(&mutex_);
+                while (!quit_ && ready_.size() >= kAhead)
+                    wake_.wait(&mutex_);
+                if (quit_)
+                    break;
+            }
+            QByteArray b(kSlice, Qt::Uninitialized);
+            std::memset(b.data(), 0, size_t(kSlice));
+            QMutexLocker lock(&mutex_);
+            ready_.push_back(std::move(b));
+        }
+        std::deque<QByteArray> left;
+        QMutexLocker lock(&mutex_);
+        left.swap(ready_);
+        lock.unlock(); // freed here, off the window's thread
+    }
+
+    QMutex mutex_;
+    QWaitCondition wake_;
+    std::deque<QByteArray> ready_;
+    bool quit_ = false;
+};
 
 qint64 PiecesSize(const TTextPieces& pieces)
 {
@@ -38,6 +104,12 @@ TTextSnapshot::TTextSnapshot(TSynEdit* editor) : editor_(editor)
                 if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE))
                     Edited(pos);
             });
+}
+
+TTextSnapshot::~TTextSnapshot()
+{
+    if (supplier_)
+        supplier_->Quit();
 }
 
 void TTextSnapshot::Edited(qint64 position)
@@ -68,7 +140,7 @@ bool TTextSnapshot::Complete() const
     return editor_ && copied_ == Total();
 }
 
-bool TTextSnapshot::Step(int budgetMs)
+bool TTextSnapshot::Step(int budgetMs, bool waitForMemory)
 {
     if (!editor_)
         return false;
@@ -88,16 +160,30 @@ bool TTextSnapshot::Step(int budgetMs)
         if (copied_ < gap && end > gap)
             end = gap;
         // Whole characters only.
-        while (end > copied_ && end < length && IsContinuationByte(e->SendScintilla(B::SCI_GETCHARAT, static_cast<unsigned long>(end))))
+        auto continuation = [e](qint64 at) {
+            return IsContinuationByte(e->SendScintilla(B::SCI_GETCHARAT, static_cast<unsigned long>(at)));
+        };
+        while (end > copied_ && end < length && continuation(end))
             --end;
         if (end == copied_) // a gap inside a character: take the character across it
-            for (end = copied_ + 1; end < length && IsContinuationByte(e->SendScintilla(B::SCI_GETCHARAT, static_cast<unsigned long>(end)));)
+            for (end = copied_ + 1; end < length && continuation(end);)
                 ++end;
+        // A small text is copied at once; a big one into memory made ready.
+        if (!supplier_ && length - copied_ > kSlice)
+            supplier_ = Supplier::Start();
+        QByteArray piece = supplier_ ? supplier_->Take() : QByteArray(end - copied_, Qt::Uninitialized);
+        if (piece.isNull()) {
+            if (!waitForMemory)
+                break; // the next turn, when memory is ready
+            piece = QByteArray(kSlice, Qt::Uninitialized);
+        }
         const auto* data = reinterpret_cast<const char*>(
             e->SendScintilla(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(copied_), long(end - copied_)));
         if (!data)
             break;
-        pieces_.emplace_back(data, end - copied_);
+        std::memcpy(piece.data(), data, size_t(end - copied_));
+        piece.truncate(end - copied_);
+        pieces_.push_back(std::move(piece));
         copied_ = end;
         if (clock.elapsed() >= budgetMs)
             break;
@@ -105,6 +191,10 @@ bool TTextSnapshot::Step(int budgetMs)
     if (copied_ < length)
         return false;
     changesAtComplete_ = changes_;
+    if (supplier_) {
+        supplier_->Quit();
+        supplier_.reset();
+    }
     return true;
 }
 
@@ -113,7 +203,7 @@ void TTextSnapshot::Finish()
     // No edit comes in between: a step that copies nothing ends it.
     for (qint64 before = -1; editor_ && copied_ != before;) {
         before = copied_;
-        if (Step(1000))
+        if (Step(1000, true))
             return;
     }
 }

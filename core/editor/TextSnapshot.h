@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 namespace zkl {
@@ -22,10 +23,13 @@ using TTextPieces = std::vector<QByteArray>;
 class TTextSnapshot : public QObject {
 public:
     explicit TTextSnapshot(TSynEdit* editor);
+    ~TTextSnapshot() override;
 
     // Copies slices until the copy is complete or the budget (in
-    // milliseconds) is spent; at least one slice. True when complete.
-    bool Step(int budgetMs = 8);
+    // milliseconds) is spent. The memory for the slices is made ready on
+    // another thread; a step finding none ready ends without copying,
+    // unless told to wait for it. True when complete.
+    bool Step(int budgetMs = 8, bool waitForMemory = false);
     // Steps until complete, at once (small texts, tests).
     void Finish();
     bool Complete() const;
@@ -39,6 +43,7 @@ public:
     TTextPieces Take();
 
 private:
+    class Supplier;
     void Edited(qint64 position);
 
     QPointer<TSynEdit> editor_;
@@ -46,6 +51,7 @@ private:
     qint64 copied_ = 0;
     quint64 changes_ = 0;
     quint64 changesAtComplete_ = ~quint64(0);
+    std::shared_ptr<Supplier> supplier_;
 };
 
 // The whole size of a text in pieces.
