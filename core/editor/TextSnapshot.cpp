@@ -87,6 +87,74 @@ private:
     bool quit_ = false;
 };
 
+namespace {
+
+// The bytes [from, to), both on one side of the editor's gap, as they lie
+// in its buffer.
+QByteArrayView BufferRange(TSynEdit* e, long from, long to)
+{
+    if (to <= from)
+        return {};
+    const auto* data = reinterpret_cast<const char*>(
+        e->SendScintilla(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    return data ? QByteArrayView(data, to - from) : QByteArrayView();
+}
+
+} // namespace
+
+long FindInEditor(TSynEdit* e, QByteArrayView needle, long from)
+{
+    const long length = e->SendScintilla(B::SCI_GETLENGTH);
+    const long gap = e->SendScintilla(B::SCI_GETGAPPOSITION);
+    const long n = long(needle.size());
+    from = qMax(0L, from);
+    if (n == 0 || from + n > length)
+        return n == 0 && from <= length ? from : -1;
+    if (from < gap) {
+        const qsizetype at = BufferRange(e, from, gap).indexOf(needle);
+        if (at >= 0)
+            return from + long(at);
+        // A match across the gap: the few bytes around it, copied.
+        const long a = qMax(from, gap - n + 1), b = qMin(length, gap + n - 1);
+        if (a < b) {
+            const qsizetype across = BytesInEditor(e, a, b).indexOf(needle);
+            if (across >= 0)
+                return a + long(across);
+        }
+        from = gap;
+    }
+    const qsizetype at = BufferRange(e, from, length).indexOf(needle);
+    return at >= 0 ? from + long(at) : -1;
+}
+
+QByteArray BytesInEditor(TSynEdit* e, long from, long to)
+{
+    const long length = e->SendScintilla(B::SCI_GETLENGTH);
+    from = qBound(0L, from, length);
+    to = qBound(from, to, length);
+    if (from == to)
+        return {};
+    QByteArray bytes(to - from + 1, '\0');
+    e->SendScintilla(B::SCI_GETTEXTRANGE, from, to, bytes.data());
+    bytes.truncate(to - from);
+    return bytes;
+}
+
+long LastByteInEditor(TSynEdit* e, char c, long to)
+{
+    const long length = e->SendScintilla(B::SCI_GETLENGTH);
+    const long gap = e->SendScintilla(B::SCI_GETGAPPOSITION);
+    to = qBound(0L, to, length);
+    if (to > gap) {
+        const qsizetype at = BufferRange(e, gap, to).lastIndexOf(c);
+        if (at >= 0)
+            return gap + long(at);
+        to = gap;
+    }
+    const qsizetype at = BufferRange(e, 0, to).lastIndexOf(c);
+    return at >= 0 ? long(at) : -1;
+}
+
 qint64 PiecesSize(const TTextPieces& pieces)
 {
     qint64 n = 0;

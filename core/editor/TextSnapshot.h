@@ -7,6 +7,7 @@
 // edit. The copy is complete when it holds the whole text as it stands at
 // that moment.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -56,5 +57,15 @@ private:
 
 // The whole size of a text in pieces.
 qint64 PiecesSize(const TTextPieces& pieces);
+
+// Searches in the editor's own buffer, neither copying the text nor making
+// the editor close its gap (which moves the text behind it): the byte
+// position of the first `needle` at or after `from`, or of the last byte
+// `c` before `to`; -1 when there is none.
+long FindInEditor(TSynEdit* editor, QByteArrayView needle, long from = 0);
+long LastByteInEditor(TSynEdit* editor, char c, long to);
+// A copy of the bytes [from, to) alone (clamped to the text), the gap left
+// where it is.
+QByteArray BytesInEditor(TSynEdit* editor, long from, long to);
 
 } // namespace zkl
