@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <time.h>
 
 #include "core/editor/SynEdit.h"
@@ -136,9 +137,10 @@ struct HoldProbe {
     int turns = 0;
 };
 
-// A tick after one key typed in the middle, until its copy is complete on
-// disk; the counter hold_ms is the window thread's longest hold of it.
-void AutosaveTickHold(benchmark::State& state, BigDocument& d)
+// The window thread's longest hold while `run` works after one key typed in
+// the middle (the counters: hold_ms, its mean; worst_hold_ms and
+// worst_hold_cpu_ms, the worst of all runs).
+void MeasureHold(benchmark::State& state, BigDocument& d, const std::function<void()>& run)
 {
     HoldProbe probe;
     double worst = 0, sum = 0, worstCpu = 0;
@@ -149,9 +151,7 @@ void AutosaveTickHold(benchmark::State& state, BigDocument& d)
         d.Settle();
         state.ResumeTiming();
         probe.Start();
-        d.autoSave->tmAutoSaveTimer();
-        while (d.autoSave->Busy())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        run();
         probe.Stop();
         worst = qMax(worst, probe.LongestMs());
         worstCpu = qMax(worstCpu, probe.LongestCpuMs());
@@ -162,30 +162,24 @@ void AutosaveTickHold(benchmark::State& state, BigDocument& d)
     state.counters["worst_hold_cpu_ms"] = worstCpu;
 }
 
-// Ctrl+S's save of the document after one key, until the file is written;
-// hold_ms as above.
+// A tick, until its copy is complete on disk.
+void AutosaveTickHold(benchmark::State& state, BigDocument& d)
+{
+    MeasureHold(state, d, [&] {
+        d.autoSave->tmAutoSaveTimer();
+        while (d.autoSave->Busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+}
+
+// Ctrl+S's save, until the file is written.
 void SaveHold(benchmark::State& state, BigDocument& d)
 {
-    HoldProbe probe;
-    double worst = 0, sum = 0, worstCpu = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.autoSave->WaitIdle();
-        d.TypeOneKey();
-        d.Settle();
-        state.ResumeTiming();
-        probe.Start();
+    MeasureHold(state, d, [&] {
         zkl::SaveDoc(d.window);
-        probe.Stop();
-        worst = qMax(worst, probe.LongestMs());
-        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
-        sum += probe.LongestMs();
         if (d.window->seEditor->Modified())
             state.SkipWithError("the save failed");
-    }
-    state.counters["hold_ms"] = sum / double(state.iterations());
-    state.counters["worst_hold_ms"] = worst;
-    state.counters["worst_hold_cpu_ms"] = worstCpu;
+    });
 }
 
 // The code explorer takes its own copy of the text a moment after a key

@@ -652,6 +652,24 @@ quint64 GenerationOf(TSynEdit* editor, quintptr& id)
     return editor->property("zklTextGeneration").toULongLong();
 }
 
+// The open documents in the order they were opened, as a tick sees them
+// (no text read).
+std::vector<std::pair<TfmEditor*, TAutosaveDoc>> OpenDocuments(TfmZKLMain* main)
+{
+    std::vector<std::pair<TfmEditor*, TAutosaveDoc>> docs;
+    for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* w = qobject_cast<TfmEditor*>(sub);
+        if (!w || w->property("zklClosed").toBool())
+            continue;
+        TAutosaveDoc d;
+        d.Key = DocKey(w);
+        d.Modified = w->seEditor->Modified();
+        d.Generation = GenerationOf(w->seEditor, d.Id);
+        docs.emplace_back(w, std::move(d));
+    }
+    return docs;
+}
+
 } // namespace
 
 void TAutoSave::tmAutoSaveTimer()
@@ -663,14 +681,7 @@ void TAutoSave::tmAutoSaveTimer()
         reading_ = true;
         readings_.clear();
         savedWhileReading_.clear();
-        for (QMdiSubWindow* sub : main_->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-            auto* w = qobject_cast<TfmEditor*>(sub);
-            if (!w || w->property("zklClosed").toBool())
-                continue;
-            TAutosaveDoc d;
-            d.Key = DocKey(w);
-            d.Modified = w->seEditor->Modified();
-            d.Generation = GenerationOf(w->seEditor, d.Id);
+        for (auto& [w, d] : OpenDocuments(main_)) {
             if (!Copies.NeedsCopy(d))
                 continue;
             Reading r;
@@ -732,14 +743,7 @@ void TAutoSave::PostTick()
 {
     reading_ = false;
     QList<TAutosaveDoc> docs;
-    for (QMdiSubWindow* sub : main_->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        auto* w = qobject_cast<TfmEditor*>(sub);
-        if (!w || w->property("zklClosed").toBool())
-            continue;
-        TAutosaveDoc d;
-        d.Key = DocKey(w);
-        d.Modified = w->seEditor->Modified();
-        d.Generation = GenerationOf(w->seEditor, d.Id);
+    for (auto& [w, d] : OpenDocuments(main_)) {
         d.Unread = true;
         for (Reading& r : readings_) {
             // A save since the read made that text older than the file.

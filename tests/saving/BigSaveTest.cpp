@@ -109,6 +109,16 @@ protected:
         main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
     }
+    // Runs `what` on the window's thread while the file at `path` is being
+    // written (off that thread), the write waiting for it.
+    void DuringTheWriteOf(const QString& path, std::function<void()> what)
+    {
+        SetWriteFaultHook([this, path, what](const QString& written) {
+            if (written == QFileInfo(path).canonicalFilePath())
+                QMetaObject::invokeMethod(main_.get(), what, Qt::BlockingQueuedConnection);
+            return 0;
+        });
+    }
     static void Press(TfmEditor* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         w->seEditor->setFocus();
@@ -163,18 +173,10 @@ TEST_F(BigSaveTest, CtrlSOfABigDocumentWritesItsBytesAndAKeyDuringTheWriteKeepsI
     // not part of what is written.
     QString progress;
     bool progressShown = false;
-    SetWriteFaultHook([&](const QString& written) {
-        if (written != QFileInfo(path).canonicalFilePath())
-            return 0;
-        QMetaObject::invokeMethod(
-            w->seEditor,
-            [&] {
-                progress = main_->StatusPanels[1]->text();
-                progressShown = main_->pbStatus->isVisible();
-                Press(w, Qt::Key_Q);
-            },
-            Qt::BlockingQueuedConnection);
-        return 0;
+    DuringTheWriteOf(path, [&] {
+        progress = main_->StatusPanels[1]->text();
+        progressShown = main_->pbStatus->isVisible();
+        Press(w, Qt::Key_Q);
     });
     Press(w, Qt::Key_S, Qt::ControlModifier);
     SetWriteFaultHook({});
@@ -211,17 +213,9 @@ TEST_F(BigSaveTest, CloseWithSaveOfABigUtf8DocumentWaitsForTheWriteAndACloseAske
     // The other document's close, asked for while the write runs, comes
     // after it.
     bool otherOpenDuringWrite = false;
-    SetWriteFaultHook([&](const QString& written) {
-        if (written != QFileInfo(path).canonicalFilePath())
-            return 0;
-        QMetaObject::invokeMethod(
-            w->seEditor,
-            [&] {
-                o->close();
-                otherOpenDuringWrite = main_->IsDocOpen(other);
-            },
-            Qt::BlockingQueuedConnection);
-        return 0;
+    DuringTheWriteOf(path, [&] {
+        o->close();
+        otherOpenDuringWrite = main_->IsDocOpen(other);
     });
     Press(w, Qt::Key_F4, Qt::ControlModifier);
     ASSERT_EQ(boxes.shown().size(), 1u);
