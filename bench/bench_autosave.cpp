@@ -1,24 +1,33 @@
-// Autosave with a 50 MB modified document: what one tick costs the UI
-// thread (reading the changed document's bytes, the plan, the workset), and
-// how long until its copy is complete on disk (encoding and writing happen
-// on the worker thread). A tick over the unchanged document reads nothing.
+// Autosave and saving of big modified documents: what a tick and a save
+// cost the window's thread (its longest single hold, the text being read a
+// slice at a time between events), and how long until the copy or the file
+// is complete on disk (encoding and writing happen off the window's thread).
+// A tick over the unchanged document reads nothing. The holds at 5, 50 and
+// 200 MB show that no turn grows with the document (goal: one 16 ms frame).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <time.h>
 
 #include "core/editor/SynEdit.h"
 #include "app/files/Autosave.h"
+#include "app/files/Saving.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "assist/CodeExplorerThread.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
 namespace {
 
 struct BigDocument {
-    BigDocument()
+    explicit BigDocument(int megabytes = 50)
     {
         qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
         qputenv("ZKL_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toLocal8Bit());
@@ -30,7 +39,7 @@ struct BigDocument {
         QByteArray chunk;
         while (chunk.size() < (1 << 20))
             chunk += line;
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < megabytes; ++i)
             f.write(chunk);
         f.close();
         main = std::make_unique<zkl::TfmZKLMain>();
@@ -52,6 +61,17 @@ struct BigDocument {
         window->seEditor->SetSelStart(window->seEditor->TextLength() / 2);
         window->seEditor->SetSelText(QStringLiteral("x"));
     }
+    // The key's own after-work in the event loop (status, styling, the
+    // explorer's request) is done before a measured tick begins: the holds
+    // are the tick's and the save's alone (BM_HoldAfterOneKey shows the
+    // key's).
+    static void Settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 
     QTemporaryDir dir;
     QString path;
@@ -66,7 +86,157 @@ BigDocument& Doc()
     return doc;
 }
 
-// The UI thread's part of a tick after one key typed in the middle.
+qint64 ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest time the window's thread went without coming back to its
+// event loop while `work` ran: a 1 ms timer notes each turn of the loop
+// (the nested ones of a save included). Both the wall time (what the user
+// waits, stretched by a loaded machine) and the thread's own CPU time (the
+// work itself) of the longest turn.
+struct HoldProbe {
+    HoldProbe()
+    {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] { Turn(); });
+    }
+    void Start()
+    {
+        longest = longestCpu = 0;
+        turns = 0;
+        clock.start();
+        last = 0;
+        lastCpu = ThreadCpuNs();
+        timer.start();
+    }
+    void Turn()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = ThreadCpuNs();
+        longest = qMax(longest, now - last);
+        longestCpu = qMax(longestCpu, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+        ++turns;
+    }
+    void Stop()
+    {
+        Turn();
+        timer.stop();
+    }
+    double LongestMs() const { return double(longest) / 1e6; }
+    double LongestCpuMs() const { return double(longestCpu) / 1e6; }
+
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0, lastCpu = 0, longestCpu = 0;
+    int turns = 0;
+};
+
+// The window thread's longest hold while `run` works after one key typed in
+// the middle (the counters: hold_ms, its mean; worst_hold_ms and
+// worst_hold_cpu_ms, the worst of all runs).
+void MeasureHold(benchmark::State& state, BigDocument& d, const std::function<void()>& run)
+{
+    HoldProbe probe;
+    double worst = 0, sum = 0, worstCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.autoSave->WaitIdle();
+        d.TypeOneKey();
+        d.Settle();
+        state.ResumeTiming();
+        probe.Start();
+        run();
+        probe.Stop();
+        worst = qMax(worst, probe.LongestMs());
+        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
+        sum += probe.LongestMs();
+    }
+    state.counters["hold_ms"] = sum / double(state.iterations());
+    state.counters["worst_hold_ms"] = worst;
+    state.counters["worst_hold_cpu_ms"] = worstCpu;
+}
+
+// A tick, until its copy is complete on disk.
+void AutosaveTickHold(benchmark::State& state, BigDocument& d)
+{
+    MeasureHold(state, d, [&] {
+        d.autoSave->tmAutoSaveTimer();
+        while (d.autoSave->Busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+}
+
+// Ctrl+S's save, until the file is written.
+void SaveHold(benchmark::State& state, BigDocument& d)
+{
+    MeasureHold(state, d, [&] {
+        zkl::SaveDoc(d.window);
+        if (d.window->seEditor->Modified())
+            state.SkipWithError("the save failed");
+    });
+}
+
+// The code explorer takes its own copy of the text a moment after a key
+// (BM_EditorBytesAfterOneKey50MB measures it); the holds here are the
+// tick's and the save's alone.
+void QuietExplorer(BigDocument& d)
+{
+    if (d.main->CodeExplorerThread)
+        d.main->CodeExplorerThread->SetSnapshotProvider([] { return zkl::TExplorerSnapshot{}; });
+}
+
+void BM_AutosaveTickHold(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    QuietExplorer(d);
+    AutosaveTickHold(state, d);
+}
+BENCHMARK(BM_AutosaveTickHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SaveHold(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    QuietExplorer(d);
+    SaveHold(state, d);
+}
+BENCHMARK(BM_SaveHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// For comparison: the window thread's longest hold in the second after one
+// key, with no tick and no save (the editor's and the program's own work
+// after a key).
+void BM_HoldAfterOneKey(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    QuietExplorer(d);
+    HoldProbe probe;
+    double worst = 0, worstCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Settle();
+        state.ResumeTiming();
+        probe.Start();
+        d.TypeOneKey();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        probe.Stop();
+        worst = qMax(worst, probe.LongestMs());
+        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
+    }
+    state.counters["worst_hold_ms"] = worst;
+    state.counters["worst_hold_cpu_ms"] = worstCpu;
+}
+BENCHMARK(BM_HoldAfterOneKey)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The tick's own call after one key typed in the middle (the first slice of
+// the reading; the rest come in later turns of the event loop).
 void BM_AutosaveTickUiThread50MB(benchmark::State& state)
 {
     BigDocument& d = Doc();

@@ -13,6 +13,7 @@
 #include "app/preview/PreviewPage.h"
 #include "app/printing/Printing.h"
 #include "app/files/Saving.h"
+#include "core/editor/TextSnapshot.h"
 #include "app/mainwindow/MainWindow.h"
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
@@ -96,13 +97,15 @@ QString DocDisplayName(const TfmEditor* w, int page)
     if (page < 0)
         page = w->Page();
     if (page == 1) {
-        const QString text = w->seEditor->Text();
-        const qsizetype a = text.indexOf(QStringLiteral("<title>"));
-        const qsizetype b = text.indexOf(QStringLiteral("</title>"));
-        if (a >= 0 && b >= 0 && a < b) {
-            const qsizetype len = b - (a + 7);
-            if (len >= 1 && len <= 150)
-                result = text.mid(a + 7, len);
+        // Searched in the editor's buffer: a page switch copies no text.
+        TSynEdit* e = w->seEditor;
+        const long a = FindInEditor(e, "<title>");
+        const long b = FindInEditor(e, "</title>");
+        // 150 characters take at most 600 bytes.
+        if (a >= 0 && b >= 0 && a < b && b - (a + 7) <= 600) {
+            const QString title = QString::fromUtf8(BytesInEditor(e, a + 7, b));
+            if (title.size() >= 1 && title.size() <= 150)
+                result = title;
         }
     }
     return result;
@@ -641,6 +644,12 @@ void TfmEditor::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A save is writing: the window closes once it is done.
+    if (SaveInProgress()) {
+        CloseWhenSaved(this);
+        event->ignore();
+        return;
+    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;
@@ -749,12 +758,16 @@ bool TfmEditor::CloseLastTag()
 {
     if (seEditor->ReadOnly())
         return false;
-    const QString before = seEditor->Text().left(seEditor->CaretIndex());
-    const qsizetype lt = before.lastIndexOf(u'<');
-    const qsizetype gt = before.lastIndexOf(u'>');
+    // Searched back from the caret in the editor's buffer, no copy of the
+    // text: a key's work does not grow with the document.
+    const long caret = long(seEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    const long lt = LastByteInEditor(seEditor, '<', caret);
+    const long gt = LastByteInEditor(seEditor, '>', caret);
     if (lt < 0 || gt < 0 || gt < lt)
         return false;
-    const QString after = before.mid(lt + 1);
+    // The tag's name is at the start of what follows "<".
+    constexpr long kNameRoom = 4096;
+    const QString after = QString::fromUtf8(BytesInEditor(seEditor, lt + 1, qMin(caret, lt + 1 + kNameRoom)));
     if (after.startsWith(u'/'))
         return false;
     const QString name = TagNameAtStart(after);

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -177,7 +178,7 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
             QDir().mkpath(FolderOf(w.Copy));
         // Characters outside the code page are lost in the copy; a lossy
         // copy beats none.
-        const QByteArray bytes = Utf8ForSaving(w.Utf8, w.Format);
+        const QByteArray bytes = PiecesForSaving(w.Text, w.Format);
         int error = 0;
         const bool ok = WriteFileBytes(w.Copy, bytes, w.ModeOf, &error);
         result.Written << ok;
@@ -337,7 +338,14 @@ TAutosaveJob TAutosaver::Plan(const QList<TAutosaveDoc>& docs)
             AppendUnique(job.Keep, copy); // still the document's text
             continue;
         }
-        job.Writes.append({d.Key, copy, d.Utf8, d.Format, IsUnnamedDoc(d.Key) ? QString() : d.Key, d.Id,
+        if (d.Unread) {
+            // An older copy beats none until a later tick reads the text.
+            const auto it = copied_.constFind(d.Id);
+            if (it != copied_.constEnd() && it->Copy == copy && owned_.contains(copy) && QFileInfo::exists(copy))
+                AppendUnique(job.Keep, copy);
+            continue;
+        }
+        job.Writes.append({d.Key, copy, d.Text, d.Format, IsUnnamedDoc(d.Key) ? QString() : d.Key, d.Id,
                            d.Generation, exists});
         writing_.insert(copy);
     }
@@ -537,6 +545,12 @@ void TAutoSave::Stop()
 {
     enabled_ = false;
     tmAutoSave->stop();
+    // A tick still reading writes nothing: the shut-down removes the copies.
+    if (reading_) {
+        reading_ = false;
+        readings_.clear();
+        tickRunning_ = false;
+    }
     // The shut-down removes the copies next: the worker's last writes and
     // their ends come first.
     WaitIdle();
@@ -555,6 +569,8 @@ void TAutoSave::DrainResults()
 
 void TAutoSave::WaitIdle()
 {
+    if (reading_)
+        ContinueReading(true);
     worker_->WaitIdle();
     DrainResults();
 }
@@ -636,51 +652,132 @@ quint64 GenerationOf(TSynEdit* editor, quintptr& id)
     return editor->property("zklTextGeneration").toULongLong();
 }
 
+// The open documents in the order they were opened, as a tick sees them
+// (no text read).
+std::vector<std::pair<TfmEditor*, TAutosaveDoc>> OpenDocuments(TfmZKLMain* main)
+{
+    std::vector<std::pair<TfmEditor*, TAutosaveDoc>> docs;
+    for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* w = qobject_cast<TfmEditor*>(sub);
+        if (!w || w->property("zklClosed").toBool())
+            continue;
+        TAutosaveDoc d;
+        d.Key = DocKey(w);
+        d.Modified = w->seEditor->Modified();
+        d.Generation = GenerationOf(w->seEditor, d.Id);
+        docs.emplace_back(w, std::move(d));
+    }
+    return docs;
+}
+
 } // namespace
 
 void TAutoSave::tmAutoSaveTimer()
 {
-    // A tick still writing (a huge document, a slow disk) is not overlapped:
-    // this one is skipped and the next takes the changes.
+    // A tick still reading or writing (a huge document, a slow disk) is not
+    // overlapped: this one is skipped and the next takes the changes.
     if (!tickRunning_) {
-        QList<TAutosaveDoc> docs;
-        for (QMdiSubWindow* sub : main_->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-            auto* w = qobject_cast<TfmEditor*>(sub);
-            if (!w || w->property("zklClosed").toBool())
-                continue;
-            TAutosaveDoc d;
-            d.Key = DocKey(w);
-            d.Modified = w->seEditor->Modified();
-            d.Generation = GenerationOf(w->seEditor, d.Id);
-            if (Copies.NeedsCopy(d)) {
-                // Only a copy of the bytes here; encoding and writing are the worker's.
-                d.Utf8 = w->seEditor->Utf8Bytes();
-                d.Format = w->Format;
-            }
-            docs.append(d);
-        }
-        TAutosaveJob job = Copies.Plan(docs);
-        docs.clear();
         tickRunning_ = true;
-        Post([this, job]() mutable -> std::function<void()> {
-            const TAutosaveResult result = RunAutosaveJob(job);
-            for (TAutosaveJob::Write& w : job.Writes)
-                w.Utf8 = QByteArray(); // freed here, not on the UI thread
-            return [this, job, result] {
-                tickRunning_ = false;
-                Copies.Finish(job, result);
-                ReportCopies(job, result);
-                if (!result.Listed)
-                    StoreFailed(result.StoreError);
-            };
-        });
+        reading_ = true;
+        readings_.clear();
+        savedWhileReading_.clear();
+        for (auto& [w, d] : OpenDocuments(main_)) {
+            if (!Copies.NeedsCopy(d))
+                continue;
+            Reading r;
+            r.Window = w;
+            r.Key = d.Key;
+            r.Snapshot = std::make_unique<TTextSnapshot>(w->seEditor);
+            readings_.push_back(std::move(r));
+        }
+        ContinueReading();
     }
     SaveWorkset(main_, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
     StoreExplorerPlace(main_);
 }
 
+void TAutoSave::ContinueReading(bool all)
+{
+    if (!reading_)
+        return;
+    // The window's thread copies the texts a slice at a time, a frame's part
+    // per turn; the copies are encoded and written by the worker.
+    constexpr int kTurnMs = 6;
+    QElapsedTimer clock;
+    clock.start();
+    for (Reading& r : readings_) {
+        if (r.Done)
+            continue;
+        if (!r.Window || r.Snapshot->Lost()) {
+            r.Done = true;
+            r.Snapshot.reset();
+            continue;
+        }
+        const int left = all ? 1000 : int(kTurnMs - clock.elapsed());
+        const qint64 before = r.Snapshot->Copied();
+        if (left <= 0 || !r.Snapshot->Step(left)) {
+            if (!all) {
+                // No progress: the memory for the next slice is not ready yet.
+                const bool waiting = left > 0 && r.Snapshot->Copied() == before;
+                QTimer::singleShot(waiting ? 1 : 0, this, [this] { ContinueReading(); });
+                return;
+            }
+            r.Snapshot->Finish();
+            if (!r.Snapshot->Complete()) {
+                r.Done = true;
+                continue;
+            }
+        }
+        // Read whole at this moment: the copy is of the text as it stands
+        // now, and its count of changes says so.
+        quintptr id = 0;
+        r.Generation = GenerationOf(r.Window->seEditor, id);
+        r.Text = r.Snapshot->Take();
+        r.Snapshot.reset();
+        r.Done = r.Read = true;
+    }
+    PostTick();
+}
+
+void TAutoSave::PostTick()
+{
+    reading_ = false;
+    QList<TAutosaveDoc> docs;
+    for (auto& [w, d] : OpenDocuments(main_)) {
+        d.Unread = true;
+        for (Reading& r : readings_) {
+            // A save since the read made that text older than the file.
+            if (r.Window != w || !r.Read || savedWhileReading_.contains(r.Key) || savedWhileReading_.contains(d.Key))
+                continue;
+            d.Text = std::move(r.Text);
+            d.Generation = r.Generation;
+            d.Format = w->Format;
+            d.Unread = false;
+        }
+        docs.append(d);
+    }
+    readings_.clear();
+    savedWhileReading_.clear();
+    TAutosaveJob job = Copies.Plan(docs);
+    docs.clear();
+    Post([this, job]() mutable -> std::function<void()> {
+        const TAutosaveResult result = RunAutosaveJob(job);
+        for (TAutosaveJob::Write& w : job.Writes)
+            w.Text.clear(); // freed here, not on the UI thread
+        return [this, job, result] {
+            tickRunning_ = false;
+            Copies.Finish(job, result);
+            ReportCopies(job, result);
+            if (!result.Listed)
+                StoreFailed(result.StoreError);
+        };
+    });
+}
+
 void TAutoSave::DocumentSaved(const QString& key)
 {
+    if (reading_)
+        savedWhileReading_.insert(key);
     const QStringList copies = Copies.SavedCopies(key);
     if (copies.isEmpty())
         return;

@@ -10,17 +10,23 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 #include "core/editor/TextFormat.h"
+#include "core/editor/TextSnapshot.h"
+
+#include <memory>
+#include <vector>
 
 class QTimer;
 
 namespace zkl {
 
+class TfmEditor;
 class TfmZKLMain;
 
 // The autosave folder for the copies of unnamed documents.
@@ -48,10 +54,12 @@ struct TAutosaveDoc {
     bool Modified = false;
     quintptr Id = 0;          // the editor, to know the document across renames
     quint64 Generation = 0;   // its count of text changes
-    // The editor's UTF-8 bytes and the document's format: read only for a
+    // The editor's UTF-8 text and the document's format: read only for a
     // document whose copy is out of date (TAutosaver::NeedsCopy).
-    QByteArray Utf8;
+    TTextPieces Text;
     TTextFormat Format;
+    // Out of date but not read this tick: its older copy is kept as it is.
+    bool Unread = false;
 };
 
 // The part of a tick that touches the disk and the store, handed to the
@@ -59,7 +67,7 @@ struct TAutosaveDoc {
 struct TAutosaveJob {
     struct Write {
         QString Key, Copy;
-        QByteArray Utf8;
+        TTextPieces Text;
         TTextFormat Format;
         QString ModeOf;   // the document's file: the copy gets its permission bits
         quintptr Id = 0;
@@ -159,11 +167,12 @@ public:
     void Start();
     // Stops the timer and waits for the worker (shut-down).
     void Stop();
-    // AutosaveTick: the copies (handed to the worker), then the last
-    // workset, silently. A tick while the last one still runs is skipped;
-    // the next one takes its changes.
+    // AutosaveTick: the copies (read a slice at a time, then handed to the
+    // worker), then the last workset, silently. A tick while the last one
+    // still runs is skipped; the next one takes its changes.
     void tmAutoSaveTimer();
-    // Waits until the worker has done every job and their ends have run.
+    // Reads the rest of a running tick's texts at once, then waits until the
+    // worker has done every job and their ends have run.
     void WaitIdle();
     bool Busy() const { return tickRunning_; }
 
@@ -172,6 +181,19 @@ public:
 
 private:
     class Worker;
+    // The texts of a tick, read a slice at a time between events.
+    struct Reading {
+        QPointer<TfmEditor> Window;
+        QString Key;
+        std::unique_ptr<TTextSnapshot> Snapshot;
+        TTextPieces Text;
+        quint64 Generation = 0;
+        bool Done = false, Read = false;
+    };
+    // One turn of reading (a frame's part at most); the plan is posted once
+    // every text is read.
+    void ContinueReading(bool all = false);
+    void PostTick();
     void Post(std::function<std::function<void()>()> job);
     void DrainResults();
     void StoreFailed(const QString& error);
@@ -183,6 +205,9 @@ private:
     TfmZKLMain* main_;
     Worker* worker_;
     bool tickRunning_ = false;
+    bool reading_ = false;
+    std::vector<Reading> readings_;
+    QSet<QString> savedWhileReading_; // their texts read before the save are older than the file
     bool storeWarned_ = false;
     QSet<QString> unprotected_; // documents told their copy cannot be written
     bool enabled_ = false; // started and not stopped: ticks whenever the interval allows

@@ -16,8 +16,13 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
 #include <QFileInfo>
 #include <QAction>
 #include <QMdiArea>
@@ -27,6 +32,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,19 +64,6 @@ QString AskSavePath(TfmEditor* window, const QString& proposed)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
-}
-
-// Tells the user why the text cannot be saved; true when it can. A UTF-8
-// document holds every character.
-bool CheckSavable(TfmEditor* window)
-{
-    if (window->Format.Encoding != TTextEncoding::Cp1251)
-        return true;
-    const std::optional<TUnsavableChar> bad = FindUnsavableChar(window->seEditor->Text());
-    if (!bad)
-        return true;
-    ShowMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, window);
-    return false;
 }
 
 // Another open document with this file: exact paths, and the same file
@@ -120,27 +114,92 @@ QByteArray TextForSaving(const QString& text, const TTextFormat& format)
 
 QByteArray Utf8ForSaving(const QByteArray& editorUtf8, const TTextFormat& format)
 {
+    return PiecesForSaving(TTextPieces{editorUtf8}, format);
+}
+
+namespace {
+
+// Where the first character Windows-1251 cannot hold stands: byte `at` of
+// piece `index`. Lines are counted as FindUnsavableChar counts them.
+TUnsavableChar UnsavableAt(const TTextPieces& pieces, size_t index, qsizetype at)
+{
+    TUnsavableChar found;
+    found.Line = 1;
+    char prev = 0;
+    for (size_t i = 0; i <= index; ++i) {
+        const char* s = pieces[i].constData();
+        const qsizetype end = i == index ? at : pieces[i].size();
+        for (qsizetype k = 0; k < end; ++k) {
+            if (s[k] == '\n' || (prev == '\r' && s[k] != '\n'))
+                ++found.Line;
+            prev = s[k];
+        }
+    }
+    if (prev == '\r')
+        ++found.Line;
+    const QByteArray& p = pieces[index];
+    const int n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p.constData()), at, p.size());
+    found.Char = QString::fromUtf8(p.constData() + at, qMax(1, n));
+    return found;
+}
+
+} // namespace
+
+QByteArray PiecesForSaving(const TTextPieces& pieces, const TTextFormat& format, std::optional<TUnsavableChar>* bad)
+{
+    if (bad)
+        bad->reset();
     // Characters up to code 32 are single bytes in UTF-8 and every byte of a
     // longer character is 0x80 or above, so the ends are stripped on bytes.
-    const auto* s = reinterpret_cast<const unsigned char*>(editorUtf8.constData());
-    qsizetype a = 0, b = editorUtf8.size();
-    while (a < b && s[a] <= 32)
-        ++a;
-    while (b > a && s[b - 1] <= 32)
-        --b;
-    if (a == b)
+    auto byte = [&](size_t i, qsizetype k) { return static_cast<unsigned char>(pieces[i].at(k)); };
+    size_t first = 0;
+    qsizetype a = 0;
+    for (; first < pieces.size(); ++first) {
+        for (a = 0; a < pieces[first].size() && byte(first, a) <= 32; ++a) {
+        }
+        if (a < pieces[first].size())
+            break;
+    }
+    if (first == pieces.size())
         return {};
-    const QByteArrayView body(editorUtf8.constData() + a, b - a);
+    size_t last = pieces.size() - 1;
+    qsizetype b = 0;
+    for (;; --last) {
+        for (b = pieces[last].size(); b > 0 && byte(last, b - 1) <= 32; --b) {
+        }
+        if (b > 0 || last == first)
+            break;
+    }
+    auto view = [&](size_t i) {
+        const qsizetype from = i == first ? a : 0;
+        const qsizetype to = i == last ? b : pieces[i].size();
+        return QByteArrayView(pieces[i].constData() + from, to - from);
+    };
+    qsizetype size = 0;
+    for (size_t i = first; i <= last; ++i)
+        size += view(i).size();
+    QByteArray out;
     if (format.Encoding == TTextEncoding::Utf8) {
-        QByteArray out;
-        out.reserve(body.size() + format.LineBreak.size() + 3);
+        out.reserve(size + format.LineBreak.size() + 3);
         if (format.Bom)
             out += "\xEF\xBB\xBF";
-        out += body;
+        for (size_t i = first; i <= last; ++i)
+            out += view(i);
         out += format.LineBreak;
         return out;
     }
-    QByteArray out = Utf8ToCp1251(body);
+    for (size_t i = first; i <= last; ++i) {
+        qsizetype badAt = -1;
+        if (first == last) {
+            out = Utf8ToCp1251(view(i), &badAt);
+        } else {
+            if (i == first)
+                out.reserve(size + format.LineBreak.size());
+            out += Utf8ToCp1251(view(i), &badAt);
+        }
+        if (bad && badAt >= 0 && !*bad)
+            *bad = UnsavableAt(pieces, i, badAt + (i == first ? a : 0));
+    }
     out += format.LineBreak;
     return out;
 }
@@ -456,6 +515,147 @@ void SetDocumentFileHook(std::function<void(const QString& path)> hook)
     documentFileHook = std::move(hook);
 }
 
+namespace {
+
+// From this size on, a save encodes and writes off the window's thread.
+constexpr qint64 kBackgroundSave = 1 << 20;
+
+int savesRunning = 0;
+QList<QPointer<QWidget>> closeWhenSaved;
+
+// One save of a document: its text read a slice at a time, the work on it
+// done off the window's thread for a big one while the window paints and
+// shows the progress. Input waits meanwhile (keys and clicks come after the
+// save, none is lost), so the document cannot be closed or saved again
+// under the save; an edit that comes anyway (a timer's) is seen, and the
+// document then stays modified.
+class TSaveRun {
+public:
+    explicit TSaveRun(TfmEditor* window) : window_(window), snapshot_(window->seEditor) {}
+    ~TSaveRun()
+    {
+        if (!shown_)
+            return;
+        if (fmZKLMain) {
+            fmZKLMain->pbStatus->setRange(0, 100);
+            fmZKLMain->ShowProgressMessage(QString());
+        }
+        QApplication::restoreOverrideCursor();
+        if (--savesRunning == 0) {
+            // Closes asked for during the save, now that it is done.
+            const auto widgets = std::exchange(closeWhenSaved, {});
+            for (const QPointer<QWidget>& w : widgets)
+                if (w)
+                    QTimer::singleShot(0, w, [w] { w->close(); });
+        }
+    }
+    bool Alive() const { return !window_.isNull(); }
+    // The document's text was edited after it was read.
+    bool Changed() const { return snapshot_.ChangedSinceComplete(); }
+
+    // Reads the text and makes the bytes to save; tells the user and gives
+    // false when the text cannot be saved in the document's code page (or
+    // the window went away).
+    bool TakeBytes()
+    {
+        for (qint64 before = snapshot_.Copied(); !snapshot_.Step(); before = snapshot_.Copied()) {
+            if (snapshot_.Lost())
+                return false;
+            Show();
+            if (fmZKLMain) {
+                const qint64 total = qMax<qint64>(1, snapshot_.Total());
+                fmZKLMain->pbStatus->setValue(int(100 * snapshot_.Copied() / total));
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (snapshot_.Copied() == before)
+                QThread::msleep(1); // the memory for the next slice is not ready yet
+        }
+        TTextPieces pieces = snapshot_.Take();
+        aside_ = PiecesSize(pieces) >= kBackgroundSave;
+        const TTextFormat format = window_->Format;
+        const bool check = format.Encoding == TTextEncoding::Cp1251;
+        std::optional<TUnsavableChar> bad;
+        Run([&] {
+            bytes_ = PiecesForSaving(pieces, format, check ? &bad : nullptr);
+            pieces.clear(); // freed here
+        });
+        if (!Alive())
+            return false;
+        if (bad) {
+            ShowMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, window_);
+            return false;
+        }
+        return true;
+    }
+    // Writes the bytes (with the backup first when asked); the errno of a
+    // failure goes to `error`.
+    bool Write(const QString& path, bool backup, int* error)
+    {
+        bool written = false;
+        Run([&] {
+            if (backup)
+                MakeBackup(path); // a backup that cannot be made is skipped
+            written = WriteFileBytes(path, bytes_, QString(), error);
+            bytes_ = QByteArray(); // freed here
+        });
+        return written;
+    }
+
+private:
+    void Show()
+    {
+        if (shown_)
+            return;
+        shown_ = true;
+        ++savesRunning;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (fmZKLMain) {
+            fmZKLMain->ShowProgressMessage(QStringLiteral("Сохранение..."));
+            fmZKLMain->pbStatus->setRange(0, 100);
+            fmZKLMain->pbStatus->setValue(0);
+        }
+    }
+    // The work at once for a small text; for a big one on a thread of its
+    // own while the window's events (input excepted) go on.
+    template <class Work>
+    void Run(Work&& work)
+    {
+        if (!aside_) {
+            work();
+            return;
+        }
+        Show();
+        if (fmZKLMain)
+            fmZKLMain->pbStatus->setRange(0, 0); // busy: the writing's end is not known in advance
+        QEventLoop loop;
+        std::thread thread([&] {
+            work();
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        thread.join();
+    }
+
+    QPointer<TfmEditor> window_;
+    TTextSnapshot snapshot_;
+    QByteArray bytes_;
+    bool aside_ = false;
+    bool shown_ = false;
+};
+
+} // namespace
+
+bool SaveInProgress()
+{
+    return savesRunning > 0;
+}
+
+void CloseWhenSaved(QWidget* widget)
+{
+    if (widget && !closeWhenSaved.contains(widget))
+        closeWhenSaved << widget;
+}
+
 bool SaveDoc(TfmEditor* window)
 {
     if (!window)
@@ -463,28 +663,34 @@ bool SaveDoc(TfmEditor* window)
     if (window->FileName.isEmpty())
         return SaveDocAs(window, false);
     window->SaveSucceeded = false;
-    if (!CheckSavable(window) || !ConfirmOverwrite(window))
+    if (SaveInProgress())
+        return false; // asked from inside a running save (a timer): not under it
+    TSaveRun run(window);
+    if (!run.TakeBytes() || !ConfirmOverwrite(window))
         return false;
-    if (savingOptions && savingOptions->SaveBKP)
-        MakeBackup(window->FileName); // a backup that cannot be made is skipped
+    const QString path = window->FileName;
     int error = 0;
-    const bool written =
-        WriteFileBytes(window->FileName, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format), QString(), &error);
+    const bool written = run.Write(path, savingOptions && savingOptions->SaveBKP, &error);
+    if (!run.Alive())
+        return written;
     if (written) {
-        SetKnownFile(window, TakeFileSnapshot(window->FileName));
-        DocumentFileTouched(window->FileName);
-        ForgetAutosaveCopy(window->FileName);
-        AutosaveDocumentSaved(window->FileName);
+        SetKnownFile(window, TakeFileSnapshot(path));
+        DocumentFileTouched(path);
+        ForgetAutosaveCopy(path);
+        AutosaveDocumentSaved(path);
     }
     window->UpdateSizePanel();
     if (!written) {
-        ShowMessage(MsgKind::Error, CannotSaveText(window->FileName, error), MsgButtons::Ok, window);
+        ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
         return false;
     }
     window->SaveSucceeded = true;
-    window->seEditor->SetModified(false);
-    if (fmZKLMain)
-        fmZKLMain->SetDocModifiedMark(DocKey(window), false);
+    // Saved as it was read: unmodified unless edited since.
+    if (!run.Changed()) {
+        window->seEditor->SetModified(false);
+        if (fmZKLMain)
+            fmZKLMain->SetDocModifiedMark(DocKey(window), false);
+    }
     return true;
 }
 
@@ -493,6 +699,8 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     if (!window)
         return false;
     window->SaveSucceeded = false;
+    if (SaveInProgress())
+        return false;
     const QString oldKey = DocKey(window);
     // The user sees which document the dialog names.
     if (fmZKLMain)
@@ -512,10 +720,14 @@ bool SaveDocAs(TfmEditor* window, bool copy)
             return false;
         }
     }
-    if (!CheckSavable(window))
+    TSaveRun run(window);
+    if (!run.TakeBytes())
         return false;
     int error = 0;
-    if (!WriteFileBytes(path, Utf8ForSaving(window->seEditor->Utf8Bytes(), window->Format), QString(), &error)) {
+    const bool written = run.Write(path, false, &error);
+    if (!run.Alive())
+        return written;
+    if (!written) {
         ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
         return false;
     }
@@ -530,10 +742,14 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         return true;
     AutosaveDocumentSaved(oldKey);
     window->SetLanguage(LangCodeByExt(path));
-    window->seEditor->SetModified(false);
+    // Saved as it was read: unmodified unless edited since.
+    const bool saved = !run.Changed();
+    if (saved)
+        window->seEditor->SetModified(false);
     if (fmZKLMain) {
         fmZKLMain->RenameDoc(oldKey, path);
-        fmZKLMain->SetDocModifiedMark(path, false);
+        if (saved)
+            fmZKLMain->SetDocModifiedMark(path, false);
     } else {
         window->FileName = path;
         window->setWindowTitle(QFileInfo(path).fileName());

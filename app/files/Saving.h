@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/editor/TextFormat.h"
+#include "core/editor/TextSnapshot.h"
 
 class QDialog;
 class QWidget;
@@ -34,6 +35,11 @@ struct TUnsavableChar {
     QString Char;
     int Line = 0;
 };
+// The same from the editor's text in pieces (TTextSnapshot). With `bad`
+// given, a Windows-1251 document's first character that the code page
+// cannot hold is told there (the bytes then have '?' for it).
+QByteArray PiecesForSaving(const TTextPieces& pieces, const TTextFormat& format,
+                           std::optional<TUnsavableChar>* bad = nullptr);
 std::optional<TUnsavableChar> FindUnsavableChar(const QString& text);
 QString UnsavableCharText(const TUnsavableChar& found);
 // The warning when typing, pasting or inserting a character that the
@@ -85,8 +91,17 @@ int RunSavingDialog(QDialog* dialog);
 
 // Saves the window's document; an unnamed one goes to SaveDocAs. Sets the
 // window's SaveSucceeded; a failure shows a message and leaves the document
-// modified.
+// modified. A big document is read a slice at a time and encoded and
+// written off the window's thread, with the progress on the status bar;
+// keys and clicks meanwhile wait until the save is done (they are not
+// lost), and the document stays modified when its text changed after it
+// was read.
 bool SaveDoc(TfmEditor* window);
+// A save of a big document is running (its progress is shown).
+bool SaveInProgress();
+// Closes the widget once the running save is done (a close asked for
+// meanwhile waits for it rather than ending under it).
+void CloseWhenSaved(QWidget* widget);
 // The save before a preview: the save command for the active document,
 // except when it is unmodified and its file exists (nothing to write).
 void SaveBeforePreview(TfmZKLMain* main);

@@ -379,6 +379,11 @@ bool TfmZKLMain::CloseQuery()
     // program ends only after it, not from inside its event loop.
     if (TToolHooks* tools = ToolHooksOf(this); tools && tools->Busy())
         return false;
+    // A save is writing: the program ends once the file is whole.
+    if (SaveInProgress()) {
+        CloseWhenSaved(this);
+        return false;
+    }
     // Every document is asked, front to back; one refusal keeps them all.
     for (TfmEditor* w : DocWindows())
         if (!w->FormCloseQuery())
