@@ -173,19 +173,32 @@ QString FitHitLine(const QString& text, int width)
 
 namespace {
 
-bool HasHighByte(const char* p, qsizetype n)
+// ASCII capitals to small letters, eight bytes at a time; true when a byte
+// beyond ASCII was seen.
+bool FoldAscii(const char* src, qsizetype n, char* dst)
 {
+    constexpr quint64 kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    quint64 high = 0;
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8) {
         quint64 w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ULL)
-            return true;
+        std::memcpy(&w, src + i, 8);
+        const quint64 low7 = w & ~kHigh;
+        // Per byte, without carries between bytes: above 'Z', at or above 'A'.
+        const quint64 aboveZ = low7 + (0x7F - 'Z') * kOnes;
+        const quint64 fromA = low7 + (0x80 - 'A') * kOnes;
+        const quint64 upper = (fromA ^ aboveZ) & ~w & kHigh;
+        w |= upper >> 2; // 0x80 >> 2 is the 0x20 of the small letters
+        std::memcpy(dst + i, &w, 8);
+        high |= w;
     }
-    for (; i < n; ++i)
-        if (uchar(p[i]) >= 0x80)
-            return true;
-    return false;
+    bool beyond = high & kHigh;
+    for (; i < n; ++i) {
+        const char c = src[i];
+        dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        beyond = beyond || uchar(c) >= 0x80;
+    }
+    return beyond;
 }
 
 qsizetype FindBytes(const char* hay, qsizetype n, qsizetype from, const QByteArray& needle)
@@ -216,7 +229,8 @@ qsizetype CountBreaks(const char* p, qsizetype from, qsizetype to, bool hasCr)
         std::memcpy(&w, p + i, 8);
         const quint64 x = w ^ 0x0A0A0A0A0A0A0A0AULL;
         const quint64 t = ((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x;
-        count += qPopulationCount(~t & 0x8080808080808080ULL);
+        // One bit a byte, summed by a multiplication into the top byte.
+        count += qsizetype((((~t & 0x8080808080808080ULL) >> 7) * 0x0101010101010101ULL) >> 56);
     }
     for (; i < to; ++i)
         count += p[i] == '\n';
@@ -330,18 +344,14 @@ private:
         const qsizetype n = data_.size();
         const char* hay = base;
         if (!pattern_.MatchCase()) {
-            if (HasHighByte(base, n)) {
-                // Without regard to case "ſ" is an "s" and the Kelvin sign a "k".
-                if (FindBytes(base, n, 0, "\xC5\xBF") >= 0 || FindBytes(base, n, 0, "\xE2\x84\xAA") >= 0)
-                    return false;
-            }
+            if (n > folded_.capacity())
+                folded_ = QByteArray(); // grown without copying the last file
             folded_.resize(n);
-            char* dst = folded_.data();
-            for (qsizetype i = 0; i < n; ++i) {
-                const char c = base[i];
-                dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-            }
-            hay = dst;
+            // Without regard to case "ſ" is an "s" and the Kelvin sign a "k".
+            if (FoldAscii(base, n, folded_.data())
+                && (FindBytes(base, n, 0, "\xC5\xBF") >= 0 || FindBytes(base, n, 0, "\xE2\x84\xAA") >= 0))
+                return false;
+            hay = folded_.constData();
         }
         qsizetype at = FindBytes(hay, n, 0, needle_);
         if (at < 0)
@@ -472,7 +482,8 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
     std::atomic<bool> stop{false};
     std::mutex lock;
     std::condition_variable ready;
-    const int threads = int(qMin<qsizetype>(qBound(1, QThread::idealThreadCount(), 4), total));
+    const int threads =
+        int(qMin<qsizetype>(r.Threads > 0 ? r.Threads : qBound(1, QThread::idealThreadCount(), 4), total));
     int running = threads;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)

@@ -690,8 +690,24 @@ TEST(SearchTools, FolderSearchGivesTheItemsOfTheDecodedText)
 // A folder or file that cannot be read is counted and told once at the end.
 TEST(SearchTools, FindInFilesCountsWhatItCouldNotRead)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads mode-000 files";
+    if (::geteuid() == 0) {
+        // Root reads mode-000 files: the check runs again as an ordinary user.
+        const QString self = QStringLiteral("SearchTools.FindInFilesCountsWhatItCouldNotRead");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QStringLiteral("--"), QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + self});
+        if (!child.waitForStarted())
+            GTEST_SKIP() << "no setpriv to run the check as an ordinary user";
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        if (child.exitCode() == 126 || child.exitCode() == 127)
+            GTEST_SKIP() << "an ordinary user cannot run this test binary: " << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
     QTemporaryDir dir;
     const QString root = dir.path();
     QDir(root).mkpath(QStringLiteral("closed"));
