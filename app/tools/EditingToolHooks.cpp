@@ -290,6 +290,8 @@ void RecodeSelection(TfmZKLMain* main)
 
 enum class TExportFormat { Html, Rtf, Tex };
 
+int g_copyProgressDelayMs = 300;
+
 // The progress of a long copy: a window after a moment, whose "&Отмена"
 // stops it (nothing reaches the clipboard then), as a long replace does.
 class TCopyProgress {
@@ -301,7 +303,7 @@ public:
     // False once stopped.
     bool Step(qsizetype done)
     {
-        if (clock_.elapsed() < 300)
+        if (clock_.elapsed() < g_copyProgressDelayMs)
             return true;
         if (!window_) {
             window_ = std::make_unique<QProgressDialog>(QStringLiteral("Копирование..."), QStringLiteral("&Отмена"), 0,
@@ -487,6 +489,11 @@ void AddToolMacroCommands()
 }
 
 } // namespace
+
+void SetCopyProgressDelay(int ms)
+{
+    g_copyProgressDelayMs = qMax(0, ms);
+}
 
 void InstallEditingTools(TfmZKLMain* main)
 {
