@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,6 +33,9 @@ struct Program {
     Program()
     {
         qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
+        // A program folder of its own (made, so that it is writable): the
+        // user's data folder and its last workset stay out of the run.
+        QDir().mkpath(dir.filePath(QStringLiteral("program")));
         qputenv("ZKL_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toLocal8Bit());
         zkl::SetMessageHook([](zkl::MsgKind, const QString&, zkl::MsgButtons) { return zkl::MsgAnswer::Ok; });
         main = std::make_unique<zkl::TfmZKLMain>();
@@ -95,7 +99,12 @@ void Compare(benchmark::State& state, const QString& text, bool matchCase, bool 
         r.Mask = QStringLiteral("*.*");
         t.restart();
         zkl::TFindInFilesWorker::RunNow(r);
-        std::printf("  engine alone %.3f s\n", t.nsecsElapsed() / 1e9);
+        const double engine = t.nsecsElapsed() / 1e9;
+        r.Threads = 1;
+        t.restart();
+        zkl::TFindInFilesWorker::RunNow(r);
+        std::printf("  engine alone %.3f s, on one thread %.3f s (%.2f of grep)\n", engine, t.nsecsElapsed() / 1e9,
+                    t.nsecsElapsed() / 1e9 / grep);
     }
     state.counters["program_s"] = ours;
     state.counters["grep_s"] = grep;

@@ -113,7 +113,10 @@ TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::at
         return TReadOutcome::Unreadable;
     }
     constexpr qsizetype kPiece = 4 << 20; // a cancel is looked at between pieces
-    out.resize(qMax<qsizetype>(qsizetype(sb.st_size) + 1, 4096));
+    const qsizetype want = qMax<qsizetype>(qsizetype(sb.st_size) + 1, 4096);
+    if (want > out.capacity())
+        out = QByteArray(); // a bigger buffer without copying the last file into it
+    out.resize(want);
     qsizetype length = 0;
     TReadOutcome outcome = TReadOutcome::Read;
     for (;;) {

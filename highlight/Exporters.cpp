@@ -10,9 +10,31 @@ namespace zkl {
 
 TStyledText StyledTextFromUtf8(const QByteArray& utf8, const QByteArray& styles)
 {
-    // The bytes of each run of one style are decoded at once: a megabyte
-    // text is a few thousand runs, not a million little strings.
     TStyledText out;
+    if (IsValidUtf8(utf8)) {
+        // The whole text decoded at once; the runs counted in UTF-16 units
+        // (a four-byte character takes two) from the style of each
+        // character's first byte.
+        out.Text = QString::fromUtf8(utf8);
+        const auto* b = reinterpret_cast<const unsigned char*>(utf8.constData());
+        const auto* st = reinterpret_cast<const unsigned char*>(styles.constData());
+        const qsizetype n = utf8.size(), ns = styles.size();
+        qsizetype units = 0;
+        for (qsizetype i = 0; i < n;) {
+            const int style = i < ns ? st[i] : 0;
+            const qsizetype at = units;
+            do {
+                const unsigned char c = b[i];
+                const qsizetype len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                units += len == 4 ? 2 : 1;
+                i = std::min(n, i + len);
+            } while (i < n && (i < ns ? st[i] : 0) == style);
+            out.Runs.append({at, units - at, style});
+        }
+        return out;
+    }
+    // Broken bytes: each run of one style decoded on its own, as its bytes
+    // stand.
     out.Text.reserve(utf8.size());
     const qsizetype n = utf8.size();
     auto styleAt = [&](qsizetype i) { return i < styles.size() ? static_cast<unsigned char>(styles[i]) : 0; };
@@ -239,31 +261,6 @@ QString ExportHtml(const TStyledText& styled, const QList<TExportStyle>& styles,
     QHash<int, QString> openTag;
     for (int style : used)
         openTag.insert(style, QStringLiteral("<span class=\"s%1\">").arg(style));
-    QString body;
-    body.reserve(text.Text.size() + text.Text.size() / 2);
-    const QString& t = text.Text;
-    for (const TStyleRun& r : text.Runs) {
-        const bool span = r.Style != plain;
-        if (span)
-            body += openTag.value(r.Style);
-        const qsizetype end = r.Start + r.Length;
-        for (qsizetype i = r.Start; i < end; ++i) {
-            const QChar c = t.at(i);
-            switch (c.unicode()) {
-            case u'<': body += QLatin1String("&lt;"); break;
-            case u'>': body += QLatin1String("&gt;"); break;
-            case u'&': body += QLatin1String("&amp;"); break;
-            case u'"': body += QLatin1String("&quot;"); break;
-            case u'\r':
-                if (i + 1 >= t.size() || t.at(i + 1) != u'\n')
-                    body += u'\n'; // CR LF gives its LF only
-                break;
-            default: body += c;
-            }
-        }
-        if (span)
-            body += QLatin1String("</span>");
-    }
     std::sort(used.begin(), used.end());
     QString css;
     for (int style : used) {
@@ -280,12 +277,45 @@ QString ExportHtml(const TStyledText& styled, const QList<TExportStyle>& styles,
         css += QStringLiteral(" }\n");
     }
     // Concatenated, not arg(): a title holding "%1" must stay text.
-    return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + HtmlEscape(o.Title) +
-           QStringLiteral("</title>\n<style>\n") + css + QStringLiteral("</style>\n</head>\n<body style=\"background-color: ") +
-           Hex(o.Background) + QStringLiteral(";\">\n<pre class=\"s") + QString::number(plain) +
-           QStringLiteral("\" style=\"font-family: '") + HtmlEscape(o.FontName) +
-           QStringLiteral("'; font-size: ") + QString::number(o.FontPixels) + QStringLiteral("px;\">") +
-           body + QStringLiteral("</pre>\n</body>\n</html>\n");
+    QString page = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+                   HtmlEscape(o.Title) + QStringLiteral("</title>\n<style>\n") + css +
+                   QStringLiteral("</style>\n</head>\n<body style=\"background-color: ") + Hex(o.Background) +
+                   QStringLiteral(";\">\n<pre class=\"s") + QString::number(plain) +
+                   QStringLiteral("\" style=\"font-family: '") + HtmlEscape(o.FontName) +
+                   QStringLiteral("'; font-size: ") + QString::number(o.FontPixels) + QStringLiteral("px;\">");
+    // The body goes straight into the page, the text between characters
+    // that need a name a stretch at a time.
+    page.reserve(page.size() + text.Text.size() + text.Text.size() / 2 + 64);
+    const QString& t = text.Text;
+    const QChar* src = t.constData();
+    for (const TStyleRun& r : text.Runs) {
+        const bool span = r.Style != plain;
+        if (span)
+            page += openTag.value(r.Style);
+        const qsizetype end = r.Start + r.Length;
+        qsizetype from = r.Start;
+        for (qsizetype i = r.Start; i < end; ++i) {
+            const char16_t c = src[i].unicode();
+            if (c != u'<' && c != u'>' && c != u'&' && c != u'"' && c != u'\r')
+                continue;
+            page.append(src + from, i - from);
+            from = i + 1;
+            switch (c) {
+            case u'<': page += QLatin1String("&lt;"); break;
+            case u'>': page += QLatin1String("&gt;"); break;
+            case u'&': page += QLatin1String("&amp;"); break;
+            case u'"': page += QLatin1String("&quot;"); break;
+            default: // CR LF gives its LF only
+                if (i + 1 >= t.size() || t.at(i + 1) != u'\n')
+                    page += u'\n';
+            }
+        }
+        page.append(src + from, end - from);
+        if (span)
+            page += QLatin1String("</span>");
+    }
+    page += QLatin1String("</pre>\n</body>\n</html>\n");
+    return page;
 }
 
 QString ExportRtf(const TStyledText& styled, const QList<TExportStyle>& styles, const TExportOptions& o)

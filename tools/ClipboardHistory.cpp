@@ -33,11 +33,30 @@ bool CaptureClipboard(const QString& text, bool appActive, TClipboardCheck& last
 
 QString NormalizeClipText(const QString& text)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (t.endsWith(u'\n'))
-        t.chop(1);
-    return t.replace(u'\n', QStringLiteral("\r\n"));
+    // One pass (a copied page may be hundreds of megabytes): every break,
+    // CR LF, CR or LF, becomes CR LF; one at the very end is dropped.
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && s[i] != u'\r' && s[i] != u'\n')
+        ++i;
+    if (i == n)
+        return text;
+    QString out;
+    out.reserve(n + n / 32 + 2);
+    qsizetype from = 0;
+    for (; i < n; ++i) {
+        if (s[i] != u'\r' && s[i] != u'\n')
+            continue;
+        out.append(s + from, i - from);
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        if (i + 1 < n)
+            out.append(QLatin1String("\r\n"));
+        from = i + 1;
+    }
+    out.append(s + from, n - from);
+    return out;
 }
 
 QString ClipCaption(const QString& normalized)

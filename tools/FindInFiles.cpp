@@ -3,8 +3,12 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QThread>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "core/FileWalk.h"
 #include "core/Routines.h"
@@ -23,7 +27,27 @@ QString HitItemText(const QString& path, int line, const QString& lineText,
 
 QString HitItemValue(int start, int length, int column)
 {
-    return QStringLiteral("(%1)%2-%3").arg(start).arg(length).arg(column);
+    // Made for every hit: one allocation, not one per number.
+    char16_t buf[40];
+    qsizetype n = 0;
+    const auto put = [&](char16_t lead, int v) {
+        buf[n++] = lead;
+        if (v < 0)
+            buf[n++] = u'-';
+        unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+        char16_t digits[10];
+        int k = 0;
+        do {
+            digits[k++] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        while (k > 0)
+            buf[n++] = digits[--k];
+    };
+    put(u'(', start);
+    put(u')', length);
+    put(u'-', column);
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 void ParseHitValue(const QString& value, int& start, int& length, int& column)
@@ -62,6 +86,61 @@ QStringList ListSearchFiles(const QString& folder, const QString& mask, bool rec
     return ListMatchingFiles(folder, mask, recurse, [cancel] { return cancel && *cancel; }, unreadableFolders);
 }
 
+namespace {
+
+// Makes the items of one file's hits. Hits on one line share its item text,
+// cut once however many they are.
+class THitItems {
+public:
+    THitItems(const QString& name, int searchLength, const std::function<QString(const QString&, int)>& fit,
+              QVector<TFileHit>& out)
+        : name_(name), length_(searchLength), headBase_(int(name.size()) + 4), fit_(fit), out_(out)
+    {
+    }
+    // `lineText` gives the line's text; it is asked once per line.
+    template <class LineText>
+    void Add(int line, int column, LineText&& lineText)
+    {
+        if (line != line_) {
+            line_ = line;
+            text_ = HitItemText(name_, line, lineText(), fit_);
+            head_ = headBase_ + int(QString::number(line).size()); // "(" + line + "): "
+        }
+        TFileHit& f = out_.emplace_back();
+        f.Path = name_;
+        f.Line = line;
+        f.Column = column;
+        f.Length = length_;
+        f.Text = text_;
+        f.Value = HitItemValue(column + head_, length_, column);
+    }
+
+private:
+    const QString& name_;
+    const int length_, headBase_;
+    const std::function<QString(const QString&, int)> fit_;
+    QVector<TFileHit>& out_;
+    int line_ = -1, head_ = 0;
+    QString text_;
+};
+
+// The hits of one line as a search of the whole text takes them: on after
+// each hit; an empty match is no hit and is never taken twice at one place.
+template <class Take>
+void HitsInLine(const QString& line, const TSearchPattern& pattern, Take&& take)
+{
+    qsizetype off = 0, skip = -1, st = 0, ln = 0;
+    // Decoded file text is valid UTF-16: the engine need not check it.
+    while (off <= line.size() && pattern.FindInLine(line, off, line.size(), skip, st, ln, nullptr, true)) {
+        if (ln > 0)
+            take(st);
+        off = st + ln;
+        skip = ln == 0 ? off : -1;
+    }
+}
+
+} // namespace
+
 QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
                              int searchLength, const std::function<QString(const QString&, int)>& fit,
                              const std::atomic<bool>* cancel)
@@ -69,131 +148,292 @@ QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSe
     QVector<TFileHit> out;
     const std::vector<TSearchHit> hits = CollectHits(text, pattern, cancel);
     out.reserve(int(hits.size()));
-    const int headBase = int(name.size()) + 4; // "(" + "): "
-    // Hits on one line share its item text (cut once however many they are).
-    qsizetype lastLine = -1;
-    QString lastText;
-    for (const TSearchHit& h : hits) {
-        TFileHit f;
-        f.Path = name;
-        f.Line = h.Line;
-        f.Column = h.Column;
-        f.Length = searchLength;
-        if (h.LineStart != lastLine) {
-            lastLine = h.LineStart;
-            lastText = HitItemText(name, h.Line, text.mid(h.LineStart, h.LineEnd - h.LineStart), fit);
-        }
-        f.Text = lastText;
-        const int head = headBase + int(QString::number(h.Line).size());
-        f.Value = HitItemValue(h.Column + head, searchLength, h.Column);
-        out.push_back(f);
-    }
+    THitItems items(name, searchLength, fit, out);
+    for (const TSearchHit& h : hits)
+        items.Add(h.Line, h.Column, [&] { return text.mid(h.LineStart, h.LineEnd - h.LineStart); });
     return out;
 }
 
 QString FitHitLine(const QString& text, int width)
 {
-    static const QFontMetrics fm{QFont()};
+    // Fonts share a cache of glyph engines that belongs to one thread, and
+    // several threads cut lines at once: each measures with a font of its
+    // own, made like the application's.
+    thread_local const QFontMetrics fm = [] {
+        const QFont app;
+        QFont own(app.families(), -1, app.weight(), app.italic());
+        if (app.pixelSize() > 0)
+            own.setPixelSize(app.pixelSize());
+        else
+            own.setPointSizeF(app.pointSizeF());
+        return QFontMetrics(own);
+    }();
     return FitPrefixWithEllipsis(text, width, [](QStringView t) { return fm.horizontalAdvance(t.toString()); });
 }
 
 namespace {
 
-bool HasHighByte(const QByteArray& bytes)
+// ASCII capitals to small letters, eight bytes at a time; true when a byte
+// beyond ASCII was seen.
+bool FoldAscii(const char* src, qsizetype n, char* dst)
 {
-    const char* p = bytes.constData();
-    const qsizetype n = bytes.size();
+    constexpr quint64 kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    quint64 high = 0;
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8) {
         quint64 w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ULL)
-            return true;
+        std::memcpy(&w, src + i, 8);
+        const quint64 low7 = w & ~kHigh;
+        // Per byte, without carries between bytes: above 'Z', at or above 'A'.
+        const quint64 aboveZ = low7 + (0x7F - 'Z') * kOnes;
+        const quint64 fromA = low7 + (0x80 - 'A') * kOnes;
+        const quint64 upper = (fromA ^ aboveZ) & ~w & kHigh;
+        w |= upper >> 2; // 0x80 >> 2 is the 0x20 of the small letters
+        std::memcpy(dst + i, &w, 8);
+        high |= w;
     }
-    for (; i < n; ++i)
-        if (uchar(p[i]) >= 0x80)
-            return true;
-    return false;
+    bool beyond = high & kHigh;
+    for (; i < n; ++i) {
+        const char c = src[i];
+        dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        beyond = beyond || uchar(c) >= 0x80;
+    }
+    return beyond;
 }
 
-// Tells, before a file is decoded, that it cannot hold a hit, as grep
-// would: most files of a tree hold none, and only the others are decoded
-// and searched line by line. It may let a file through that holds none,
-// never the other way round.
-class TFilePrefilter {
+qsizetype FindBytes(const char* hay, qsizetype n, qsizetype from, const QByteArray& needle)
+{
+    const void* at = ::memmem(hay + from, size_t(n - from), needle.constData(), size_t(needle.size()));
+    return at ? static_cast<const char*>(at) - hay : -1;
+}
+
+bool IsBreakByte(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The line breaks in [from, to) as the editor counts them (LF, CR LF and a
+// lone CR), `to` being a line's start.
+qsizetype CountBreaks(const char* p, qsizetype from, qsizetype to, bool hasCr)
+{
+    qsizetype count = 0, i = from;
+    if (hasCr) {
+        // Past a lone CR the next byte is no LF: `to` starts a line.
+        for (; i < to; ++i)
+            count += p[i] == '\n' || (p[i] == '\r' && p[i + 1] != '\n');
+        return count;
+    }
+    // LF only: eight bytes at a time (a zero byte of x is an LF).
+    for (; i + 8 <= to; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        const quint64 x = w ^ 0x0A0A0A0A0A0A0A0AULL;
+        const quint64 t = ((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x;
+        // One bit a byte, summed by a multiplication into the top byte.
+        count += qsizetype((((~t & 0x8080808080808080ULL) >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < to; ++i)
+        count += p[i] == '\n';
+    return count;
+}
+
+// The same over text.
+int CountBreaks(const QString& t, qsizetype from, qsizetype to)
+{
+    int count = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = t[i];
+        count += c == u'\n' || (c == u'\r' && !(i + 1 < t.size() && t[i + 1] == u'\n'));
+    }
+    return count;
+}
+
+qsizetype TextLineStart(const QString& t, qsizetype pos)
+{
+    while (pos > 0 && t[pos - 1] != u'\n' && t[pos - 1] != u'\r')
+        --pos;
+    return pos;
+}
+
+qsizetype TextLineEnd(const QString& t, qsizetype pos)
+{
+    while (pos < t.size() && t[pos] != u'\n' && t[pos] != u'\r')
+        ++pos;
+    return pos;
+}
+
+// How a file's bytes read as text: decided for the whole file, as opening
+// it decides.
+enum class TCoding { Latin1, Utf8, Cp1251 };
+
+QString DecodeLine(const char* p, qsizetype n, TCoding coding, bool keepMark)
+{
+    switch (coding) {
+    case TCoding::Latin1:
+        return QString::fromLatin1(p, n);
+    case TCoding::Utf8:
+        // The decoder drops a byte order mark at the start of what it is
+        // given; inside the file the character stays.
+        if (keepMark && n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+            return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(QByteArrayView(p, n));
+        return QString::fromUtf8(p, n);
+    case TCoding::Cp1251:
+        break;
+    }
+    return DecodeCp1251(QByteArray::fromRawData(p, n));
+}
+
+// Searches listed files; one searcher a thread. A plain text of ASCII
+// characters is looked for in the file's bytes, as grep does: only the
+// lines that hold it are decoded and searched as text, so a file without a
+// hit costs one pass over its bytes and a file with hits little more than
+// its hit lines. Other searches decode the file and search it line by line.
+class TFileSearcher {
 public:
-    TFilePrefilter(const TFindInFilesRequest& r)
+    explicit TFileSearcher(const TFindInFilesRequest& r)
+        // An empty match is no hit here; the engine is told so and skips them itself.
+        : pattern_(r.SearchText, r.RegExp, r.MatchCase, r.WholeWords, true), length_(int(r.SearchText.size()))
     {
         const QString& t = r.SearchText;
         if (r.RegExp) {
             // The whole text at once, with the line anchors of a line search:
-            // a line that matches alone matches inside the whole text too,
-            // unless the pattern looks at the subject's ends or asserts
-            // what may not follow or precede, which a line search sees
-            // differently.
-            static const QRegularExpression unsafe(QStringLiteral("\\\\[AzZG]|\\\\[1-9]|\\(\\?(?![:=]|<=)|\\(\\*"));
+            // a line that matches alone matches inside the whole text too, at
+            // the same place, unless the pattern looks at the subject's ends,
+            // asserts what may not follow or precede, moves its start (\K)
+            // or holds on possessively to what it took, which a line search
+            // sees differently.
+            static const QRegularExpression unsafe(
+                QStringLiteral("\\\\[AzZGK]|\\\\[1-9]|\\(\\?(?![:=]|<=)|\\(\\*|[*+?}]\\+"));
             if (unsafe.match(t).hasMatch())
                 return;
             QRegularExpression::PatternOptions o =
                 QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption;
             if (!r.MatchCase)
                 o |= QRegularExpression::CaseInsensitiveOption;
-            whole_ = QRegularExpression(QStringLiteral("(*ANYCRLF)") + t, o);
-            if (whole_.isValid())
-                kind_ = Kind::WholeText;
+            whole_ = QRegularExpression(QStringLiteral("(*ANYCRLF)(*NOTEMPTY)") + t, o);
+            wholeText_ = whole_.isValid();
             return;
         }
         if (t.isEmpty() || t.contains(u'\n') || t.contains(u'\r'))
             return;
         for (QChar c : t)
             if (c.unicode() >= 0x80 || c.unicode() == 0)
-                return; // a non-ASCII needle depends on the file's code page
+                return; // a needle beyond ASCII depends on the file's code page
         needle_ = t.toLatin1();
-        if (r.MatchCase) {
-            kind_ = Kind::Bytes;
-        } else {
-            kind_ = Kind::FoldedAscii;
+        if (!r.MatchCase)
             needle_ = needle_.toLower();
-        }
+        inBytes_ = true;
     }
 
-    // From the file's bytes.
-    bool MayHold(const QByteArray& bytes)
-    {
-        switch (kind_) {
-        case Kind::Bytes:
-            return ::memmem(bytes.constData(), size_t(bytes.size()), needle_.constData(), size_t(needle_.size()));
-        case Kind::FoldedAscii: {
-            // Outside ASCII, case folding may join other letters to the
-            // needle's (the Kelvin sign and k): such files are searched.
-            if (HasHighByte(bytes))
-                return true;
-            folded_.resize(bytes.size());
-            const char* src = bytes.constData();
-            char* dst = folded_.data();
-            for (qsizetype i = 0; i < bytes.size(); ++i) {
-                const char c = src[i];
-                dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-            }
-            return ::memmem(dst, size_t(bytes.size()), needle_.constData(), size_t(needle_.size()));
-        }
-        default:
-            return true;
-        }
-    }
+    bool IsValid() const { return !pattern_.IsEmpty() && pattern_.IsValid(); }
 
-    // From the decoded text.
-    bool MayHold(const QString& text) const
+    TReadOutcome Search(const QString& path, const std::atomic<bool>* cancel, QVector<TFileHit>& hits)
     {
-        return kind_ != Kind::WholeText || whole_.match(text).hasMatch();
+        const TReadOutcome read = ReadRegularFile(path, data_, cancel);
+        if (read != TReadOutcome::Read || (inBytes_ && SearchBytes(path, cancel, hits)))
+            return read;
+        SearchText(path, DecodeFileText(data_), cancel, hits);
+        return read;
     }
 
 private:
-    enum class Kind { None, Bytes, FoldedAscii, WholeText };
-    Kind kind_ = Kind::None;
+    // False when the file needs the search of its decoded text.
+    bool SearchBytes(const QString& path, const std::atomic<bool>* cancel, QVector<TFileHit>& hits)
+    {
+        const char* base = data_.constData();
+        const qsizetype n = data_.size();
+        const char* hay = base;
+        if (!pattern_.MatchCase()) {
+            if (n > folded_.capacity())
+                folded_ = QByteArray(); // grown without copying the last file
+            folded_.resize(n);
+            // Without regard to case "ſ" is an "s" and the Kelvin sign a "k".
+            if (FoldAscii(base, n, folded_.data())
+                && (FindBytes(base, n, 0, "\xC5\xBF") >= 0 || FindBytes(base, n, 0, "\xE2\x84\xAA") >= 0))
+                return false;
+            hay = folded_.constData();
+        }
+        qsizetype at = FindBytes(hay, n, 0, needle_);
+        if (at < 0)
+            return true;
+        qsizetype body = 0;
+        TCoding coding = TCoding::Utf8;
+        if (data_.startsWith("\xEF\xBB\xBF")) {
+            body = 3;
+            // Broken sequences after the mark are decoded with the whole text.
+            if (!IsValidUtf8(QByteArray::fromRawData(base + body, n - body)))
+                return false;
+        } else {
+            bool nonAscii = false;
+            const bool utf8 = IsValidUtf8(data_, &nonAscii);
+            coding = !nonAscii ? TCoding::Latin1 : utf8 ? TCoding::Utf8 : TCoding::Cp1251;
+        }
+        const bool hasCr = std::memchr(base, '\r', size_t(n));
+        THitItems items(path, length_, FitHitLine, hits);
+        int line = 1;
+        qsizetype counted = body;
+        while (at >= 0) {
+            qsizetype ls = at, le = at;
+            while (ls > body && !IsBreakByte(base[ls - 1]))
+                --ls;
+            if (hasCr) {
+                while (le < n && !IsBreakByte(base[le]))
+                    ++le;
+            } else {
+                const void* lf = std::memchr(base + le, '\n', size_t(n - le));
+                le = lf ? static_cast<const char*>(lf) - base : n;
+            }
+            line += int(CountBreaks(base, counted, ls, hasCr));
+            counted = ls;
+            const QString text = DecodeLine(base + ls, le - ls, coding, ls > body);
+            HitsInLine(text, pattern_, [&](qsizetype st) { items.Add(line, int(st) + 1, [&] { return text; }); });
+            if (le >= n || (cancel && *cancel))
+                break;
+            at = FindBytes(hay, n, le, needle_);
+        }
+        return true;
+    }
+
+    void SearchText(const QString& path, const QString& text, const std::atomic<bool>* cancel,
+                    QVector<TFileHit>& hits)
+    {
+        if (!wholeText_) {
+            hits = HitsOfText(path, text, pattern_, length_, FitHitLine, cancel);
+            return;
+        }
+        // Only lines where the whole-text search finds a match are searched
+        // on their own: from a line's start the next such match never starts
+        // past a line that holds a hit.
+        THitItems items(path, length_, FitHitLine, hits);
+        int line = 1;
+        qsizetype counted = 0, pos = 0;
+        while (pos <= text.size() && !(cancel && *cancel)) {
+            const QRegularExpressionMatch m =
+                whole_.match(text, pos, QRegularExpression::NormalMatch,
+                             QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (!m.hasMatch())
+                break;
+            qsizetype at = m.capturedStart();
+            if (at > 0 && at < text.size() && text[at - 1] == u'\r' && text[at] == u'\n')
+                --at; // inside a CR LF: the line it ends
+            const qsizetype ls = TextLineStart(text, at), le = TextLineEnd(text, at);
+            line += CountBreaks(text, counted, ls);
+            counted = ls;
+            const QString lineText = text.mid(ls, le - ls);
+            HitsInLine(lineText, pattern_, [&](qsizetype st) { items.Add(line, int(st) + 1, [&] { return lineText; }); });
+            if (le >= text.size())
+                break;
+            pos = le + (text[le] == u'\r' && le + 1 < text.size() && text[le + 1] == u'\n' ? 2 : 1);
+        }
+    }
+
+    const TSearchPattern pattern_;
+    const int length_;
+    bool inBytes_ = false;
     QByteArray needle_;
-    QByteArray folded_;
+    bool wholeText_ = false;
     QRegularExpression whole_;
+    QByteArray data_, folded_;
 };
 
 } // namespace
@@ -224,36 +464,63 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
         return all;
     }
     const QStringList files = ListSearchFiles(r.Folder, r.Mask, r.Recurse, cancel, &skip.Folders);
+    const qsizetype total = files.size();
     if (step)
-        step(0, int(files.size()), {});
-    QByteArray bytes;
-    TFilePrefilter prefilter(r);
-    for (int i = 0; i < files.size(); ++i) {
+        step(0, int(total), {});
+    if (total == 0)
+        return all;
+    // Several threads search the files (a tree in the disk cache is read
+    // faster than one thread searches it); this one hands their hits on in
+    // the listed order, as each file is done.
+    struct TSlot {
+        QVector<TFileHit> Hits;
+        TReadOutcome Outcome = TReadOutcome::Gone;
+        bool Ready = false; // under the lock
+    };
+    std::vector<TSlot> results(size_t(total), TSlot{});
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable ready;
+    const int threads =
+        int(qMin<qsizetype>(r.Threads > 0 ? r.Threads : qBound(1, QThread::idealThreadCount(), 4), total));
+    int running = threads;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            TFileSearcher searcher(r);
+            for (qsizetype i = next++; i < total && !stop && !(cancel && *cancel); i = next++) {
+                TSlot& s = results[size_t(i)];
+                s.Outcome = searcher.Search(files[i], cancel, s.Hits);
+                std::lock_guard<std::mutex> g(lock);
+                s.Ready = true;
+                ready.notify_all();
+            }
+            std::lock_guard<std::mutex> g(lock);
+            --running;
+            ready.notify_all();
+        });
+    for (qsizetype i = 0; i < total; ++i) {
         if (cancel && *cancel)
             break;
-        QVector<TFileHit> hits;
-        // Listed files that went away since are passed over.
-        switch (ReadRegularFile(files[i], bytes, cancel)) {
-        case TReadOutcome::Read:
-            if (prefilter.MayHold(bytes)) {
-                const QString text = DecodeFileText(bytes);
-                if (prefilter.MayHold(text)) {
-                    hits = HitsOfText(files[i], text, pattern, len, FitHitLine, cancel);
-                    if (keepHits)
-                        all += hits;
-                }
-            }
-            break;
-        case TReadOutcome::Unreadable:
-            ++skip.Files;
-            break;
-        case TReadOutcome::Gone:
-        case TReadOutcome::Stopped:
-            break;
+        TSlot& s = results[size_t(i)];
+        {
+            std::unique_lock<std::mutex> g(lock);
+            ready.wait(g, [&] { return s.Ready || running == 0; });
+            if (!s.Ready)
+                break; // stopped before this file
         }
+        if (s.Outcome == TReadOutcome::Unreadable)
+            ++skip.Files;
+        if (keepHits)
+            all += s.Hits;
         if (step)
-            step(i + 1, int(files.size()), hits);
+            step(int(i + 1), int(total), s.Hits);
+        s.Hits = {};
     }
+    stop = true;
+    for (std::thread& t : pool)
+        t.join();
     return all;
 }
 

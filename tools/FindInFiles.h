@@ -60,6 +60,8 @@ struct TFindInFilesRequest {
     bool InFolder = false;
     QString Folder, Mask;
     bool Recurse = true;
+    // Threads that search a folder's files; 0: as many as help.
+    int Threads = 0;
 };
 
 // The hits of one text, made into items.
@@ -108,4 +110,6 @@ private:
 
 } // namespace zkl
 
+// Lists of hits grow by moving their bytes, not by copying every string.
+Q_DECLARE_TYPEINFO(zkl::TFileHit, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(zkl::TFileHit)

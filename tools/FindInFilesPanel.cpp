@@ -78,18 +78,65 @@ TFindInFilesList::TFindInFilesList(QWidget* parent) : QListWidget(parent)
     };
 }
 
-void TFindInFilesList::AddHits(const QVector<TFileHit>& hits)
-{
-    static const QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find"));
-    for (const TFileHit& h : hits) {
-        auto* item = new QListWidgetItem(icon, h.Text);
-        item->setData(PathRole, h.Path);
-        item->setData(LineRole, h.Line);
-        item->setData(ColumnRole, h.Column);
-        item->setData(LengthRole, h.Length);
-        item->setData(ValueRole, h.Value);
-        addItem(item);
+namespace {
+
+// An item that answers from its hit: nothing is copied into the item's own
+// store, which costs more than the search for tens of thousands of hits.
+class THitItem : public QListWidgetItem {
+public:
+    explicit THitItem(const TFileHit& hit) : QListWidgetItem(nullptr, UserType), hit_(hit) {}
+    QVariant data(int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return hit_.Text;
+        case Qt::DecorationRole: {
+            static const QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find"));
+            return icon;
+        }
+        case TFindInFilesList::PathRole:
+            return hit_.Path;
+        case TFindInFilesList::LineRole:
+            return hit_.Line;
+        case TFindInFilesList::ColumnRole:
+            return hit_.Column;
+        case TFindInFilesList::LengthRole:
+            return hit_.Length;
+        case TFindInFilesList::ValueRole:
+            return hit_.Value;
+        default:
+            return QListWidgetItem::data(role);
+        }
     }
+
+private:
+    const TFileHit hit_;
+};
+
+} // namespace
+
+void TFindInFilesList::AddHits(const QVector<TFileHit>& hits, bool show)
+{
+    // The view hears of the new rows once, not once a row.
+    const bool blocked = model()->blockSignals(true);
+    for (const TFileHit& h : hits)
+        addItem(new THitItem(h));
+    model()->blockSignals(blocked);
+    unshown_ = unshown_ || !hits.isEmpty();
+    if (show)
+        ShowHits();
+}
+
+void TFindInFilesList::ShowHits()
+{
+    if (!unshown_)
+        return;
+    unshown_ = false;
+    const int current = currentRow();
+    reset();
+    if (current >= 0)
+        setCurrentRow(current);
 }
 
 QStringList TFindInFilesList::ItemTexts() const

@@ -16,7 +16,10 @@ class TFindInFilesList : public QListWidget {
 public:
     enum Role { PathRole = Qt::UserRole + 1, LineRole, ColumnRole, LengthRole, ValueRole };
     explicit TFindInFilesList(QWidget* parent = nullptr);
-    void AddHits(const QVector<TFileHit>& hits);
+    // Without `show` the new rows are not shown until ShowHits (a run shows
+    // its hits every two seconds, not at each batch).
+    void AddHits(const QVector<TFileHit>& hits, bool show = true);
+    void ShowHits();
     QStringList ItemTexts() const;
     // "Со&хранить как...": the name comes from AskSaveName (a save dialog
     // unless a test replaces it); empty means cancelled.
@@ -31,6 +34,9 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool unshown_ = false;
 };
 
 // "Поиск в файлах": the progress of one run. Parentless, so its cancel

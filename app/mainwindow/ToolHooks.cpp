@@ -327,13 +327,11 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
     wait->raise();
 
     TFindInFilesWorker worker(req);
-    QVector<TFileHit> pending;
     int found = 0, activity = 0;
     QElapsedTimer sinceShown;
     sinceShown.start();
     auto flush = [&] {
-        lbFindInFiles->AddHits(pending);
-        pending.clear();
+        lbFindInFiles->ShowHits();
         sinceShown.restart();
     };
     wait->OnCancel = [&worker] {
@@ -341,7 +339,8 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
         FindInFilesCancel = true;
     };
     QObject::connect(&worker, &TFindInFilesWorker::hitsFound, wait, [&](const QVector<TFileHit>& hits) {
-        pending += hits;
+        // Into the list as they come, shown at most every two seconds.
+        lbFindInFiles->AddHits(hits, false);
         found += int(hits.size());
         wait->lbDoc->setText(FitPathToWidth(hits.last().Path, 240));
         wait->lbCount->setText(QString::number(found));

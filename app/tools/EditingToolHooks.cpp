@@ -28,11 +28,16 @@
 #include <algorithm>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <cstring>
+#include <memory>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <functional>
+#include <map>
 #include <optional>
 #include <Qsci/qscilexer.h>
 
@@ -75,6 +80,13 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
         return;
     const int firstLine = e->LineOfIndex(e->SelStart()) - 1;
     const int lastLine = e->LineOfIndex(e->SelEnd()) - 1;
+    constexpr unsigned kKept = (2u << kLastKeptMarker) - 1;
+    // Only the lines that hold a marker are visited, found by the
+    // component's own search: the selection may be a whole 50 MB page.
+    auto forMarkedLines = [e](int from, int to, const std::function<void(int)>& visit) {
+        for (int line = NextMarkedLine(e, from, kKept); line >= 0 && line <= to; line = NextMarkedLine(e, line + 1, kKept))
+            visit(line);
+    };
     // Replacing several lines gathers their markers on the first one (or
     // drops them); each goes back to its line by its offset in the
     // selection, onto the new text's last line when the text got shorter.
@@ -82,9 +94,9 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
     int column[kBookmarkCount];
     for (int n = 0; n < kBookmarkCount; ++n)
         column[n] = e->BookmarkColumn(n);
-    for (int line = firstLine; line <= lastLine; ++line)
-        saved.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) &
-                                ((2u << kLastKeptMarker) - 1)});
+    forMarkedLines(firstLine, lastLine, [&](int line) {
+        saved.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & kKept});
+    });
     RunUnrecorded([&] {
         e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
         InsertAtCaret(window, text, true);
@@ -93,14 +105,17 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
     if (lastLine == firstLine)
         return;
     const int newLast = e->LineOfIndex(e->SelEnd()) - 1;
-    QList<unsigned> wanted(newLast - firstLine + 1, 0u);
+    // What each line of the new text should hold; the lines that hold a
+    // marker now and the lines that should hold one are all that change.
+    std::map<int, unsigned> wanted;
     for (const TLineMarkers& m : saved)
-        wanted[std::min(m.Line, newLast) - firstLine] |= m.Mask;
-    for (int i = 0; i < wanted.size(); ++i) {
-        const int line = firstLine + i;
+        wanted[std::min(m.Line, newLast)] |= m.Mask;
+    forMarkedLines(firstLine, newLast, [&](int line) { wanted.emplace(line, 0u); });
+    for (const auto& [line, mask] : wanted) {
         bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
+        const unsigned has = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
         for (int n = 0; n <= kLastKeptMarker; ++n) {
-            bool want = wanted[i] & (1u << n);
+            bool want = mask & (1u << n);
             if (n < kBookmarkCount) {
                 if (want && e->BookmarkLine(n) != line + 1)
                     e->SetBookmark(n, line + 1, column[n]);
@@ -108,10 +123,9 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
             }
             want = want && !lineMarkKept;
             lineMarkKept = lineMarkKept || want;
-            const bool has = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & (1u << n);
-            if (want && !has)
+            if (want && !(has & (1u << n)))
                 e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
-            else if (!want && has)
+            else if (!want && (has & (1u << n)))
                 e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
         }
     }
@@ -276,32 +290,63 @@ void RecodeSelection(TfmZKLMain* main)
 
 enum class TExportFormat { Html, Rtf, Tex };
 
+int g_copyProgressDelayMs = 300;
+
+// The progress of a long copy: a window after a moment, whose "&Отмена"
+// stops it (nothing reaches the clipboard then), as a long replace does.
+class TCopyProgress {
+public:
+    TCopyProgress(QWidget* parent, qsizetype total) : parent_(parent), total_(qMax<qsizetype>(total, 1))
+    {
+        clock_.start();
+    }
+    // False once stopped.
+    bool Step(qsizetype done)
+    {
+        if (clock_.elapsed() < g_copyProgressDelayMs)
+            return true;
+        if (!window_) {
+            window_ = std::make_unique<QProgressDialog>(QStringLiteral("Копирование..."), QStringLiteral("&Отмена"), 0,
+                                                        1000, parent_);
+            window_->setObjectName(QStringLiteral("fmCopyProgress"));
+            window_->setWindowTitle(QStringLiteral("Копирование"));
+            window_->setWindowModality(Qt::WindowModal);
+            window_->setMinimumDuration(0);
+            window_->show();
+        }
+        window_->setValue(int(qBound(qsizetype(0), done * 1000 / total_, qsizetype(999))));
+        QCoreApplication::processEvents();
+        return !window_->wasCanceled();
+    }
+
+private:
+    QWidget* parent_;
+    qsizetype total_;
+    QElapsedTimer clock_;
+    std::unique_ptr<QProgressDialog> window_;
+};
+
 // Styling is lazy: lines never shown would export unstyled. Styled here up
-// to `end` a piece at a time, with the progress on the status bar when the
-// work is long.
-void StyleUpTo(TfmZKLMain* main, TSynEdit* e, long end, bool showProgress)
+// to `end` a piece at a time; false when stopped.
+bool StyleUpTo(TSynEdit* e, long end, TCopyProgress& progress, qsizetype total)
 {
     constexpr long kStep = 512 * 1024;
     long styled = e->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
-    if (showProgress) {
-        main->pbStatus->setMaximum(int(qMax(1L, end / kStep)));
-        main->pbStatus->setValue(0);
-    }
     while (styled < end) {
         const long next = qMin(end, styled + kStep);
         e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, styled, next);
         const long now = e->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
         styled = now > styled ? now : next;
-        if (showProgress) {
-            main->pbStatus->setValue(int(styled / kStep));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        // Styling is the first half of the work, reading the second.
+        if (!progress.Step(qMin<qsizetype>(styled, total) / 2))
+            return false;
     }
+    return true;
 }
 
 void CopyAs(TfmZKLMain* main, TExportFormat format)
 {
-    TfmEditor* w = main->ActiveDocWindow();
+    QPointer<TfmEditor> w = main->ActiveDocWindow();
     if (!w)
         return;
     TSynEdit* e = w->seEditor;
@@ -314,6 +359,9 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         return;
     QsciLexer* lexer = e->lexer();
     const long end = ranges.back().End;
+    qsizetype total = 0;
+    for (const auto& r : ranges)
+        total += qMax(0, r.End - r.Start);
     const bool longWork = end > 1024 * 1024;
     if (longWork)
         main->ShowProgressMessage(QStringLiteral("Копирование..."));
@@ -321,29 +369,40 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         if (longWork)
             main->ShowProgressMessage(QString());
     });
-    if (lexer)
-        StyleUpTo(main, e, end, longWork);
-    // Text and styles read in bulk, one call a piece.
+    TCopyProgress progress(main, total);
+    if (lexer && !StyleUpTo(e, end, progress, end))
+        return;
+    // Text and styles read in bulk a piece at a time, into one buffer each.
+    constexpr long kPiece = 1 << 20;
     const QByteArray lineBreak = e->LineBreak().toUtf8();
-    QByteArray utf8, styles;
+    QByteArray utf8(total + qsizetype(ranges.size()) * lineBreak.size(), Qt::Uninitialized);
+    QByteArray styles(utf8.size(), '\0');
+    char* text = utf8.data();
+    char* style = styles.data();
+    qsizetype at = 0, done = 0;
+    QByteArray styled;
     for (size_t i = 0; i < ranges.size(); ++i) {
         if (i > 0) {
-            utf8 += lineBreak;
-            styles += QByteArray(lineBreak.size(), '\0');
+            std::memcpy(text + at, lineBreak.constData(), size_t(lineBreak.size()));
+            at += lineBreak.size();
         }
-        const long a = ranges[i].Start, b = ranges[i].End;
-        if (a >= b)
-            continue;
-        QByteArray styled(2 * (b - a) + 2, '\0');
-        e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, a, b, styled.data());
-        const qsizetype at = utf8.size();
-        utf8.resize(at + (b - a));
-        styles.resize(at + (b - a));
-        for (qsizetype k = 0; k < qsizetype(b - a); ++k) {
-            utf8[at + k] = styled[2 * k];
-            styles[at + k] = lexer ? styled[2 * k + 1] : '\0';
+        for (long a = ranges[i].Start; a < ranges[i].End; a += kPiece) {
+            const long b = qMin<long>(ranges[i].End, a + kPiece);
+            styled.resize(2 * (b - a) + 2);
+            e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, a, b, styled.data());
+            const char* p = styled.constData();
+            for (long k = 0; k < b - a; ++k) {
+                text[at + k] = p[2 * k];
+                style[at + k] = lexer ? p[2 * k + 1] : '\0';
+            }
+            at += b - a;
+            done += b - a;
+            if (!progress.Step(lexer ? total / 2 + done / 2 : done) || !w)
+                return;
         }
     }
+    utf8.truncate(at);
+    styles.truncate(at);
     int maxStyle = 0;
     for (char s : styles)
         maxStyle = std::max(maxStyle, int(static_cast<unsigned char>(s)));
@@ -362,10 +421,12 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
     options.Background = QApplication::palette().color(QPalette::Base);
     options.UseBackground = format == TExportFormat::Html;
     options.TabWidth = e->tabWidth();
-    const TStyledText text = StyledTextFromUtf8(utf8, styles);
-    const QString out = format == TExportFormat::Html  ? ExportHtml(text, looks, options)
-                        : format == TExportFormat::Rtf ? ExportRtf(text, looks, options)
-                                                       : ExportTex(text, looks, options);
+    const TStyledText styledText = StyledTextFromUtf8(utf8, styles);
+    utf8 = QByteArray();
+    styles = QByteArray();
+    const QString out = format == TExportFormat::Html  ? ExportHtml(styledText, looks, options)
+                        : format == TExportFormat::Rtf ? ExportRtf(styledText, looks, options)
+                                                       : ExportTex(styledText, looks, options);
     if (!out.isEmpty())
         QApplication::clipboard()->setText(out);
 }
@@ -428,6 +489,11 @@ void AddToolMacroCommands()
 }
 
 } // namespace
+
+void SetCopyProgressDelay(int ms)
+{
+    g_copyProgressDelayMs = qMax(0, ms);
+}
 
 void InstallEditingTools(TfmZKLMain* main)
 {

@@ -13,6 +13,10 @@ class TfmZKLMain;
 // Connects the commands (once, from the main window's initialisation).
 void InstallEditingTools(TfmZKLMain* main);
 
+// How long a copy as HTML/RTF/TeX runs before its progress window shows
+// (300 ms; tests set 0).
+void SetCopyProgressDelay(int ms);
+
 // Replaces the selection of the window's editor by `text` and selects it,
 // as one undo step, keeping the bookmarks and line marks of the selected
 // lines on their lines when the line count stays. Nothing for no window, a

@@ -70,6 +70,30 @@ TEST(ExportersTest, RunsFollowCharactersNotBytes)
     EXPECT_TRUE(found);
     EXPECT_EQ(t.Runs.front().Length, 3);
     EXPECT_EQ(t.Runs.front().Style, 1);
+
+    // A four-byte character takes two units in its run; broken bytes decode
+    // as they stand. Either way the runs tile the text.
+    const QByteArray valid("a\xF0\x9F\x98\x80" "b\xD0\x96" "c"), broken("a\xF0\x9F\x98" "b\xFF" "c\xD0");
+    for (const QByteArray& utf8 : {valid, broken}) {
+        QByteArray styles(utf8.size(), char(0));
+        styles[1] = char(1); // the emoji (or its broken start)
+        styles[utf8.indexOf('b')] = char(2);
+        const TStyledText r = StyledTextFromUtf8(utf8, styles);
+        qsizetype at = 0;
+        for (const TStyleRun& run : r.Runs) {
+            EXPECT_EQ(run.Start, at);
+            at += run.Length;
+        }
+        EXPECT_EQ(at, r.Text.size());
+        ASSERT_GE(r.Runs.size(), 2);
+        EXPECT_EQ(r.Runs[1].Style, 1);
+        if (utf8 == valid) {
+            ASSERT_EQ(r.Runs.size(), 4);
+            EXPECT_EQ(r.Text, QString::fromUtf8(utf8));
+            EXPECT_EQ(r.Runs[1].Length, 2);
+            EXPECT_EQ(r.Text.mid(r.Runs[2].Start, r.Runs[2].Length), QStringLiteral("b"));
+        }
+    }
 }
 
 TEST(ExportersTest, OutputsMatchStoredReferences)

@@ -20,6 +20,11 @@ TEST(ClipboardHistory, TextsCaptionsAndNames)
         {"one line\n", "one line", "one line"},
         {"a\r\n  b \rc", "a\r\n  b \r\nc", "a b c"},
         {"x\n\n", "x\r\n", "x"},
+        {"\r\r\n", "\r\n", ""},
+        {"a\r\n", "a", "a"},
+        {"\n", "", ""},
+        {"no break", "no break", "no break"},
+        {"a\n\rb\r", "a\r\n\r\nb", "a  b"},
     };
     for (const Case& c : cases) {
         const QString n = NormalizeClipText(QString::fromUtf8(c.in));

@@ -5,6 +5,7 @@
 
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/tools/EditingToolHooks.h"
 #include "app/tools/TextToolDialogs.h"
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -192,6 +194,43 @@ TEST_F(EditingToolsTest, ReadOnlyDocumentIsNeitherChangedNorMarkedModified)
     main_->FindCommand(QStringLiteral("dxRus2Eng"))->trigger();
     EXPECT_EQ(e->Text(), QStringLiteral("Щука"));
     EXPECT_FALSE(e->Modified());
+}
+
+// A long copy shows its progress window, whose "&Отмена" stops it before
+// anything reaches the clipboard; left alone it copies the whole page.
+TEST_F(EditingToolsTest, CopyAsOfALongPageShowsProgressAndCanBeStopped)
+{
+    ASSERT_TRUE(QDir().mkpath(SchemesDir()));
+    QFile::copy(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/HTML.hlr"), SchemesDir() + QStringLiteral("/HTML.hlr"));
+    QString page;
+    while (page.size() < (3 << 20))
+        page += QStringLiteral("<p class=\"x\">строка &amp; текст</p>\r\n");
+    TfmEditor* w = Doc(page);
+    w->SetLanguage(1);
+    ASSERT_NE(w->seEditor->lexer(), nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    SetCopyProgressDelay(0);
+    bool stopped = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmCopyProgress"))) {
+            stopped = true;
+            p->cancel();
+        }
+    });
+    poll.start(0);
+    main_->FindCommand(QStringLiteral("dxCopyAsHTML"))->trigger();
+    poll.stop();
+    SetCopyProgressDelay(300);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(main_->findChild<QProgressDialog*>(QStringLiteral("fmCopyProgress")), nullptr);
+
+    main_->FindCommand(QStringLiteral("dxCopyAsHTML"))->trigger();
+    const QString html = QApplication::clipboard()->text();
+    EXPECT_EQ(html.count(QStringLiteral("строка")), page.count(QStringLiteral("строка")));
+    EXPECT_TRUE(html.endsWith(QStringLiteral("</pre>\n</body>\n</html>\n")));
+    ClearSharedSchemes();
 }
 
 TEST_F(EditingToolsTest, CopyAsHtmlCarriesTheDocumentKeyAndTheSelectionOnly)

@@ -614,11 +614,100 @@ TEST(SearchTools, FindInFilesNeverBlocksOnSpecialFiles)
     }
 }
 
+// A folder search reads files apart from the text search of an open
+// document (in their bytes, on several threads): its items must be exactly
+// those of the text search of each file as opening it decodes it, whatever
+// the line breaks, code page, byte order marks, letter case and pattern.
+TEST(SearchTools, FolderSearchGivesTheItemsOfTheDecodedText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    const QByteArray minified = QByteArray("var x=1;") + QByteArray("if(Div(a)){div.b()};").repeated(500) + "\n";
+    const std::vector<std::pair<const char*, QByteArray>> files{
+        {"crlf.html", "<div>\r\n<p>DIV</p>\r\n\r\n  div div\r\n"},
+        {"cr.html", "div\rx\r\rdiv\r"},
+        {"mixed.txt", "a div\r\nb\nc div\rdiv\n\rd dIv"},
+        {"bom.txt", "\xEF\xBB\xBF" "div первое\n\xEF\xBB\xBF" "div после метки\nпоследняя div"},
+        {"bom-broken.txt", "\xEF\xBB\xBF" "div \xE2\x84\ndiv \xFF\n"},
+        {"cp1251.php", "\xF1\xEB\xEE\xE2\xEEdiv div\xF1 div\r\n\xC4\xE8\xE2 div"},
+        {"utf8.js", "ſtruct alone\nStruct struct\n\xE2\x84\xAAilo alone\nkilo\nслово/div/"},
+        {"min.js", minified},
+        {"nul.bin", QByteArray("a\0div\0\nstruct\0", 15)},
+        {"empty.txt", ""},
+        {"edges.txt", "div"},
+    };
+    for (const auto& [name, bytes] : files)
+        Write(root + u'/' + QString::fromLatin1(name), bytes);
+
+    struct Case {
+        const char* text;
+        bool regExp, matchCase, wholeWords;
+    };
+    const Case cases[] = {
+        {"div", false, true, false},      {"div", false, false, false},     {"div", false, false, true},
+        {"struct", false, false, false},  {"kilo", false, false, true},     {"v ", false, true, false},
+        {"div", true, false, false},      {"^d.v", true, false, false},     {"v$", true, true, false},
+        {"\\bdiv\\b", true, false, false}, {"[a-zа-я]+\\s", true, false, false}, {"d(?=i)", true, false, false},
+        {"i\\Kv", true, true, false},     {"\\w++", true, false, false},    {"слово", false, false, true},
+        {"ДИВ", false, false, false},
+    };
+    const QStringList listed = ListSearchFiles(root, QStringLiteral("*.*"), true);
+    ASSERT_EQ(listed.size(), qsizetype(files.size()));
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const TSearchPattern pattern(text, c.regExp, c.matchCase, c.wholeWords, true);
+        QVector<TFileHit> expected;
+        for (const QString& path : listed) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            expected += HitsOfText(path, DecodeFileText(f.readAll()), pattern, int(text.size()), FitHitLine);
+        }
+        TFindInFilesRequest r;
+        r.SearchText = text;
+        r.RegExp = c.regExp;
+        r.MatchCase = c.matchCase;
+        r.WholeWords = c.wholeWords;
+        r.InFolder = true;
+        r.Folder = root;
+        r.Mask = QStringLiteral("*.*");
+        const auto describe = [&root](const QVector<TFileHit>& hits) {
+            QStringList out;
+            for (const TFileHit& h : hits)
+                out << QStringLiteral("%1:%2:%3:%4 %5 %6")
+                           .arg(h.Path.mid(root.size()))
+                           .arg(h.Line)
+                           .arg(h.Column)
+                           .arg(h.Length)
+                           .arg(h.Value, h.Text.mid(root.size()));
+            return out.join(u'\n').toStdString();
+        };
+        EXPECT_FALSE(expected.isEmpty()) << c.text;
+        EXPECT_EQ(describe(TFindInFilesWorker::RunNow(r)), describe(expected)) << c.text;
+    }
+}
+
 // A folder or file that cannot be read is counted and told once at the end.
 TEST(SearchTools, FindInFilesCountsWhatItCouldNotRead)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads mode-000 files";
+    if (::geteuid() == 0) {
+        // Root reads mode-000 files: the check runs again as an ordinary user.
+        const QString self = QStringLiteral("SearchTools.FindInFilesCountsWhatItCouldNotRead");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QStringLiteral("--"), QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + self});
+        if (!child.waitForStarted())
+            GTEST_SKIP() << "no setpriv to run the check as an ordinary user";
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        if (child.exitCode() == 126 || child.exitCode() == 127)
+            GTEST_SKIP() << "an ordinary user cannot run this test binary: " << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
     QTemporaryDir dir;
     const QString root = dir.path();
     QDir(root).mkpath(QStringLiteral("closed"));

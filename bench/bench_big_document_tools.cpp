@@ -1,0 +1,181 @@
+// Copy as HTML/RTF/TeX, the text tools and the marks commands on a 50 MB
+// page in the real main window, each timed from its command to its end,
+// beside the editing component's own bulk read of the whole text (the floor
+// any whole-document command stands on). Marks are set on a few lines far
+// apart first, as a user has them. Run by hand; ZKL_BENCH_MB sets the size.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/tools/MacroCommands.h"
+#include "core/editor/SynEdit.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+using B = QsciScintillaBase;
+
+int Megabytes()
+{
+    const int mb = qEnvironmentVariableIntValue("ZKL_BENCH_MB");
+    return mb > 0 ? mb : 50;
+}
+
+QByteArray Page(qsizetype bytes)
+{
+    const QByteArray block = QStringLiteral(
+        "<div class=\"item\"><h2>Товары &amp; услуги</h2>\n"
+        "<p>Цена: 100 руб. <a href=\"/buy?id=1\">Купить</a></p>\n"
+        "<script>function show(id) { var e = document.getElementById(id); return e; }</script>\n"
+        "<!-- конец -->\n</div>\n").toUtf8();
+    QByteArray page = "<!DOCTYPE html>\n<html>\n<body>\n";
+    page.reserve(bytes + block.size());
+    while (page.size() < bytes)
+        page += block;
+    return page + "</body>\n</html>\n";
+}
+
+struct Program {
+    Program()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("program")));
+        qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
+        qputenv("ZKL_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toLocal8Bit());
+        zkl::SetMessageHook([](zkl::MsgKind, const QString&, zkl::MsgButtons) { return zkl::MsgAnswer::Ok; });
+        main = std::make_unique<zkl::TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        const QString file = dir.filePath(QStringLiteral("big.html"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(Page(qsizetype(Megabytes()) << 20));
+        f.close();
+        main->CreateDocWindow(false, file, 0, true);
+        window = main->ActiveDocWindow();
+        e = window->seEditor;
+        lines = int(e->SendScintilla(B::SCI_GETLINECOUNT));
+        // Marks on a few lines far apart: a bookmark with its line mark.
+        for (int i = 1; i <= 5; ++i) {
+            e->SetCaretXY(1, lines * i / 6);
+            main->Command(QStringLiteral("dxSetMark"))->trigger();
+        }
+        QCoreApplication::processEvents();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<zkl::TfmZKLMain> main;
+    zkl::TfmEditor* window = nullptr;
+    zkl::TSynEdit* e = nullptr;
+    int lines = 0;
+};
+
+Program& App()
+{
+    static Program p;
+    return p;
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e9;
+}
+
+void Report(benchmark::State& state, const char* what, double s)
+{
+    state.counters["s"] = s;
+    std::printf("%-34s %8.3f s\n", what, s);
+}
+
+// The floor: the whole text out of the component in one call.
+void BM_ComponentReadsTheText(benchmark::State& state)
+{
+    Program& p = App();
+    double s = 0;
+    for (auto _ : state)
+        s = Seconds([&] {
+            const long n = p.e->SendScintilla(B::SCI_GETLENGTH);
+            QByteArray bytes(n + 1, Qt::Uninitialized);
+            p.e->SendScintilla(B::SCI_GETTEXT, n + 1, bytes.data());
+            benchmark::DoNotOptimize(bytes.data());
+        });
+    Report(state, "component reads the whole text", s);
+}
+BENCHMARK(BM_ComponentReadsTheText)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void CopyAs(benchmark::State& state, const char* command)
+{
+    Program& p = App();
+    p.e->SendScintilla(B::SCI_SETEMPTYSELECTION, 0L);
+    double s = 0;
+    for (auto _ : state)
+        s = Seconds([&] { p.main->Command(QString::fromLatin1(command))->trigger(); });
+    Report(state, command, s);
+    QApplication::clipboard()->clear();
+}
+void BM_CopyAsHtml(benchmark::State& state) { CopyAs(state, "dxCopyAsHTML"); }
+void BM_CopyAsRtf(benchmark::State& state) { CopyAs(state, "dxCopyAsRTF"); }
+void BM_CopyAsTex(benchmark::State& state) { CopyAs(state, "dxCopyAsTex"); }
+BENCHMARK(BM_CopyAsHtml)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAsRtf)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAsTex)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A text tool over the whole text, selected as a stream, then undone.
+void TextTool(benchmark::State& state, const char* command, const QList<long long>& args)
+{
+    Program& p = App();
+    double s = 0, undo = 0;
+    for (auto _ : state) {
+        p.e->SendScintilla(B::SCI_SELECTALL);
+        s = Seconds([&] { zkl::RunMacroCommand(p.e, QString::fromLatin1(command), args); });
+        undo = Seconds([&] { p.e->undo(); });
+    }
+    Report(state, command, s);
+    std::printf("%-34s %8.3f s\n", "  its undo", undo);
+}
+void BM_ChangeCase(benchmark::State& state) { TextTool(state, "dxChangeTextCase", {1}); }
+void BM_Comment(benchmark::State& state) { TextTool(state, "dxComment", {1, 0}); }
+void BM_Transliterate(benchmark::State& state) { TextTool(state, "dxRus2Eng", {}); }
+void BM_SwapLayout(benchmark::State& state) { TextTool(state, "dxChangeLayout2Eng", {}); }
+BENCHMARK(BM_ChangeCase)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Comment)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Transliterate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwapLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each marks command at the end of the document.
+void BM_MarksCommands(benchmark::State& state)
+{
+    Program& p = App();
+    for (auto _ : state) {
+        for (const char* command : {"dxSetMark", "dxSetMark", "dxMarkBug", "dxDelMark", "dxSetMarker3",
+                                    "dxGoToMarker0", "dxSetMarker3", "dxDelMarks"}) {
+            if (QByteArray(command) != "dxGoToMarker0")
+                p.e->SetCaretXY(1, p.lines - 1);
+            Report(state, command, Seconds([&] { p.main->Command(QString::fromLatin1(command))->trigger(); }));
+        }
+    }
+}
+BENCHMARK(BM_MarksCommands)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
