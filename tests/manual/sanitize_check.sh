@@ -6,7 +6,7 @@
 #
 # usage: tests/manual/sanitize_check.sh [--no-suite] [--no-walk] [walk options]
 #   walk options go to sanitize_walk.py: --display N (default 18), --seed N,
-#   --keys-seconds S (default 180), --column-text-tools
+#   --keys-seconds S (default 180)
 # The compiler is cmake's choice (GCC); CXX=clang++ for clang. The build goes
 # to build-asan (ZKL_SANITIZE_BUILD_DIR to change it).
 # Exit status: 0 when the suite passed and the walk found nothing.
