@@ -13,7 +13,11 @@ Escape (a box that Escape leaves open gets its "Нет"/"Отмена" button). 
 items are run twice so the program's state is back as it was.
 
 Two real documents are open throughout: a Perl module and an HTML page from
-Debian packages (copies in a private folder). Commands that close documents
+Debian packages (copies in a private folder). A first run ended by "Выход"
+leaves what the lists of the menus show (the documents among the recent
+files; its workset, copied under a name of its own, among the projects);
+hidden items are left out. Any command the walk could not reach is reported
+and fails the walk, as a sanitizer report does. Commands that close documents
 are followed by handing the documents over again. The last step is "Выход"
 (the real shut-down, every save question answered "Нет").
 
@@ -618,6 +622,11 @@ class Walk:
             # show: the documents among the recent files and the last
             # workset among the projects.
             self.quit("Файл > Выход (a first run, to fill the recent lists)")
+            # The shut-down's own workset is not listed among the projects:
+            # a copy under a name of its own is.
+            for wg in glob.glob(os.path.join(self.program, "**", "*.wg"), recursive=True):
+                shutil.copyfile(wg, os.path.join(os.path.dirname(wg), "Обход.wg"))
+                break
             self.start_program()
             if not self.alive():
                 raise SystemExit("the program did not start again; see %s/program.log" % self.tmp)
