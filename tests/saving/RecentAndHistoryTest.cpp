@@ -30,6 +30,18 @@ protected:
             out << WriteDoc(QStringLiteral("f%1.html").arg(i), "x\r\n");
         return out;
     }
+    // Starts with the first two files open, then closes the first: it is
+    // the one recent file.
+    TRecentFilesHost* StartAndCloseTheFirstOfTwo(const QStringList& files)
+    {
+        Start();
+        Open(files[0]);
+        Open(files[1]);
+        main_->FindDocWindow(files[0])->close();
+        TRecentFilesHost* host = RecentFilesOf(main_.get());
+        EXPECT_EQ(host->Recent.Items, QStringList{files[0]});
+        return host;
+    }
 };
 
 } // namespace
@@ -70,12 +82,7 @@ TEST_F(RecentTest, ClosedDocumentsGoToTheListAndAnEmptyListKeepsTheKey)
 {
     MessageRecorder boxes;
     const QStringList files = MakeFiles(3);
-    Start();
-    Open(files[0]);
-    Open(files[1]);
-    main_->FindDocWindow(files[0])->close();
-    TRecentFilesHost* host = RecentFilesOf(main_.get());
-    EXPECT_EQ(host->Recent.Items, QStringList{files[0]});
+    TRecentFilesHost* host = StartAndCloseTheFirstOfTwo(files);
     host->pmRecentFilesPopup();
     EXPECT_TRUE(main_->Command(QStringLiteral("dxClearRecentFiles"))->isVisible());
     EXPECT_FALSE(main_->Command(QStringLiteral("dxNoRecentFiles"))->isVisible());
@@ -105,11 +112,7 @@ TEST_F(RecentTest, DropDownIsFilledBeforeItShowsAndNeverRebuiltWhileShowing)
 {
     MessageRecorder boxes;
     const QStringList files = MakeFiles(3);
-    Start();
-    Open(files[0]);
-    Open(files[1]);
-    main_->FindDocWindow(files[0])->close();
-    TRecentFilesHost* host = RecentFilesOf(main_.get());
+    TRecentFilesHost* host = StartAndCloseTheFirstOfTwo(files);
     ASSERT_EQ(host->FilesMenu->actions().size(), 1);
     EXPECT_EQ(host->FilesMenu->actions().first()->text(), files[0]);
     EXPECT_TRUE(host->FilesMenu->menuAction()->isVisible());
