@@ -519,14 +519,14 @@ class Walk:
         def act():
             # Whatever the last step left open goes first.
             self.dismiss(settle=0)
-            for attempt in range(4):
+            for settle in (3, 6, 10, 15, 25):
                 if self.click_item(path):
                     break
                 # A sanitized program may still be bringing up what the last
-                # step opened (a print dialog, the preview page): wait for it,
-                # close it and try again.
+                # step opened (a print preview of a long text, the preview
+                # page): wait for it, close it and try again.
                 self.close_menus()
-                self.dismiss(settle=3 + 2 * attempt)
+                self.dismiss(settle=settle)
             else:
                 log("  !! not reached")
                 self.unreached.append(label)
