@@ -72,6 +72,8 @@ public:
     // its tokens are pulled.
     void SetLine(const char* data, int len);
     void SetLine(const std::string& line) { SetLine(line.data(), int(line.size())); }
+    // A temporary would be gone before its first token.
+    void SetLine(std::string&&) = delete;
     // The same with the line's index: at line 0 every range's parent is
     // set back to the range that holds it and every link depth to 0.
     void SetLine(const char* data, int len, int index);

@@ -18,6 +18,18 @@ __attribute__((used)) const char* __asan_default_options()
     return "new_delete_type_mismatch=0:detect_leaks=1:halt_on_error=1:"
            "detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
 }
+// What the system's own libraries keep until the process ends (the font
+// cache, the browser engine's profile and threads, the device monitor, the
+// session bus connection) is
+// not freed by them at exit: leaks found only there are let pass. A leak of
+// ours that runs through them is passed over too (none is known).
+__attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6WebEngineCore.so\n"
+           "leak:libudev.so\n"
+           "leak:libdbus-1.so\n";
+}
 __attribute__((used)) const char* __ubsan_default_options()
 {
     return "halt_on_error=1:print_stacktrace=1:report_error_type=1";

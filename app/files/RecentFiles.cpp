@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPair>
+#include <QTimer>
 
 namespace zkl {
 
@@ -73,7 +74,7 @@ TRecentFilesHost::TRecentFilesHost(TfmZKLMain* main)
         pmRecentFiles->addSeparator();
         pmRecentFiles->addAction(main->Command(QStringLiteral("dxClearRecentFiles")));
     }
-    connect(pmRecentFiles, &QMenu::aboutToShow, this, &TRecentFilesHost::pmRecentFilesPopup);
+    Refresh();
 }
 
 void TRecentFilesHost::pmRecentFilesPopup()
@@ -81,7 +82,7 @@ void TRecentFilesHost::pmRecentFilesPopup()
     FilesMenu->clear();
     for (const QString& p : Recent.Items)
         FilesMenu->addAction(p, this, [this, p] { dxRecentFilesClick(p); });
-    FillWorksetMenu(main_);
+    FillWorksetList(main_, ProjectsMenu);
     const bool noProjects = ProjectsMenu->isEmpty();
     ProjectsMenu->menuAction()->setVisible(!noProjects);
     FilesMenu->menuAction()->setVisible(!Recent.Items.isEmpty());
@@ -89,9 +90,40 @@ void TRecentFilesHost::pmRecentFilesPopup()
     main_->Command(QStringLiteral("dxNoRecentFiles"))->setVisible(Recent.Items.isEmpty() && noProjects);
 }
 
+void TRecentFilesHost::Refresh()
+{
+    if (pmRecentFiles->isVisible() || ProjectsMenu->isVisible() || FilesMenu->isVisible()) {
+        if (!refreshPending_) {
+            refreshPending_ = true;
+            connect(pmRecentFiles, &QMenu::aboutToHide, this, [this] {
+                // After the hide is done, not inside it.
+                QTimer::singleShot(0, this, [this] {
+                    refreshPending_ = false;
+                    Refresh();
+                });
+            }, Qt::SingleShotConnection);
+        }
+        return;
+    }
+    pmRecentFilesPopup();
+}
+
+void TRecentFilesHost::Add(const QString& key)
+{
+    Recent.Add(key);
+    Refresh();
+}
+
+void TRecentFilesHost::Load()
+{
+    Recent.Load();
+    Refresh();
+}
+
 void TRecentFilesHost::dxClearRecentFilesClick()
 {
     Recent.Items.clear();
+    Refresh();
 }
 
 void TRecentFilesHost::dxRecentFilesClick(const QString& path)
@@ -111,7 +143,7 @@ TRecentFilesHost* RecentFilesOf(TfmZKLMain* main)
 void AddRecentFile(const QString& key)
 {
     if (TRecentFilesHost* h = RecentFilesOf(fmZKLMain))
-        h->Recent.Add(key);
+        h->Add(key);
 }
 
 void AddOpenDocsToRecent(TfmZKLMain* main)
@@ -122,6 +154,7 @@ void AddOpenDocsToRecent(TfmZKLMain* main)
     // The frame's order, the document in front first.
     for (TfmEditor* w : main->DocWindows())
         h->Recent.Add(DocKey(w));
+    h->Refresh();
 }
 
 } // namespace zkl

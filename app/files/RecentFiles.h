@@ -41,12 +41,22 @@ public:
     QMenu* ProjectsMenu; // the list of dxProjects
     QMenu* FilesMenu;    // the list of dxRecentFiles
 
+    // Fills the drop-down from the lists.
     void pmRecentFilesPopup();
+    // Refills the drop-down after the lists changed; while it shows (or a
+    // list of it does) that waits until it hides: a menu rebuilt as it came
+    // up made the menu it dropped from pop it up again from a closed menu.
+    void Refresh();
+    // Recent.Add, then Refresh.
+    void Add(const QString& key);
+    // Recent.Load, then Refresh.
+    void Load();
     void dxClearRecentFilesClick();
     void dxRecentFilesClick(const QString& path);
 
 private:
     TfmZKLMain* main_;
+    bool refreshPending_ = false;
 };
 
 TRecentFilesHost* RecentFilesOf(TfmZKLMain* main);

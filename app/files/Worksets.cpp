@@ -303,9 +303,12 @@ void ShowWorksetName(TfmZKLMain* main, const QString& path)
 
 void FillWorksetMenu(TfmZKLMain* main)
 {
-    if (!main)
-        return;
-    QMenu* menu = RecentFilesOf(main)->ProjectsMenu;
+    if (TRecentFilesHost* recent = RecentFilesOf(main))
+        recent->Refresh();
+}
+
+void FillWorksetList(TfmZKLMain* main, QMenu* menu)
+{
     menu->clear();
     QStringList names;
     ListWorksets(names);

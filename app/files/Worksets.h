@@ -16,6 +16,8 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 
+class QMenu;
+
 namespace zkl {
 
 class TfmZKLMain;
@@ -63,8 +65,11 @@ bool SaveWorkset(TfmZKLMain* main, const QString& path, const std::optional<QStr
 void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll);
 // Status panel 8 shows the current workset's name ("" for none).
 void ShowWorksetName(TfmZKLMain* main, const QString& path);
-// Refills the list "Проекты".
+// Refills the list "Проекты" (with the rest of the Open button's drop-down,
+// once that is not showing).
 void FillWorksetMenu(TfmZKLMain* main);
+// Fills `menu` with one item per workset, each loading it.
+void FillWorksetList(TfmZKLMain* main, QMenu* menu);
 
 void dxSaveWGClick(TfmZKLMain* main);
 void dxLoadWGClick(TfmZKLMain* main);

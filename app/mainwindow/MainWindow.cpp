@@ -464,7 +464,7 @@ TSettingsHost TfmZKLMain::SettingsHost()
     host.Search = &Search;
     host.DockTimings = &DockTimings;
     host.MainForm = this;
-    host.LoadRecentFiles = [this] { RecentFilesOf(this)->Recent.Load(); };
+    host.LoadRecentFiles = [this] { RecentFilesOf(this)->Load(); };
     host.SaveRecentFiles = [this] { RecentFilesOf(this)->Recent.Save(); };
     host.FillWorksetMenu = [this] { FillWorksetMenu(this); };
     host.LoadPageSetup = [] { LoadPageSetup(PageSetup()); };
@@ -658,7 +658,7 @@ void TfmZKLMain::RenameDoc(const QString& oldKey, const QString& newKey)
 
 void TfmZKLMain::RemoveDocFromList(const QString& key)
 {
-    RecentFilesOf(this)->Recent.Add(key);
+    RecentFilesOf(this)->Add(key);
     const int idx = DocListIndex(key);
     if (idx < 0)
         return;

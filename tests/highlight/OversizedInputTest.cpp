@@ -183,7 +183,8 @@ TEST_P(OversizedInput, EndsInAResultOrAnErrorThatChangesNothing)
     }
     // Whatever the scheme holds now still compiles and colours a line.
     syn->PrepareAll();
-    syn->SetLine(std::string("if { x } ") + std::string(5000, 'w'));
+    const std::string line = std::string("if { x } ") + std::string(5000, 'w');
+    syn->SetLine(line);
     while (!syn->GetEol())
         syn->Next();
 }

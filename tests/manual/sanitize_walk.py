@@ -13,7 +13,11 @@ Escape (a box that Escape leaves open gets its "Нет"/"Отмена" button). 
 items are run twice so the program's state is back as it was.
 
 Two real documents are open throughout: a Perl module and an HTML page from
-Debian packages (copies in a private folder). Commands that close documents
+Debian packages (copies in a private folder). A first run ended by "Выход"
+leaves what the lists of the menus show (the documents among the recent
+files; its workset, copied under a name of its own, among the projects);
+hidden items are left out. Any command the walk could not reach is reported
+and fails the walk, as a sanitizer report does. Commands that close documents
 are followed by handing the documents over again. The last step is "Выход"
 (the real shut-down, every save question answered "Нет").
 
@@ -27,7 +31,7 @@ python3-pyatspi (Debian packages); the script re-runs itself inside
 dbus-run-session.
 
 usage: sanitize_walk.py PATH/TO/zelkora [--display 18] [--seed N]
-                        [--keys-seconds 180] [--column-text-tools]
+                        [--keys-seconds 180]
 """
 import argparse
 import glob
@@ -127,6 +131,9 @@ class Walk:
         self.findings = []  # (step, report file)
         self.seen_reports = set()
         self.current_step = "start-up"
+        self.done = set()       # labels of the items activated
+        self.unreached = []     # labels of the items the walk could not activate
+        self.paths = []
         self.t0 = time.time()
         self.log_offset = 0
 
@@ -242,6 +249,12 @@ class Walk:
     def showing(self, o):
         try:
             return o.getState().contains(self.at.STATE_SHOWING)
+        except Exception:
+            return False
+
+    def visible(self, o):
+        try:
+            return o.getState().contains(self.at.STATE_VISIBLE)
         except Exception:
             return False
 
@@ -389,8 +402,10 @@ class Walk:
             self.x("mousemove", str(c[0]), str(c[1]))
         popup = self.popup_of(node)
         time.sleep(0.8)
+        # Hidden items (a list's "<нет ...>" while the list has entries, an
+        # empty list's own sub-menu) are no commands a user can reach now.
         items = [(self.name(i), k, self.role(i), self.popup_of(i) is not None)
-                 for k, i in enumerate(self.menu_items(popup))] if popup else []
+                 for k, i in enumerate(self.menu_items(popup)) if self.visible(i)] if popup else []
         for name, k, role, sub in items:
             path = prefix + [(name, k)]
             paths.append((path, role, sub))
@@ -504,25 +519,24 @@ class Walk:
         def act():
             # Whatever the last step left open goes first.
             self.dismiss(settle=0)
-            if not self.click_item(path):
-                # A page or a window may still be coming up: once more.
+            for settle in (3, 6, 10, 15, 25):
+                if self.click_item(path):
+                    break
+                # A sanitized program may still be bringing up what the last
+                # step opened (a print preview of a long text, the preview
+                # page): wait for it, close it and try again.
                 self.close_menus()
-                time.sleep(2)
-                self.dismiss(settle=0)
-                if not self.click_item(path):
-                    log("  (not reachable now)")
-                    self.close_menus()
-                    return
+                self.dismiss(settle=settle)
+            else:
+                log("  !! not reached")
+                self.unreached.append(label)
+                self.close_menus()
+                return
+            self.done.add(label)
             self.dismiss()
             if role == "check menu item" and self.alive():
                 # Back as it was.
                 if self.click_item(path):
-                    self.dismiss()
-            if last == "Выделение столбцов" and not self.args.column_text_tools:
-                # The text tools' read of a column selection is mended on
-                # another branch; until it is here, leave column mode at once.
-                normal = path[:-1] + [("Обычное выделение", 0)]
-                if self.click_item(normal):
                     self.dismiss()
             if last in CLOSING:
                 self.hand_over_documents()
@@ -550,13 +564,13 @@ class Walk:
                 self.dismiss()
             self.step("random keys, batch %d (seed %d)" % (batch, seed), act)
 
-    def quit(self):
+    def quit(self, label="Файл > Выход"):
         def act():
-            path = None
-            for p, role, sub in self.paths:
-                if p[-1][0] in LAST:
-                    path = p
-            if path is None or not self.click_item(path):
+            # By name: the index is looked up when it does not match.
+            path = [("Файл", 0), ("Выход", 999)]
+            if self.click_item(path):
+                self.done.add("Файл > Выход")
+            else:
                 self.x("key", "alt+F4")
             # Every save question: "Нет"; any other box: its default way out.
             for _ in range(40):
@@ -577,17 +591,20 @@ class Walk:
                 self.findings.append(("Выход: no end", None))
                 self.proc.kill()
         self.steps += 1
-        log("[%d] Файл > Выход" % self.steps)
+        log("[%d] %4.0fs %s" % (self.steps, time.time() - self.t0, label))
         act()
         new = [f for f in sorted(glob.glob(os.path.join(self.reports, "*")))
                if f not in self.seen_reports and os.path.getsize(f) > 0]
         for f in new:
             self.seen_reports.add(f)
-            self.findings.append(("Выход (shut-down)", f))
+            self.findings.append((label + " (shut-down)", f))
             log("  !! sanitizer report at shut-down (%s)" % os.path.basename(f))
         for text in self.log_reports():
-            self.findings.append(("Выход (shut-down)", text))
+            self.findings.append((label + " (shut-down)", text))
             log("  !! sanitizer report at shut-down: %s" % text.splitlines()[0][:160])
+        if self.proc is not None and self.proc.returncode not in (0, None) and not new:
+            self.findings.append((label + " (shut-down)", None))
+            log("  !! the program ended with status %s" % self.proc.returncode)
 
     # ------------------------------------------------------------ the run
 
@@ -600,12 +617,20 @@ class Walk:
             self.start_program()
             if not self.alive():
                 raise SystemExit("the program did not start; see %s/program.log" % self.tmp)
-            # A sanitized start is slow: the bar and its menus come late.
-            for _ in range(120):
-                bar = self.menubar()
-                if bar is not None and bar.childCount > 0 and self.center(bar.getChildAtIndex(0)):
-                    break
-                time.sleep(0.5)
+            self.wait_for_menubar()
+            # A first run ended by "Выход" leaves what the lists of the menus
+            # show: the documents among the recent files and the last
+            # workset among the projects.
+            self.quit("Файл > Выход (a first run, to fill the recent lists)")
+            # The shut-down's own workset is not listed among the projects:
+            # a copy under a name of its own is.
+            for wg in glob.glob(os.path.join(self.program, "**", "*.wg"), recursive=True):
+                shutil.copyfile(wg, os.path.join(os.path.dirname(wg), "Обход.wg"))
+                break
+            self.start_program()
+            if not self.alive():
+                raise SystemExit("the program did not start again; see %s/program.log" % self.tmp)
+            self.wait_for_menubar()
             self.paths = self.collect()
             if len(self.paths) < 50:
                 time.sleep(5)
@@ -623,12 +648,24 @@ class Walk:
             self.stop_display()
         return self.report(seed)
 
+    def wait_for_menubar(self):
+        # A sanitized start is slow: the bar and its menus come late.
+        for _ in range(120):
+            bar = self.menubar()
+            if bar is not None and bar.childCount > 0 and self.center(bar.getChildAtIndex(0)):
+                return
+            time.sleep(0.5)
+
     def report(self, seed):
         log("")
         log("=" * 72)
+        log("%d of %d menu commands activated." % (len(self.done), len(self.paths)))
+        if self.unreached:
+            # A command the walk could not reach is a command left unchecked.
+            log("Not reached (%d): %s" % (len(self.unreached), "; ".join(self.unreached)))
         if not self.findings:
             log("No sanitizer report: %d steps, random keys seed %d." % (self.steps, seed))
-            return 0
+            return 1 if self.unreached else 0
         log("%d finding(s) in %d steps (random keys seed %d):" % (len(self.findings), self.steps, seed))
         for step, f in self.findings:
             log("-" * 72)
@@ -651,8 +688,6 @@ def main():
     ap.add_argument("--display", type=int, default=18)
     ap.add_argument("--seed", type=int)
     ap.add_argument("--keys-seconds", type=float, default=180)
-    ap.add_argument("--column-text-tools", action="store_true",
-                    help="run the text tools on a column selection too")
     args = ap.parse_args()
     if "ZKL_WALK_IN_DBUS" not in os.environ:
         # A private session bus, so the accessibility bus is ours alone.

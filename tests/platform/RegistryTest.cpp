@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "tests/support/TestEnv.h"
 
 using namespace zkl;
 
@@ -754,7 +755,7 @@ TEST_F(StoreTest, StoreLockedByAnotherProcessNeverHoldsTheCallerLong)
         EXPECT_EQ(r.ReadString(QStringLiteral("Marker")), std::nullopt);
     }
     EXPECT_EQ(TRegistry::TakeFirstValue(Key("FilesToOpen")), std::nullopt);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), test::HangGuardMs(3000));
     EXPECT_TRUE(TRegistry::StoreRecentlyBusy());
 
     // Once the lock is gone the very next call works, without waiting out

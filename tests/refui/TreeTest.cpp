@@ -326,12 +326,12 @@ TEST(RefTreeFind, FindChildByTextIsExact)
 // its own, as the reference's item kinds do.
 TEST(RefTreeIcons, EveryExplorerKindHasItsOwnPicture)
 {
-    QList<qint64> seen;
+    QList<quint64> seen;
     for (int kind : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 38}) {
         const QIcon icon = RefKindIcon(kind);
         ASSERT_FALSE(icon.isNull()) << kind;
         const QImage img = icon.pixmap(16, 16).toImage();
-        qint64 sum = 0;
+        quint64 sum = 0; // wraps, as a hash may
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 sum = sum * 31 + img.pixel(x, y);

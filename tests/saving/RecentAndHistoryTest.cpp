@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 using namespace zkl;
 using namespace zkl::test;
@@ -28,6 +29,18 @@ protected:
         for (int i = 0; i < n; ++i)
             out << WriteDoc(QStringLiteral("f%1.html").arg(i), "x\r\n");
         return out;
+    }
+    // Starts with the first two files open, then closes the first: it is
+    // the one recent file.
+    TRecentFilesHost* StartAndCloseTheFirstOfTwo(const QStringList& files)
+    {
+        Start();
+        Open(files[0]);
+        Open(files[1]);
+        main_->FindDocWindow(files[0])->close();
+        TRecentFilesHost* host = RecentFilesOf(main_.get());
+        EXPECT_EQ(host->Recent.Items, QStringList{files[0]});
+        return host;
     }
 };
 
@@ -69,12 +82,7 @@ TEST_F(RecentTest, ClosedDocumentsGoToTheListAndAnEmptyListKeepsTheKey)
 {
     MessageRecorder boxes;
     const QStringList files = MakeFiles(3);
-    Start();
-    Open(files[0]);
-    Open(files[1]);
-    main_->FindDocWindow(files[0])->close();
-    TRecentFilesHost* host = RecentFilesOf(main_.get());
-    EXPECT_EQ(host->Recent.Items, QStringList{files[0]});
+    TRecentFilesHost* host = StartAndCloseTheFirstOfTwo(files);
     host->pmRecentFilesPopup();
     EXPECT_TRUE(main_->Command(QStringLiteral("dxClearRecentFiles"))->isVisible());
     EXPECT_FALSE(main_->Command(QStringLiteral("dxNoRecentFiles"))->isVisible());
@@ -95,6 +103,32 @@ TEST_F(RecentTest, ClosedDocumentsGoToTheListAndAnEmptyListKeepsTheKey)
     EXPECT_TRUE(main_->Command(QStringLiteral("dxNoRecentFiles"))->isVisible());
     ShutDownNormally();
     EXPECT_EQ(StoredRecent(), (QStringList{files[1], files[0]}));
+}
+
+// The drop-down is filled when the lists change, never as it comes up or
+// while it shows: its items are the same objects from before it opens until
+// it closes, and what changed meanwhile is there the next time.
+TEST_F(RecentTest, DropDownIsFilledBeforeItShowsAndNeverRebuiltWhileShowing)
+{
+    MessageRecorder boxes;
+    const QStringList files = MakeFiles(3);
+    TRecentFilesHost* host = StartAndCloseTheFirstOfTwo(files);
+    ASSERT_EQ(host->FilesMenu->actions().size(), 1);
+    EXPECT_EQ(host->FilesMenu->actions().first()->text(), files[0]);
+    EXPECT_TRUE(host->FilesMenu->menuAction()->isVisible());
+    EXPECT_FALSE(main_->Command(QStringLiteral("dxNoRecentFiles"))->isVisible());
+
+    main_->show();
+    const QList<QAction*> before = host->FilesMenu->actions();
+    host->pmRecentFiles->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host->pmRecentFiles));
+    EXPECT_EQ(host->FilesMenu->actions(), before);
+    main_->FindDocWindow(files[1])->close(); // the list changes while it shows
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->FilesMenu->actions(), before);
+    host->pmRecentFiles->close();
+    ASSERT_TRUE(WaitFor([&] { return host->FilesMenu->actions().size() == 2; }, 5000));
+    EXPECT_EQ(host->FilesMenu->actions().first()->text(), files[1]);
 }
 
 TEST(PositionHistoryList, PlacesAreUniqueExactlyAndNeverCutAfterTheCurrentOne)
@@ -250,12 +284,15 @@ TEST_F(RecentTest, EveryCommandOfTheseFeaturesIsConnected)
     MessageRecorder boxes;
     Start();
     for (const char* name : {"dxSave", "dxSaveAs", "dxSaveCopy", "dxSaveAll", "dxRevert", "dxCancelSave",
-                             "dxSaveWG", "dxLoadWG", "dxCloseWG", "dxNoRecentFiles", "dxClearRecentFiles",
-                             "dxInsertFromFile", "dxAddFromFile", "dxGotoPrior", "dxGotoNext"}) {
+                             "dxSaveWG", "dxLoadWG", "dxCloseWG", "dxNoRecentFiles", "dxInsertFromFile",
+                             "dxAddFromFile", "dxGotoPrior", "dxGotoNext"}) {
         QAction* a = main_->FindCommand(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_TRUE(a->isEnabled()) << name;
     }
+    // "Очистить историю" shows (and works) once there is a history.
+    AddRecentFile(MakeFiles(1).first());
+    EXPECT_TRUE(main_->FindCommand(QStringLiteral("dxClearRecentFiles"))->isEnabled());
     // The lists live in the shell's menus and are filled as they open.
     EXPECT_EQ(RecentFilesOf(main_.get())->ProjectsMenu, main_->findChild<QMenu*>(QStringLiteral("dxProjects")));
     EXPECT_EQ(PositionHistoryOf(main_.get())->pmHistoryPrior,

@@ -18,6 +18,24 @@ QString DataPath(const QString& relative);
 // a folder or a copy could not be made.
 bool PlantCarriedSchemes(const QString& programDir, const QStringList& patterns = {QStringLiteral("*.hlr")});
 
+// The bound of a hang guard: a sanitized build (-DZKL_SANITIZE=ON) runs
+// several times slower, so its guards are wider by that much.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerSlowdown = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int kSanitizerSlowdown = 5;
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+constexpr int HangGuardMs(int ms)
+{
+    return ms * kSanitizerSlowdown;
+}
+
 // Runs the event loop (deleting what was let go) until `done` holds; false
 // when `ms` pass first.
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);

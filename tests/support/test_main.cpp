@@ -11,8 +11,10 @@
 
 #include "platform/MessageBox.h"
 #include "platform/OpenAddress.h"
-#include "app/preview/PreviewBrowser.h"
 #include "platform/SanitizerOptions.h"
+#ifdef ZKL_TEST_WITH_APP
+#include "app/preview/PreviewBrowser.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -42,9 +44,11 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return zkl::MsgAnswer::Cancel;
     });
+#ifdef ZKL_TEST_WITH_APP
     // The test programs live below the build folder: they are shown the
     // browser module built beside the program.
     zkl::SetPreviewBrowserModulePath(QStringLiteral(ZKL_PREVIEW_BROWSER_MODULE));
+#endif
     // No test opens the user's browser or mail program.
     zkl::SetAddressLauncher(QStringLiteral("/bin/true"));
     ::testing::InitGoogleTest(&argc, argv);
