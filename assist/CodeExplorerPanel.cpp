@@ -66,6 +66,8 @@ public:
         : QTreeWidgetItem(UserType), node_(node)
     {
     }
+    TExplorerNode* Node() const { return node_; }
+    void SetNode(TExplorerNode* node) { node_ = node; }
     QVariant data(int column, int role) const override
     {
         if (column == 0) {
@@ -357,8 +359,83 @@ TExplorerSnapshot::BuildFn TCodeExplorerPanel::MakeBuilder() const
     };
 }
 
+bool TCodeExplorerPanel::ReuseRows(TExplorerView& view)
+{
+    QTreeWidgetItem* root = tlCodeExplorer->invisibleRootItem();
+    if (root->childCount() != view.Rows.size() || view.Rows.isEmpty())
+        return false;
+    const TPendingRows* oldPending = pending_.get();
+    const TPendingRows* newPending = view.Pending.get();
+    std::vector<std::pair<TExplorerItem*, QTreeWidgetItem*>> pairs; // widget row, view row
+    pairs.reserve(size_t(view.Rows.size()));
+    // The widget's rows are followed by model index: an item's own lookup
+    // of its index searches its siblings.
+    const QAbstractItemModel* model = tlCodeExplorer->model();
+    std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*, const QModelIndex&, bool)> same =
+        [&](QTreeWidgetItem* old, QTreeWidgetItem* fresh, const QModelIndex& index, bool shown) {
+            if (old->type() != QTreeWidgetItem::UserType || fresh->type() != QTreeWidgetItem::UserType)
+                return false;
+            const TExplorerNode* n = static_cast<TExplorerItem*>(fresh)->Node();
+            const bool waits = newPending && newPending->ByItem.contains(fresh);
+            // A row whose waiting children all joined the widget counts as
+            // one built with its children.
+            bool waited = false;
+            if (oldPending) {
+                const auto it = oldPending->ByItem.constFind(old);
+                if (it != oldPending->ByItem.cend()) {
+                    const TPendingRows::Entry& e = oldPending->Entries[*it];
+                    waited = !(e.Built && e.Attached == e.Children.size());
+                }
+            }
+            // Open exactly where a new install would open it.
+            const bool open = shown && n->Expanded && !n->Children.empty();
+            if (waits != waited || tlCodeExplorer->isExpanded(index) != open
+                || old->childCount() != fresh->childCount())
+                return false;
+            pairs.emplace_back(static_cast<TExplorerItem*>(old), fresh);
+            for (int i = 0; i < old->childCount(); ++i)
+                if (!same(old->child(i), fresh->child(i), model->index(i, 0, index), shown && open))
+                    return false;
+            return true;
+        };
+    for (qsizetype i = 0; i < view.Rows.size(); ++i)
+        if (!same(root->child(int(i)), view.Rows[i], model->index(int(i), 0), true))
+            return false;
+    // The widget's rows show the new nodes; the view's rows (never shown)
+    // and its waiting entries move over to them.
+    QHash<const QTreeWidgetItem*, QTreeWidgetItem*> toWidget;
+    toWidget.reserve(qsizetype(pairs.size()));
+    for (const auto& [old, fresh] : pairs)
+        toWidget.insert(fresh, old);
+    if (view.Pending)
+        for (const TPendingRows::Entry& e : view.Pending->Entries)
+            if (!toWidget.contains(e.Item))
+                return false;
+    for (const auto& [old, fresh] : pairs)
+        old->SetNode(static_cast<TExplorerItem*>(fresh)->Node());
+    if (view.Pending) {
+        view.Pending->ByItem.clear();
+        for (size_t i = 0; i < view.Pending->Entries.size(); ++i) {
+            TPendingRows::Entry& e = view.Pending->Entries[i];
+            e.Item = toWidget.value(e.Item);
+            view.Pending->ByItem.insert(e.Item, i);
+        }
+    }
+    auto oldTree = std::make_unique<TExplorerTree>(std::move(tree_));
+    tree_ = std::move(*view.Tree);
+    view.Tree = std::move(oldTree);
+    std::swap(captions_, view.Captions);
+    // view.Rows stay with the view, to be freed with it.
+    view.ExpandedPaths.clear();
+    std::swap(pending_, view.Pending);
+    tlCodeExplorer->viewport()->update();
+    return true;
+}
+
 void TCodeExplorerPanel::Install(const std::shared_ptr<TExplorerView>& view)
 {
+    if (ReuseRows(*view))
+        return;
     const int top = tlCodeExplorer->verticalScrollBar()->value();
     tlCodeExplorer->setUpdatesEnabled(false);
     installing_ = true;
@@ -368,7 +445,9 @@ void TCodeExplorerPanel::Install(const std::shared_ptr<TExplorerView>& view)
     QList<QTreeWidgetItem*> oldRows = tlCodeExplorer->invisibleRootItem()->takeChildren();
     auto oldTree = std::make_unique<TExplorerTree>(std::move(tree_));
     tree_ = std::move(*view->Tree);
-    captions_ = view->Captions;
+    // The old list goes with the old rows: freeing it here would cost the
+    // main thread a release per node.
+    std::swap(captions_, view->Captions);
     tlCodeExplorer->addTopLevelItems(view->Rows);
     // New rows are collapsed: only the expanded ones need telling, by index
     // (an item's own lookup searches its siblings).

@@ -159,6 +159,11 @@ private:
     // its events still come while the tree is being destroyed.
     QObject* viewport_ = nullptr;
     void Install(const std::shared_ptr<TExplorerView>& view);
+    // When the rows in the widget have the shape of the view's (the same
+    // rows attached, open and waiting at every place), the rows stay and
+    // show the new nodes: no row leaves or enters the widget, so the view
+    // lays nothing out again. False (nothing changed) otherwise.
+    bool ReuseRows(TExplorerView& view);
     void MarkAllExpanded(bool expanded);
     // Pending rows: the children of one entry (and of its open descendants),
     // or all of them (not opened).

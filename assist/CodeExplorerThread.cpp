@@ -1,6 +1,10 @@
 #include "assist/CodeExplorerThread.h"
 
+#include "assist/MemoryTrim.h"
+
 #include <QMetaObject>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -112,11 +116,18 @@ void TCodeExplorerThread::Deliver(quint64 gen, QList<TCodeExplRec> records, cons
 {
     QMetaObject::invokeMethod(
         this,
-        [this, gen, records = std::move(records), docFile, view = std::move(view)] {
+        [this, gen, records = std::move(records), docFile, view = std::move(view)]() mutable {
             // A request that came after the copy was taken makes this result
             // stale even when the pass had already ended.
-            if (Stop.load() || gen != generation_.load())
+            if (Stop.load() || gen != generation_.load()) {
+                // A stale refill is a whole tree: freed off the main thread.
+                if (view)
+                    QThreadPool::globalInstance()->start([view = std::move(view)]() mutable {
+                        view.reset();
+                        ReturnFreedMemory();
+                    });
                 return;
+            }
             ++completed_;
             if (view)
                 emit ViewReady(view);
@@ -153,6 +164,7 @@ void TCodeExplorerThread::run()
             TCodeExplorerScan scan(stale);
             // The bytes are decoded straight into the scanned text and let go;
             // only one full copy of the document lives here at a time.
+            const qsizetype scanned = std::max(snap.Text.size() * 2, snap.Utf8.size());
             bool complete = snap.Text.isEmpty() ? scan.RunUtf8(std::move(snap.Utf8), snap.DocKey)
                                                 : scan.Run(snap.Text, snap.DocKey);
             snap.Text = QString();
@@ -165,10 +177,17 @@ void TCodeExplorerThread::run()
                 if (snap.Build) {
                     view = snap.Build(records, snap.DocKey, stale);
                     complete = view != nullptr;
+                    // The view keeps its own reference: the records die with
+                    // it, off the main thread, before memory is handed back.
+                    records = QList<TCodeExplRec>();
                 }
             }
             // The builder holds what it took from the panel; it goes here.
             snap.Build = nullptr;
+            // The line tables and lookups of a big text are gone now: the
+            // allocator would keep their pages for the next pass.
+            if (scanned >= kTrimAfterBytes)
+                ReturnFreedMemory();
             if (Ending())
                 return;
             if (!complete || stale()) {

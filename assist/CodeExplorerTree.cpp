@@ -228,10 +228,16 @@ void TExplorerTree::Fill(const QList<TCodeExplRec>& records, const QString& docF
 }
 
 namespace {
+// Every node that can carry an expanded state of its own: occurrences have
+// no children, and their captions ("Строка N") are never the caption of a
+// group or a class, so leaving them out changes no state and keeps the
+// lists a fraction of the tree.
 template <class Fn>
 void WalkNodes(const std::vector<std::unique_ptr<TExplorerNode>>& list, const Fn& fn)
 {
     for (const auto& n : list) {
+        if (n->IsOccurrence())
+            continue;
         fn(*n);
         WalkNodes(n->Children, fn);
     }
@@ -240,7 +246,10 @@ void WalkNodes(const std::vector<std::unique_ptr<TExplorerNode>>& list, const Fn
 
 QStringList TExplorerTree::AllCaptions() const
 {
+    qsizetype count = 0;
+    WalkNodes(top_, [&](const TExplorerNode&) { ++count; });
     QStringList out;
+    out.reserve(count); // kept while the tree is shown: no spare room
     WalkNodes(top_, [&](const TExplorerNode& n) { out << n.Caption; });
     return out;
 }

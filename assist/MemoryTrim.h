@@ -12,5 +12,7 @@ void ReturnFreedMemory();
 
 // Above this many explorer nodes freed at once, returning is worth its cost.
 inline constexpr std::size_t kTrimAfterNodes = 2000;
+// Above this many bytes of text scanned, returning after the pass is worth it.
+inline constexpr long long kTrimAfterBytes = 4LL << 20;
 
 } // namespace zkl

@@ -3,8 +3,9 @@
 // widget (run with QT_QPA_PLATFORM=offscreen where no display is at hand).
 // BM_ExplorerSwapIn is what a refill costs the main thread now that the
 // worker builds it: the swap of a ready view, with the biggest group open,
-// up to about 64,000 records; its times should grow with the record count
-// and stay within a frame (16 ms).
+// up to about 64,000 records (the pass of a document after a pause in
+// typing: the same rows, new places); its times should stay within half a
+// frame (8 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -179,7 +180,7 @@ void BM_ExplorerSwapIn(benchmark::State& state)
     state.counters["records"] = double(recs.size());
     state.counters["open_rows"] = double(rows);
 }
-BENCHMARK(BM_ExplorerSwapIn)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(25000)
+BENCHMARK(BM_ExplorerSwapIn)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(25000)->Arg(25620)
     ->Unit(benchmark::kMillisecond);
 
 // What the main thread spends to start a pass (the builder's copy of the

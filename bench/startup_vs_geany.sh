@@ -3,8 +3,9 @@
 # component), as a user sees them: the time from starting the program to its
 # main window shown (with no file, and with a 5 MB page to its window title
 # naming the file), and the resident size once it has settled; then the
-# resident size with a 50 MB page open, and after a few keys typed at the end
-# of the 5 MB page. Medians of interleaved runs on a private X display (the
+# resident size with a 50 MB page open and after a few keys typed at its end
+# (and the peak over that run), and after a few keys typed at the end of the
+# 5 MB page. Medians of interleaved runs on a private X display (the
 # memory cases print, never judge). Run by hand:
 #   bench/startup_vs_geany.sh [build dir] [display number] [runs]
 # Needs Xvfb, xdotool and geany. Touches no settings of the user: every
@@ -43,6 +44,7 @@ mkdir -p "$ZKL_PROGRAM_DIR" "$tmp/geany"
 
 now() { date +%s%N; }
 rss_mib() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+peak_mib() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 # One start: prints "milliseconds resident-MiB" (and, with $3 set, the
 # resident MiB after typing). $1 ours|geany, $2 a file or "".
@@ -78,7 +80,8 @@ start_once() {
         xdotool key ctrl+End
         xdotool type --delay 50 "typed <p>at the end</p>"
         sleep 8 # the passes after typing
-        typed=" $(rss_mib "$pid")"
+        [ "$file" = "$big" ] && sleep 12
+        typed=" $(rss_mib "$pid") $(peak_mib "$pid")"
     fi
     echo "$(( (t1 - t0) / 1000000 )) $rss$typed"
     # A typed-into document would ask to be saved first.
@@ -119,9 +122,14 @@ done
 bigruns=$(( runs < 3 ? runs : 3 ))
 for who in ours geany; do : > "$tmp/$who.big"; done
 for _ in $(seq "$bigruns"); do
-    for who in ours geany; do start_once "$who" "$big" >> "$tmp/$who.big"; done
+    for who in ours geany; do start_once "$who" "$big" typing >> "$tmp/$who.big"; done
 done
-for who in ours geany; do mib[$who.big]=$(cut -d' ' -f2 "$tmp/$who.big" | median); done
+declare -A bigtyped bigpeak
+for who in ours geany; do
+    mib[$who.big]=$(cut -d' ' -f2 "$tmp/$who.big" | median)
+    bigtyped[$who]=$(cut -d' ' -f3 "$tmp/$who.big" | median)
+    bigpeak[$who]=$(cut -d' ' -f4 "$tmp/$who.big" | median)
+done
 printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "" "ours ms" "Geany ms" ratio "ours MiB" "Geany MiB" ratio
 for case in empty file; do
     label="no file"; [ "$case" = file ] && label="a 5 MB page"
@@ -134,5 +142,9 @@ printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "typed into the 5 MB page" "" "
     "${typedmib[geany]}" "$(ratio "${typedmib[ours]}" "${typedmib[geany]}")"
 printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "a 50 MB page open" "" "" "" "${mib[ours.big]}" "${mib[geany.big]}" \
     "$(ratio "${mib[ours.big]}" "${mib[geany.big]}")"
+printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "typed into the 50 MB page" "" "" "" "${bigtyped[ours]}" \
+    "${bigtyped[geany]}" "$(ratio "${bigtyped[ours]}" "${bigtyped[geany]}")"
+printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "peak, 50 MB page" "" "" "" "${bigpeak[ours]}" \
+    "${bigpeak[geany]}" "$(ratio "${bigpeak[ours]}" "${bigpeak[geany]}")"
 echo "(medians of $runs interleaved runs, $bigruns for 50 MB; memory is the resident size 2 s after the window"
-echo " showed, 15 s with 50 MB, 8 s after typing)"
+echo " showed, 15 s with 50 MB, 8 s after typing, 20 s with 50 MB; the peak is the highest resident size)"

@@ -469,3 +469,71 @@ TEST(ExplorerPanel, ABigWorkerRefillShowsTheSameRows)
         walk(w.topLevelItem(i));
     EXPECT_GT(opened, 3000);
 }
+
+TEST(ExplorerPanel, ARefillOfTheSameShapeShowsTheNewPassInTheSameRows)
+{
+    // A big pass, then the pass after a few lines were typed above every
+    // entry: the same names, new lines.
+    auto pass = [](int shift, bool extra) {
+        QList<TCodeExplRec> recs;
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray name = "$v" + QByteArray::number(i);
+            recs << Rec("Переменные", name.constData(), i + 1 + shift, "0")
+                 << Rec("Переменные", name.constData(), i + 9000 + shift, "0");
+        }
+        recs << Rec("Функции", "f()", 3 + shift, "function f()");
+        if (extra)
+            recs << Rec("Функции", "g()", 4 + shift, "function g()");
+        return recs;
+    };
+    const QString doc = S("/w/doc.php");
+    QTreeWidget w;
+    w.resize(300, 400);
+    w.show();
+    Recorder rec;
+    TCodeExplorerPanel panel(&w, rec.Host());
+    panel.SwapIn(panel.MakeBuilder()(pass(0, false), doc, {}));
+    ASSERT_EQ(w.topLevelItemCount(), 2);
+    QTreeWidgetItem* funcs = w.topLevelItem(1);
+    ASSERT_EQ(funcs->text(0), S("Функции"));
+    ASSERT_TRUE(funcs->isExpanded());
+    QTreeWidgetItem* f = funcs->child(0);
+    QCoreApplication::processEvents();
+
+    panel.SwapIn(panel.MakeBuilder()(pass(7, false), doc, {}));
+    ASSERT_EQ(w.topLevelItem(1), funcs); // the rows stayed
+    ASSERT_EQ(funcs->child(0), f);
+    const QStringList reused = DumpShown(w);
+    // What a refill from scratch shows for the same pass (the panels share
+    // the main window's tree, so the same panel refills).
+    panel.FillExplorerTree(pass(7, false), doc);
+    EXPECT_EQ(reused, DumpShown(w));
+    panel.SwapIn(panel.MakeBuilder()(pass(7, false), doc, {}));
+    funcs = w.topLevelItem(1);
+    f = funcs->child(0);
+    panel.SwapIn(panel.MakeBuilder()(pass(7, false), doc, {}));
+    ASSERT_EQ(w.topLevelItem(1), funcs);
+    ASSERT_EQ(funcs->child(0), f);
+    EXPECT_EQ(DumpShown(w), reused);
+    f->setExpanded(true);
+    ASSERT_EQ(f->childCount(), 1);
+    EXPECT_EQ(f->child(0)->text(0), S("Строка 10"));
+    // The rows lead to the new places, and to rows that come later.
+    w.setCurrentItem(f->child(0));
+    f->child(0)->setSelected(true);
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_EQ(rec.calls.value(1), S("jump /w/doc.php 10 2"));
+    QTreeWidgetItem* vars = w.topLevelItem(0);
+    ASSERT_TRUE(vars->isExpanded());
+    ASSERT_EQ(vars->childCount(), 5000);
+    vars->child(0)->setExpanded(true);
+    ASSERT_EQ(vars->child(0)->childCount(), 2);
+    EXPECT_EQ(vars->child(0)->child(0)->text(0), S("Строка 8"));
+
+    // Another shape (a new function): the rows are replaced, as shown
+    // from scratch.
+    panel.SwapIn(panel.MakeBuilder()(pass(7, true), doc, {}));
+    ASSERT_EQ(w.topLevelItem(1)->childCount(), 2);
+    EXPECT_EQ(w.topLevelItem(1)->child(1)->text(0), S("g()"));
+    EXPECT_EQ(w.topLevelItem(0)->childCount(), 5000);
+}
