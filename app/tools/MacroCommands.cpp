@@ -261,6 +261,12 @@ void InstallMacroTools(TfmZKLMain* main)
                                    "не будет. Запись продолжается."),
                     MsgButtons::Ok, main);
     });
+    QObject::connect(rec, &TMacroRecorder::unrecordedSwitch, main, [main] {
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("Переход в другой документ не записывается в макрос: при воспроизведении макроса "
+                                   "все записанное будет выполнено в одном документе. Запись продолжается."),
+                    MsgButtons::Ok, main);
+    });
     AddEditorMacroCommands();
     AddWindowMacroCommands(main);
     AddEditorHelper(rec, [rec](TSynEdit* e) { rec->FollowEditor(e); });

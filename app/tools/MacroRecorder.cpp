@@ -206,6 +206,10 @@ void TMacroRecorder::EndTurn()
             emit unrecordedChange();
         }
     }
+    if (state_ == TState::Recording && switchPending_ && (turnModified_ || turnRecorded_) && !switchWarned_) {
+        switchWarned_ = true;
+        emit unrecordedSwitch();
+    }
     touched_.clear();
     turnModified_ = turnRecorded_ = false;
 }
@@ -360,7 +364,7 @@ void TMacroRecorder::StartRecording(TSynEdit* editor)
         EndSegment();
     macro_.clear();
     held_.reset();
-    warned_ = false;
+    warned_ = switchWarned_ = switchPending_ = false;
     BeginSegment(editor);
     SetState(TState::Recording);
 }
@@ -377,6 +381,13 @@ void TMacroRecorder::FollowEditor(TSynEdit* editor)
 {
     if (state_ != TState::Recording || !editor || editor == editor_)
         return;
+    // A recorded window command (a new document from a template) runs
+    // paused and replays the move itself; any other move is told once
+    // something is done in the document moved to.
+    if (turnPosted_)
+        EndTurn(); // what was done before the move belongs to the document left
+    if (paused_ == 0)
+        switchPending_ = true;
     EndSegment();
     BeginSegment(editor);
 }

@@ -91,6 +91,10 @@ signals:
     // The recorded document changed in a way no entry replays (once a
     // recording).
     void unrecordedChange();
+    // The recording moved to another document by a step no entry replays
+    // (a new or opened document, a window switch) and went on there:
+    // played, everything lands in one document (once a recording).
+    void unrecordedSwitch();
 
 private:
     void OnRecord(unsigned msg, unsigned long wParam, void* lParam);
@@ -122,6 +126,7 @@ private:
     QList<bool> undo_, redo_;
     QList<qsizetype> touched_;
     bool turnRecorded_ = false, turnModified_ = false, turnPosted_ = false, warned_ = false;
+    bool switchWarned_ = false, switchPending_ = false;
 };
 
 } // namespace zkl

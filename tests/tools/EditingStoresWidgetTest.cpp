@@ -247,6 +247,11 @@ TEST_F(EditingStoresTest, RecordingFollowsTheActiveDocumentAndSurvivesItsClosing
     Type(third->seEditor, QStringLiteral("c"));
     QTest::keyClick(third->seEditor, Qt::Key_Escape);
     EXPECT_FALSE(rec->Recording());
+    // Played, all of it lands in one document: said while recording, once.
+    int told = 0;
+    for (const auto& m : messages_.shown())
+        told += m.kind == MsgKind::Warning && m.text.startsWith(QStringLiteral("Переход в другой документ"));
+    EXPECT_EQ(told, 1);
     third->seEditor->SetText(QString());
     rec->Play(third->seEditor);
     EXPECT_EQ(third->seEditor->Text(), QStringLiteral("abc"));
