@@ -630,7 +630,7 @@ TEST(SearchTools, FolderSearchGivesTheItemsOfTheDecodedText)
         {"mixed.txt", "a div\r\nb\nc div\rdiv\n\rd dIv"},
         {"bom.txt", "\xEF\xBB\xBF" "div первое\n\xEF\xBB\xBF" "div после метки\nпоследняя div"},
         {"bom-broken.txt", "\xEF\xBB\xBF" "div \xE2\x84\ndiv \xFF\n"},
-        {"cp1251.php", "\xF1\xEB\xEE\xE2\xEEdiv div\xF1 div\r\n\xC4\xE8\xE2 div"},
+        {"cp1251.php", "\xF1\xEB\xEE\xE2\xEE" "div div\xF1 div\r\n\xC4\xE8\xE2 div"},
         {"utf8.js", "ſtruct alone\nStruct struct\n\xE2\x84\xAAilo alone\nkilo\nслово/div/"},
         {"min.js", minified},
         {"nul.bin", QByteArray("a\0div\0\nstruct\0", 15)},
