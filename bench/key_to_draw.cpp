@@ -70,19 +70,19 @@ bool WaitDamage(double ms)
     }
 }
 
-Key Parse(const std::string& spec)
+Key Parse(const std::string& written)
 {
     Key k;
-    std::string name = spec;
-    const auto plus = spec.find('+');
+    std::string name = written;
+    const auto plus = written.find('+');
     if (plus != std::string::npos) {
-        const std::string mod = spec.substr(0, plus);
-        name = spec.substr(plus + 1);
+        const std::string mod = written.substr(0, plus);
+        name = written.substr(plus + 1);
         k.modifier = XKeysymToKeycode(g_dpy, mod == "ctrl" ? XK_Control_L : XK_Shift_L);
     }
     const KeySym sym = XStringToKeysym(name.c_str());
     if (sym == NoSymbol) {
-        std::fprintf(stderr, "unknown key %s\n", spec.c_str());
+        std::fprintf(stderr, "unknown key %s\n", written.c_str());
         std::exit(2);
     }
     k.code = XKeysymToKeycode(g_dpy, sym);
