@@ -209,7 +209,7 @@ void DisposeOffThread(std::shared_ptr<TExplorerView> view)
         std::size_t nodes = std::size_t(view->Records.size());
         if (view->Tree) {
             std::function<void(const TExplorerNode&)> count = [&](const TExplorerNode& n) {
-                nodes += n.Children.size();
+                nodes += n.Children.size() + n.Occurrences.size();
                 for (const auto& c : n.Children)
                     count(*c);
             };
@@ -244,18 +244,20 @@ void AddPendingEntry(TPendingRows& p, QTreeWidgetItem* item, TExplorerNode* n)
     p.Entries.push_back({item, n, {}, 0, false});
 }
 
-// Makes the child rows of an entry; those with children of their own wait
-// in turn (their entries follow their parent's).
-void BuildEntry(TPendingRows& p, size_t entry)
+// Makes the child rows of an entry (and the occurrence nodes they show);
+// those with children of their own wait in turn (their entries follow their
+// parent's).
+void BuildEntry(TPendingRows& p, size_t entry, const TExplorerTree& tree)
 {
     if (p.Entries[entry].Built)
         return;
     TExplorerNode* n = p.Entries[entry].Node;
+    tree.MakeOccurrences(n);
     QList<QTreeWidgetItem*> children;
     children.reserve(qsizetype(n->Children.size()));
     for (const auto& c : n->Children) {
         auto* item = new TExplorerItem(c.get());
-        if (!c->Children.empty())
+        if (c->HasChildren())
             AddPendingEntry(p, item, c.get());
         children << item;
     }
@@ -275,18 +277,19 @@ std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& reco
     view->Records = records;
     view->DocFile = docFile;
     view->Tree = std::make_unique<TExplorerTree>();
-    view->Tree->FillWith(records, docFile, collapseCats, saved, stale);
+    // A big tree keeps its occurrences compact: a closed item makes none.
+    view->Tree->FillWith(records, docFile, collapseCats, saved, stale, deferHidden);
     if (stale && stale())
         return nullptr;
     view->Captions = std::make_shared<const QStringList>(view->Tree->AllCaptions());
-    const TExplorerTree& tree = *view->Tree;
+    TExplorerTree& tree = *view->Tree;
     // Every row entering the widget costs the main thread a walk over it:
     // a big tree brings only the rows that can be seen at once.
     bool defer = false;
     if (deferHidden) {
         qsizetype rows = 0;
         std::function<void(const TExplorerNode*)> count = [&](const TExplorerNode* n) {
-            rows += qsizetype(n->Children.size());
+            rows += n->RowsBelow();
             for (const auto& c : n->Children)
                 count(c.get());
         };
@@ -296,6 +299,8 @@ std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& reco
     }
     if (defer)
         view->Pending = std::make_unique<TPendingRows>();
+    else
+        tree.MakeAllOccurrences(); // every row is made now
     // Rows are made outside any widget: one in a widget reports every change
     // to the view.
     QList<int> path;
@@ -304,13 +309,14 @@ std::shared_ptr<TExplorerView> BuildExplorerView(const QList<TCodeExplRec>& reco
         auto* item = new TExplorerItem(n);
         if (shown && n->Expanded)
             view->ExpandedPaths << path;
-        if (n->Children.empty())
+        if (!n->HasChildren())
             return item;
         if (defer && !(shown && n->Expanded)) {
             // Its rows wait, made when they join; the expander shows meanwhile.
             AddPendingEntry(*view->Pending, item, n);
             return item;
         }
+        tree.MakeOccurrences(n);
         QList<QTreeWidgetItem*> children;
         children.reserve(qsizetype(n->Children.size()));
         for (size_t i = 0; i < n->Children.size(); ++i) {
@@ -388,7 +394,7 @@ bool TCodeExplorerPanel::ReuseRows(TExplorerView& view)
                 }
             }
             // Open exactly where a new install would open it.
-            const bool open = shown && n->Expanded && !n->Children.empty();
+            const bool open = shown && n->Expanded && n->HasChildren();
             if (waits != waited || tlCodeExplorer->isExpanded(index) != open
                 || old->childCount() != fresh->childCount())
                 return false;
@@ -469,9 +475,9 @@ void TCodeExplorerPanel::Install(const std::shared_ptr<TExplorerView>& view)
 }
 
 namespace {
-void AttachChildren(TPendingRows& p, size_t entry)
+void AttachChildren(TPendingRows& p, size_t entry, const TExplorerTree& tree)
 {
-    BuildEntry(p, entry);
+    BuildEntry(p, entry, tree);
     TPendingRows::Entry& e = p.Entries[entry];
     if (e.Attached < e.Children.size()) {
         e.Item->addChildren(e.Children.mid(e.Attached));
@@ -485,7 +491,7 @@ void TCodeExplorerPanel::AttachEntry(size_t entry)
     if (!pending_ || entry >= pending_->Entries.size())
         return;
     const bool wasInstalling = std::exchange(installing_, true);
-    AttachChildren(*pending_, entry);
+    AttachChildren(*pending_, entry, tree_);
     // Taken after the rows are made: making them adds entries.
     const TPendingRows::Entry& e = pending_->Entries[entry];
     if (e.Node->Expanded) {
@@ -508,7 +514,7 @@ void TCodeExplorerPanel::AttachAll()
     // Entries come parent first, so every row joins under a row in the
     // widget; the caller opens them all at once.
     for (size_t i = 0; i < pending_->Entries.size(); ++i)
-        AttachChildren(*pending_, i); // may add entries, visited in turn
+        AttachChildren(*pending_, i, tree_); // may add entries, visited in turn
 }
 
 bool TCodeExplorerPanel::RowsPending() const
@@ -558,7 +564,7 @@ void TCodeExplorerPanel::MarkAllExpanded(bool expanded)
 {
     // Expanding or collapsing a whole tree reports no single node.
     std::function<void(TExplorerNode*)> mark = [&](TExplorerNode* n) {
-        n->Expanded = expanded && !n->Children.empty();
+        n->Expanded = expanded && n->HasChildren();
         for (const auto& c : n->Children)
             mark(c.get());
     };

@@ -50,14 +50,19 @@ int ExplorerImageIndex(const QString& category, const QString& name, const QStri
     return File;
 }
 
-QString OccurrenceCaption(const TCodeExplRec& r, const QString& docFile)
+QString OccurrenceCaption(int line, const QString& file, const QString& docFile)
 {
-    QString caption = QStringLiteral("Строка %1").arg(r.Line);
-    if (r.FileName != docFile) {
-        const qsizetype slash = r.FileName.lastIndexOf(u'/');
-        caption += QStringLiteral(" - (") + r.FileName.mid(slash + 1) + u')';
+    QString caption = QStringLiteral("Строка %1").arg(line);
+    if (file != docFile) {
+        const qsizetype slash = file.lastIndexOf(u'/');
+        caption += QStringLiteral(" - (") + file.mid(slash + 1) + u')';
     }
     return caption;
+}
+
+QString OccurrenceCaption(const TCodeExplRec& r, const QString& docFile)
+{
+    return OccurrenceCaption(r.Line, r.FileName, docFile);
 }
 
 namespace {
@@ -82,6 +87,7 @@ void TExplorerTree::Clear()
 {
     top_.clear();
     docFile_.clear();
+    files_.clear();
 }
 
 TExplorerNode* TExplorerTree::ChildAt(TExplorerNode* parent, int row) const
@@ -182,7 +188,9 @@ void TExplorerTree::AddExplorerNode(const TCodeExplRec& r)
         if (!r.OwnerClass.isEmpty())
             q->Expanded = ExpandedStateOf(q->Caption);
     }
-    if (r.Category != ExplorerCat::Classes) {
+    if (r.Category != ExplorerCat::Classes && compact_) {
+        n->Occurrences.push_back({r.Line, r.Column, FileIndex(r.FileName)});
+    } else if (r.Category != ExplorerCat::Classes) {
         auto o = std::make_unique<TExplorerNode>();
         o->Caption = OccurrenceCaption(r, docFile_);
         o->Line = r.Line;
@@ -195,8 +203,70 @@ void TExplorerTree::AddExplorerNode(const TCodeExplRec& r)
         q->Expanded = ExpandedStateOf(q->Caption);
 }
 
+int TExplorerTree::FileIndex(const QString& file)
+{
+    const auto it = fileIndex_.constFind(file);
+    if (it != fileIndex_.cend())
+        return *it;
+    files_ << file;
+    fileIndex_.insert(file, int(files_.size() - 1));
+    return int(files_.size() - 1);
+}
+
+void TExplorerTree::MakeOccurrences(TExplorerNode* n) const
+{
+    if (!n || n->Occurrences.empty())
+        return;
+    n->Children.reserve(n->Children.size() + n->Occurrences.size());
+    for (const TOccurrenceRef& ref : n->Occurrences) {
+        auto o = std::make_unique<TExplorerNode>();
+        const QString& file = files_.at(ref.File);
+        o->Caption = OccurrenceCaption(ref.Line, file, docFile_);
+        o->Line = ref.Line;
+        o->Col = ref.Col;
+        o->PathOrCaption = file;
+        o->StateIndex = ExplorerImage::Occurrence;
+        o->Parent = n;
+        n->Children.push_back(std::move(o));
+    }
+    n->Occurrences = std::vector<TOccurrenceRef>();
+}
+
+void TExplorerTree::MakeAllOccurrences()
+{
+    std::function<void(TExplorerNode*)> make = [&](TExplorerNode* n) {
+        MakeOccurrences(n);
+        for (const auto& c : n->Children)
+            make(c.get());
+    };
+    for (const auto& n : top_)
+        make(n.get());
+}
+
 namespace {
-void SortLevel(std::vector<std::unique_ptr<TExplorerNode>>& list)
+// Waiting occurrences in the order their nodes would sort in (every
+// occurrence is a leaf, so an item holds either kind of child, never both).
+void SortOccurrences(std::vector<TOccurrenceRef>& refs, const QStringList& files,
+                     const QString& docFile)
+{
+    if (refs.size() < 2) {
+        refs.shrink_to_fit();
+        return;
+    }
+    std::vector<std::pair<QCollatorSortKey, TOccurrenceRef>> keyed;
+    keyed.reserve(refs.size());
+    for (const TOccurrenceRef& ref : refs)
+        keyed.emplace_back(Collator().sortKey(OccurrenceCaption(ref.Line, files.at(ref.File), docFile)), ref);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first) < 0;
+    });
+    for (size_t i = 0; i < refs.size(); ++i)
+        refs[i] = keyed[i].second;
+    refs.shrink_to_fit(); // kept while the tree is shown
+}
+
+void SortLevel(std::vector<std::unique_ptr<TExplorerNode>>& list, const QStringList& files,
+               const QString& docFile)
 {
     if (list.size() > 1) {
         // Sort keys once per node rather than a collation per comparison.
@@ -210,14 +280,16 @@ void SortLevel(std::vector<std::unique_ptr<TExplorerNode>>& list)
         for (size_t i = 0; i < list.size(); ++i)
             list[i] = std::move(keyed[i].second);
     }
-    for (auto& n : list)
-        SortLevel(n->Children);
+    for (auto& n : list) {
+        SortOccurrences(n->Occurrences, files, docFile);
+        SortLevel(n->Children, files, docFile);
+    }
 }
 } // namespace
 
 void TExplorerTree::SortAll()
 {
-    SortLevel(top_);
+    SortLevel(top_, files_, docFile_);
 }
 
 void TExplorerTree::Fill(const QList<TCodeExplRec>& records, const QString& docFile,
@@ -263,8 +335,11 @@ std::vector<char> TExplorerTree::AllExpandedFlags() const
 
 void TExplorerTree::FillWith(const QList<TCodeExplRec>& records, const QString& docFile,
                              bool collapseCats, const QList<TExpandedCats>& saved,
-                             const std::function<bool()>& stop)
+                             const std::function<bool()>& stop, bool keepOccurrencesCompact)
 {
+    compact_ = keepOccurrencesCompact;
+    files_.clear();
+    fileIndex_.clear();
     savedIndex_.clear();
     for (const TExpandedCats& e : saved)
         if (!savedIndex_.contains(e.Caption))
@@ -281,6 +356,7 @@ void TExplorerTree::FillWith(const QList<TCodeExplRec>& records, const QString& 
         AddExplorerNode(r);
     }
     SortAll();
+    fileIndex_.clear();
     savedIndex_.clear();
     topIndex_.clear();
     lowerIndex_.clear();

@@ -18,6 +18,15 @@
 
 namespace zkl {
 
+// An occurrence kept as three numbers until its row is wanted: a big tree
+// makes occurrence nodes only under the items the user opens. File is an
+// index into the tree's list of files.
+struct TOccurrenceRef {
+    int Line = 0;
+    int Col = 0;
+    int File = 0;
+};
+
 struct TExplorerNode {
     QString Caption;       // ObjectlCol
     int Line = 0;          // 0 on group nodes
@@ -29,11 +38,17 @@ struct TExplorerNode {
     bool Expanded = false;
     TExplorerNode* Parent = nullptr;
     std::vector<std::unique_ptr<TExplorerNode>> Children;
+    // Occurrences not made into Children yet, in their sorted order (see
+    // TExplorerTree::MakeOccurrences); empty once they are made.
+    std::vector<TOccurrenceRef> Occurrences;
 
     int ChildCount() const { return int(Children.size()); }
     TExplorerNode* Child(int i) const { return Children[size_t(i)].get(); }
+    // Child rows, made or waiting.
+    qsizetype RowsBelow() const { return qsizetype(Children.size() + Occurrences.size()); }
+    bool HasChildren() const { return RowsBelow() > 0; }
     // The IncCnt column: the number of children, empty for none.
-    QString IncCnt() const { return Children.empty() ? QString() : QString::number(Children.size()); }
+    QString IncCnt() const { return HasChildren() ? QString::number(RowsBelow()) : QString(); }
     bool IsGroup() const { return Parent == nullptr; }
     bool IsOccurrence() const { return StateIndex == 30; }
     int IndexInParent() const;
@@ -58,6 +73,7 @@ int ExplorerImageIndex(const QString& category, const QString& name, const QStri
 // The caption of an occurrence: "Строка N", with " - (file)" when the record
 // comes from another file than the document scanned (paths compared exactly).
 QString OccurrenceCaption(const TCodeExplRec& r, const QString& docFile);
+QString OccurrenceCaption(int line, const QString& file, const QString& docFile);
 // The pinned collation order of two captions (negative, zero, positive).
 int CompareCaptions(const QString& a, const QString& b);
 
@@ -78,8 +94,15 @@ public:
               const std::atomic<bool>* stop = nullptr);
     // The same with the expanded states of a tree shown elsewhere (the
     // worker builds the next tree while the panel still shows this one).
+    // With `keepOccurrencesCompact` the occurrences stay TOccurrenceRef
+    // entries (sorted as their nodes would be) until MakeOccurrences.
     void FillWith(const QList<TCodeExplRec>& records, const QString& docFile, bool collapseCats,
-                  const QList<TExpandedCats>& saved, const std::function<bool()>& stop);
+                  const QList<TExpandedCats>& saved, const std::function<bool()>& stop,
+                  bool keepOccurrencesCompact = false);
+    // Turns a node's waiting occurrences into its child nodes (a node of
+    // this tree); the nodes are those a fill without waiting makes.
+    void MakeOccurrences(TExplorerNode* n) const;
+    void MakeAllOccurrences();
     // The captions of every node in the order SaveAllExpandedStates lists
     // them, and the expanded flags in that order.
     QStringList AllCaptions() const;
@@ -106,14 +129,19 @@ private:
     TExplorerNode* AddChild(TExplorerNode* parent, std::unique_ptr<TExplorerNode> n);
     TExplorerNode* AddTop(std::unique_ptr<TExplorerNode> n);
 
+    int FileIndex(const QString& file);
+
     std::vector<std::unique_ptr<TExplorerNode>> top_;
     QString docFile_;
+    QStringList files_; // of the waiting occurrences
+    bool compact_ = false;
     // Only during a fill.
     QHash<QString, bool> savedIndex_;
     bool collapseCats_ = true;
     QHash<const TExplorerNode*, QHash<QString, TExplorerNode*>> lowerIndex_;
     QHash<QString, TExplorerNode*> topIndex_;
     QHash<QString, TExplorerNode*> exactClassIndex_;
+    QHash<QString, int> fileIndex_;
 };
 
 // The tree of the main window's code explorer panel (main thread only).

@@ -4,9 +4,11 @@
 # main window shown (with no file, and with a 5 MB page to its window title
 # naming the file), and the resident size once it has settled; then the
 # resident size with a 50 MB page open and after a few keys typed at its end
-# (and the peak over that run), and after a few keys typed at the end of the
-# 5 MB page. Medians of interleaved runs on a private X display (the
-# memory cases print, never judge). Run by hand:
+# (and the peak over that run), and the same three for the 5 MB page, each
+# with the ratio ours/Geany. Medians of interleaved runs on a private X
+# display (the memory cases print, never judge). A start whose process ended
+# before it was measured is reported on stderr and left out of the medians.
+# Run by hand:
 #   bench/startup_vs_geany.sh [build dir] [display number] [runs]
 # Needs Xvfb, xdotool and geany. Touches no settings of the user: every
 # store lives in a temporary folder that is removed at the end.
@@ -43,8 +45,21 @@ export ZKL_REGISTRY=$tmp/registry.db ZKL_PROGRAM_DIR=$tmp/program
 mkdir -p "$ZKL_PROGRAM_DIR" "$tmp/geany"
 
 now() { date +%s%N; }
-rss_mib() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-peak_mib() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+# Read from the process's own status; "NA" (and a note on stderr) once it
+# has ended, so one lost start never stops the whole run.
+status_mib() {
+    local field=$1 pid=$2 who=$3 value
+    if value=$(awk -v f="^$field:" '$0 ~ f { printf "%.1f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null) \
+        && [ -n "$value" ]; then
+        echo "$value"
+    else
+        echo "startup_vs_geany: $who (pid $pid) ended before its $field could be read; run left out" >&2
+        echo NA
+    fi
+}
+rss_mib() { status_mib VmRSS "$@"; }
+peak_mib() { status_mib VmHWM "$@"; }
+alive() { kill -0 "$1" 2>/dev/null && [ -r "/proc/$1/status" ]; }
 
 # One start: prints "milliseconds resident-MiB" (and, with $3 set, the
 # resident MiB after typing). $1 ours|geany, $2 a file or "".
@@ -62,17 +77,35 @@ start_once() {
         t0=$(now); geany -i -c "$tmp/geany" ${file:+"$file"} >/dev/null 2>&1 & pid=$!
     fi
     # Polled every 10 ms (xdotool's own --sync waits half a second a try).
+    local shown=
     for _ in $(seq 6000); do
-        xdotool search --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1 && break
+        xdotool search --onlyvisible --pid "$pid" --name "$title" >/dev/null 2>&1 && { shown=1; break; }
+        alive "$pid" || break
         sleep 0.01
     done
     t1=$(now)
+    if [ -z "$shown" ]; then
+        if alive "$pid"; then
+            echo "startup_vs_geany: $who (pid $pid) showed no window titled '$title'; run left out" >&2
+        else
+            local st=0
+            wait "$pid" 2>/dev/null || st=$?
+            echo "startup_vs_geany: $who (pid $pid) ended (status $st) before its window showed; run left out" >&2
+        fi
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        echo "NA NA${typing:+ NA NA}"
+        rm -rf "$XDG_RUNTIME_DIR"
+        return
+    fi
     # Settled: idle timers and lazy work done (a big page's passes take longer).
     [ "$file" = "$big" ] && settle=15
     sleep $settle
     local rss
-    rss=$(rss_mib "$pid")
-    if [ -n "$typing" ]; then
+    rss=$(rss_mib "$pid" "$who")
+    if [ -n "$typing" ] && ! alive "$pid"; then
+        typed=" NA NA"
+    elif [ -n "$typing" ]; then
         local wid
         wid=$(xdotool search --onlyvisible --pid "$pid" --name "$title" | head -1)
         # Keys go to the focused window (GTK ignores keys sent to a window).
@@ -81,9 +114,11 @@ start_once() {
         xdotool type --delay 50 "typed <p>at the end</p>"
         sleep 8 # the passes after typing
         [ "$file" = "$big" ] && sleep 12
-        typed=" $(rss_mib "$pid") $(peak_mib "$pid")"
+        typed=" $(rss_mib "$pid" "$who") $(peak_mib "$pid" "$who")"
     fi
-    echo "$(( (t1 - t0) / 1000000 )) $rss$typed"
+    local ms=$(( (t1 - t0) / 1000000 ))
+    [ "$rss" = NA ] && ms=NA
+    echo "$ms $rss$typed"
     # A typed-into document would ask to be saved first.
     kill ${typing:+-KILL} "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -104,8 +139,9 @@ mkdir -p "$tmp/clean"
 cp -a "$ZKL_PROGRAM_DIR" "$tmp/clean/program"
 cp -a "$ZKL_REGISTRY"* "$tmp/clean/"
 
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-declare -A ms mib typedmib
+# Runs marked NA are left out; NA when none is left.
+median() { awk '$1 != "NA"' | sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : "NA") }'; }
+declare -A ms mib typedmib peakmib
 for case in empty file; do
     f=; [ "$case" = file ] && f=$page
     for who in ours geany; do : > "$tmp/$who.$case"; done
@@ -115,7 +151,10 @@ for case in empty file; do
     for who in ours geany; do
         ms[$who.$case]=$(cut -d' ' -f1 "$tmp/$who.$case" | median)
         mib[$who.$case]=$(cut -d' ' -f2 "$tmp/$who.$case" | median)
-        [ "$case" = file ] && typedmib[$who]=$(cut -d' ' -f3 "$tmp/$who.$case" | median)
+        if [ "$case" = file ]; then
+            typedmib[$who]=$(cut -d' ' -f3 "$tmp/$who.$case" | median)
+            peakmib[$who]=$(cut -d' ' -f4 "$tmp/$who.$case" | median)
+        fi
     done
 done
 # The 50 MB page: memory only, fewer runs (each takes a while).
@@ -130,21 +169,24 @@ for who in ours geany; do
     bigtyped[$who]=$(cut -d' ' -f3 "$tmp/$who.big" | median)
     bigpeak[$who]=$(cut -d' ' -f4 "$tmp/$who.big" | median)
 done
+# ours/Geany, or n/a when either side has no measurement.
+ratio() {
+    if [ "$1" = NA ] || [ "$2" = NA ]; then echo n/a; else printf '%.2f' "$(echo "$1 / $2" | bc -l)"; fi
+}
 printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "" "ours ms" "Geany ms" ratio "ours MiB" "Geany MiB" ratio
 for case in empty file; do
     label="no file"; [ "$case" = file ] && label="a 5 MB page"
-    printf '%-26s %10s %10s %7.2f   %12s %12s %7.2f\n' "start-up, $label" "${ms[ours.$case]}" "${ms[geany.$case]}" \
-        "$(echo "${ms[ours.$case]} / ${ms[geany.$case]}" | bc -l)" "${mib[ours.$case]}" "${mib[geany.$case]}" \
-        "$(echo "${mib[ours.$case]} / ${mib[geany.$case]}" | bc -l)"
+    printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "start-up, $label" "${ms[ours.$case]}" "${ms[geany.$case]}" \
+        "$(ratio "${ms[ours.$case]}" "${ms[geany.$case]}")" "${mib[ours.$case]}" "${mib[geany.$case]}" \
+        "$(ratio "${mib[ours.$case]}" "${mib[geany.$case]}")"
 done
-ratio() { echo "$1 / $2" | bc -l; }
-printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "typed into the 5 MB page" "" "" "" "${typedmib[ours]}" \
-    "${typedmib[geany]}" "$(ratio "${typedmib[ours]}" "${typedmib[geany]}")"
-printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "a 50 MB page open" "" "" "" "${mib[ours.big]}" "${mib[geany.big]}" \
-    "$(ratio "${mib[ours.big]}" "${mib[geany.big]}")"
-printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "typed into the 50 MB page" "" "" "" "${bigtyped[ours]}" \
-    "${bigtyped[geany]}" "$(ratio "${bigtyped[ours]}" "${bigtyped[geany]}")"
-printf '%-26s %10s %10s %7s   %12s %12s %7.2f\n' "peak, 50 MB page" "" "" "" "${bigpeak[ours]}" \
-    "${bigpeak[geany]}" "$(ratio "${bigpeak[ours]}" "${bigpeak[geany]}")"
+row() { printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "$1" "" "" "" "$2" "$3" "$(ratio "$2" "$3")"; }
+row "a 5 MB page open" "${mib[ours.file]}" "${mib[geany.file]}"
+row "typed into the 5 MB page" "${typedmib[ours]}" "${typedmib[geany]}"
+row "peak, 5 MB page" "${peakmib[ours]}" "${peakmib[geany]}"
+row "a 50 MB page open" "${mib[ours.big]}" "${mib[geany.big]}"
+row "typed into the 50 MB page" "${bigtyped[ours]}" "${bigtyped[geany]}"
+row "peak, 50 MB page" "${bigpeak[ours]}" "${bigpeak[geany]}"
 echo "(medians of $runs interleaved runs, $bigruns for 50 MB; memory is the resident size 2 s after the window"
-echo " showed, 15 s with 50 MB, 8 s after typing, 20 s with 50 MB; the peak is the highest resident size)"
+echo " showed, 15 s with 50 MB, 8 s after typing, 20 s with 50 MB; the peak is the highest resident size;"
+echo " a start whose process ended before it was measured is left out, n/a when none was measured)"

@@ -470,6 +470,79 @@ TEST(ExplorerPanel, ABigWorkerRefillShowsTheSameRows)
     EXPECT_GT(opened, 3000);
 }
 
+// A big refill keeps the occurrences of closed items as numbers: an item
+// makes its "Строка N" nodes when the user opens it, and they are the rows,
+// the order (as text: "Строка 12" before "Строка 2"), the other file's
+// suffix and the targets of a refill made at once.
+TEST(ExplorerPanel, ABigRefillMakesOccurrenceRowsOnlyForOpenedItems)
+{
+    QList<TCodeExplRec> recs;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray name = "$w" + QByteArray::number(i);
+        recs << Rec("Переменные", name.constData(), i + 2, "0")
+             << Rec("Переменные", name.constData(), i + 12, "0", "/w/lib.php")
+             << Rec("Переменные", name.constData(), i + 10, "0");
+    }
+    recs << Rec("Функции", "f()", 3, "function f()");
+    ASSERT_GT(recs.size(), ExplorerEagerRows);
+    const QString doc = S("/w/doc.php");
+    QTreeWidget w;
+    w.resize(300, 400);
+    w.show();
+    Recorder rec;
+    TCodeExplorerPanel panel(&w, rec.Host());
+    // What a refill made at once shows under the first two items.
+    panel.FillExplorerTree(recs, doc);
+    QTreeWidgetItem* vars = w.topLevelItem(0);
+    ASSERT_EQ(vars->text(0), S("Переменные"));
+    auto rows = [](QTreeWidgetItem* item) {
+        QStringList out;
+        for (int c = 0; c < item->childCount(); ++c)
+            out << item->child(c)->text(0) + u' ' + item->child(c)->text(1);
+        return out;
+    };
+    const QStringList first = rows(vars->child(0)), second = rows(vars->child(1));
+    ASSERT_EQ(first, QStringList({S("Строка 10 "), S("Строка 12 - (lib.php) "), S("Строка 2 ")}));
+
+    panel.SwapIn(panel.MakeBuilder()(recs, doc, {}));
+    ASSERT_TRUE(panel.RowsPending());
+    vars = w.topLevelItem(0);
+    ASSERT_TRUE(vars->isExpanded());
+    ASSERT_EQ(vars->childCount(), 4000);
+    const TExplorerTree& tree = CodeExplorerTree();
+    auto items = [&] {
+        int compact = 0, made = 0;
+        for (const auto& item : tree.Top(0)->Children) {
+            compact += int(item->Occurrences.size());
+            made += item->ChildCount();
+        }
+        return std::pair(compact, made);
+    };
+    EXPECT_EQ(items(), std::pair(3 * 4000, 0));
+    // Closed items still show their expander and count.
+    EXPECT_EQ(vars->child(1)->text(1), S("3"));
+    EXPECT_EQ(vars->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // The user opens the second item with the keyboard.
+    w.setFocus();
+    w.setCurrentItem(vars->child(1));
+    QTest::keyClick(&w, Qt::Key_Right);
+    ASSERT_TRUE(vars->child(1)->isExpanded());
+    EXPECT_EQ(rows(vars->child(1)), second);
+    EXPECT_EQ(items(), std::pair(3 * 4000 - 3, 3));
+    // Its occurrence leads where the one of a refill made at once did.
+    w.setCurrentItem(vars->child(1)->child(1));
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_EQ(rec.calls.value(1), S("jump /w/lib.php 13 2"));
+
+    // A refill of the same shape keeps the rows, and they open as before.
+    vars->child(1)->setExpanded(false);
+    panel.SwapIn(panel.MakeBuilder()(recs, doc, {}));
+    vars = w.topLevelItem(0);
+    vars->child(0)->setExpanded(true);
+    EXPECT_EQ(rows(vars->child(0)), first);
+}
+
 TEST(ExplorerPanel, ARefillOfTheSameShapeShowsTheNewPassInTheSameRows)
 {
     // A big pass, then the pass after a few lines were typed above every
