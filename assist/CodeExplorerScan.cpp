@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "assist/CodeExplorerParse.h"
+#include "assist/MemoryTrim.h"
 #include "platform/CodePage.h"
 
 namespace zkl {
@@ -147,6 +148,11 @@ void TCodeExplorerScan::AddLine(qsizetype start, qsizetype length)
 
 void TCodeExplorerScan::SetTextUtf8(QByteArrayView utf8, const QString& key)
 {
+    DecodeUtf8(utf8, key, false);
+}
+
+void TCodeExplorerScan::DecodeUtf8(QByteArrayView utf8, const QString& key, bool releaseRead)
+{
     scanFile = key;
     joined_ = QString();
     lineStarts_.clear();
@@ -160,6 +166,8 @@ void TCodeExplorerScan::SetTextUtf8(QByteArrayView utf8, const QString& key)
     qsizetype breaks = 0;
     for (qsizetype k = 0; k < n; ++k)
         breaks += data[k] == '\r' || data[k] == '\n';
+    // Exactly as big as it may need (a plain resize rounds the block up).
+    joined_.reserve(n + breaks);
     joined_.resize(n + breaks);
     QChar* const begin = joined_.data();
     QChar* out = begin;
@@ -168,6 +176,8 @@ void TCodeExplorerScan::SetTextUtf8(QByteArrayView utf8, const QString& key)
     // whole text and joining its lines.
     // A byte-order mark is dropped at the start of the text only, as the
     // decoding of the whole text does.
+    constexpr qsizetype kReleaseStep = 4 << 20;
+    qsizetype released = 0;
     QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -188,6 +198,9 @@ void TCodeExplorerScan::SetTextUtf8(QByteArrayView utf8, const QString& key)
         if (data[j] == '\r' && j + 1 < n && data[j + 1] == '\n')
             ++j;
         i = j + 1;
+        // The bytes and their decoded copy are never both whole in memory.
+        if (releaseRead && i - released >= kReleaseStep)
+            released = ReleaseReadPages(data + released, data + i) - data;
         if (i >= n)
             break; // a final line end starts no new line
     }
@@ -366,8 +379,9 @@ bool TCodeExplorerScan::Run(const QString& text, const QString& docKey)
 bool TCodeExplorerScan::RunUtf8(QByteArray utf8, const QString& docKey)
 {
     Begin(docKey);
-    SetTextUtf8(utf8, docKey);
-    utf8 = QByteArray(); // never held together with its decoded copy for long
+    // Bytes held by no one else are let go page by page as they are decoded.
+    DecodeUtf8(utf8, docKey, utf8.isDetached());
+    utf8 = QByteArray();
     return ScanAll(docKey);
 }
 

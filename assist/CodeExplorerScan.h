@@ -86,6 +86,9 @@ private:
     void Begin(const QString& docKey);
     bool ScanAll(const QString& docKey);
     void AddLine(qsizetype start, qsizetype length);
+    // With `releaseRead`, the pages of bytes already decoded go back to the
+    // system as the decoding goes on (the caller owns the bytes alone).
+    void DecodeUtf8(QByteArrayView utf8, const QString& key, bool releaseRead);
     bool Cancelled() const { return cancel_ && cancel_(); }
     static quint64 PositionKey(int line, int column) { return (quint64(quint32(line)) << 32) | quint32(column); }
 

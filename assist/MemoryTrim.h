@@ -10,6 +10,13 @@ namespace zkl {
 // milliseconds after big work, so call it off the main thread where possible.
 void ReturnFreedMemory();
 
+// Gives the whole pages inside [begin, end) back to the system while their
+// block stays allocated: for a big buffer read once from front to back, so
+// its read part costs nothing while the rest is worked on. The bytes there
+// read as zero afterwards; never use it on a buffer another owner reads.
+// Returns where the released pages end (`begin` when none was whole).
+const char* ReleaseReadPages(const char* begin, const char* end);
+
 // Above this many explorer nodes freed at once, returning is worth its cost.
 inline constexpr std::size_t kTrimAfterNodes = 2000;
 // Above this many bytes of text scanned, returning after the pass is worth it.

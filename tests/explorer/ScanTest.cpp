@@ -338,3 +338,37 @@ TEST(ExplorerScan, BytesScanLikeTheirDecodedText)
         EXPECT_EQ(Dump(fromBytes.Records(), true), Dump(fromText.Records(), true));
     }
 }
+
+// A big text handed over whole is let go page by page while it is decoded:
+// the records and the scanned text stay those of the decoded text, hits
+// past every released stretch included, and bytes someone else still holds
+// are never touched.
+TEST(ExplorerScan, BigBytesLetGoWhileDecodedScanLikeTheirText)
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < (9 << 20); ++line) {
+        if (line % 700 == 0)
+            bytes += "$\xD0\xB2" + QByteArray::number(line) + " = 1; function f" + QByteArray::number(line)
+                     + "() {}\r\n";
+        else
+            bytes += "<p>\xD0\xA2\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82 \xF0\x9F\x98\x80 plain words, no hit.</p>\n";
+    }
+    bytes += "<a href=\"last.html\">\xD0\xBA\xD0\xBE\xD0\xBD\xD0\xB5\xD1\x86</a>";
+    const QString text = QString::fromUtf8(bytes);
+    TCodeExplorerScan fromText, kept, given;
+    ASSERT_TRUE(fromText.Run(text, S("/w/big.html")));
+    const QStringList want = Dump(fromText.Records(), true);
+    ASSERT_GT(want.size(), 2 * 9 * 9); // hits all along the text
+    EXPECT_TRUE(want.last().contains(S("last.html"))) << want.last().toStdString();
+
+    const QByteArray shared = bytes; // held here too: never released
+    ASSERT_TRUE(kept.RunUtf8(shared, S("/w/big.html")));
+    EXPECT_EQ(shared, bytes);
+    EXPECT_EQ(Dump(kept.Records(), true), want);
+
+    QByteArray own = bytes;
+    own.detach(); // the worker's own copy
+    ASSERT_TRUE(given.RunUtf8(std::move(own), S("/w/big.html")));
+    EXPECT_EQ(given.ScanText(), fromText.ScanText());
+    EXPECT_EQ(Dump(given.Records(), true), want);
+}
