@@ -5,8 +5,13 @@
 // worker builds it: the swap of a ready view, with the biggest group open,
 // up to about 64,000 records (the pass of a document after a pause in
 // typing: the same rows, new places); its times should stay within half a
-// frame (8 ms).
+// frame (8 ms). BM_ExplorerRefillMemory is what a refill of a 50 MB page
+// holds: the records per character of the text while the tree is built,
+// the shown tree per character, and the memory the allocator keeps free
+// after refills (fragmentation; the program hands it back after big work).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +24,8 @@
 #include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerScan.h"
 #include "assist/CodeExplorerTree.h"
+#include "assist/MemoryTrim.h"
+#include "bench/BenchCorpus.h"
 
 using namespace zkl;
 
@@ -201,6 +208,61 @@ void BM_ExplorerSnapshot(benchmark::State& state)
     state.counters["records"] = double(scan.Records().size());
 }
 BENCHMARK(BM_ExplorerSnapshot)->Arg(5000)->Arg(25000)->Unit(benchmark::kMillisecond);
+
+double ResidentMiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1048576 : 0;
+}
+double HeapInUse() { return double(mallinfo2().uordblks); }
+
+void BM_ExplorerRefillMemory(benchmark::State& state)
+{
+    App();
+    const QByteArray& text = bench::RealText(bench::Languages().front(), qsizetype(state.range(0)) << 20);
+    const QString doc = QStringLiteral("/w/page.html");
+    QTreeWidget widget;
+    widget.resize(300, 600);
+    widget.show();
+    TCodeExplorerHost host;
+    host.CollapseCats = [] { return false; }; // every group open, as shown
+    TCodeExplorerPanel panel(&widget, host);
+    QCoreApplication::processEvents();
+    ReturnFreedMemory();
+    // Without a tree: what a refill adds is measured from here.
+    const double heapStart = HeapInUse(), rssStart = ResidentMiB();
+    double recordsPerChar = 0, treePerChar = 0, retained = 0, records = 0;
+    for (auto _ : state) {
+        // The worker's steps: its own copy of the bytes, the pass, the build.
+        const double before = HeapInUse();
+        QByteArray copy = text;
+        copy.detach();
+        TCodeExplorerScan scan;
+        scan.RunUtf8(std::move(copy), doc);
+        scan.ReleaseText();
+        QList<TCodeExplRec> recs = scan.TakeRecords();
+        records = double(recs.size());
+        recordsPerChar = (HeapInUse() - before) / double(text.size());
+        auto view = panel.MakeBuilder()(recs, doc, {});
+        recs = QList<TCodeExplRec>();
+        panel.SwapIn(std::move(view));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        ReturnFreedMemory();
+        const double heapGrowth = HeapInUse() - heapStart;
+        treePerChar = heapGrowth / double(text.size());
+        // Resident beyond what live blocks explain: what the allocator kept.
+        retained = ResidentMiB() - rssStart - heapGrowth / 1048576;
+    }
+    state.counters["records"] = records;
+    state.counters["record_bytes_per_char"] = recordsPerChar;
+    state.counters["tree_bytes_per_char"] = treePerChar;
+    state.counters["retained_MiB"] = retained;
+}
+BENCHMARK(BM_ExplorerRefillMemory)->Arg(5)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
