@@ -322,6 +322,19 @@ QStringList Dump(QTreeWidget& w, bool shownOnly = false)
     return out;
 }
 QStringList DumpShown(QTreeWidget& w) { return Dump(w, true); }
+
+// A shown tree widget, then a panel over it with the services recorded.
+struct ShownPanel {
+    QTreeWidget w;
+    Recorder rec;
+    TCodeExplorerPanel panel;
+    ShownPanel() : panel((Show(w), &w), rec.Host()) {}
+    static void Show(QTreeWidget& t)
+    {
+        t.resize(300, 400);
+        t.show();
+    }
+};
 } // namespace
 
 // A pass built on the worker from the editor's UTF-8 bytes shows the same
@@ -486,11 +499,10 @@ TEST(ExplorerPanel, ABigRefillMakesOccurrenceRowsOnlyForOpenedItems)
     recs << Rec("Функции", "f()", 3, "function f()");
     ASSERT_GT(recs.size(), ExplorerEagerRows);
     const QString doc = S("/w/doc.php");
-    QTreeWidget w;
-    w.resize(300, 400);
-    w.show();
-    Recorder rec;
-    TCodeExplorerPanel panel(&w, rec.Host());
+    ShownPanel shown;
+    QTreeWidget& w = shown.w;
+    Recorder& rec = shown.rec;
+    TCodeExplorerPanel& panel = shown.panel;
     // What a refill made at once shows under the first two items.
     panel.FillExplorerTree(recs, doc);
     QTreeWidgetItem* vars = w.topLevelItem(0);
@@ -560,11 +572,10 @@ TEST(ExplorerPanel, ARefillOfTheSameShapeShowsTheNewPassInTheSameRows)
         return recs;
     };
     const QString doc = S("/w/doc.php");
-    QTreeWidget w;
-    w.resize(300, 400);
-    w.show();
-    Recorder rec;
-    TCodeExplorerPanel panel(&w, rec.Host());
+    ShownPanel shown;
+    QTreeWidget& w = shown.w;
+    Recorder& rec = shown.rec;
+    TCodeExplorerPanel& panel = shown.panel;
     panel.SwapIn(panel.MakeBuilder()(pass(0, false), doc, {}));
     ASSERT_EQ(w.topLevelItemCount(), 2);
     QTreeWidgetItem* funcs = w.topLevelItem(1);
