@@ -24,6 +24,21 @@ bool IdentByte(char b) { return Ascii(b) && IsIdentChar(QLatin1Char(b)); }
 bool NameByte(char b) { return Ascii(b) && IsNameChar(QLatin1Char(b)); }
 char LowerAscii(char b) { return b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b; }
 
+long Send(TSynEdit* e, unsigned int msg, unsigned long w = 0, long l = 0)
+{
+    return long(e->SendScintilla(msg, w, l));
+}
+
+// A position, or the end of its line's text when it stands inside the line
+// end (between CR and LF), where a column counted in the line stops.
+long WithinLine(TSynEdit* e, long pos)
+{
+    const long line = Send(e, B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    return qMin(pos, Send(e, B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+}
+
+} // namespace
+
 // The editor's bytes as they lie in its buffer, in the two runs on either
 // side of its gap: nothing copied, the gap left where it is. Valid until the
 // next edit.
@@ -138,24 +153,9 @@ private:
     QByteArray own_;
 };
 
-long Send(TSynEdit* e, unsigned int msg, unsigned long w = 0, long l = 0)
-{
-    return long(e->SendScintilla(msg, w, l));
-}
-
-// A position, or the end of its line's text when it stands inside the line
-// end (between CR and LF), where a column counted in the line stops.
-long WithinLine(TSynEdit* e, long pos)
-{
-    const long line = Send(e, B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
-    return qMin(pos, Send(e, B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
-}
-
-} // namespace
-
 // ------------------------------------------------------------ the offset map
 
-TCrLfOffsets::TCrLfOffsets(TSynEdit* editor) : editor_(editor)
+TBufferMemo::TBufferMemo(TSynEdit* editor) : editor_(editor)
 {
     connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int pos, int type, const char*, int, int, int, int, int, int, int) {
@@ -164,15 +164,27 @@ TCrLfOffsets::TCrLfOffsets(TSynEdit* editor) : editor_(editor)
             });
 }
 
-void TCrLfOffsets::Edited(long pos)
+void TBufferMemo::Edited(long pos)
 {
     // A count up to a line start holds while the edit lies after it (an
     // edit right at it may join a CR before it with an LF).
     while (!marks_.empty() && marks_.back().Pos >= pos)
         marks_.pop_back();
+    for (long& a : absent_)
+        a = qMin(a, pos);
 }
 
-long TCrLfOffsets::PositionOf(qint64 offset)
+long TBufferMemo::LastOf(const TBufferView& view, char c, long from, long to)
+{
+    long& absent = absent_[static_cast<unsigned char>(c) & 0x7F];
+    const long found = view.LastOf(c, qMax(from, absent), to);
+    // None from the start on: the stretch is remembered.
+    if (found < 0 && from <= absent)
+        absent = qMax(absent, qMin(to, view.Size()));
+    return found;
+}
+
+long TBufferMemo::PositionOf(qint64 offset)
 {
     TSynEdit* e = editor_;
     if (!e || offset < 0)
@@ -237,7 +249,7 @@ TCaretText CaretLineText(TSynEdit* e)
     return t;
 }
 
-TBeforeFindings DetectBeforeIn(TSynEdit* e, bool beyondEol)
+TBeforeFindings DetectBeforeIn(TSynEdit* e, TBufferMemo& memo, bool beyondEol)
 {
     TBeforeFindings f;
     const long selStart = Send(e, B::SCI_GETSELECTIONSTART), selEnd = Send(e, B::SCI_GETSELECTIONEND);
@@ -245,7 +257,7 @@ TBeforeFindings DetectBeforeIn(TSynEdit* e, bool beyondEol)
     const TBufferView t(e);
 
     // A tag: the last "<" with no ">" after it, and the name behind it.
-    const long lt = t.LastOf('<', 0, end);
+    const long lt = memo.LastOf(t, '<', 0, end);
     if (lt >= 0 && lt < end - 1 && t.LastOf('>', lt + 1, end) < 0) {
         long n = lt + 1;
         while (n < end && NameByte(t.At(n)))
@@ -256,7 +268,7 @@ TBeforeFindings DetectBeforeIn(TSynEdit* e, bool beyondEol)
     }
 
     // Braces: a "{" after the last "}", and the name in front of it.
-    const long ob = t.LastOf('{', t.LastOf('}', 0, end) + 1, end);
+    const long ob = memo.LastOf(t, '{', memo.LastOf(t, '}', 0, end) + 1, end);
     f.Braces = ob >= 0;
     if (f.Braces) {
         long i = ob;
@@ -270,7 +282,7 @@ TBeforeFindings DetectBeforeIn(TSynEdit* e, bool beyondEol)
             f.VrmlNode = node;
     } else {
         // The last double quote opens a style attribute.
-        const long q = t.LastOf('"', 0, end);
+        const long q = memo.LastOf(t, '"', 0, end);
         if (q >= 6) {
             static constexpr char kStyle[] = "style=";
             f.StyleAttribute = true;
@@ -301,11 +313,11 @@ TBeforeFindings DetectBeforeIn(TSynEdit* e, bool beyondEol)
     return f;
 }
 
-QString PhpObjectClassIn(TSynEdit* e, TCrLfOffsets& offsets, int pos, const QString& variable)
+QString PhpObjectClassIn(TSynEdit* e, TBufferMemo& memo, int pos, const QString& variable)
 {
     if (pos < 0)
         return QString();
-    long i = offsets.PositionOf(qint64(pos) + variable.size());
+    long i = memo.PositionOf(qint64(pos) + variable.size());
     if (i < 0)
         return QString();
     // Blanks, "=", blanks, "new" in any case, blanks and the class name.
@@ -332,12 +344,12 @@ QString PhpObjectClassIn(TSynEdit* e, TCrLfOffsets& offsets, int pos, const QStr
     return t.Text(i, k).toLower();
 }
 
-TCompletionContext DetectCompletionContextIn(TSynEdit* e, TCrLfOffsets& offsets, const TExplorerQueries& explorer)
+TCompletionContext DetectCompletionContextIn(TSynEdit* e, TBufferMemo& memo, const TExplorerQueries& explorer)
 {
     const TCaretText caret = CaretLineText(e);
     return CompletionContextOf(
-        DetectBeforeIn(e, caret.BeyondEol), caret.LineBefore,
-        [&](int pos, const QString& var) { return PhpObjectClassIn(e, offsets, pos, var); }, explorer);
+        DetectBeforeIn(e, memo, caret.BeyondEol), caret.LineBefore,
+        [&](int pos, const QString& var) { return PhpObjectClassIn(e, memo, pos, var); }, explorer);
 }
 
 } // namespace zkl

@@ -15,13 +15,19 @@ namespace zkl {
 
 class TSynEdit;
 
-// The explorer counts character offsets in the text with every line end
-// written as CR LF. This maps such an offset to the editor's byte position
-// from the editor's line starts, remembering what it counted (every few
-// hundred lines) until an edit in front of it.
-class TCrLfOffsets : public QObject {
+class TBufferView;
+
+// What the reading of one editor keeps between checks, each part until an
+// edit in front of what it covers:
+// - where the text's beginning holds none of a searched sign ("<", "{",
+//   ...), so that looking back for a sign the document lacks costs the
+//   text typed since the last look, not the document;
+// - the explorer's character offsets (counted in the text with every line
+//   end written as CR LF) mapped to the editor's byte positions from its
+//   line starts, with the counts made on the way every few hundred lines.
+class TBufferMemo : public QObject {
 public:
-    explicit TCrLfOffsets(TSynEdit* editor);
+    explicit TBufferMemo(TSynEdit* editor);
     // The byte position of the character at `offset`; an offset inside a
     // line end gives that line end's first byte, one between the two units
     // of a character that character's, the text's length gives the length;
@@ -29,6 +35,11 @@ public:
     long PositionOf(qint64 offset);
     // Lines counted so far (how far the remembered counts reach).
     long CountedLines() const { return marks_.empty() ? 0 : marks_.back().Line; }
+    // The last byte `c` in [from, to) of the view of this editor; -1 when
+    // there is none.
+    long LastOf(const TBufferView& view, char c, long from, long to);
+    // The length of the text's beginning known to hold no byte `c`.
+    long KnownAbsent(char c) const { return absent_[static_cast<unsigned char>(c) & 0x7F]; }
 
 private:
     struct TMark {
@@ -40,6 +51,7 @@ private:
 
     QPointer<TSynEdit> editor_;
     std::vector<TMark> marks_;
+    long absent_[128] = {};
 };
 
 // The text views of the caret as CaretTextOf gives them, but without the
@@ -48,13 +60,13 @@ TCaretText CaretLineText(TSynEdit* editor);
 
 // The findings of DetectBefore over the text in front of the caret (the
 // selection start when text is selected).
-TBeforeFindings DetectBeforeIn(TSynEdit* editor, bool beyondEol);
+TBeforeFindings DetectBeforeIn(TSynEdit* editor, TBufferMemo& memo, bool beyondEol);
 
 // PhpObjectClass of the whole text in CR LF form, read from the editor.
-QString PhpObjectClassIn(TSynEdit* editor, TCrLfOffsets& offsets, int pos, const QString& variable);
+QString PhpObjectClassIn(TSynEdit* editor, TBufferMemo& memo, int pos, const QString& variable);
 
 // DetectCompletionContext of the editor's text and caret.
-TCompletionContext DetectCompletionContextIn(TSynEdit* editor, TCrLfOffsets& offsets,
+TCompletionContext DetectCompletionContextIn(TSynEdit* editor, TBufferMemo& memo,
                                              const TExplorerQueries& explorer);
 
 } // namespace zkl

@@ -64,7 +64,7 @@ void TCompletionController::Attach(TSynEdit* editor)
     for (const auto& c : links_)
         disconnect(c);
     links_.clear();
-    offsets_.reset();
+    memo_.reset();
     editor_ = editor;
     watched_ = editor;
     if (!editor)
@@ -83,7 +83,7 @@ void TCompletionController::Attach(TSynEdit* editor)
             hint_->hide();
         hintText_.clear();
         links_.clear();
-        offsets_.reset();
+        memo_.reset();
     });
 }
 
@@ -122,9 +122,9 @@ bool TCompletionController::ExecuteCompletion(const TShowTrigger& trigger)
         return false;
     const int y = ed->CaretY(), x = ed->CaretX();
     const TExplorerQueries ex = Explorer();
-    if (!offsets_)
-        offsets_ = std::make_unique<TCrLfOffsets>(ed);
-    const TCompletionContext ctx = DetectCompletionContextIn(ed, *offsets_, ex);
+    if (!memo_)
+        memo_ = std::make_unique<TBufferMemo>(ed);
+    const TCompletionContext ctx = DetectCompletionContextIn(ed, *memo_, ex);
     const bool show = CompletionShowRule(trigger, ctx, Options());
     lastList_ = BuildContextCompletion(ctx, Options(), ex, host_.Base ? host_.Base() : TCompletionList());
     if (!show || lastList_.Count() == 0) {

@@ -23,7 +23,7 @@ class QKeyEvent;
 
 namespace zkl {
 
-class TCrLfOffsets;
+class TBufferMemo;
 
 // What the assistance reads of the program. Every member may be empty.
 struct TCompletionHost {
@@ -107,8 +107,8 @@ private:
     // The same editor as the filter watches it: its events still come while
     // it is being destroyed, when it is no longer a TSynEdit to cast to.
     QObject* watched_ = nullptr;
-    // The explorer's offsets mapped in the served editor.
-    std::unique_ptr<TCrLfOffsets> offsets_;
+    // What reading the served editor keeps between checks.
+    std::unique_ptr<TBufferMemo> memo_;
     QPointer<TCompletionPopup> popup_;
     QPointer<TParamHintPopup> hint_;
     QTimer delay_;

@@ -5,6 +5,7 @@
 // far back; the explorer's offsets mapped across edits.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTextStream>
 
 #include "AssistTables.h"
@@ -86,7 +87,7 @@ QString Describe(const TCompletionContext& c)
 }
 
 // Compares both answers; a short note of the first differences.
-void ExpectSame(TSynEdit& e, TCrLfOffsets& offsets, const TExplorerQueries& ex, const std::string& where,
+void ExpectSame(TSynEdit& e, TBufferMemo& offsets, const TExplorerQueries& ex, const std::string& where,
                 int* failures)
 {
     const QString whole = Describe(WholeTextContext(e, ex));
@@ -169,7 +170,7 @@ TEST_F(CaretContext, EveryCaretPositionOfEachLanguageAndLineEnd)
         for (const QString eol : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("mixed")}) {
             const QString doc = WithLineEnds(QString::fromUtf8(fixture), eol);
             Load(e, doc);
-            TCrLfOffsets offsets(&e);
+            TBufferMemo offsets(&e);
             const TExplorerQueries ex = ExplorerOf(doc);
             const int n = e.TextLength();
             for (int i = 0; i <= n; ++i) {
@@ -200,7 +201,7 @@ TEST_F(CaretContext, FindingsOfTheFixturesAreTheExpectedOnes)
     // The judge agreeing with itself is not enough: a few answers by hand.
     TSynEdit e;
     Load(e, WithLineEnds(QString::fromUtf8(kHtml), QStringLiteral("\n")));
-    TCrLfOffsets offsets(&e);
+    TBufferMemo offsets(&e);
     const TExplorerQueries ex = ExplorerOf(e.Text());
     auto at = [&](const QString& after) {
         const int i = int(e.Text().indexOf(after));
@@ -247,7 +248,7 @@ TEST_F(CaretContext, DeepInBigDocumentsWithTheOpeningFarBack)
         for (const QString eol : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
             const QString doc = WithLineEnds(c.head + filler + c.tail, eol);
             Load(e, doc);
-            TCrLfOffsets offsets(&e);
+            TBufferMemo offsets(&e);
             const TExplorerQueries ex = ExplorerOf(doc);
             e.SetSelStart(e.TextLength());
             const TCompletionContext read = DetectCompletionContextIn(&e, offsets, ex);
@@ -260,6 +261,18 @@ TEST_F(CaretContext, DeepInBigDocumentsWithTheOpeningFarBack)
             for (int line : {2, 30000, e.LineCount() - 1}) {
                 e.SetCaretXY(5, line);
                 ExpectSame(e, offsets, ex, c.head.toStdString() + " line " + std::to_string(line), &failures);
+            }
+            if (!c.head.contains(u'{'))
+                EXPECT_GT(offsets.KnownAbsent('{'), 1000000) << c.head.toStdString();
+            // What was looked for in vain is remembered, and forgotten from
+            // an edit in front of it: signs typed at the end and far back.
+            for (const char* typed : {"{", "\"", "<b", "}"}) {
+                for (int at : {0, 3, -1}) {
+                    e.SetSelStart(at < 0 ? e.TextLength() : at);
+                    QTest::keyClicks(&e, QString::fromLatin1(typed));
+                    e.SetSelStart(e.TextLength());
+                    ExpectSame(e, offsets, ex, c.head.toStdString() + " after typing " + typed, &failures);
+                }
             }
         }
     }
@@ -274,7 +287,7 @@ TEST_F(CaretContext, ExplorerOffsetsMapToTheSameCharacterAcrossEdits)
         doc += QStringLiteral("$v%1 = new K%1; // Ж😀").arg(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     TSynEdit e;
     Load(e, doc);
-    TCrLfOffsets offsets(&e);
+    TBufferMemo offsets(&e);
     // Each offset of the CR LF text against the byte of the character it
     // stands for, counted in the text's UTF-8 form.
     auto check = [&](const char* when) {
