@@ -262,7 +262,7 @@ QString PhpObjectClass(const QString& crlfText, int pos, const QString& variable
     return IdentifierAtStart(rest.mid(nw + 3, e - nw - 3).toString().toLower());
 }
 
-QString DetectPhpObjectClass(const QString& lineBefore, const QString& crlfText,
+QString DetectPhpObjectClass(const QString& lineBefore, const TPhpClassAt& classAt,
                              const TExplorerQueries& explorer)
 {
     const QString var = PhpObjectVariable(lineBefore);
@@ -271,36 +271,60 @@ QString DetectPhpObjectClass(const QString& lineBefore, const QString& crlfText,
     const int pos = explorer.VariablePos(var);
     if (pos < 0)
         return QString();
-    const QString cls = PhpObjectClass(crlfText, pos, var);
+    const QString cls = classAt(pos, var);
     if (cls.isEmpty())
         return QString();
     return explorer.ClassCaption(cls);
 }
 
-TCompletionContext DetectCompletionContext(const TCaretText& caret, const QString& docText,
-                                           const TExplorerQueries& explorer)
+QString DetectPhpObjectClass(const QString& lineBefore, const QString& crlfText,
+                             const TExplorerQueries& explorer)
+{
+    return DetectPhpObjectClass(
+        lineBefore, [&](int pos, const QString& var) { return PhpObjectClass(crlfText, pos, var); }, explorer);
+}
+
+TBeforeFindings DetectBefore(const QString& before, bool beyondEol)
+{
+    TBeforeFindings f;
+    f.Tag = DetectTag(before);
+    f.Braces = DetectBraceContext(before, &f.VrmlNode);
+    f.StyleAttribute = !f.Braces && InStyleAttribute(before);
+    f.PrevWord = PreviousWord(before, beyondEol);
+    return f;
+}
+
+TCompletionContext CompletionContextOf(const TBeforeFindings& before, const QString& lineBefore,
+                                       const TPhpClassAt& classAt, const TExplorerQueries& explorer)
 {
     TCompletionContext c;
-    c.Tag = DetectTag(caret.Before);
+    c.Tag = before.Tag;
     if (!c.Tag.isEmpty()) {
-        const TAttributeContext a = DetectAttribute(caret.LineBefore);
+        const TAttributeContext a = DetectAttribute(lineBefore);
         c.Attribute = a.Attribute;
         c.HasValues = a.HasValues;
         c.IsEvent = a.IsEvent;
     }
-    c.BracesOrStyle = DetectBraceContext(caret.Before, &c.VrmlNode);
-    if (!c.BracesOrStyle)
-        c.BracesOrStyle = InStyleAttribute(caret.Before);
+    c.BracesOrStyle = before.Braces || before.StyleAttribute;
+    c.VrmlNode = before.VrmlNode;
     if (c.BracesOrStyle)
-        c.CssProperty = DetectCssProperty(caret.LineBefore);
-    c.JsObject = DetectJsObject(caret.LineBefore);
-    c.PrevWord = PreviousWord(caret.Before, caret.BeyondEol);
-    if (!PhpObjectVariable(caret.LineBefore).isEmpty())
-        c.PhpClass = DetectPhpObjectClass(caret.LineBefore, NormalizeCrLf(docText), explorer);
+        c.CssProperty = DetectCssProperty(lineBefore);
+    c.JsObject = DetectJsObject(lineBefore);
+    c.PrevWord = before.PrevWord;
+    if (!PhpObjectVariable(lineBefore).isEmpty())
+        c.PhpClass = DetectPhpObjectClass(lineBefore, classAt, explorer);
     c.IncludeFlag = c.PrevWord == u"include" || c.PrevWord == u"require" || c.PrevWord == u"require_once";
     c.NewFlag = c.PrevWord == u"new" || c.PrevWord == u"extends";
     c.ThisFlag = c.PrevWord == u"this";
     return c;
+}
+
+TCompletionContext DetectCompletionContext(const TCaretText& caret, const QString& docText,
+                                           const TExplorerQueries& explorer)
+{
+    return CompletionContextOf(
+        DetectBefore(caret.Before, caret.BeyondEol), caret.LineBefore,
+        [&](int pos, const QString& var) { return PhpObjectClass(NormalizeCrLf(docText), pos, var); }, explorer);
 }
 
 } // namespace zkl

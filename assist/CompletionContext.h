@@ -89,6 +89,11 @@ QString PhpObjectVariable(const QString& lineBefore);
 QString PhpObjectClass(const QString& crlfText, int pos, const QString& variable);
 QString DetectPhpObjectClass(const QString& lineBefore, const QString& crlfText,
                              const TExplorerQueries& explorer);
+// The same with PhpObjectClass of the whole text given by its caller, which
+// may read only what that needs.
+using TPhpClassAt = std::function<QString(int pos, const QString& variable)>;
+QString DetectPhpObjectClass(const QString& lineBefore, const TPhpClassAt& classAt,
+                             const TExplorerQueries& explorer);
 
 // All findings for one opening of the list.
 struct TCompletionContext {
@@ -107,9 +112,22 @@ struct TCompletionContext {
     bool ThisFlag = false;    // previous word this
 };
 
+// What the detectors find in the whole text in front of the caret.
+struct TBeforeFindings {
+    QString Tag;
+    bool Braces = false;
+    QString VrmlNode;
+    bool StyleAttribute = false;
+    QString PrevWord;
+};
+TBeforeFindings DetectBefore(const QString& before, bool beyondEol);
+
 // Runs every detector. `docText` is the whole document (any line ends); it
 // is normalised only when a PHP object variable is found.
 TCompletionContext DetectCompletionContext(const TCaretText& caret, const QString& docText,
                                            const TExplorerQueries& explorer);
+// The same from findings made elsewhere and the caret line up to the caret.
+TCompletionContext CompletionContextOf(const TBeforeFindings& before, const QString& lineBefore,
+                                       const TPhpClassAt& classAt, const TExplorerQueries& explorer);
 
 } // namespace zkl

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "core/editor/SynEdit.h"
+#include "assist/CaretContext.h"
 #include "assist/CompletionFixups.h"
 #include "assist/CompletionPopup.h"
 #include "assist/ParamHints.h"
@@ -63,6 +64,7 @@ void TCompletionController::Attach(TSynEdit* editor)
     for (const auto& c : links_)
         disconnect(c);
     links_.clear();
+    memo_.reset();
     editor_ = editor;
     watched_ = editor;
     if (!editor)
@@ -81,6 +83,7 @@ void TCompletionController::Attach(TSynEdit* editor)
             hint_->hide();
         hintText_.clear();
         links_.clear();
+        memo_.reset();
     });
 }
 
@@ -117,18 +120,11 @@ bool TCompletionController::ExecuteCompletion(const TShowTrigger& trigger)
     TSynEdit* ed = editor_;
     if (!ed)
         return false;
-    const QString doc = ed->Text();
     const int y = ed->CaretY(), x = ed->CaretX();
-    TCaretText caret;
-    if (ed->SelLength() > 0) {
-        const int ss = ed->SelStart();
-        const int sl = ed->LineOfIndex(ss);
-        caret = CaretTextOf(doc, y - 1, x - 1, sl - 1, ss - ed->IndexOfLineStart(sl));
-    } else {
-        caret = CaretTextOf(doc, y - 1, x - 1);
-    }
     const TExplorerQueries ex = Explorer();
-    const TCompletionContext ctx = DetectCompletionContext(caret, doc, ex);
+    if (!memo_)
+        memo_ = std::make_unique<TBufferMemo>(ed);
+    const TCompletionContext ctx = DetectCompletionContextIn(ed, *memo_, ex);
     const bool show = CompletionShowRule(trigger, ctx, Options());
     lastList_ = BuildContextCompletion(ctx, Options(), ex, host_.Base ? host_.Base() : TCompletionList());
     if (!show || lastList_.Count() == 0) {
@@ -263,7 +259,7 @@ bool TCompletionController::ShowParamHint()
     if (ex.Query)
         ex.Query(5, QString(), &user, nullptr, nullptr);
     const TParamHintNames names(host_.HintFunctions ? host_.HintFunctions() : QStringList(), user);
-    const QString lineBefore = ed->LineText(ed->CaretY()).left(qMax(0, ed->CaretX() - 1));
+    const QString lineBefore = CaretLineText(ed).LineBefore;
     const TCallContext cc = DetectCallContext(lineBefore, [&](const QString& n) { return names.Contains(n); });
     const std::optional<QString> item = cc.Found ? FindParamText(cc.Name, Options(), ex) : std::nullopt;
     if (!item || item->isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "core/Settings.h"
 #include "core/editor/SynEdit.h"
@@ -21,6 +22,8 @@
 class QKeyEvent;
 
 namespace zkl {
+
+class TBufferMemo;
 
 // What the assistance reads of the program. Every member may be empty.
 struct TCompletionHost {
@@ -104,6 +107,8 @@ private:
     // The same editor as the filter watches it: its events still come while
     // it is being destroyed, when it is no longer a TSynEdit to cast to.
     QObject* watched_ = nullptr;
+    // What reading the served editor keeps between checks.
+    std::unique_ptr<TBufferMemo> memo_;
     QPointer<TCompletionPopup> popup_;
     QPointer<TParamHintPopup> hint_;
     QTimer delay_;

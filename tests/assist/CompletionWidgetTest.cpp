@@ -622,3 +622,48 @@ TEST_F(CompletionWidget, SelectedTextEndsTheTextBeforeTheCaret)
     ASSERT_FALSE(controller_->LastList().Items.isEmpty());
     EXPECT_TRUE(PrettyPlainText(controller_->LastList().Items[0]).startsWith(QStringLiteral("attr ")));
 }
+
+TEST_F(CompletionWidget, ObjectMembersFollowTheExplorersRecordFarBackInALongDocument)
+{
+    // The explorer counts every line end as two characters; the document has
+    // LF ends, so its record lies thousands of characters from where the
+    // same count of the document's own characters would reach.
+    QString doc = QStringLiteral("<?php\n// Корзина\n");
+    for (int i = 0; i < 6000; ++i)
+        doc += QStringLiteral("$v%1 = %1; // ещё строка\n").arg(i);
+    doc += QStringLiteral("$cart = new Basket();\n");
+    for (int i = 0; i < 6000; ++i)
+        doc += QStringLiteral("echo $v%1;\n").arg(i);
+    const int pos = int(NormalizeCrLf(doc).indexOf(QStringLiteral("$cart")));
+    explorer_.VariablePos = [pos](const QString& v) { return v == u"$cart" ? pos : -1; };
+    explorer_.ClassCaption = [](const QString& c) { return c == u"basket" ? QStringLiteral("Basket") : QString(); };
+    explorer_.Query = [](int mode, const QString& cls, QStringList* names, QStringList* extras, QStringList* members) {
+        if (mode == 2 && cls == u"Basket") {
+            *names = {QStringLiteral("save"), QStringLiteral("items")};
+            *extras = {QStringLiteral("function save()"), QString()};
+            *members << QStringLiteral("save") << QStringLiteral("items");
+        }
+    };
+    editor_->LoadFromBytes(doc.toUtf8());
+    editor_->SetSelStart(editor_->TextLength());
+    Type(QStringLiteral("$cart->"));
+    ASSERT_TRUE(RunDelay());
+    EXPECT_EQ(Visible().mid(0, 2), (QStringList{"save", "items"}));
+    Type(QStringLiteral("sa"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(editor_->Text().endsWith(QStringLiteral("\n$cart->save")));
+
+    // A line typed in front of the record moves it: the explorer's next pass
+    // gives the new offset, and the class is found there again.
+    editor_->SetSelStart(0);
+    Type(QStringLiteral("//"));
+    Key(Qt::Key_Return);
+    const int moved = int(NormalizeCrLf(editor_->Text()).indexOf(QStringLiteral("$cart")));
+    explorer_.VariablePos = [moved](const QString& v) { return v == u"$cart" ? moved : -1; };
+    editor_->SetSelStart(editor_->TextLength());
+    Type(QStringLiteral(";"));
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("$cart->"));
+    ASSERT_TRUE(RunDelay());
+    EXPECT_EQ(Visible().mid(0, 2), (QStringList{"save", "items"}));
+}
