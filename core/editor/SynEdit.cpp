@@ -91,6 +91,7 @@ TSynEdit::TSynEdit(QWidget* parent)
                 CheckInsertion(type, text, length);
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
                     NoteChange();
+                    NoteLineBreakPairs(type, pos, length);
                     // A counted stretch stays true while the change lies after it.
                     if (pos < unitsMemo_.pos)
                         unitsMemo_ = {};
@@ -107,6 +108,64 @@ TSynEdit::TSynEdit(QWidget* parent)
     ClearClashingKeys();
     connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { ReportStatus(); });
     connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(); });
+}
+
+// Before an insertion its text is not told, so whether it joined a CR and an
+// LF is looked at once it is in place: at the next change or look-up.
+void TSynEdit::NoteLineBreakPairs(int type, int pos, int length)
+{
+    CheckInsertedEnds();
+    if (charIndexStale_ || length <= 0)
+        return;
+    if (type & SC_MOD_BEFOREINSERT) {
+        if (CrLfAt(pos))
+            charIndexStale_ = true; // parted
+        else
+            insertedAt_ = {pos, length};
+    } else if (CrLfAt(pos) || CrLfAt(pos + length) || (CharAt(pos - 1) == '\r' && CharAt(pos + length) == '\n')) {
+        charIndexStale_ = true;
+    }
+}
+
+void TSynEdit::CheckInsertedEnds() const
+{
+    if (insertedAt_.first < 0)
+        return;
+    const auto [pos, length] = insertedAt_;
+    insertedAt_ = {-1, 0};
+    if (CrLfAt(pos) || CrLfAt(pos + length))
+        charIndexStale_ = true;
+}
+
+char TSynEdit::CharAt(long pos) const
+{
+    auto* self = const_cast<TSynEdit*>(this);
+    return pos >= 0 ? char(self->SendScintilla(SCI_GETCHARAT, pos)) : '\0';
+}
+
+// A CR at pos - 1 and an LF at pos.
+bool TSynEdit::CrLfAt(long pos) const
+{
+    return CharAt(pos) == '\n' && CharAt(pos - 1) == '\r';
+}
+
+void TSynEdit::FreshCharIndex() const
+{
+    CheckInsertedEnds();
+    if (!charIndexStale_)
+        return;
+    charIndexStale_ = false;
+    auto* self = const_cast<TSynEdit*>(this);
+    // Every holder lets go (the widget keeps one of its own), so the index
+    // is dropped and then built anew for as many holders.
+    int holders = 0;
+    while (self->SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF16) {
+        self->SendScintilla(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+        if (++holders > 64)
+            break;
+    }
+    while (holders-- > 0)
+        self->SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
 }
 
 // The text is about to change: textChanged (and linesChanged when the line
@@ -501,6 +560,7 @@ int TSynEdit::CharIndexToPos(int index) const
     auto* self = const_cast<TSynEdit*>(this);
     if (index <= 0)
         return 0;
+    FreshCharIndex();
     const int len = int(self->SendScintilla(SCI_GETLENGTH));
     const int line = int(self->SendScintilla(SCI_LINEFROMINDEXPOSITION, index, SC_LINECHARACTERINDEX_UTF16));
     const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16));
@@ -516,6 +576,7 @@ int TSynEdit::PosToCharIndex(int pos) const
     auto* self = const_cast<TSynEdit*>(this);
     if (pos <= 0)
         return 0;
+    FreshCharIndex();
     const int line = int(self->SendScintilla(SCI_LINEFROMPOSITION, pos));
     const int lineStart = int(self->SendScintilla(SCI_POSITIONFROMLINE, line));
     const int lineIndex = int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16));
@@ -555,6 +616,7 @@ int TSynEdit::IndexOfLineStart(int line) const
         return 0;
     if (line > sciLines)
         return TextLength();
+    FreshCharIndex();
     return int(self->SendScintilla(SCI_INDEXPOSITIONFROMLINE, line - 1, SC_LINECHARACTERINDEX_UTF16));
 }
 

@@ -249,6 +249,13 @@ private:
     void CheckInsertion(int modificationType, const char* text, int length);
     void Refuse(const QString& ch);
     void NoteChange();
+    // Notes an edit that makes or breaks a CR LF pair (see charIndexStale_).
+    void NoteLineBreakPairs(int type, int pos, int length);
+    void CheckInsertedEnds() const;
+    char CharAt(long pos) const;
+    bool CrLfAt(long pos) const;
+    // Rebuilds the component's character index when charIndexStale_.
+    void FreshCharIndex() const;
     void FlushChange();
     // UTF-16 code units from `lineStart` to `pos` on one line. The last
     // count is kept and carried on while nothing before its end changes, so
@@ -277,6 +284,11 @@ private:
         int units = 0;
     };
     mutable UnitsMemo unitsMemo_;
+    // The component's index of line starts in characters goes one off for
+    // every later line when an edit joins a CR and an LF into one line break
+    // (or parts them); it is rebuilt before the next look-up.
+    mutable bool charIndexStale_ = false;
+    mutable std::pair<long, long> insertedAt_{-1, 0}; // an insertion not yet looked at
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};
 };

@@ -43,6 +43,49 @@ TEST(SynEdit, CharIndexAndPositionRoundTripOverCyrillic)
     EXPECT_EQ(e.CharIndexToPos(text.size() + 10), text.toUtf8().size());
 }
 
+// The component keeps its own index of where each line starts in characters;
+// an edit that joins a CR and an LF into one line break (or parts them) must
+// leave every later index true.
+TEST(SynEdit, CharIndexesStayTrueWhenAnEditJoinsOrPartsACrAndAnLf)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int pos;    // byte position of the edit
+        int remove; // bytes removed there
+        const char* insert;
+    };
+    const Case cases[] = {
+        {"LF typed after a lone CR", "ab\rcd\ref\rgh", 3, 0, "\n"},
+        {"CR typed before an LF", "ab\ncd\nef\ngh", 2, 0, "\r"},
+        {"text ending in CR before an LF", "ab\ncd\nef", 2, 0, "\u0436\r"},
+        {"text starting with LF after a CR", "ab\rcd\ref", 3, 0, "\n\u0436"},
+        {"what stood between a CR and an LF deleted", "ab\rX\ncd\nef", 3, 1, ""},
+        {"the LF of a CR LF deleted", "ab\r\ncd\r\nef", 3, 1, ""},
+        {"text put between a CR and an LF", "ab\r\ncd\r\nef", 3, 0, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSynEdit e;
+        e.setUtf8(true);
+        e.LoadFromBytes(QByteArray(c.text));
+        const QByteArray insert = QString::fromUtf8(c.insert).toUtf8();
+        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, c.pos);
+        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, c.pos + c.remove);
+        e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, (unsigned long)insert.size(), insert.constData());
+        const QString text = e.Text();
+        for (int i = 0; i <= text.size(); ++i) {
+            const int pos = e.CharIndexToPos(i);
+            ASSERT_EQ(pos, text.left(i).toUtf8().size()) << "index " << i;
+            ASSERT_EQ(e.PosToCharIndex(pos), i) << "index " << i;
+        }
+        for (int line = 1; line <= e.Lines().size(); ++line)
+            EXPECT_EQ(e.PosToCharIndex(int(e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1))),
+                      e.IndexOfLineStart(line))
+                << "line " << line;
+    }
+}
+
 TEST(SynEdit, CaretColumnStaysTrueThroughKeysAndEditsOnOneLongLine)
 {
     // The column is counted on from the last one while the text before it
