@@ -1,6 +1,6 @@
 #include "core/LongWork.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <thread>
@@ -15,7 +15,12 @@ TLongWork::TLongWork(QWidget* parent, const QString& title, const QString& label
 
 TLongWork::~TLongWork()
 {
+    if (!window_)
+        return;
     delete window_;
+    // The keys go back to the window the work was done for.
+    if (parentWasActive_ && parent_ && !QApplication::activeWindow())
+        parent_->window()->activateWindow();
 }
 
 bool TLongWork::Due() const
@@ -25,6 +30,7 @@ bool TLongWork::Due() const
 
 void TLongWork::Show()
 {
+    parentWasActive_ = parent_ && parent_->window()->isActiveWindow();
     window_ = new QProgressDialog(label_, QStringLiteral("&Отмена"), 0, 1000, parent_);
     window_->setObjectName(name_);
     window_->setWindowTitle(title_);
@@ -32,6 +38,9 @@ void TLongWork::Show()
     window_->setMinimumDuration(0);
     window_->setAutoClose(false);
     window_->setAutoReset(false);
+    // Stopped at the click, not at the next look: work on another thread
+    // may be about to finish.
+    QObject::connect(window_, &QProgressDialog::canceled, window_, [this] { stop_ = true; });
     window_->show();
 }
 

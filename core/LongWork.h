@@ -45,6 +45,7 @@ private:
     QElapsedTimer clock_;
     QPointer<QProgressDialog> window_;
     std::atomic_bool stop_ = false;
+    bool parentWasActive_ = false;
 };
 
 } // namespace zkl
