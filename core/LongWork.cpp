@@ -17,6 +17,9 @@ TLongWork::~TLongWork()
 {
     if (!window_)
         return;
+    // Input that came while the window was up is the window's (a late click
+    // on its button must not land in the document under it).
+    QCoreApplication::processEvents();
     delete window_;
     // The keys go back to the window the work was done for.
     if (parentWasActive_ && parent_ && !QApplication::activeWindow())
@@ -48,6 +51,15 @@ void TLongWork::Poll()
 {
     if (window_ && window_->wasCanceled())
         stop_ = true;
+}
+
+void TLongWork::Finishing(const QString& label)
+{
+    if (!window_)
+        return;
+    window_->setCancelButton(nullptr);
+    window_->setLabelText(label);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TLongWork::Step(qint64 done, qint64 total)

@@ -31,6 +31,9 @@ public:
     // a modal window does. `stop` turns true when the user stops the work,
     // which should then end early. False when stopped.
     bool RunAside(const std::function<void(const std::atomic_bool& stop)>& work);
+    // The last part, which cannot be stopped: the window (if shown) loses
+    // its button and says `label`.
+    void Finishing(const QString& label);
     bool Stopped() const { return stop_; }
     bool Shown() const { return !window_.isNull(); }
 

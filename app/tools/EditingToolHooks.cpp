@@ -239,13 +239,14 @@ void TransformSelection(TfmEditor* window, const std::function<QString(const QSt
         in.Pieces.push_back({r.Start - spanStart, r.End - spanStart, r.StartVirtual});
     TRewriteResult out;
     QPointer<TfmEditor> alive(window);
+    std::optional<TLongWork> work;
     if (in.Span.size() < kRewriteAside) {
         out = RewriteSelection(in, transform, std::atomic_bool(false));
     } else {
-        TLongWork work(fmZKLMain, QStringLiteral("Выделенный текст"), QStringLiteral("Обработка выделенного текста..."),
-                       QStringLiteral("fmToolProgress"), g_toolProgressDelayMs);
+        work.emplace(fmZKLMain, QStringLiteral("Выделенный текст"), QStringLiteral("Обработка выделенного текста..."),
+                     QStringLiteral("fmToolProgress"), g_toolProgressDelayMs);
         // Input waits meanwhile: nothing edits the text under the tool.
-        if (!work.RunAside([&](const std::atomic_bool& stop) { out = RewriteSelection(in, transform, stop); })
+        if (!work->RunAside([&](const std::atomic_bool& stop) { out = RewriteSelection(in, transform, stop); })
             || !alive)
             return;
     }
@@ -281,6 +282,8 @@ void TransformSelection(TfmEditor* window, const std::function<QString(const QSt
     const int firstLine = int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, spanStart));
     const int lastLine = int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, spanEnd));
     TKeptMarkers markers(e, firstLine, lastLine);
+    if (work)
+        work->Finishing(QStringLiteral("Запись результата в документ..."));
     RunUnrecorded([&] {
         if (head < was.size() - tail || head < now.size() - tail)
             e->ReplaceBytes(int(spanStart + head), int(spanEnd - tail), now.mid(head, now.size() - tail - head));
