@@ -552,15 +552,20 @@ int saveProgressDelayMs = 300;
 // the new text takes the file's place.
 class TSaveRun {
 public:
-    explicit TSaveRun(TfmEditor* window)
-        : window_(window), snapshot_(window->seEditor),
-          work_(fmZKLMain ? static_cast<QWidget*>(fmZKLMain) : window, QStringLiteral("Сохранение"),
-                QStringLiteral("Сохранение..."), QStringLiteral("fmSaveProgress"), saveProgressDelayMs)
+    explicit TSaveRun(TfmEditor* window) : window_(window), snapshot_(window->seEditor)
     {
+        work_.emplace(fmZKLMain ? static_cast<QWidget*>(fmZKLMain) : window, QStringLiteral("Сохранение"),
+                      QStringLiteral("Сохранение..."), QStringLiteral("fmSaveProgress"), saveProgressDelayMs);
     }
-    ~TSaveRun()
+    ~TSaveRun() { End(); }
+    // The progress put away (before a message about the save).
+    void End()
     {
-        if (!shown_)
+        if (work_) {
+            stopped_ = work_->Stopped();
+            work_.reset();
+        }
+        if (!std::exchange(shown_, false))
             return;
         if (fmZKLMain) {
             fmZKLMain->pbStatus->setRange(0, 100);
@@ -577,7 +582,7 @@ public:
     }
     bool Alive() const { return !window_.isNull(); }
     // The user stopped the save.
-    bool Stopped() const { return work_.Stopped(); }
+    bool Stopped() const { return work_ ? work_->Stopped() : stopped_; }
     // The document's text was edited after it was read.
     bool Changed() const { return snapshot_.ChangedSinceComplete(); }
 
@@ -593,7 +598,7 @@ public:
             const qint64 total = qMax<qint64>(1, snapshot_.Total());
             if (fmZKLMain)
                 fmZKLMain->pbStatus->setValue(int(100 * snapshot_.Copied() / total));
-            if (!work_.Step(snapshot_.Copied(), total) || !Alive())
+            if (!work_->Step(snapshot_.Copied(), total) || !Alive())
                 return false;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (snapshot_.Copied() == before)
@@ -655,7 +660,7 @@ private:
         Show();
         if (fmZKLMain)
             fmZKLMain->pbStatus->setRange(0, 0); // busy: the writing's end is not known in advance
-        work_.RunAside(work);
+        work_->RunAside(work);
     }
 
     QPointer<TfmEditor> window_;
@@ -663,12 +668,14 @@ private:
     QByteArray bytes_;
     bool aside_ = false;
     bool shown_ = false;
-    TLongWork work_;
+    std::optional<TLongWork> work_;
+    bool stopped_ = false;
 };
 
 // Tells that the save of `path` was stopped and what is on the disk.
-void SaveStopped(TfmEditor* window, const QString& path, bool existed)
+void SaveStopped(TSaveRun& run, TfmEditor* window, const QString& path, bool existed)
 {
+    run.End();
     ShowMessage(MsgKind::Information,
                 FormatText(existed ? QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл на диске остался прежним.")
                                    : QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл не создан."),
@@ -708,7 +715,7 @@ bool SaveDoc(TfmEditor* window)
     const bool existed = QFileInfo::exists(path);
     if (!run.TakeBytes()) {
         if (run.Stopped() && run.Alive())
-            SaveStopped(window, path, existed);
+            SaveStopped(run, window, path, existed);
         return false;
     }
     if (!ConfirmOverwrite(window))
@@ -718,7 +725,7 @@ bool SaveDoc(TfmEditor* window)
     if (!run.Alive())
         return written;
     if (!written && error == ECANCELED) {
-        SaveStopped(window, path, existed);
+        SaveStopped(run, window, path, existed);
         return false;
     }
     if (written) {
@@ -772,7 +779,7 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     const bool existed = QFileInfo::exists(path);
     if (!run.TakeBytes()) {
         if (run.Stopped() && run.Alive())
-            SaveStopped(window, path, existed);
+            SaveStopped(run, window, path, existed);
         return false;
     }
     int error = 0;
@@ -780,7 +787,7 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     if (!run.Alive())
         return written;
     if (!written && error == ECANCELED) {
-        SaveStopped(window, path, existed);
+        SaveStopped(run, window, path, existed);
         return false;
     }
     if (!written) {
