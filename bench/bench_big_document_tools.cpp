@@ -153,6 +153,24 @@ BENCHMARK(BM_Comment)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Transliterate)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwapLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Indenting and unindenting the whole text, each undone.
+void Indent(benchmark::State& state, const char* command)
+{
+    Program& p = App();
+    double s = 0, undo = 0;
+    for (auto _ : state) {
+        p.e->SendScintilla(B::SCI_SELECTALL);
+        s = Seconds([&] { p.main->Command(QString::fromLatin1(command))->trigger(); });
+        undo = Seconds([&] { p.e->undo(); });
+    }
+    Report(state, command, s);
+    std::printf("%-34s %8.3f s\n", "  its undo", undo);
+}
+void BM_Indent(benchmark::State& state) { Indent(state, "dxIndent"); }
+void BM_UnIndent(benchmark::State& state) { Indent(state, "dxUnIndent"); }
+BENCHMARK(BM_Indent)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnIndent)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Each marks command at the end of the document.
 void BM_MarksCommands(benchmark::State& state)
 {

@@ -26,23 +26,39 @@ namespace {
 const QString kLineMarkers[] = {QString(), QStringLiteral("#"), QStringLiteral("//"), QString(), QString(),
                                 QStringLiteral("'")};
 
-// A final line break adds no empty line.
-QStringList SplitLines(const QString& text)
-{
-    QStringList lines = SplitAtLineBreaks(text);
-    if (lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QString JoinLines(const QStringList& lines, bool finalBreak)
+// The lines of a text (a final line break adds no empty line), each put
+// by `put` and ended by CR LF; the last one's CR LF is left out when the
+// text did not end with a line break. One pass, no list of lines: the text
+// may be a whole 50 MB page.
+template <class Put>
+QString RejoinLines(QStringView text, bool finalBreak, Put&& put)
 {
     QString out;
-    for (const QString& l : lines)
-        out += l + QStringLiteral("\r\n");
+    out.reserve(text.size() + text.size() / 16 + 16);
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        put(out, text.mid(start, i - start));
+        out += u"\r\n";
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n) {
+        put(out, text.mid(start));
+        out += u"\r\n";
+    }
     if (!finalBreak && !out.isEmpty())
         out.chop(2);
     return out;
+}
+
+void PutAsItIs(QString& out, QStringView line)
+{
+    out += line;
 }
 
 bool EndsWithBreak(const QString& text)
@@ -84,18 +100,17 @@ QString CommentText(const QString& text, int style)
     if (text.isEmpty())
         return {};
     const bool finalBreak = EndsWithBreak(text);
-    QStringList lines;
     if (IsLineStyle(style)) {
-        lines = SplitLines(text);
-        for (QString& l : lines)
-            if (!l.isEmpty())
-                l.prepend(kLineMarkers[style]);
-    } else if (QString open, close; BlockMarkers(style, open, close)) {
-        lines = SplitLines(open + text + close);
-    } else {
-        lines = SplitLines(text);
+        const QString& marker = kLineMarkers[style];
+        return RejoinLines(text, finalBreak, [&marker](QString& out, QStringView line) {
+            if (!line.isEmpty())
+                out += marker;
+            out += line;
+        });
     }
-    return JoinLines(lines, finalBreak);
+    if (QString open, close; BlockMarkers(style, open, close))
+        return RejoinLines(open + text + close, finalBreak, PutAsItIs);
+    return RejoinLines(text, finalBreak, PutAsItIs);
 }
 
 QString UncommentText(const QString& text, int style)
@@ -103,20 +118,21 @@ QString UncommentText(const QString& text, int style)
     if (text.isEmpty())
         return {};
     const bool finalBreak = EndsWithBreak(text);
-    QStringList lines;
     if (IsLineStyle(style)) {
-        lines = SplitLines(text);
-        for (QString& l : lines) {
-            const qsizetype at = l.indexOf(kLineMarkers[style]);
-            if (at >= 0)
-                l.remove(at, kLineMarkers[style].size());
-        }
-    } else if (QString open, close; BlockMarkers(style, open, close)) {
-        lines = SplitLines(QString(text).remove(open).remove(close));
-    } else {
-        lines = SplitLines(text);
+        const QString& marker = kLineMarkers[style];
+        return RejoinLines(text, finalBreak, [&marker](QString& out, QStringView line) {
+            const qsizetype at = line.indexOf(marker);
+            if (at < 0) {
+                out += line;
+                return;
+            }
+            out += line.left(at);
+            out += line.mid(at + marker.size());
+        });
     }
-    return JoinLines(lines, finalBreak);
+    if (QString open, close; BlockMarkers(style, open, close))
+        return RejoinLines(QString(text).remove(open).remove(close), finalBreak, PutAsItIs);
+    return RejoinLines(text, finalBreak, PutAsItIs);
 }
 
 } // namespace zkl

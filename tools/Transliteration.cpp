@@ -1,6 +1,5 @@
 #include "tools/Transliteration.h"
 
-#include <QHash>
 
 namespace zkl {
 
@@ -24,21 +23,22 @@ const char16_t kRusKeys[] =
     u"Ё!\"№;%:?*()_+ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ,/";
 static_assert(sizeof(kEngKeys) == sizeof(kRusKeys), "the two layouts have the same keys");
 
-struct TLayoutMaps {
-    QHash<char16_t, char16_t> toRus, toEng;
-    TLayoutMaps()
+// Every character's counterpart on the other layout (itself where none).
+struct TLayoutTable {
+    char16_t to[0x10000];
+    TLayoutTable(const char16_t* from, const char16_t* onto)
     {
-        for (size_t i = 0; i + 1 < sizeof(kEngKeys) / sizeof(char16_t); ++i) {
-            toRus.insert(kEngKeys[i], kRusKeys[i]);
-            toEng.insert(kRusKeys[i], kEngKeys[i]);
-        }
+        for (unsigned u = 0; u < 0x10000; ++u)
+            to[u] = char16_t(u);
+        for (size_t i = 0; i + 1 < sizeof(kEngKeys) / sizeof(char16_t); ++i)
+            to[from[i]] = onto[i];
     }
 };
 
-const TLayoutMaps& LayoutMaps()
+const TLayoutTable& Layout(bool toRussian)
 {
-    static const TLayoutMaps maps;
-    return maps;
+    static const TLayoutTable toRus(kEngKeys, kRusKeys), toEng(kRusKeys, kEngKeys);
+    return toRussian ? toRus : toEng;
 }
 
 } // namespace
@@ -59,12 +59,12 @@ QString TranslitChar(QChar c)
 
 QString EngKeyToRusChar(QChar c)
 {
-    return QString(QChar(LayoutMaps().toRus.value(c.unicode(), c.unicode())));
+    return QString(QChar(Layout(true).to[c.unicode()]));
 }
 
 QString RusKeyToEngChar(QChar c)
 {
-    return QString(QChar(LayoutMaps().toEng.value(c.unicode(), c.unicode())));
+    return QString(QChar(Layout(false).to[c.unicode()]));
 }
 
 QString MapChars(const QString& text, QString (*routine)(QChar))
@@ -84,14 +84,37 @@ QString MapChars(const QString& text, QString (*routine)(QChar))
     return out;
 }
 
+// Transliterate and SwapLayout give what MapChars gives with their
+// routines, without a string a character: the text may be a 50 MB page.
 QString Transliterate(const QString& text)
 {
-    return MapChars(text, TranslitChar);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'А' && u <= u'Я')
+            out += QLatin1StringView(kTranslitCapital[u - u'А']);
+        else if (u >= u'а' && u <= u'я')
+            out += QLatin1StringView(kTranslitSmall[u - u'а']);
+        else if (u == u'Ё')
+            out += u'E';
+        else if (u == u'ё')
+            out += u'e';
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString SwapLayout(const QString& text, bool toRussian)
 {
-    return MapChars(text, toRussian ? EngKeyToRusChar : RusKeyToEngChar);
+    const TLayoutTable& table = Layout(toRussian);
+    QString out(text.size(), Qt::Uninitialized);
+    const QChar* s = text.constData();
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        d[i] = QChar(table.to[s[i].unicode()]);
+    return out;
 }
 
 } // namespace zkl

@@ -10,6 +10,7 @@
 #include "app/tools/MacroCommands.h"
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
+#include "core/LongWork.h"
 #include "core/Routines.h"
 #include "app/mainwindow/MainWindow.h"
 #include "highlight/LangCodes.h"
@@ -263,10 +264,14 @@ int WriteFault(const QString& path)
     return Fault() ? Fault()(path) : 0;
 }
 
-int WriteAll(int fd, const char* data, qsizetype size)
+// Written a piece at a time, so a stopped save ends soon (ECANCELED).
+int WriteAll(int fd, const char* data, qsizetype size, const std::atomic_bool* stop = nullptr)
 {
+    constexpr qsizetype kPiece = 4 << 20;
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
+        if (stop && *stop)
+            return ECANCELED;
+        const ssize_t n = ::write(fd, data, size_t(qMin(size, kPiece)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -297,7 +302,8 @@ int MakeTempBeside(const QString& target, QByteArray& tempName)
 
 // Writes the bytes into a new file beside the target and syncs it; the
 // file stays under its temporary name. 0 or the errno of the failure.
-int WriteTempCopy(const QString& target, const QByteArray& bytes, const struct stat* like, QByteArray& tempName)
+int WriteTempCopy(const QString& target, const QByteArray& bytes, const struct stat* like, QByteArray& tempName,
+                  const std::atomic_bool* stop = nullptr)
 {
     const int fd = MakeTempBeside(target, tempName);
     if (fd < 0)
@@ -312,7 +318,7 @@ int WriteTempCopy(const QString& target, const QByteArray& bytes, const struct s
             err = errno;
     }
     if (!err)
-        err = WriteAll(fd, bytes.constData(), bytes.size());
+        err = WriteAll(fd, bytes.constData(), bytes.size(), stop);
     if (!err && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)
@@ -326,7 +332,7 @@ int WriteTempCopy(const QString& target, const QByteArray& bytes, const struct s
 // keeps sharing the text. The old text is first copied beside it: a write
 // that fails half way is undone from that copy, which is kept when even
 // that fails.
-int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& st)
+int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& st, const std::atomic_bool* stop)
 {
     QFile old(QFile::decodeName(target));
     if (!old.open(QIODevice::ReadOnly))
@@ -336,8 +342,14 @@ int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct
         return EIO;
     old.close();
     QByteArray safeName;
-    if (const int err = WriteTempCopy(QFile::decodeName(target), before, &st, safeName))
+    if (const int err = WriteTempCopy(QFile::decodeName(target), before, &st, safeName, stop))
         return err;
+    // Stopped before the file is touched; once its writing begins it ends,
+    // as a file put back would still look changed by another program.
+    if (stop && *stop) {
+        ::unlink(safeName.constData());
+        return ECANCELED;
+    }
     const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -403,7 +415,8 @@ QString CannotSaveText(const QString& path, int error)
     return text;
 }
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf, int* error)
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf, int* error,
+                    const std::atomic_bool* stop)
 {
     auto fail = [&](int e) {
         if (error)
@@ -438,7 +451,7 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString&
     struct stat st {};
     const bool exists = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
     if (exists && st.st_nlink > 1) {
-        if (const int e = WriteInPlace(name, bytes, st))
+        if (const int e = WriteInPlace(name, bytes, st, stop))
             return fail(e);
         return true;
     }
@@ -457,8 +470,13 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString&
         likePtr = &st;
     }
     QByteArray tempName;
-    if (const int e = WriteTempCopy(target, bytes, likePtr, tempName))
+    if (const int e = WriteTempCopy(target, bytes, likePtr, tempName, stop))
         return fail(e);
+    // Stopped before the copy takes the file's place: the file stays whole.
+    if (stop && *stop) {
+        ::unlink(tempName.constData());
+        return fail(ECANCELED);
+    }
     if (::rename(tempName.constData(), name.constData()) != 0) {
         const int e = errno;
         ::unlink(tempName.constData());
@@ -467,7 +485,7 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString&
     return true;
 }
 
-bool MakeBackup(const QString& path)
+bool MakeBackup(const QString& path, const std::atomic_bool* stop)
 {
     QFile source(path);
     if (!source.exists())
@@ -475,7 +493,7 @@ bool MakeBackup(const QString& path)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     // Written safely too, so a failed copy keeps the older backup.
-    return WriteFileBytes(BackupNameOf(path), source.readAll(), path);
+    return WriteFileBytes(BackupNameOf(path), source.readAll(), path, nullptr, stop);
 }
 
 void SetSavingOptions(const TAppOptions* options)
@@ -522,19 +540,32 @@ constexpr qint64 kBackgroundSave = 1 << 20;
 
 int savesRunning = 0;
 QList<QPointer<QWidget>> closeWhenSaved;
+int saveProgressDelayMs = 300;
 
 // One save of a document: its text read a slice at a time, the work on it
 // done off the window's thread for a big one while the window paints and
 // shows the progress. Input waits meanwhile (keys and clicks come after the
 // save, none is lost), so the document cannot be closed or saved again
 // under the save; an edit that comes anyway (a timer's) is seen, and the
-// document then stays modified.
+// document then stays modified. A save that runs long shows a progress
+// window, which takes the input then: its "&Отмена" stops the save before
+// the new text takes the file's place.
 class TSaveRun {
 public:
-    explicit TSaveRun(TfmEditor* window) : window_(window), snapshot_(window->seEditor) {}
-    ~TSaveRun()
+    explicit TSaveRun(TfmEditor* window) : window_(window), snapshot_(window->seEditor)
     {
-        if (!shown_)
+        work_.emplace(fmZKLMain ? static_cast<QWidget*>(fmZKLMain) : window, QStringLiteral("Сохранение"),
+                      QStringLiteral("Сохранение..."), QStringLiteral("fmSaveProgress"), saveProgressDelayMs);
+    }
+    ~TSaveRun() { End(); }
+    // The progress put away (before a message about the save).
+    void End()
+    {
+        if (work_) {
+            stopped_ = work_->Stopped();
+            work_.reset();
+        }
+        if (!std::exchange(shown_, false))
             return;
         if (fmZKLMain) {
             fmZKLMain->pbStatus->setRange(0, 100);
@@ -550,6 +581,8 @@ public:
         }
     }
     bool Alive() const { return !window_.isNull(); }
+    // The user stopped the save.
+    bool Stopped() const { return work_ ? work_->Stopped() : stopped_; }
     // The document's text was edited after it was read.
     bool Changed() const { return snapshot_.ChangedSinceComplete(); }
 
@@ -562,10 +595,11 @@ public:
             if (snapshot_.Lost())
                 return false;
             Show();
-            if (fmZKLMain) {
-                const qint64 total = qMax<qint64>(1, snapshot_.Total());
+            const qint64 total = qMax<qint64>(1, snapshot_.Total());
+            if (fmZKLMain)
                 fmZKLMain->pbStatus->setValue(int(100 * snapshot_.Copied() / total));
-            }
+            if (!work_->Step(snapshot_.Copied(), total) || !Alive())
+                return false;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (snapshot_.Copied() == before)
                 QThread::msleep(1); // the memory for the next slice is not ready yet
@@ -575,11 +609,11 @@ public:
         const TTextFormat format = window_->Format;
         const bool check = format.Encoding == TTextEncoding::Cp1251;
         std::optional<TUnsavableChar> bad;
-        Run([&] {
+        Run([&](const std::atomic_bool&) {
             bytes_ = PiecesForSaving(pieces, format, check ? &bad : nullptr);
             pieces.clear(); // freed here
         });
-        if (!Alive())
+        if (!Alive() || Stopped())
             return false;
         if (bad) {
             ShowMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, window_);
@@ -592,10 +626,10 @@ public:
     bool Write(const QString& path, bool backup, int* error)
     {
         bool written = false;
-        Run([&] {
+        Run([&](const std::atomic_bool& stop) {
             if (backup)
-                MakeBackup(path); // a backup that cannot be made is skipped
-            written = WriteFileBytes(path, bytes_, QString(), error);
+                MakeBackup(path, &stop); // a backup that cannot be made is skipped
+            written = WriteFileBytes(path, bytes_, QString(), error, &stop);
             bytes_ = QByteArray(); // freed here
         });
         return written;
@@ -616,24 +650,17 @@ private:
         }
     }
     // The work at once for a small text; for a big one on a thread of its
-    // own while the window's events (input excepted) go on.
-    template <class Work>
-    void Run(Work&& work)
+    // own while the window's events go on.
+    void Run(const std::function<void(const std::atomic_bool& stop)>& work)
     {
         if (!aside_) {
-            work();
+            work(std::atomic_bool(false));
             return;
         }
         Show();
         if (fmZKLMain)
             fmZKLMain->pbStatus->setRange(0, 0); // busy: the writing's end is not known in advance
-        QEventLoop loop;
-        std::thread thread([&] {
-            work();
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        thread.join();
+        work_->RunAside(work);
     }
 
     QPointer<TfmEditor> window_;
@@ -641,9 +668,27 @@ private:
     QByteArray bytes_;
     bool aside_ = false;
     bool shown_ = false;
+    std::optional<TLongWork> work_;
+    bool stopped_ = false;
 };
 
+// Tells that the save of `path` was stopped and what is on the disk.
+void SaveStopped(TSaveRun& run, TfmEditor* window, const QString& path, bool existed)
+{
+    run.End();
+    ShowMessage(MsgKind::Information,
+                FormatText(existed ? QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл на диске остался прежним.")
+                                   : QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл не создан."),
+                           {path}),
+                MsgButtons::Ok, window);
+}
+
 } // namespace
+
+void SetSaveProgressDelay(int ms)
+{
+    saveProgressDelayMs = qMax(0, ms);
+}
 
 bool SaveInProgress()
 {
@@ -666,13 +711,23 @@ bool SaveDoc(TfmEditor* window)
     if (SaveInProgress())
         return false; // asked from inside a running save (a timer): not under it
     TSaveRun run(window);
-    if (!run.TakeBytes() || !ConfirmOverwrite(window))
-        return false;
     const QString path = window->FileName;
+    const bool existed = QFileInfo::exists(path);
+    if (!run.TakeBytes()) {
+        if (run.Stopped() && run.Alive())
+            SaveStopped(run, window, path, existed);
+        return false;
+    }
+    if (!ConfirmOverwrite(window))
+        return false;
     int error = 0;
     const bool written = run.Write(path, savingOptions && savingOptions->SaveBKP, &error);
     if (!run.Alive())
         return written;
+    if (!written && error == ECANCELED) {
+        SaveStopped(run, window, path, existed);
+        return false;
+    }
     if (written) {
         SetKnownFile(window, TakeFileSnapshot(path));
         DocumentFileTouched(path);
@@ -721,12 +776,20 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         }
     }
     TSaveRun run(window);
-    if (!run.TakeBytes())
+    const bool existed = QFileInfo::exists(path);
+    if (!run.TakeBytes()) {
+        if (run.Stopped() && run.Alive())
+            SaveStopped(run, window, path, existed);
         return false;
+    }
     int error = 0;
     const bool written = run.Write(path, false, &error);
     if (!run.Alive())
         return written;
+    if (!written && error == ECANCELED) {
+        SaveStopped(run, window, path, existed);
+        return false;
+    }
     if (!written) {
         ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
         return false;

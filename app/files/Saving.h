@@ -4,6 +4,7 @@
 // optional backup beside the file; Save As, Save Copy and Save All.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -63,15 +64,17 @@ QString BackupNameOf(const QString& path);
 // Refuses (false) a read-only file or a folder the permission bits or the
 // mount do not let us write. With modeOf set, the file gets that file's
 // permission bits before any byte is written. `error` gets the errno of a
-// failure (0 on success).
+// failure (0 on success). Once `stop` turns true the write ends with
+// ECANCELED and the file is as it was, unless the new text already took its
+// place (or, for a file with several names, began to be written into it).
 bool WriteFileBytes(const QString& path, const QByteArray& bytes, const QString& modeOf = QString(),
-                    int* error = nullptr);
+                    int* error = nullptr, const std::atomic_bool* stop = nullptr);
 // Tests: a hook that makes a write of a path fail with the errno it gives
 // (0 lets it go on). Called from the autosave worker too.
 using WriteFaultHook = std::function<int(const QString& path)>;
 void SetWriteFaultHook(WriteFaultHook hook);
 // Replaces the file's backup by a copy of the file; false when it fails.
-bool MakeBackup(const QString& path);
+bool MakeBackup(const QString& path, const std::atomic_bool* stop = nullptr);
 
 // The options saving reads (SaveBKP); none set means no backups.
 void SetSavingOptions(const TAppOptions* options);
@@ -99,6 +102,9 @@ int RunSavingDialog(QDialog* dialog);
 bool SaveDoc(TfmEditor* window);
 // A save of a big document is running (its progress is shown).
 bool SaveInProgress();
+// How long a save runs before its progress window (with "&Отмена") shows
+// (300 ms; tests set 0).
+void SetSaveProgressDelay(int ms);
 // Closes the widget once the running save is done (a close asked for
 // meanwhile waits for it rather than ending under it).
 void CloseWhenSaved(QWidget* widget);

@@ -11,6 +11,7 @@
 #include "app/tools/SnippetEditorDialog.h"
 #include "app/tools/UserTextDialogs.h"
 #include "app/tools/TextToolDialogs.h"
+#include "core/LongWork.h"
 #include "core/editor/SynEdit.h"
 #include "app/files/Saving.h"
 #include "core/editor/TextFormat.h"
@@ -22,10 +23,12 @@
 #include "tools/CommentText.h"
 #include "tools/LineMarks.h"
 #include "tools/Recode.h"
+#include "tools/SelectionRewrite.h"
 #include "tools/Transliteration.h"
 
 #include <QApplication>
 #include <algorithm>
+#include <atomic>
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -68,6 +71,80 @@ void RunUnrecorded(const std::function<void()>& change)
         change();
 }
 
+
+// The bytes from `start` to `end` in one copy, straight from the widget's
+// own buffer.
+QByteArray BytesOf(TSynEdit* e, long start, long end)
+{
+    const char* p = reinterpret_cast<const char*>(
+        e->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, start, end - start));
+    return p ? QByteArray(p, end - start) : QByteArray();
+}
+
+// A replacement never starts or ends inside a character.
+bool CharStart(const QByteArray& b, qsizetype i)
+{
+    return i >= b.size() || (static_cast<unsigned char>(b.at(i)) & 0xC0) != 0x80;
+}
+
+// The markers of the lines from `first` to `last`, to be put back after a
+// replacement that spans them (the widget gathers them on the first line).
+class TKeptMarkers {
+public:
+    TKeptMarkers(TSynEdit* e, int first, int last) : e_(e), first_(first), last_(last)
+    {
+        for (int n = 0; n < kBookmarkCount; ++n)
+            column_[n] = e->BookmarkColumn(n);
+        ForMarkedLines(first, last, [&](int line) {
+            saved_.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & kKept});
+        });
+    }
+    // Each marker back to its line by its offset, onto the new last line
+    // when the text got shorter.
+    void Restore(int newLast)
+    {
+        if (last_ == first_)
+            return;
+        std::map<int, unsigned> wanted;
+        for (const TLineMarkers& m : saved_)
+            wanted[std::min(m.Line, newLast)] |= m.Mask;
+        ForMarkedLines(first_, newLast, [&](int line) { wanted.emplace(line, 0u); });
+        for (const auto& [line, mask] : wanted) {
+            bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
+            const unsigned has = unsigned(e_->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
+            for (int n = 0; n <= kLastKeptMarker; ++n) {
+                bool want = mask & (1u << n);
+                if (n < kBookmarkCount) {
+                    if (want && e_->BookmarkLine(n) != line + 1)
+                        e_->SetBookmark(n, line + 1, column_[n]);
+                    continue;
+                }
+                want = want && !lineMarkKept;
+                lineMarkKept = lineMarkKept || want;
+                if (want && !(has & (1u << n)))
+                    e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
+                else if (!want && (has & (1u << n)))
+                    e_->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
+            }
+        }
+    }
+
+private:
+    static constexpr unsigned kKept = (2u << kLastKeptMarker) - 1;
+    // Only the lines that hold a marker are visited, found by the
+    // component's own search: the selection may be a whole 50 MB page.
+    void ForMarkedLines(int from, int to, const std::function<void(int)>& visit) const
+    {
+        for (int line = NextMarkedLine(e_, from, kKept); line >= 0 && line <= to;
+             line = NextMarkedLine(e_, line + 1, kKept))
+            visit(line);
+    }
+    TSynEdit* e_;
+    int first_, last_;
+    int column_[kBookmarkCount];
+    QList<TLineMarkers> saved_;
+};
+
 } // namespace
 
 void ReplaceSelectionWith(TfmEditor* window, const QString& text)
@@ -80,23 +157,7 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
         return;
     const int firstLine = e->LineOfIndex(e->SelStart()) - 1;
     const int lastLine = e->LineOfIndex(e->SelEnd()) - 1;
-    constexpr unsigned kKept = (2u << kLastKeptMarker) - 1;
-    // Only the lines that hold a marker are visited, found by the
-    // component's own search: the selection may be a whole 50 MB page.
-    auto forMarkedLines = [e](int from, int to, const std::function<void(int)>& visit) {
-        for (int line = NextMarkedLine(e, from, kKept); line >= 0 && line <= to; line = NextMarkedLine(e, line + 1, kKept))
-            visit(line);
-    };
-    // Replacing several lines gathers their markers on the first one (or
-    // drops them); each goes back to its line by its offset in the
-    // selection, onto the new text's last line when the text got shorter.
-    QList<TLineMarkers> saved;
-    int column[kBookmarkCount];
-    for (int n = 0; n < kBookmarkCount; ++n)
-        column[n] = e->BookmarkColumn(n);
-    forMarkedLines(firstLine, lastLine, [&](int line) {
-        saved.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & kKept});
-    });
+    TKeptMarkers markers(e, firstLine, lastLine);
     RunUnrecorded([&] {
         e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
         InsertAtCaret(window, text, true);
@@ -104,41 +165,53 @@ void ReplaceSelectionWith(TfmEditor* window, const QString& text)
     });
     if (lastLine == firstLine)
         return;
-    const int newLast = e->LineOfIndex(e->SelEnd()) - 1;
-    // What each line of the new text should hold; the lines that hold a
-    // marker now and the lines that should hold one are all that change.
-    std::map<int, unsigned> wanted;
-    for (const TLineMarkers& m : saved)
-        wanted[std::min(m.Line, newLast)] |= m.Mask;
-    forMarkedLines(firstLine, newLast, [&](int line) { wanted.emplace(line, 0u); });
-    for (const auto& [line, mask] : wanted) {
-        bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
-        const unsigned has = unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
-        for (int n = 0; n <= kLastKeptMarker; ++n) {
-            bool want = mask & (1u << n);
-            if (n < kBookmarkCount) {
-                if (want && e->BookmarkLine(n) != line + 1)
-                    e->SetBookmark(n, line + 1, column[n]);
-                continue;
-            }
-            want = want && !lineMarkKept;
-            lineMarkKept = lineMarkKept || want;
-            if (want && !(has & (1u << n)))
-                e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
-            else if (!want && (has & (1u << n)))
-                e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
-        }
-    }
+    markers.Restore(e->LineOfIndex(e->SelEnd()) - 1);
     window->RefreshSpecialLines();
 }
 
 namespace {
 
+// The start of the selected text as far as its comment style shows: the
+// blanks and line breaks first and some bytes after them (a cut character
+// at the end is no marker), read a slice at a time rather than the whole
+// of a big selection.
+QString SelectionHead(TSynEdit* e)
+{
+    constexpr long kSlice = 4096;
+    constexpr qsizetype kEnough = 16; // bytes from the first solid one on: more than any marker
+    const QByteArray lineBreak = e->LineBreak().toUtf8();
+    const std::vector<TSynEdit::SelRange> ranges = e->SelRanges();
+    QByteArray head;
+    qsizetype solid = -1, scanned = 0;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        if (i > 0)
+            head += lineBreak; // as the pieces of a block are joined
+        for (long a = ranges[i].Start; a < ranges[i].End; a += kSlice) {
+            head += BytesOf(e, a, qMin<long>(ranges[i].End, a + kSlice));
+            for (; solid < 0 && scanned < head.size(); ++scanned)
+                if (static_cast<unsigned char>(head.at(scanned)) > 0x20)
+                    solid = scanned;
+            if (solid >= 0 && head.size() >= solid + kEnough)
+                return QString::fromUtf8(head.left(solid + kEnough));
+        }
+    }
+    return QString::fromUtf8(head);
+}
+
 // Nothing selected: no stream selection and no block with a character in it.
 bool NothingSelected(TSynEdit* e)
 {
-    return e->SelLength() == 0 && e->SelPieces().isEmpty();
+    return e->SelRanges().empty();
 }
+
+} // namespace
+
+namespace {
+
+int g_toolProgressDelayMs = 300;
+
+// From this size on, a tool's rewrite runs off the window's thread.
+constexpr qsizetype kRewriteAside = 1 << 20;
 
 } // namespace
 
@@ -147,32 +220,104 @@ void TransformSelection(TfmEditor* window, const std::function<QString(const QSt
     if (!window)
         return;
     TSynEdit* e = window->seEditor;
-    if (!e->ColumnSelection()) {
-        ReplaceSelectionWith(window, transform(e->SelText()));
-        return;
-    }
     if (e->ReadOnly())
         return;
-    const QStringList pieces = e->SelPieces();
-    if (pieces.isEmpty())
+    const std::vector<TSynEdit::SelRange> ranges = e->SelRanges();
+    if (ranges.empty())
         return;
-    // The block's lines go through the tool together (a sentence or a block
-    // comment may span them) and come back each to its own line; a result
-    // with another number of lines is made line by line instead.
-    const QString whole = transform(pieces.join(u'\n'));
-    if (whole.isEmpty())
-        return;
-    QStringList out = SplitAtLineBreaks(whole);
-    if (out.size() != pieces.size()) {
-        out.clear();
-        for (const QString& piece : pieces) {
-            const QString t = piece.isEmpty() ? piece : transform(piece);
-            out << (t.isEmpty() ? piece : t);
-        }
+    // The selection read once, the tool run on it (off the window's thread
+    // for a big one, with a progress window that can stop it) and the
+    // result put back as one replacement.
+    TRewriteInput in;
+    in.Column = e->ColumnSelection();
+    in.LineBreak = e->LineBreak();
+    in.Cp1251 = e->Encoding() == TTextEncoding::Cp1251;
+    const long spanStart = ranges.front().Start, spanEnd = ranges.back().End;
+    in.Span = BytesOf(e, spanStart, spanEnd);
+    in.Pieces.reserve(ranges.size());
+    for (const TSynEdit::SelRange& r : ranges)
+        in.Pieces.push_back({r.Start - spanStart, r.End - spanStart, r.StartVirtual});
+    TRewriteResult out;
+    QPointer<TfmEditor> alive(window);
+    std::optional<TLongWork> work;
+    if (in.Span.size() < kRewriteAside) {
+        out = RewriteSelection(in, transform, std::atomic_bool(false));
+    } else {
+        work.emplace(fmZKLMain, QStringLiteral("Выделенный текст"), QStringLiteral("Обработка выделенного текста..."),
+                     QStringLiteral("fmToolProgress"), g_toolProgressDelayMs);
+        // Input waits meanwhile: nothing edits the text under the tool.
+        if (!work->RunAside([&](const std::atomic_bool& stop) { out = RewriteSelection(in, transform, stop); })
+            || !alive)
+            return;
     }
-    RunUnrecorded([&] { e->SetSelPieces(out); });
+    if (!out.Refused.isEmpty()) {
+        e->Accepts(out.Refused); // tells the user, as typing it would
+        return;
+    }
+    if (!out.Changed)
+        return;
+    // Only what differs is replaced: the undo history keeps no second copy
+    // of an unchanged head and tail.
+    const QByteArray& was = in.Span;
+    const QByteArray& now = out.Span;
+    qsizetype head = 0;
+    const qsizetype shorter = qMin(was.size(), now.size());
+    while (head < shorter && was.at(head) == now.at(head))
+        ++head;
+    while (head > 0 && !(CharStart(was, head) && CharStart(now, head)))
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && was.at(was.size() - 1 - tail) == now.at(now.size() - 1 - tail))
+        ++tail;
+    while (tail > 0 && !(CharStart(was, was.size() - tail) && CharStart(now, now.size() - tail)))
+        --tail;
+    // A stream the tool left as it was is still written (its last
+    // character over itself): the document is modified, as by any run.
+    if (!in.Column && head == was.size() && head == now.size()) {
+        tail = 0;
+        head = qMax<qsizetype>(0, head - 1);
+        while (head > 0 && !CharStart(now, head))
+            --head;
+    }
+    const int firstLine = int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, spanStart));
+    const int lastLine = int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, spanEnd));
+    TKeptMarkers markers(e, firstLine, lastLine);
+    if (work)
+        work->Finishing(QStringLiteral("Запись результата в документ..."));
+    RunUnrecorded([&] {
+        if (head < was.size() - tail || head < now.size() - tail)
+            e->ReplaceBytes(int(spanStart + head), int(spanEnd - tail), now.mid(head, now.size() - tail - head));
+        // The result selected: a stream whole, a block as a block.
+        if (!in.Column) {
+            e->SendScintilla(QsciScintillaBase::SCI_SETSEL, spanStart, long(spanStart + now.size()));
+            return;
+        }
+        long shift = 0;
+        std::vector<TSynEdit::SelRange> placed;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            const TSynEdit::SelRange& r = ranges[i];
+            const long start = r.Start + shift;
+            const qsizetype size = out.PieceSizes[i];
+            if (size == 0)
+                placed.push_back({int(start), int(start), r.StartVirtual, r.Start == r.End ? r.EndVirtual : r.StartVirtual});
+            else
+                placed.push_back({int(start), int(start + size), 0, 0});
+            shift += long(size) - (r.End - r.Start);
+        }
+        e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, placed.front().Start);
+        e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE, placed.front().StartVirtual);
+        e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, placed.back().End);
+        e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE, placed.back().EndVirtual);
+    });
+    markers.Restore(int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(spanStart + now.size()))));
     FocusEditor(e);
     window->SetPage(0);
+    window->RefreshSpecialLines();
+}
+
+void SetToolProgressDelay(int ms)
+{
+    g_toolProgressDelayMs = qMax(0, ms);
 }
 
 namespace {
@@ -204,7 +349,7 @@ void CommentSelection(TfmZKLMain* main)
     QPointer<TfmEditor> w = main->ActiveDocWindow();
     if (!w || NothingSelected(w->seEditor))
         return;
-    const TCommentStyleFound found = DetectCommentStyle(SelectedText(w));
+    const TCommentStyleFound found = DetectCommentStyle(SelectionHead(w->seEditor));
     TfmComment dialog(main, found.Found, found.Found ? found.Style : main->CommentStyle);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -292,43 +437,9 @@ enum class TExportFormat { Html, Rtf, Tex };
 
 int g_copyProgressDelayMs = 300;
 
-// The progress of a long copy: a window after a moment, whose "&Отмена"
-// stops it (nothing reaches the clipboard then), as a long replace does.
-class TCopyProgress {
-public:
-    TCopyProgress(QWidget* parent, qsizetype total) : parent_(parent), total_(qMax<qsizetype>(total, 1))
-    {
-        clock_.start();
-    }
-    // False once stopped.
-    bool Step(qsizetype done)
-    {
-        if (clock_.elapsed() < g_copyProgressDelayMs)
-            return true;
-        if (!window_) {
-            window_ = std::make_unique<QProgressDialog>(QStringLiteral("Копирование..."), QStringLiteral("&Отмена"), 0,
-                                                        1000, parent_);
-            window_->setObjectName(QStringLiteral("fmCopyProgress"));
-            window_->setWindowTitle(QStringLiteral("Копирование"));
-            window_->setWindowModality(Qt::WindowModal);
-            window_->setMinimumDuration(0);
-            window_->show();
-        }
-        window_->setValue(int(qBound(qsizetype(0), done * 1000 / total_, qsizetype(999))));
-        QCoreApplication::processEvents();
-        return !window_->wasCanceled();
-    }
-
-private:
-    QWidget* parent_;
-    qsizetype total_;
-    QElapsedTimer clock_;
-    std::unique_ptr<QProgressDialog> window_;
-};
-
 // Styling is lazy: lines never shown would export unstyled. Styled here up
 // to `end` a piece at a time; false when stopped.
-bool StyleUpTo(TSynEdit* e, long end, TCopyProgress& progress, qsizetype total)
+bool StyleUpTo(TSynEdit* e, long end, TLongWork& progress, qsizetype total)
 {
     constexpr long kStep = 512 * 1024;
     long styled = e->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
@@ -338,7 +449,7 @@ bool StyleUpTo(TSynEdit* e, long end, TCopyProgress& progress, qsizetype total)
         const long now = e->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
         styled = now > styled ? now : next;
         // Styling is the first half of the work, reading the second.
-        if (!progress.Step(qMin<qsizetype>(styled, total) / 2))
+        if (!progress.Step(qMin<qsizetype>(styled, total) / 2, total))
             return false;
     }
     return true;
@@ -369,7 +480,10 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
         if (longWork)
             main->ShowProgressMessage(QString());
     });
-    TCopyProgress progress(main, total);
+    // A window after a moment, whose "&Отмена" stops the copy (nothing
+    // reaches the clipboard then), as a long replace does.
+    TLongWork progress(main, QStringLiteral("Копирование"), QStringLiteral("Копирование..."),
+                       QStringLiteral("fmCopyProgress"), g_copyProgressDelayMs);
     if (lexer && !StyleUpTo(e, end, progress, end))
         return;
     // Text and styles read in bulk a piece at a time, into one buffer each.
@@ -397,7 +511,7 @@ void CopyAs(TfmZKLMain* main, TExportFormat format)
             }
             at += b - a;
             done += b - a;
-            if (!progress.Step(lexer ? total / 2 + done / 2 : done) || !w)
+            if (!progress.Step(lexer ? total / 2 + done / 2 : done, total) || !w)
                 return;
         }
     }

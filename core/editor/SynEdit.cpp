@@ -441,7 +441,8 @@ bool TSynEdit::Accepts(const QString& text)
 // program edit): a Windows-1251 document keeps out what it cannot hold.
 void TSynEdit::CheckInsertion(int modificationType, const char* text, int length)
 {
-    if (!(modificationType & SC_MOD_INSERTCHECK) || loading_ || encoding_ != TTextEncoding::Cp1251 || !text)
+    if (!(modificationType & SC_MOD_INSERTCHECK) || loading_ || checked_ || encoding_ != TTextEncoding::Cp1251
+        || !text)
         return;
     qsizetype bad = -1;
     const QByteArray utf8(text, length);
@@ -786,6 +787,18 @@ void TSynEdit::ReplaceRange(int startPos, int endPos, const QString& text)
     SendScintilla(SCI_SETTARGETSTART, startPos);
     SendScintilla(SCI_SETTARGETEND, endPos);
     SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
+}
+
+void TSynEdit::ReplaceBytes(int start, int end, const QByteArray& utf8)
+{
+    checked_ = true;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETSTART, start);
+    SendScintilla(SCI_SETTARGETEND, end);
+    SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    checked_ = false;
+    FlushChange();
 }
 
 void TSynEdit::SetSelText(const QString& text)

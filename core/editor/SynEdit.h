@@ -140,6 +140,13 @@ public:
         int Start = 0, End = 0, StartVirtual = 0, EndVirtual = 0;
     };
     std::vector<SelRange> SelRanges() const;
+    // Puts `utf8` in place of the bytes from `start` to `end` as one undo
+    // step: a text made off the window's thread in one piece, already
+    // checked against the document's code page (Accepts) there.
+    void ReplaceBytes(int start, int end, const QByteArray& utf8);
+    // False (and charRefused) when the text holds a character the
+    // document's code page cannot hold.
+    bool Accepts(const QString& text);
     // Replaces the selection (or inserts at the caret) as one undo step;
     // the caret ends after the new text. Line breaks become the document's.
     // A text the document's code page cannot hold changes nothing.
@@ -243,9 +250,6 @@ private:
     void ClearClashingKeys();
     // The gutter picture of bookmark n: its digit on a dark box.
     static QImage BookmarkImage(int n);
-    // False (and charRefused) when the text holds a character the
-    // document's code page cannot hold.
-    bool Accepts(const QString& text);
     void CheckInsertion(int modificationType, const char* text, int length);
     void Refuse(const QString& ch);
     void NoteChange();
@@ -273,6 +277,7 @@ private:
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
     bool loading_ = false;
+    bool checked_ = false; // an insertion checked before it was made
     bool holdRefusals_ = false;
     QString heldRefusal_;
     bool loadReadOnly_ = false; // the read-only state to restore after loading

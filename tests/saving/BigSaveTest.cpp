@@ -9,10 +9,15 @@
 #include "platform/MessageBox.h"
 #include "tests/saving/SavingFixture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <unistd.h>
 
 using namespace zkl;
 using zkl::test::MessageRecorder;
@@ -224,4 +229,64 @@ TEST_F(BigSaveTest, CloseWithSaveOfABigUtf8DocumentWaitsForTheWriteAndACloseAske
     EXPECT_FALSE(main_->IsDocOpen(path));
     EXPECT_TRUE(ReadBytes(path) == page.left(3) + page.mid(7) + "[\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main_->IsDocOpen(other); }, 5000));
+}
+
+// "&Отмена" in the progress window of a big Ctrl+S: the file on disk keeps
+// its bytes (no copy left beside it), every name of a file with two names
+// too, the document stays modified and the user is told; the next Ctrl+S
+// writes it.
+TEST_F(BigSaveTest, CancelInTheProgressWindowOfCtrlSLeavesTheFileAsItWas)
+{
+    StartShown();
+    SetSaveProgressDelay(0);
+    auto restoreDelay = qScopeGuard([] { SetSaveProgressDelay(300); });
+    const QByteArray page = BigUtf8Page(60000);
+    const QByteArray onDisk = Iconv(page, "WINDOWS-1251");
+    for (bool twoNames : {false, true}) {
+        MessageRecorder boxes;
+        const QString path = WriteDoc(twoNames ? QStringLiteral("linked.html") : QStringLiteral("big.html"), onDisk);
+        const QString otherName = path + QStringLiteral(".link");
+        if (twoNames)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+        const QStringList filesBefore = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        TfmEditor* w = Open(path);
+        Press(w, Qt::Key_End, Qt::ControlModifier);
+        Press(w, Qt::Key_Z);
+        // The user clicks the cancel button while the file is being written.
+        bool clicked = false;
+        DuringTheWriteOf(path, [&] {
+            auto* progress = main_->findChild<QProgressDialog*>(QStringLiteral("fmSaveProgress"));
+            ASSERT_NE(progress, nullptr);
+            ASSERT_TRUE(progress->isVisible());
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("&Отмена"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            clicked = true;
+        });
+        Press(w, Qt::Key_S, Qt::ControlModifier);
+        SetWriteFaultHook({});
+        ASSERT_TRUE(clicked) << twoNames;
+        EXPECT_TRUE(ReadBytes(path) == onDisk) << twoNames;
+        if (twoNames)
+            EXPECT_TRUE(ReadBytes(otherName) == onDisk);
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), filesBefore) << twoNames;
+        EXPECT_FALSE(w->SaveSucceeded);
+        EXPECT_TRUE(w->seEditor->Modified());
+        EXPECT_EQ(main_->findChild<QProgressDialog*>(QStringLiteral("fmSaveProgress")), nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1u) << twoNames;
+        EXPECT_EQ(boxes.shown()[0].text,
+                  QStringLiteral("Сохранение файла \"%1\" прервано.\n\rФайл на диске остался прежним.").arg(path));
+
+        // The keys are the document's again once the progress window is gone.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        Press(w, Qt::Key_S, Qt::ControlModifier);
+        const QByteArray saved = Iconv(page.mid(4) + "z\r\n", "WINDOWS-1251");
+        EXPECT_TRUE(ReadBytes(path) == saved) << twoNames;
+        if (twoNames)
+            EXPECT_TRUE(ReadBytes(otherName) == saved);
+        EXPECT_FALSE(w->seEditor->Modified());
+        EXPECT_EQ(boxes.shown().size(), 1u);
+    }
 }

@@ -5,9 +5,12 @@
 
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/tools/EditingToolHooks.h"
 #include "app/tools/TextToolDialogs.h"
 #include "core/editor/SynEdit.h"
 #include "core/editor/TextFormat.h"
+#include "highlight/SynUniLexer.h"
+#include "core/Routines.h"
 #include "platform/CodePage.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
@@ -20,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -345,5 +349,129 @@ TEST_F(TextToolTableTest, IdenticalLinesBelowTheErrorLineKeepTheirTextColour)
     for (int line : {1, 3}) {
         EXPECT_EQ(count(line, whitish), 0) << line;
         EXPECT_GT(count(line, dark), 0) << line;
+    }
+}
+
+namespace {
+
+// Each tool on the line "abc жзи", as the small cases above pin it.
+const char* const kLineResults[] = {"ABC ЖЗИ", "//abc жзи", "abc &#1078;&#1079;&#1080;", "abc zhzi", "фис жзи",
+                                    "abc ;pb"};
+const char* const kLine = "abc жзи";
+constexpr int kBigLines = 100000; // over a megabyte: the rewrite runs off the window's thread
+
+// The line `times` times, the last one without a line break: a block down
+// to the end takes every line whole.
+QString Repeated(const QString& line, int times)
+{
+    QString text;
+    text.reserve((line.size() + 1) * times);
+    for (int i = 0; i < times; ++i)
+        text += (i ? QStringLiteral("\n") : QString()) + line;
+    return text;
+}
+
+} // namespace
+
+// Every tool over a whole page of more than a megabyte, selected by Ctrl+A
+// to its end as a stream and as a column block, in both code pages, with
+// and without scheme rules: the page afterwards is the line's own result on
+// every line, a bookmark stays on its line, and one Ctrl+Z brings the page
+// back. An empty page changes nothing.
+TEST_F(TextToolTableTest, EveryToolOverABigPageGivesEachLinesOwnResult)
+{
+    ASSERT_TRUE(QDir().mkpath(SchemesDir()));
+    QFile::copy(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/HTML.hlr"), SchemesDir() + QStringLiteral("/HTML.hlr"));
+    const QString page = Repeated(U(kLine), kBigLines);
+    struct Case {
+        TTextEncoding enc;
+        bool column;
+        bool scheme; // the colouring changes no result: one tool is enough
+    };
+    const Case cases[] = {{TTextEncoding::Utf8, false, false}, {TTextEncoding::Cp1251, true, false},
+                          {TTextEncoding::Cp1251, false, true}, {TTextEncoding::Utf8, true, true}};
+    for (int tool = 0; tool < int(std::size(kLineResults)); ++tool) {
+        for (const Case& c : cases) {
+            if (c.scheme && tool != 1)
+                continue;
+            const std::string what = std::string(kTools[tool].name) + (c.column ? ", column" : ", stream") +
+                                     (c.enc == TTextEncoding::Utf8 ? ", UTF-8" : ", Windows-1251") +
+                                     (c.scheme ? ", HTML" : ", no scheme");
+            TfmEditor* w = Doc(page, c.enc);
+            ASSERT_NE(w, nullptr);
+            w->SetLanguage(c.scheme ? 1 : 0);
+            TSynEdit* e = w->seEditor;
+            ASSERT_EQ(e->lexer() != nullptr, c.scheme) << what;
+            e->SetCaretXY(1, 5000);
+            QTest::keyClick(e, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_EQ(e->BookmarkLine(3), 5000) << what;
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            if (c.column) {
+                Trigger("dxSelLine");
+                Trigger("dxSelColumn");
+            }
+            RunTool(tool);
+            EXPECT_TRUE(e->Text() == Repeated(U(kLineResults[tool]), kBigLines)) << what;
+            EXPECT_EQ(e->BookmarkLine(3), 5000) << what;
+            EXPECT_EQ(e->Encoding(), c.enc) << what;
+            QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_TRUE(e->Text() == page) << what << ": one undo step";
+            e->ClearBookmark(3);
+            w->SetLanguage(0);
+            e->SetSelectionMode(TSelectionMode::Normal);
+        }
+        for (TTextEncoding enc : {TTextEncoding::Cp1251, TTextEncoding::Utf8}) {
+            TfmEditor* w = Doc(QString(), enc);
+            QTest::keyClick(w->seEditor, Qt::Key_A, Qt::ControlModifier);
+            RunTool(tool);
+            EXPECT_EQ(w->seEditor->Text(), QString()) << kTools[tool].name;
+            EXPECT_FALSE(w->seEditor->Modified()) << kTools[tool].name;
+        }
+    }
+    ClearSharedSchemes();
+}
+
+// "&Отмена" in the progress window of a tool over a big page: the text,
+// its modified mark and its undo history stay as they were.
+TEST_F(TextToolTableTest, CancelInTheProgressWindowOfATextToolLeavesTheDocumentUntouched)
+{
+    const QString page = Repeated(U(kLine), kBigLines);
+    for (bool column : {false, true}) {
+        TfmEditor* w = Doc(page, TTextEncoding::Utf8);
+        ASSERT_NE(w, nullptr);
+        TSynEdit* e = w->seEditor;
+        QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Q);
+        e->SetModified(false);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        if (column) {
+            Trigger("dxSelLine");
+            Trigger("dxSelColumn");
+        }
+        SetToolProgressDelay(0);
+        bool clicked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmToolProgress"));
+            if (!p || clicked || !p->isVisible())
+                return;
+            QPushButton* cancel = p->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("&Отмена"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            clicked = true;
+        });
+        poll.start(0);
+        Run<TfmComment>("dxComment", "rb2");
+        poll.stop();
+        SetToolProgressDelay(300);
+        EXPECT_TRUE(clicked) << column;
+        EXPECT_EQ(main_->findChild<QProgressDialog*>(QStringLiteral("fmToolProgress")), nullptr);
+        EXPECT_TRUE(e->Text() == page + u'q') << column;
+        EXPECT_FALSE(e->Modified()) << column;
+        // The last step to undo is still the typed "q".
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(e->Text() == page) << column;
+        e->SetSelectionMode(TSelectionMode::Normal);
     }
 }
