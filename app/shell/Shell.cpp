@@ -752,11 +752,17 @@ void TfmZKLMain::SetStatusPanel(int index, const QString& text)
         return;
     QLabel* l = StatusPanels[index];
     l->setText(text);
-    // A fixed panel only grows, when a text needs more room (longer numbers).
+    // A fixed panel only grows, when a text needs more room (longer
+    // numbers). Measuring a text costs a text layout: only one longer than
+    // the longest that fitted is measured (digits are of one width).
     if (l->minimumWidth() == l->maximumWidth() && l->minimumHeight() == l->maximumHeight()) {
+        const int fitted = l->property("zklFittedLength").toInt();
+        if (text.size() <= fitted)
+            return;
         const int needed = l->sizeHint().width();
         if (needed > l->maximumWidth())
             l->setFixedWidth(needed);
+        l->setProperty("zklFittedLength", int(text.size()));
     }
 }
 
