@@ -311,7 +311,9 @@ void TSynUniLexer::StyleSlice()
     inSlice_ = false;
     const qint64 ns = std::max<qint64>(clock.nsecsElapsed(), 1000);
     const long done = std::max(1L, send(B::SCI_GETENDSTYLED) - from);
-    sliceBytes_ = std::clamp<long>(long(double(done) * double(kSliceMs * 1000000) / double(ns)), 4 * 1024, 4 * 1024 * 1024);
+    // At most twice the last: one quick slice (a short line) says little.
+    sliceBytes_ = std::clamp<long>(long(double(done) * double(kSliceMs * 1000000) / double(ns)), 4 * 1024,
+                                   std::min(2 * sliceBytes_, 1024L * 1024));
     ScheduleBackground(0);
 }
 
