@@ -313,7 +313,7 @@ void TSynUniLexer::StyleSlice()
     const long done = std::max(1L, send(B::SCI_GETENDSTYLED) - from);
     // At most twice the last: one quick slice (a short line) says little.
     sliceBytes_ = std::clamp<long>(long(double(done) * double(kSliceMs * 1000000) / double(ns)), 4 * 1024,
-                                   std::min(2 * sliceBytes_, 1024L * 1024));
+                                   std::min(2 * sliceBytes_, 128L * 1024));
     ScheduleBackground(0);
 }
 

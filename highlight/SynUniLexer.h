@@ -93,7 +93,7 @@ private:
     QTimer background_;
     QMetaObject::Connection edits_;
     bool inSlice_ = false;
-    long sliceBytes_ = 64 * 1024; // adapted to take about kSliceMs
+    long sliceBytes_ = 16 * 1024; // adapted to take about kSliceMs
 };
 
 // Styles `editor` from `scheme` (a new lexer owned by the editor), with
