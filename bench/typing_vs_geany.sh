@@ -6,7 +6,8 @@
 # programs open the same file on a private X display in windows of the same
 # size; keys go in through XTest (bench/key_to_draw.cpp times them with the
 # DAMAGE extension). Runs are interleaved, ours and Geany's in turn. Prints
-# medians, maxima and ratios per language and size; the keys of a run cover
+# medians, 95th percentiles, maxima and ratios per language and size, and
+# how many keys of each took over twice its median; the keys of a run cover
 # an autosave tick and the code explorer's passes after each key.
 #
 #   bench/typing_vs_geany.sh [build dir] [display number] [rounds]
@@ -153,6 +154,7 @@ cp -a "$ZKL_REGISTRY"* "$tmp/clean/"
 
 median() { sort -n | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)]; else print "nan" }'; }
 maxof() { sort -n | tail -1; }
+p95() { sort -n | awk '{ a[NR] = $1 } END { if (NR) { i = int(NR * 0.95 + 0.999); if (i > NR) i = NR; print a[i] } else print "nan" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 for r in $(seq "$rounds"); do
@@ -171,14 +173,17 @@ for r in $(seq "$rounds"); do
     fi
 done
 
-printf '%-16s %9s %9s %6s   %9s %9s   %s\n' "key at the end" "ours ms" "Geany ms" ratio "ours max" "Geany max" \
-    "ours keys over 2x our median"
+printf '%-16s %9s %9s %6s   %9s %9s   %9s %9s   %s\n' "key at the end" "ours ms" "Geany ms" ratio "ours p95" "Geany p95" \
+    "ours max" "Geany max" "keys over 2x median: ours, Geany"
 for size in $sizes; do
     for lang in $langs; do
         o=$(median < "$tmp/ours.$lang.$size"); g=$(median < "$tmp/geany.$lang.$size")
         om=$(maxof < "$tmp/ours.$lang.$size"); gm=$(maxof < "$tmp/geany.$lang.$size")
+        op=$(p95 < "$tmp/ours.$lang.$size"); gp=$(p95 < "$tmp/geany.$lang.$size")
         over=$(awk -v m="$o" '$1 > 2 * m { n++ } END { print n + 0 "/" NR }' "$tmp/ours.$lang.$size")
-        printf '%-16s %9s %9s %6s   %9s %9s   %s\n' "$lang $size MB" "$o" "$g" "$(ratio "$o" "$g")" "$om" "$gm" "$over"
+        gover=$(awk -v m="$g" '$1 > 2 * m { n++ } END { print n + 0 "/" NR }' "$tmp/geany.$lang.$size")
+        printf '%-16s %9s %9s %6s   %9s %9s   %9s %9s   %s, %s\n' "$lang $size MB" "$o" "$g" "$(ratio "$o" "$g")" \
+            "$op" "$gp" "$om" "$gm" "$over" "$gover"
     done
 done
 if [ "${LONGLINE:-1}" = 1 ]; then

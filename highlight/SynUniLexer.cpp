@@ -3,6 +3,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,8 @@ TSynUniLexer::TSynUniLexer(std::shared_ptr<THighlightScheme> scheme, QObject* pa
     wordChars_ = scheme_->Syn().WordCharacters();
     appliedGeneration_ = scheme_->Generation();
     connect(scheme_.get(), &THighlightScheme::reloaded, this, &TSynUniLexer::Restyle);
+    background_.setSingleShot(true);
+    connect(&background_, &QTimer::timeout, this, &TSynUniLexer::StyleSlice);
     const TSynAttributes& root = scheme_->StyleLook(0);
     setDefaultColor(SchemeColour(root.Foreground, true));
     setDefaultPaper(SchemeColour(root.Background, false));
@@ -234,11 +237,95 @@ std::vector<std::pair<long, long>> TSynUniLexer::LineTokens(int line)
     return out;
 }
 
+namespace {
+// A background slice takes about this long (a key that comes meanwhile
+// waits at most that), and starts this long after the last styling asked
+// for by a paint (typing and scrolling go first).
+constexpr qint64 kSliceMs = 2;
+constexpr int kPauseMs = 400;
+} // namespace
+
+void TSynUniLexer::ScheduleBackground(int delayMs)
+{
+    QsciScintilla* ed = editor();
+    if (!ed || !ed->isVisible()
+        || ed->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+        return;
+    background_.start(delayMs);
+}
+
+void TSynUniLexer::setEditor(QsciScintilla* editor)
+{
+    if (QsciScintilla* old = this->editor()) {
+        old->removeEventFilter(this);
+        disconnect(edits_);
+    }
+    QsciLexerCustom::setEditor(editor);
+    background_.stop();
+    if (!editor)
+        return;
+    // Shown again, or edited where no paint looks (a replace below the
+    // screen): what became unstyled is styled once the user pauses.
+    editor->installEventFilter(this);
+    edits_ = connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                     [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                         if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE
+                                     | QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
+                             background_.start(kPauseMs);
+                     });
+}
+
+bool TSynUniLexer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched == editor())
+        ScheduleBackground(kPauseMs);
+    return QsciLexerCustom::eventFilter(watched, event);
+}
+
+void TSynUniLexer::StyleSlice()
+{
+    QsciScintilla* ed = editor();
+    if (!ed || !ed->isVisible())
+        return; // a paint when it shows again asks anew
+    using B = QsciScintillaBase;
+    auto send = [ed](unsigned int msg, unsigned long w = 0, long l = 0) { return ed->SendScintilla(msg, w, l); };
+    const long length = send(B::SCI_GETLENGTH);
+    const long from = send(B::SCI_GETENDSTYLED);
+    if (from >= length)
+        return;
+    long to = std::min(length, from + sliceBytes_);
+    // Up to the line of the gap, or that line alone: reading across the gap
+    // would make the editor move the text between.
+    const long gap = send(B::SCI_GETGAPPOSITION);
+    if (from < gap && to > gap) {
+        const long gapLine = send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(gap));
+        const long gapLineStart = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(gapLine));
+        to = gapLineStart > from ? gapLineStart : send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(gapLine + 1));
+        if (to <= from)
+            to = length;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    inSlice_ = true;
+    send(B::SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    inSlice_ = false;
+    const qint64 ns = std::max<qint64>(clock.nsecsElapsed(), 1000);
+    const long done = std::max(1L, send(B::SCI_GETENDSTYLED) - from);
+    // At most twice the last: one quick slice (a short line) says little.
+    sliceBytes_ = std::clamp<long>(long(double(done) * double(kSliceMs * 1000000) / double(ns)), 4 * 1024,
+                                   std::min(2 * sliceBytes_, 128L * 1024));
+    ScheduleBackground(0);
+}
+
 void TSynUniLexer::styleText(int start, int end)
 {
     QsciScintilla* ed = editor();
     if (!ed)
         return;
+    // A paint's or a command's styling puts the background off until the
+    // user pauses.
+    if (!inSlice_)
+        ScheduleBackground(kPauseMs);
     if (appliedGeneration_ != scheme_->Generation())
         ApplyStyles();
     using B = QsciScintillaBase;

@@ -5,7 +5,9 @@
 // and the styles are spread back over the UTF-8 bytes of each character.
 #include <Qsci/qscilexercustom.h>
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@ public:
     QColor defaultPaper(int style) const override;
     QFont defaultFont(int style) const override;
     void styleText(int start, int end) override;
+    void setEditor(QsciScintilla* editor) override;
 
     // The font the styles are built on (bold, italic and underline are
     // applied per style).
@@ -54,6 +57,14 @@ public:
     std::vector<std::pair<long, long>> LineTokens(int line);
 
 private:
+    // Styling goes on in the background, a slice at a time, once the user
+    // pauses: a jump to the end of a big document (Ctrl+End, a search, a
+    // bracket's partner) then finds it styled instead of styling it all
+    // inside that one key. A slice stops before the line of the editor's
+    // gap, so the gap never moves far.
+    void ScheduleBackground(int delayMs);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void StyleSlice();
     void ApplyStyles();
     // Fills cp_ (and widths_ for UTF-8) with the line's characters in the
     // scheme's code page; true when every character is one byte.
@@ -79,6 +90,10 @@ private:
     // widget styles from the first line an edit touched, so the lines above
     // it keep their index and their entry.
     std::vector<int> endStates_;
+    QTimer background_;
+    QMetaObject::Connection edits_;
+    bool inSlice_ = false;
+    long sliceBytes_ = 16 * 1024; // adapted to take about kSliceMs
 };
 
 // Styles `editor` from `scheme` (a new lexer owned by the editor), with

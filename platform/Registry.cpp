@@ -19,6 +19,8 @@
 
 #include "platform/StoreLock.h"
 
+#include <QScopeGuard>
+
 namespace zkl {
 
 namespace {
@@ -82,9 +84,13 @@ thread_local qint64 t_busySince = 0;
 // This thread's last lock wait gave up and it has committed nothing since:
 // another thread's commit must not hide that from it.
 thread_local bool t_gaveUp = false;
+// This thread's current call takes the store only when it is free.
+thread_local bool t_tryOnce = false;
 
 int BusyWait(void*, int count)
 {
+    if (t_tryOnce)
+        return 0;
     const qint64 now = NowMs();
     if (count == 0) {
         t_busySince = now;
@@ -838,10 +844,13 @@ bool TRegistry::RewriteStringKey(const QString& key, const QList<QPair<QString, 
     return txn.Commit();
 }
 
-std::optional<QPair<QString, QString>> TRegistry::TakeFirstValue(const QString& key, RegRoot root)
+std::optional<QPair<QString, QString>> TRegistry::TakeFirstValue(const QString& key, RegRoot root, bool waitForLock)
 {
     if (!RootWritable(root))
         return std::nullopt;
+    const bool tryOnceBefore = t_tryOnce;
+    t_tryOnce = !waitForLock;
+    const auto restore = qScopeGuard([tryOnceBefore] { t_tryOnce = tryOnceBefore; });
     QStringList parts = SplitKey(key);
     if (parts.isEmpty())
         return std::nullopt;

@@ -101,9 +101,11 @@ public:
 
     // Reads the first value (name, string data) of a key and deletes it in
     // one transaction; nullopt when the key is missing or empty, or when the
-    // delete could not be committed.
+    // delete could not be committed. Without waitForLock a store another
+    // thread or program holds at that moment gives nullopt at once (a poll
+    // that tries again soon), and counts as no fault of the store.
     static std::optional<QPair<QString, QString>> TakeFirstValue(
-        const QString& key, RegRoot root = RegRoot::CurrentUser);
+        const QString& key, RegRoot root = RegRoot::CurrentUser, bool waitForLock = true);
 
     struct Impl;
 

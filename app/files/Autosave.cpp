@@ -692,8 +692,32 @@ void TAutoSave::tmAutoSaveTimer()
         }
         ContinueReading();
     }
-    SaveWorkset(main_, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
+    PostLastWorkset();
     StoreExplorerPlace(main_);
+}
+
+void TAutoSave::PostLastWorkset()
+{
+    // Written on the worker: the write waits for the disk (a flush behind a
+    // big copy), the window must not. One at a time; a tick that finds one
+    // still waiting leaves it to the next.
+    if (worksetPosted_)
+        return;
+    worksetPosted_ = true;
+    const QList<TWorksetLine> lines = WorksetLinesOf(main_);
+    const bool writable = main_->ProgramFolderWritable;
+    Post([this, lines, writable]() -> std::function<void()> {
+        QMutexLocker lock(&worksetMutex_);
+        if (!worksetStopped_)
+            WriteWorksetFile(ReservedWorksetPath(), lines, std::nullopt, writable);
+        return [this] { worksetPosted_ = false; };
+    });
+}
+
+void TAutoSave::StopWorksetWrites()
+{
+    QMutexLocker lock(&worksetMutex_);
+    worksetStopped_ = true;
 }
 
 void TAutoSave::ContinueReading(bool all)

@@ -9,6 +9,7 @@
 // and it writes the new copies before it removes the old ones.
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -178,6 +179,9 @@ public:
 
     // A document was saved: its copy leaves the key (worker), then the disk.
     void DocumentSaved(const QString& key);
+    // The shut-down writes the program's own workset itself: no tick's
+    // write, waiting or under way, may come after it.
+    void StopWorksetWrites();
 
 private:
     class Worker;
@@ -194,6 +198,7 @@ private:
     // every text is read.
     void ContinueReading(bool all = false);
     void PostTick();
+    void PostLastWorkset();
     void Post(std::function<std::function<void()>()> job);
     void DrainResults();
     void StoreFailed(const QString& error);
@@ -210,6 +215,9 @@ private:
     QSet<QString> savedWhileReading_; // their texts read before the save are older than the file
     bool storeWarned_ = false;
     QSet<QString> unprotected_; // documents told their copy cannot be written
+    bool worksetPosted_ = false;
+    QMutex worksetMutex_;
+    bool worksetStopped_ = false;
     bool enabled_ = false; // started and not stopped: ticks whenever the interval allows
 };
 

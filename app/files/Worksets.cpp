@@ -48,11 +48,6 @@ bool IsNumber(const QString& s, int* value = nullptr)
 bool loadingWorkset = false;
 std::function<QStringList(QWidget*)> insertFileChooser;
 
-QString ReservedWorksetPath()
-{
-    return WorksetsDir() + u'/' + kLastWorksetName + kExt;
-}
-
 // A name may hold any character but "/" and NUL here, line breaks
 // included, which the one-line-per-document file cannot. Such a name is
 // written as "%" followed by its UTF-8 bytes with "%", control characters
@@ -153,6 +148,11 @@ QStringList ReadWorksetFile(const QString& path)
 
 // ------------------------------------------------------------- names
 
+QString ReservedWorksetPath()
+{
+    return WorksetsDir() + u'/' + kLastWorksetName + kExt;
+}
+
 bool IsValidWorksetName(const QString& name)
 {
     const QString n = TrimText(name);
@@ -210,14 +210,13 @@ QString WorksetRootOf(const QString& name)
 
 // ------------------------------------------------------------- save and load
 
-bool SaveWorkset(TfmZKLMain* main, const QString& path, const std::optional<QString>& root, bool silent)
+QList<TWorksetLine> WorksetLinesOf(TfmZKLMain* main)
 {
-    if (!main || path.isEmpty())
-        return false;
-    const QString rootFolder = root ? *root : WorksetRootOf(WorksetNameOf(path));
+    QList<TWorksetLine> lines;
+    if (!main)
+        return lines;
     TfmEditor* active = main->ActiveDocWindow();
     const QString activeKey = active ? DocKey(active) : QString();
-    QList<TWorksetLine> lines;
     for (int i = 0; i < main->lbFilesList->count(); ++i) {
         TfmEditor* w = main->FindDocWindow(main->lbFilesList->item(i)->text());
         if (!w || w->FileName.isEmpty())
@@ -225,24 +224,46 @@ bool SaveWorkset(TfmZKLMain* main, const QString& path, const std::optional<QStr
         lines.append({QDir::cleanPath(w->FileName), w->seEditor->SelStart(), w->seEditor->SelLength(),
                       DocKey(w) == activeKey});
     }
+    return lines;
+}
+
+TWorksetWritten WriteWorksetFile(const QString& path, const QList<TWorksetLine>& lines,
+                                 const std::optional<QString>& root, bool folderWritable)
+{
     if (lines.isEmpty()) {
         if (path == ReservedWorksetPath() && QFile::exists(path))
             QFile::remove(path);
+        return TWorksetWritten::NoFiles;
+    }
+    if (!folderWritable)
+        return TWorksetWritten::NoFolder;
+    const QString rootFolder = root ? *root : WorksetRootOf(WorksetNameOf(path));
+    QDir().mkpath(WorksetsDir());
+    if (!QFileInfo(WorksetsDir()).isDir())
+        return TWorksetWritten::NoFolder;
+    return WriteFileBytes(path, WorksetFileBytes(lines, rootFolder)) ? TWorksetWritten::Written
+                                                                      : TWorksetWritten::Failed;
+}
+
+bool SaveWorkset(TfmZKLMain* main, const QString& path, const std::optional<QString>& root, bool silent)
+{
+    if (!main || path.isEmpty())
+        return false;
+    switch (WriteWorksetFile(path, WorksetLinesOf(main), root, main->ProgramFolderWritable)) {
+    case TWorksetWritten::Written:
+        return true;
+    case TWorksetWritten::NoFiles:
         if (!silent)
             ShowMessage(MsgKind::Information, QStringLiteral("Нет открытых файлов!"), MsgButtons::Ok, main);
         return false;
-    }
-    if (!main->ProgramFolderWritable)
-        return false;
-    QDir().mkpath(WorksetsDir());
-    if (!QFileInfo(WorksetsDir()).isDir())
-        return false;
-    if (!WriteFileBytes(path, WorksetFileBytes(lines, rootFolder))) {
+    case TWorksetWritten::Failed:
         if (!silent)
             ShowMessage(MsgKind::Error, CannotSaveText(path), MsgButtons::Ok, main);
         return false;
+    case TWorksetWritten::NoFolder:
+        break;
     }
-    return true;
+    return false;
 }
 
 void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)

@@ -57,6 +57,16 @@ void ListWorksets(QStringList& list);
 // The root folder stored in a workset ("" when none).
 QString WorksetRootOf(const QString& name);
 
+// The program's own workset, written at every autosave tick and at exit.
+QString ReservedWorksetPath();
+// The window list's files as workset lines, read on the window's thread.
+QList<TWorksetLine> WorksetLinesOf(TfmZKLMain* main);
+enum class TWorksetWritten { Written, NoFiles, NoFolder, Failed };
+// Writes the lines as the workset P (any thread: it touches no window).
+// Without lines the program's own workset is removed and nothing written;
+// with no root the workset's stored one is kept.
+TWorksetWritten WriteWorksetFile(const QString& path, const QList<TWorksetLine>& lines,
+                                 const std::optional<QString>& root, bool folderWritable);
 // Writes the window list's files as the workset P. With no root the
 // workset's stored one is kept. False when nothing was written.
 bool SaveWorkset(TfmZKLMain* main, const QString& path, const std::optional<QString>& root, bool silent);

@@ -66,9 +66,9 @@ bool QueueFileToOpen(const QString& text)
     return reg.OpenKey(FilesToOpenKey(), true) && reg.WriteString(text, text);
 }
 
-QString TakeQueuedFile()
+QString TakeQueuedFile(bool waitForLock)
 {
-    const auto taken = TRegistry::TakeFirstValue(FilesToOpenKey());
+    const auto taken = TRegistry::TakeFirstValue(FilesToOpenKey(), RegRoot::CurrentUser, waitForLock);
     return taken ? taken->second : QString();
 }
 
@@ -253,7 +253,10 @@ void TFilesToOpen::FilesToOpenPoll()
     // text waits for a later tick.
     if (!open_ || (busy_ && busy_()))
         return;
-    const QString text = TakeQueuedFile();
+    // Never waits for the store's lock: a commit elsewhere (an autosave
+    // tick's list behind a big copy on a busy disk) can hold it for long,
+    // and the window would stand still; the next poll takes the file.
+    const QString text = TakeQueuedFile(false);
     if (!text.isEmpty() && open_)
         open_(text);
 }

@@ -25,8 +25,9 @@ QStringList CommandLineFiles(const QStringList& args, const QString& workingDir)
 QString FilesToOpenKey();
 bool QueueFileToOpen(const QString& text);
 // Takes the first value out of the queue: read and deleted in one
-// transaction; empty when there is none or the delete did not commit.
-QString TakeQueuedFile();
+// transaction; empty when there is none or the delete did not commit
+// (or, without waitForLock, when the store was held at that moment).
+QString TakeQueuedFile(bool waitForLock = true);
 
 // The socket of the running main window: a full path in the user's runtime
 // folder; empty when there is no usable runtime folder (then each copy

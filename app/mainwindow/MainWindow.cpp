@@ -415,6 +415,7 @@ void TfmZKLMain::ShutDown()
     // about from inside one, nor after the documents are gone.
     RunStep("StopDirectoryMonitor", [this] { DirectoryMonitorOf(this)->Stop(); });
     RunStep("SaveLastWorkset", [this] {
+        AutoSaveOf(this)->StopWorksetWrites();
         SaveWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), std::nullopt, true);
     });
     RunStep("ShutDownFileExplorer", [this] { ShutDownFileExplorer(this); });

@@ -372,8 +372,26 @@ void TfmZKLMain::BuildStatusBar()
             f.setBold(true);
             l->setFont(f);
         }
-        if (i >= 3 && i <= 7)
+        if (i >= 3 && i <= 7) {
             l->installEventFilter(this);
+            // A key changes these: fixed in size, wide enough for each text
+            // they show, so a new text lays nothing out again (the caret's
+            // panel grows with its numbers, see SetStatusPanel).
+            const QStringList texts = i == 4   ? QStringList{QStringLiteral("Вставка"), QStringLiteral("Замена")}
+                                      : i == 5 ? QStringList{QStringLiteral("Изменен")}
+                                      : i == 6 ? QStringList{SelectionModeName(0), SelectionModeName(1),
+                                                             SelectionModeName(2)}
+                                      : i == 7 ? QStringList{QStringLiteral("Только чтение")}
+                                               : QStringList{};
+            l->ensurePolished(); // in the status bar's own font
+            int width = widths[i];
+            for (const QString& t : texts) {
+                l->setText(t);
+                width = qMax(width, l->sizeHint().width());
+            }
+            l->clear();
+            l->setFixedSize(qMax(width, l->sizeHint().width()), l->sizeHint().height());
+        }
         StatusPanels << l;
         if (i == 2) {
             pbStatus = new QProgressBar(sb);
@@ -730,8 +748,22 @@ void TfmZKLMain::ShowProgressMessage(const QString& text)
 
 void TfmZKLMain::SetStatusPanel(int index, const QString& text)
 {
-    if (index >= 0 && index < StatusPanels.size())
-        StatusPanels[index]->setText(text);
+    if (index < 0 || index >= StatusPanels.size())
+        return;
+    QLabel* l = StatusPanels[index];
+    l->setText(text);
+    // A fixed panel only grows, when a text needs more room (longer
+    // numbers). Measuring a text costs a text layout: only one longer than
+    // the longest that fitted is measured (digits are of one width).
+    if (l->minimumWidth() == l->maximumWidth() && l->minimumHeight() == l->maximumHeight()) {
+        const int fitted = l->property("zklFittedLength").toInt();
+        if (text.size() <= fitted)
+            return;
+        const int needed = l->sizeHint().width();
+        if (needed > l->maximumWidth())
+            l->setFixedWidth(needed);
+        l->setProperty("zklFittedLength", int(text.size()));
+    }
 }
 
 QString TfmZKLMain::StatusPanelText(int index) const

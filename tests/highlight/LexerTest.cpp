@@ -5,6 +5,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -510,3 +512,38 @@ TEST(Lexer, ManyLooksShareTheUsableStyles)
 
 } // namespace
 
+
+// Once the user pauses, the part of a document no paint asked for is styled
+// in the background, a slice at a time, ending exactly as a whole pass; the
+// slices stop at the line of the editor's gap, so an edit far below the
+// screen (a replace, a paste elsewhere) leaves the gap where it was instead
+// of the text between being moved.
+TEST(Lexer, BackgroundStylingAfterAPauseEndsAsWholeAndLeavesTheGap)
+{
+    auto scheme = HtmlScheme();
+    auto ed = NewEditor(scheme, SampleDocument(300));
+    ed->show();
+    QCoreApplication::processEvents();
+    const long len = ed->SendScintilla(B::SCI_GETLENGTH);
+    ASSERT_LT(ed->SendScintilla(B::SCI_GETENDSTYLED), len / 10);
+    const long at = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(ed->lines() * 3 / 4));
+    ed->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(at), "<b>новое</b>");
+    const long gap = ed->SendScintilla(B::SCI_GETGAPPOSITION);
+    const long line = ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(gap));
+    const long lineStart = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+
+    QElapsedTimer waited;
+    waited.start();
+    while (ed->SendScintilla(B::SCI_GETENDSTYLED) < ed->SendScintilla(B::SCI_GETLENGTH) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(ed->SendScintilla(B::SCI_GETENDSTYLED), ed->SendScintilla(B::SCI_GETLENGTH));
+    const long gapNow = ed->SendScintilla(B::SCI_GETGAPPOSITION);
+    EXPECT_GE(gapNow, lineStart);
+    EXPECT_LE(gapNow, gap);
+
+    const Snapshot background = Take(*ed);
+    ed->SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
+    ed->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+    const Snapshot whole = Take(*ed);
+    ExpectSame(*ed, whole, background);
+}

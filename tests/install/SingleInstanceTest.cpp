@@ -62,6 +62,34 @@ void EmptyQueue()
     reg.DeleteKey(FilesToOpenKey());
 }
 
+// A write lock on SQLite's lock bytes of the store, as another program's
+// (or thread's) commit holds it; gone with Release or the object.
+class StoreWriteLock {
+public:
+    StoreWriteLock()
+    {
+        fd_ = ::open(QFile::encodeName(TRegistry::StorePath()).constData(), O_RDWR | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x40000000;
+        fl.l_len = 512;
+        held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+    }
+    ~StoreWriteLock() { Release(); }
+    bool Held() const { return held_; }
+    void Release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
 TEST(HandOver, EachArgumentIsOneFileMadeAbsoluteWhereItWasGiven)
 {
     struct Case {
@@ -111,6 +139,27 @@ TEST(HandOver, PollerLeavesTheTextQueuedWhileWindowsOpenOrClose)
     EXPECT_EQ(opened, QStringList{QStringLiteral("/a/x.html")});
     poller.FilesToOpenPoll();
     EXPECT_EQ(opened.size(), 1);
+}
+
+// The poll runs on the window's thread every second: a store held elsewhere
+// at that moment (another program, the autosave's worker committing behind a
+// big copy) is no reason to stand still, nor to count the store as failing,
+// which would make the window's next settings writes give up. The file
+// comes with a later poll.
+TEST(HandOver, PollerNeverWaitsForAStoreHeldElsewhere)
+{
+    EmptyQueue();
+    QStringList opened;
+    TFilesToOpen poller({}, [&](const QString& t) { opened << t; });
+    ASSERT_TRUE(QueueFileToOpen(QStringLiteral("/a/held.html")));
+    StoreWriteLock lock;
+    ASSERT_TRUE(lock.Held());
+    poller.FilesToOpenPoll();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(TRegistry::StoreRecentlyBusy());
+    lock.Release();
+    poller.FilesToOpenPoll();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/a/held.html")});
 }
 
 TEST(RunningCopy, SocketLivesInTheUsersRuntimeFolder)
@@ -237,18 +286,9 @@ TEST(SecondCopy, HandsOverThroughAStoreLockedForAWhile)
     ASSERT_TRUE(first.Listen());
 
     // A write lock on SQLite's lock bytes, released after 800 ms.
-    int lockFd = ::open(QFile::encodeName(TRegistry::StorePath()).constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(lockFd, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0x40000000;
-    fl.l_len = 512;
-    ASSERT_EQ(::fcntl(lockFd, F_OFD_SETLK, &fl), 0);
-    QTimer::singleShot(800, [&] {
-        ::close(lockFd);
-        lockFd = -1;
-    });
+    StoreWriteLock lock;
+    ASSERT_TRUE(lock.Held());
+    QTimer::singleShot(800, [&] { lock.Release(); });
 
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -257,8 +297,7 @@ TEST(SecondCopy, HandsOverThroughAStoreLockedForAWhile)
     second.setProcessEnvironment(env);
     second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondCopy.Run")});
     ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
-    if (lockFd >= 0)
-        ::close(lockFd);
+    lock.Release();
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
     first.FilesToOpenPoll();
     EXPECT_EQ(opened, QStringList{QStringLiteral("/site/locked.html")});

@@ -4,6 +4,7 @@
 
 #include "app/files/Autosave.h"
 #include "app/files/Recovery.h"
+#include "app/files/Worksets.h"
 #include "platform/CodePage.h"
 
 #include <QCoreApplication>
@@ -11,9 +12,12 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
+#include <thread>
 #include <utility>
 
 using namespace zkl;
@@ -626,4 +630,55 @@ TEST_F(AutoSaveTest, UnusableStoreKeepsTheCopiesAndSaysSoOnce)
         EXPECT_EQ(ReadBytes(AutosaveNameOf(DocKey(w))), QByteArray("unnamed\n"));
         EXPECT_EQ(autosaveMessages(boxes), 0);
     }
+}
+
+// The program's own workset goes with each tick, written on the worker (its
+// flush may wait behind a big copy on a busy disk); a tick's write still
+// waiting at the shut-down never lands after the shut-down's own.
+TEST_F(AutoSaveTest, OwnWorksetIsWrittenOffTheWindowAndNeverOverTheShutDownsOwn)
+{
+    MessageRecorder boxes;
+    WriteGate gate;
+    QThread* window = QThread::currentThread();
+    std::atomic<int> written{0}, onWindow{0};
+    SetWriteFaultHook([&](const QString& p) {
+        if (p == ReservedWorksetPath()) {
+            ++written;
+            if (QThread::currentThread() == window)
+                ++onWindow;
+        }
+        return 0;
+    });
+    const auto unhook = qScopeGuard([] { SetWriteFaultHook({}); });
+    Start();
+    const QString path = WriteDoc(QStringLiteral("w.html"), "0123456789\n");
+    TfmEditor* w = Open(path);
+    w->seEditor->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(w->seEditor, Qt::Key_Right);
+    QTest::keyClick(w->seEditor, Qt::Key_X);
+    const QString own = ReservedWorksetPath();
+    Tick();
+    EXPECT_EQ(written.load(), 1);
+    EXPECT_EQ(onWindow.load(), 0);
+    EXPECT_TRUE(ReadBytes(own).contains((path + QStringLiteral("|4|0|1\r\n")).toUtf8())) << ReadBytes(own).constData();
+
+    // A tick's write queued behind a copy being written, the caret moved
+    // after it, then the shut-down: the file says where the caret is now.
+    QTest::keyClick(w->seEditor, Qt::Key_Y);
+    gate.Hold();
+    Auto()->tmAutoSaveTimer();
+    ASSERT_TRUE(gate.WaitEntered());
+    QTest::keyClick(w->seEditor, Qt::Key_End);
+    const QByteArray now = (path + QStringLiteral("|12|0|1\r\n")).toUtf8();
+    std::thread opener([&] {
+        // The worker goes on once the shut-down has written its own.
+        for (int i = 0; i < 1000 && !ReadBytes(own).contains(now); ++i)
+            QThread::msleep(10);
+        gate.Release();
+    });
+    ShutDownNormally();
+    opener.join();
+    EXPECT_TRUE(ReadBytes(own).contains(now)) << ReadBytes(own).constData();
+    EXPECT_EQ(onWindow.load(), 1); // the shut-down's own, at once
 }

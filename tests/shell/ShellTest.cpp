@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -542,6 +543,54 @@ TEST_F(ShellTest, StatusBarShowsHintsAndRunsPanelClicks)
     const bool ro = e->ReadOnly();
     QTest::mouseClick(m->StatusPanels[7], Qt::LeftButton);
     EXPECT_NE(e->ReadOnly(), ro);
+}
+
+// The panels a key changes are laid out once: typing and moving the caret
+// within a line change their texts, never the status bar's layout, and a
+// text that needs more room widens its panel so all of it shows.
+TEST_F(ShellTest, KeysChangeThePanelTextsWithoutLayingOutTheStatusBar)
+{
+    TfmZKLMain* m = Start();
+    m->show();
+    const QStringList paths = OpenDocs(1);
+    TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    e->setFocus();
+    QCoreApplication::processEvents();
+    struct LayoutCounter : QObject {
+        int requests = 0;
+        bool eventFilter(QObject*, QEvent* ev) override
+        {
+            requests += ev->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } counter;
+    // Two-digit numbers from here on: the caret's panel has grown for them.
+    for (Qt::Key k : {Qt::Key_End, Qt::Key_A, Qt::Key_B})
+        QTest::keyClick(e, k);
+    QCoreApplication::processEvents();
+    m->statusBar()->installEventFilter(&counter);
+    QStringList seen;
+    for (Qt::Key k : {Qt::Key_C, Qt::Key_Left, Qt::Key_Backspace, Qt::Key_Insert, Qt::Key_Insert, Qt::Key_Home}) {
+        QTest::keyClick(e, k);
+        QCoreApplication::processEvents();
+        seen << m->StatusPanelText(3) + u' ' + m->StatusPanelText(4) + u' ' + m->StatusPanelText(5) + u' '
+                    + QString::number(counter.requests);
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("X=12; Y=1; Abs=11; Sel=0 Вставка Изменен 0"),
+                                 QStringLiteral("X=11; Y=1; Abs=10; Sel=0 Вставка Изменен 0"),
+                                 QStringLiteral("X=10; Y=1; Abs=9; Sel=0 Вставка Изменен 0"),
+                                 QStringLiteral("X=10; Y=1; Abs=9; Sel=0 Замена Изменен 0"),
+                                 QStringLiteral("X=10; Y=1; Abs=9; Sel=0 Вставка Изменен 0"),
+                                 QStringLiteral("X=1; Y=1; Abs=0; Sel=0 Вставка Изменен 0")}))
+        << seen.join(u'|').toStdString();
+
+    // A long caret text: the panel grows to show it whole.
+    QLabel* caret = m->StatusPanels[3];
+    const QString wide = QStringLiteral("X=1234567; Y=1234567; Abs=123456789; Sel=123456789");
+    m->SetStatusPanel(3, wide);
+    QCoreApplication::processEvents();
+    EXPECT_GE(caret->width(), caret->fontMetrics().horizontalAdvance(wide));
+    m->statusBar()->removeEventFilter(&counter);
 }
 
 TEST_F(ShellTest, NextAndPriorWindowNeedTwoDocuments)
