@@ -3,6 +3,7 @@
 #include "assist/MemoryTrim.h"
 
 #include <QMetaObject>
+#include <QTimer>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstring>
@@ -91,11 +92,15 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
             if (!Stop.load())
                 s = provider_ ? provider_() : pushed_;
             const quint64 g = generation_.load();
-            QMutexLocker lock(&mutex_);
-            snapshot_ = std::move(s);
-            snapshotGen_ = g;
-            snapshotReady_ = true;
-            wake_.wakeAll();
+            if (s.Sliced) {
+                // A request made while the slices are copied makes the pass
+                // stale (the generation is the one of the start), so a
+                // window switch meanwhile never shows one document's tree
+                // for another.
+                ContinueSlicing(std::make_shared<TExplorerSnapshot>(std::move(s)), g);
+                return;
+            }
+            HandOver(std::move(s), g);
         },
         Qt::QueuedConnection);
     QMutexLocker lock(&mutex_);
@@ -106,9 +111,53 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
     snap = std::move(snapshot_);
     snapshot_ = {};
     gen = snapshotGen_;
-    spare_ = QByteArray(); // not taken: the pass had no use for it
+    // Not taken by a copy made in one piece: the pieces are joined into it.
+    QByteArray joined = std::exchange(spare_, QByteArray());
+    lock.unlock();
+    if (!snap.Pieces.empty()) {
+        // Joined here, off the window's thread, each piece let go once copied.
+        snap.Utf8 = std::move(joined);
+        snap.Utf8.resize(0);
+        snap.Utf8.reserve(PiecesSize(snap.Pieces));
+        for (QByteArray& piece : snap.Pieces) {
+            snap.Utf8.append(piece);
+            piece = QByteArray();
+        }
+        snap.Pieces.clear();
+    }
     lastBytes_ = snap.Utf8.size();
     return true;
+}
+
+void TCodeExplorerThread::ContinueSlicing(std::shared_ptr<TExplorerSnapshot> snap, quint64 gen)
+{
+    // A frame's part of the window's thread per turn.
+    constexpr int kTurnMs = 6;
+    TTextSnapshot& sliced = *snap->Sliced;
+    if (Stop.load() || sliced.Lost()) {
+        HandOver(TExplorerSnapshot{}, gen);
+        return;
+    }
+    const qint64 before = sliced.Copied();
+    if (!sliced.Step(kTurnMs)) {
+        // No progress: the memory for the next slice is not ready yet.
+        const bool waiting = sliced.Copied() == before;
+        QTimer::singleShot(waiting ? 1 : 0, this,
+                           [this, snap = std::move(snap), gen]() mutable { ContinueSlicing(std::move(snap), gen); });
+        return;
+    }
+    snap->Pieces = sliced.Take();
+    snap->Sliced.reset();
+    HandOver(std::move(*snap), gen);
+}
+
+void TCodeExplorerThread::HandOver(TExplorerSnapshot snap, quint64 gen)
+{
+    QMutexLocker lock(&mutex_);
+    snapshot_ = std::move(snap);
+    snapshotGen_ = gen;
+    snapshotReady_ = true;
+    wake_.wakeAll();
 }
 
 void TCodeExplorerThread::Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile,

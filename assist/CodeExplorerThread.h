@@ -19,6 +19,7 @@
 
 #include "assist/CodeExplorerQueries.h"
 #include "assist/CodeExplorerScan.h"
+#include "core/editor/TextSnapshot.h"
 
 namespace zkl {
 
@@ -32,6 +33,10 @@ struct TExplorerSnapshot {
     QString Text;
     QString DocKey;
     QByteArray Utf8; // used when Text is empty
+    // A big document is copied a slice at a time across turns of the main
+    // thread (see TTextSnapshot); the pieces become Utf8 on the worker.
+    std::shared_ptr<TTextSnapshot> Sliced;
+    TTextPieces Pieces;
     // When set, the worker also builds the panel's next refill from the
     // records (see TCodeExplorerPanel::MakeBuilder); it gives up and
     // returns null once `stale` says so.
@@ -97,6 +102,10 @@ protected:
 
 private:
     bool TakeSnapshot(TExplorerSnapshot& snap, quint64& gen);
+    // Main thread: copies a slice of a sliced snapshot per turn, then hands
+    // it over.
+    void ContinueSlicing(std::shared_ptr<TExplorerSnapshot> snap, quint64 gen);
+    void HandOver(TExplorerSnapshot snap, quint64 gen);
     void Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile,
                  std::shared_ptr<TExplorerView> view);
     bool Ending() const { return Stop.load() || terminate_.load(); }

@@ -90,7 +90,13 @@ void AttachCodeExplorer(TfmZKLMain* main)
     thread->SetSnapshotProvider([main, thread] {
         TExplorerSnapshot snap;
         if (TfmEditor* w = main->ActiveDocWindow()) {
-            snap.Utf8 = w->seEditor->Utf8Bytes(thread->TakeSpareBuffer());
+            // A big text is copied a slice at a time, so the window never
+            // waits for one copy of the whole (nor for its gap to move).
+            constexpr long kSlicedFrom = 4 << 20;
+            if (w->seEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH) >= kSlicedFrom)
+                snap.Sliced = std::make_shared<TTextSnapshot>(w->seEditor);
+            else
+                snap.Utf8 = w->seEditor->Utf8Bytes(thread->TakeSpareBuffer());
             snap.DocKey = DocKey(w);
         }
         if (TCodeExplorerPanel* panel = MainCodeExplorerPanel(main))

@@ -220,6 +220,52 @@ TEST_F(MainWindowExplorer, ARunOfKeysCostsOneCopyOfTheTextAfterThePause)
     ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("sketch()")) != nullptr; }));
 }
 
+// A big document is copied for the pass a slice at a time; lines typed at
+// its start while the copy goes on are in the tree the pass makes.
+TEST_F(MainWindowExplorer, ABigDocumentsTreeFollowsLinesTypedWhileItIsCopied)
+{
+    TfmZKLMain* m = Start();
+    m->show();
+    QString text = S("<?php function first() {} ?>\n");
+    const QString filler = S("<p>Строка текста страницы, чтобы документ был большим.</p>\n");
+    while (text.size() < 3'000'000)
+        text += filler;
+    text += S("<?php function last() {} ?>\n");
+    const int lastLine = int(text.count(QLatin1Char('\n')));
+    const QString page = WriteDoc(S("big.php"), text);
+    m->CreateDocWindow(false, page, 0, true);
+    TfmEditor* doc = m->FindDocWindow(page);
+    ASSERT_NE(doc, nullptr);
+    QTreeWidget* tree = m->tlCodeExplorer;
+    const auto lineOfLast = [&] {
+        QTreeWidgetItem* last = Item(tree, S("Функции"), S("last()"));
+        if (!last)
+            return QString();
+        last->setExpanded(true);
+        return last->childCount() ? last->child(0)->text(0) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lineOfLast().isEmpty(); }, zkl::test::HangGuardMs(60000)));
+    EXPECT_EQ(lineOfLast(), S("Строка %1").arg(lastLine));
+
+    // Keys at the start, the event loop running between them: some land
+    // while a pass's copy is under way.
+    doc->seEditor->setFocus();
+    doc->seEditor->SetCaretXY(1, 1);
+    m->SkipExplorerRefresh = false;
+    const QString typed = S("<?php function typed() {} ?>");
+    for (const QChar c : typed) {
+        QTest::keyClick(doc->seEditor, c.toLatin1());
+        QTest::qWait(15);
+    }
+    QTest::keyClick(doc->seEditor, Qt::Key_Return);
+    EXPECT_EQ(doc->seEditor->LineText(1), typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Item(tree, S("Функции"), S("typed()")) != nullptr; },
+                                zkl::test::HangGuardMs(60000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineOfLast() == S("Строка %1").arg(lastLine + 1); },
+                                zkl::test::HangGuardMs(60000)));
+    EXPECT_NE(Item(tree, S("Функции"), S("first()")), nullptr);
+}
+
 TEST_F(MainWindowExplorer, JumpIntoAnotherFileOpensItAndTheToggleShowsAndHidesThePanel)
 {
     TfmZKLMain* m = Start();
