@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "app/document/DocumentWindow.h"
+#include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/DialogParts.h"
 #include "core/Routines.h"
@@ -236,6 +237,7 @@ void InstallUserTextTools(TfmZKLMain* main)
         }
         TfmTemplates dialog(main, title, file);
         dialog.exec();
+        RefreshTemplateMenu(main);
     });
 }
 
