@@ -9,13 +9,7 @@
 # this needs X.
 # Usage: preview_window_check.sh BUILD_DIR
 set -eu
-build=$(cd "$1" && pwd)
-program=$build/zelkora
-fail() {
-    echo "preview window check: $*" >&2
-    [ -f "$work/out.txt" ] && tail -20 "$work/out.txt" >&2
-    exit 1
-}
+check="preview window check"
 . "$(dirname "$0")/x_session.sh"
 asks() { wmctrl -l | grep -q 'Подтверждение'; }
 

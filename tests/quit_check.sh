@@ -7,13 +7,7 @@
 # minutes (a hang guard, not a speed figure) and end with status 0.
 # Usage: quit_check.sh BUILD_DIR
 set -eu
-build=$(cd "$1" && pwd)
-program=$build/zelkora
-fail() {
-    echo "quit check: $*" >&2
-    [ -f "$work/out.txt" ] && tail -30 "$work/out.txt" >&2
-    exit 1
-}
+check="quit check"
 . "$(dirname "$0")/x_session.sh"
 # A menu of the bar by its mnemonic: Alt held around the letter (a letter
 # outside the keyboard's layout loses the modifier otherwise).

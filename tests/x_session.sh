@@ -1,8 +1,16 @@
 # Sourced by the checks that run the real program on a private X display
-# with a window manager (POSIX sh). Sets $work (a private folder), $DISPLAY
-# and $pid (the program, once the caller starts it); the caller's fail()
-# reports. Everything started here goes at exit.
+# with a window manager (POSIX sh), with the build folder as $1 and the
+# check's name in $check. Sets $program, $work (a private folder), $DISPLAY
+# and $pid (the program, once the caller starts it); fail() reports with the
+# program's last output. Everything started here goes at exit.
+build=$(cd "$1" && pwd)
+program=$build/zelkora
 work=$(mktemp -d)
+fail() {
+    echo "$check: $*" >&2
+    [ -f "$work/out.txt" ] && tail -30 "$work/out.txt" >&2
+    exit 1
+}
 xvfb= wm= pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
