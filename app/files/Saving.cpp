@@ -11,6 +11,7 @@
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "core/MenuRefill.h"
+#include "core/Stores.h"
 #include "core/Routines.h"
 #include "app/mainwindow/MainWindow.h"
 #include "highlight/LangCodes.h"
@@ -911,6 +912,8 @@ void InstallSavingCommands(TfmZKLMain* main)
         templates->addAction(main->Command(QStringLiteral("dxNoTemplates")));
     }
     (new TMenuRefill(templates, [main] { dxNewWithTemplatePopup(main); }))->Request();
+    // The main window of the moment: a hook that outlived its window does nothing.
+    SetTemplatesChangedHook([] { RefreshTemplateMenu(fmZKLMain); });
 }
 
 void RefreshTemplateMenu(TfmZKLMain* main)

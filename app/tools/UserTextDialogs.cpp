@@ -13,7 +13,6 @@
 #include <QPushButton>
 
 #include "app/document/DocumentWindow.h"
-#include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/DialogParts.h"
 #include "core/Routines.h"
@@ -189,6 +188,7 @@ void TfmTemplates::DeleteTemplate(const QString& title)
     TRegistry r;
     if (r.OpenKey(ZklSubKey(QStringLiteral("Templates")), false) && r.ValueExists(title))
         r.DeleteValue(title);
+    NotifyTemplatesChanged();
 }
 
 void TfmTemplates::btDeleteClick()
@@ -237,7 +237,6 @@ void InstallUserTextTools(TfmZKLMain* main)
         }
         TfmTemplates dialog(main, title, file);
         dialog.exec();
-        RefreshTemplateMenu(main);
     });
 }
 

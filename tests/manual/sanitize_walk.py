@@ -4,7 +4,7 @@ it, and lists every AddressSanitizer and UBSan report it causes (run by hand
 or by sanitize_check.sh, not by ctest).
 
 The program runs under an Xvfb of its own display with openbox as the window
-manager, inside a private D-Bus session whose accessibility bus tells this
+manager (one desktop, none of its own keys: every key goes to the program), inside a private D-Bus session whose accessibility bus tells this
 script where each menu and item is; the script then works as a user does:
 it moves the mouse onto the bar's title, hovers each sub-menu, clicks the
 item (a drop-down item is hovered before the click, so its delayed drop-down
@@ -165,11 +165,29 @@ class Walk:
         time.sleep(1.5)
         if self.xvfb.poll() is not None:
             raise SystemExit("Xvfb did not start on %s (display taken?)" % self.env["DISPLAY"])
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", *self.wm_config()], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
         # The accessibility bus must run before the program starts, or the
         # program never joins it.
         self.at.Registry.getDesktop(0).childCount
+
+    def wm_config(self):
+        """openbox's own settings without a key of its own and with one
+        desktop: its default keys (Shift+Alt+arrows send the window to
+        another desktop, Alt+F4 and others) are the editor's keys here, and
+        random keys must reach the program."""
+        src = "/etc/xdg/openbox/rc.xml"
+        if not os.path.exists(src):
+            return []
+        with open(src) as f:
+            rc = f.read()
+        rc = re.sub(r"<keybind\b.*?</keybind>", "", rc, flags=re.S)
+        rc = re.sub(r"<number>\d+</number>", "<number>1</number>", rc, count=1)
+        path = os.path.join(self.tmp, "openbox-rc.xml")
+        with open(path, "w") as f:
+            f.write(rc)
+        return ["--config-file", path]
 
     def stop_display(self):
         for p in (self.wm, self.xvfb):
