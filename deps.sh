@@ -28,7 +28,8 @@ zkl_install_deps() {
 
 zkl_build() {
   local dir="${ZKL_BUILD_DIR:-build}"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  # ZKL_BUILD_BENCH=OFF leaves the benchmarks out (CI does).
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZKL_BUILD_BENCH="${ZKL_BUILD_BENCH:-ON}"
   # Sources are globbed: a header added since the last build is not in moc's
   # dependency file, so make every target's moc step look again (moc itself
   # only reruns for what changed).

@@ -73,5 +73,7 @@ int main(int argc, char** argv)
 
     zkl::LoadMainFormPlacement(main.get());
     main->show();
-    return app.exec();
+    const int status = app.exec();
+    zkl::KeepGraphicsDriversMapped(); // sanitized builds only
+    return status;
 }

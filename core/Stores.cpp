@@ -7,6 +7,11 @@ namespace zkl {
 namespace {
 
 QString TemplatesKey() { return ZklSubKey(QStringLiteral("Templates")); }
+std::function<void()>& TemplatesChangedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 QString UserBufferKey() { return ZklSubKey(QStringLiteral("UserBuffer")); }
 
 bool IsSlotCode(int keyCode) { return keyCode >= 48 && keyCode <= 57; }
@@ -37,6 +42,18 @@ void SaveTemplate(const QString& title, const QString& path)
     TRegistry r;
     if (r.OpenKey(TemplatesKey(), true))
         r.WriteString(title, path);
+    NotifyTemplatesChanged();
+}
+
+void SetTemplatesChangedHook(std::function<void()> hook)
+{
+    TemplatesChangedHook() = std::move(hook);
+}
+
+void NotifyTemplatesChanged()
+{
+    if (TemplatesChangedHook())
+        TemplatesChangedHook()();
 }
 
 QString ReadUserBuffer(int keyCode)

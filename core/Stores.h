@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <functional>
 
 namespace zkl {
 
@@ -15,6 +16,10 @@ QString TemplateFileByName(const QString& title);
 // titles in the order they were first saved.
 void ListTemplateNames(QStringList* list);
 void SaveTemplate(const QString& title, const QString& path);
+// Whoever lists the templates (the menu "Новый по шаблону") is told after
+// the store changed: SaveTemplate tells it, and so must whoever deletes one.
+void SetTemplatesChangedHook(std::function<void()> hook);
+void NotifyTemplatesChanged();
 
 // Key codes 48 to 57 (the digit keys "0" to "9") name the slots; any other
 // code reads an empty text and writes nothing.

@@ -35,4 +35,33 @@ __attribute__((used)) const char* __ubsan_default_options()
     return "halt_on_error=1:print_stacktrace=1:report_error_type=1";
 }
 }
+
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+
+namespace zkl {
+// Mesa's graphics driver (dri/swrast_dri.so under Xvfb), which the toolkit
+// maps when it starts its GL, is unmapped when the display connection
+// closes at exit. Blocks it still holds in its own globals are then
+// reported as leaks allocated in an "<unknown module>", which no
+// suppression can name (kept mapped, nothing of it is reported). Called
+// once the event loop has ended: the driver stays mapped until the process
+// ends.
+inline void KeepGraphicsDriversMapped()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* name = info->dlpi_name;
+            if (name && std::strstr(name, "/dri/") && std::strstr(name, "_dri.so"))
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+} // namespace zkl
+#else
+namespace zkl {
+inline void KeepGraphicsDriversMapped() {}
+} // namespace zkl
 #endif

@@ -28,7 +28,11 @@ module=$(find "$prefix" -name libzkl_preview_browser.so)
 [ -f "$prefix/share/applications/zelkora.desktop" ] || fail "no menu entry"
 grep -q '^Exec=zelkora %F$' "$prefix/share/applications/zelkora.desktop" || fail "menu entry does not pass every file"
 [ -f "$prefix/share/icons/hicolor/32x32/apps/zelkora.png" ] || fail "no icon"
-if grep -aqF "$build" "$program"; then fail "the program names its build folder"; fi
+# Debug information (a sanitized build's) names the folder it was compiled
+# in; the program's code and data must not.
+objcopy --strip-debug "$program" "$work/program-code"
+if grep -aqF "$build" "$work/program-code"; then fail "the program names its build folder"; fi
+rm -f "$work/program-code"
 find "$prefix" -exec touch -d '2001-01-01' {} +
 chmod -R a-w "$prefix"
 

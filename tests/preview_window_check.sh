@@ -9,64 +9,12 @@
 # this needs X.
 # Usage: preview_window_check.sh BUILD_DIR
 set -eu
-build=$(cd "$1" && pwd)
-program=$build/zelkora
-work=$(mktemp -d)
-xvfb= wm= pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "preview window check: $*" >&2
-    [ -f "$work/out.txt" ] && tail -20 "$work/out.txt" >&2
-    exit 1
-}
-for tool in Xvfb openbox xdotool wmctrl xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (deps.sh installs it)"
-done
-
-# A display of its own (Xvfb names a free one), whatever platform the
-# other tests run on.
-unset QT_QPA_PLATFORM
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
-
-# Waits up to $1 tenths of a second for a command to succeed.
-wait_for() {
-    n=$1
-    shift
-    while [ "$n" -gt 0 ]; do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-        n=$((n - 1))
-    done
-    return 1
-}
-# The windows the window manager lists under a title, by id.
-listed() { wmctrl -l | while read -r id desk host title; do [ "$title" = "$1" ] && echo "$id"; done; }
-has_window() { [ -n "$(listed "$1")" ]; }
-alive() { kill -0 "$pid" 2>/dev/null; }
-ended() { ! alive; }
+check="preview window check"
+. "$(dirname "$0")/x_session.sh"
 asks() { wmctrl -l | grep -q 'Подтверждение'; }
 
 printf '<html><head><title>Check page</title></head><body><p>Text</p></body></html>\n' > "$work/page.html"
-mkdir -p "$work/program" "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
-ZKL_REGISTRY=$work/registry.db ZKL_PROGRAM_DIR=$work/program XDG_CONFIG_HOME=$work/config \
-    XDG_RUNTIME_DIR=$work/runtime "$program" "$work/page.html" > "$work/out.txt" 2>&1 &
-pid=$!
+start_program "$work/page.html"
 wait_for 600 has_window 'Zelkora - [page.html]' || fail "the main window did not show"
 main=$(listed 'Zelkora - [page.html]')
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true

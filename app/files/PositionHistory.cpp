@@ -4,6 +4,7 @@
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
 #include "app/mainwindow/MainWindow.h"
+#include "core/MenuRefill.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -84,8 +85,8 @@ TPositionHistoryHost::TPositionHistoryHost(TfmZKLMain* main)
         pmHistoryNext = new QMenu(main);
         pmHistoryNext->setObjectName(QStringLiteral("pmHistoryNext"));
     }
-    connect(pmHistoryPrior, &QMenu::aboutToShow, this, &TPositionHistoryHost::pmHistoryPriorPopup);
-    connect(pmHistoryNext, &QMenu::aboutToShow, this, &TPositionHistoryHost::pmHistoryNextPopup);
+    priorRefill_ = new TMenuRefill(pmHistoryPrior, [this] { pmHistoryPriorPopup(); });
+    nextRefill_ = new TMenuRefill(pmHistoryNext, [this] { pmHistoryNextPopup(); });
 }
 
 void TPositionHistoryHost::Mirror()
@@ -94,6 +95,8 @@ void TPositionHistoryHost::Mirror()
     for (int i = 0; i < History.Count(); ++i)
         main_->PositionHistory << TPositionHistory::EntryText(History.At(i));
     main_->PositionHistoryIndex = History.Index();
+    priorRefill_->Request();
+    nextRefill_->Request();
 }
 
 void TPositionHistoryHost::AddHistoryEntry(const QString& key, int line, int column)

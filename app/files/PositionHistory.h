@@ -13,6 +13,7 @@ class QMenu;
 namespace zkl {
 
 class TfmZKLMain;
+class TMenuRefill;
 
 struct TPlace {
     QString Key;
@@ -61,11 +62,14 @@ public:
     void dxGotoNextClick();
     void pmHistoryPriorPopup();
     void pmHistoryNextPopup();
-    // The main window's text list and index follow the records.
+    // The main window's text list and index follow the records, and so do
+    // the drop-downs (once they are hidden).
     void Mirror();
 
 private:
     TfmZKLMain* main_;
+    TMenuRefill* priorRefill_;
+    TMenuRefill* nextRefill_;
 };
 
 TPositionHistoryHost* PositionHistoryOf(TfmZKLMain* main);

@@ -3,6 +3,7 @@
 #include "app/document/DocumentWindow.h"
 #include "app/files/Worksets.h"
 #include "app/mainwindow/MainWindow.h"
+#include "core/MenuRefill.h"
 #include "platform/Registry.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPair>
-#include <QTimer>
 
 namespace zkl {
 
@@ -74,6 +74,7 @@ TRecentFilesHost::TRecentFilesHost(TfmZKLMain* main)
         pmRecentFiles->addSeparator();
         pmRecentFiles->addAction(main->Command(QStringLiteral("dxClearRecentFiles")));
     }
+    refill_ = new TMenuRefill(pmRecentFiles, [this] { pmRecentFilesPopup(); });
     Refresh();
 }
 
@@ -92,20 +93,7 @@ void TRecentFilesHost::pmRecentFilesPopup()
 
 void TRecentFilesHost::Refresh()
 {
-    if (pmRecentFiles->isVisible() || ProjectsMenu->isVisible() || FilesMenu->isVisible()) {
-        if (!refreshPending_) {
-            refreshPending_ = true;
-            connect(pmRecentFiles, &QMenu::aboutToHide, this, [this] {
-                // After the hide is done, not inside it.
-                QTimer::singleShot(0, this, [this] {
-                    refreshPending_ = false;
-                    Refresh();
-                });
-            }, Qt::SingleShotConnection);
-        }
-        return;
-    }
-    pmRecentFilesPopup();
+    refill_->Request();
 }
 
 void TRecentFilesHost::Add(const QString& key)

@@ -11,6 +11,7 @@ class QMenu;
 namespace zkl {
 
 class TfmZKLMain;
+class TMenuRefill;
 
 inline constexpr int kMaxRecentFiles = 15;
 
@@ -56,7 +57,7 @@ public:
 
 private:
     TfmZKLMain* main_;
-    bool refreshPending_ = false;
+    TMenuRefill* refill_ = nullptr;
 };
 
 TRecentFilesHost* RecentFilesOf(TfmZKLMain* main);

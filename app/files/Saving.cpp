@@ -11,6 +11,8 @@
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "core/LongWork.h"
+#include "core/MenuRefill.h"
+#include "core/Stores.h"
 #include "core/Routines.h"
 #include "app/mainwindow/MainWindow.h"
 #include "highlight/LangCodes.h"
@@ -921,7 +923,7 @@ void dxNewWithTemplatePopup(TfmZKLMain* main)
     QMenu* menu = main ? main->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate")) : nullptr;
     if (!menu)
         return;
-    // The list "Шаблоны" is rebuilt each time, before "<нет шаблонов>".
+    // The list "Шаблоны" is rebuilt, before "<нет шаблонов>".
     for (QAction* a : menu->actions())
         if (a->property("zklTemplate").toBool()) {
             menu->removeAction(a);
@@ -972,7 +974,16 @@ void InstallSavingCommands(TfmZKLMain* main)
         templates->setObjectName(QStringLiteral("dxNewWithTemplate"));
         templates->addAction(main->Command(QStringLiteral("dxNoTemplates")));
     }
-    QObject::connect(templates, &QMenu::aboutToShow, main, [main] { dxNewWithTemplatePopup(main); });
+    (new TMenuRefill(templates, [main] { dxNewWithTemplatePopup(main); }))->Request();
+    // The main window of the moment: a hook that outlived its window does nothing.
+    SetTemplatesChangedHook([] { RefreshTemplateMenu(fmZKLMain); });
+}
+
+void RefreshTemplateMenu(TfmZKLMain* main)
+{
+    QMenu* menu = main ? main->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate")) : nullptr;
+    if (TMenuRefill* refill = menu ? menu->findChild<TMenuRefill*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        refill->Request();
 }
 
 } // namespace zkl

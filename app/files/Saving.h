@@ -132,6 +132,8 @@ void dxRevertClick(TfmZKLMain* main);
 void dxCancelSaveClick(TfmZKLMain* main);
 // "Новый по шаблону": the template titles, or "<нет шаблонов>" alone.
 void dxNewWithTemplatePopup(TfmZKLMain* main);
+// Refills "Новый по шаблону" after the templates changed (once it is hidden).
+void RefreshTemplateMenu(TfmZKLMain* main);
 
 // Connects the commands of saving, autosave, worksets, recent files and
 // the position history to their handlers.

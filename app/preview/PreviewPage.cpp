@@ -2,6 +2,7 @@
 
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
+#include "core/MenuRefill.h"
 #include "core/Routines.h"
 #include "app/preview/InputParams.h"
 #include "app/printing/Printing.h"
@@ -224,8 +225,9 @@ TPreviewPage::TPreviewPage(TfmEditor* window, TfmZKLMain* main)
 
     connect(dxBack, &QAction::triggered, this, &TPreviewPage::dxBackClick);
     connect(dxForward, &QAction::triggered, this, &TPreviewPage::dxForwardClick);
-    connect(pmHistoryBack, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(pmHistoryBack, true); });
-    connect(pmHistoryForward, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(pmHistoryForward, false); });
+    // Filled as the history changes, never as they come up.
+    backRefill_ = new TMenuRefill(pmHistoryBack, [this] { FillHistoryMenu(pmHistoryBack, true); });
+    forwardRefill_ = new TMenuRefill(pmHistoryForward, [this] { FillHistoryMenu(pmHistoryForward, false); });
     connect(dxStop, &QAction::triggered, this, [this] {
         if (page_)
             page_->Stop();
@@ -393,6 +395,8 @@ void TPreviewPage::RecordNavigation(const QString& address)
     ApplyAddressList(address);
     dxBack->setEnabled(History.CanGoBack());
     dxForward->setEnabled(History.CanGoForward());
+    backRefill_->Request();
+    forwardRefill_->Request();
     StatusText->setText(address);
     lbInput->clear();
     for (const QString& item : SplitQueryParams(address))

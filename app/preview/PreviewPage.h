@@ -30,6 +30,7 @@ namespace zkl {
 
 class TfmEditor;
 class TfmZKLMain;
+class TMenuRefill;
 
 // FindMainPreviewDoc: the key of the first named window (in the frame's
 // order) marked green, else the given key.
@@ -147,6 +148,8 @@ private:
 
     TfmEditor* w_;
     TfmZKLMain* main_;
+    TMenuRefill* backRefill_;
+    TMenuRefill* forwardRefill_;
     std::unique_ptr<TPreviewBrowser> page_;
     QWidget* browserWidget_ = nullptr;
     QWidget* browserArea_ = nullptr;

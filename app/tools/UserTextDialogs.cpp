@@ -188,6 +188,7 @@ void TfmTemplates::DeleteTemplate(const QString& title)
     TRegistry r;
     if (r.OpenKey(ZklSubKey(QStringLiteral("Templates")), false) && r.ValueExists(title))
         r.DeleteValue(title);
+    NotifyTemplatesChanged();
 }
 
 void TfmTemplates::btDeleteClick()

@@ -8,7 +8,8 @@
 #   --libraries: only the libraries below app/ and their tests
 #     (-DZKL_LIBRARIES_ONLY=ON, in build-asan-libs), no walk
 #   walk options go to sanitize_walk.py: --display N (default 18), --seed N,
-#   --keys-seconds S (default 180)
+#   --keys-seconds S (default 180), --only REGEX (only the menu commands whose
+#   path it matches)
 # The compiler is cmake's choice (GCC); CXX=clang++ for clang. The build goes
 # to build-asan (ZKL_SANITIZE_BUILD_DIR to change it); ZKL_JOBS limits the
 # parallel jobs of the build and the suite (default: every core).

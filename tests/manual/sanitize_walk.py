@@ -4,7 +4,7 @@ it, and lists every AddressSanitizer and UBSan report it causes (run by hand
 or by sanitize_check.sh, not by ctest).
 
 The program runs under an Xvfb of its own display with openbox as the window
-manager, inside a private D-Bus session whose accessibility bus tells this
+manager (one desktop, none of its own keys: every key goes to the program), inside a private D-Bus session whose accessibility bus tells this
 script where each menu and item is; the script then works as a user does:
 it moves the mouse onto the bar's title, hovers each sub-menu, clicks the
 item (a drop-down item is hovered before the click, so its delayed drop-down
@@ -31,12 +31,15 @@ python3-pyatspi (Debian packages); the script re-runs itself inside
 dbus-run-session.
 
 usage: sanitize_walk.py PATH/TO/zelkora [--display 18] [--seed N]
-                        [--keys-seconds 180]
+                        [--keys-seconds 180] [--only REGEX]
+  --only REGEX: only the menu commands whose path ("Файл > Выход") it
+  matches, to look at a finding again; the random keys and "Выход" follow.
 """
 import argparse
 import glob
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -77,6 +80,18 @@ KEY_WEIGHTS = None  # uniform
 
 def log(*a):
     print(*a, flush=True)
+
+
+def is_report(path):
+    """A sanitizer's log file that holds a finding: LeakSanitizer also
+    writes its table of the leaks let pass ("Suppressions used") when
+    there was nothing else."""
+    try:
+        with open(path, errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return False
+    return "ERROR:" in text or "runtime error:" in text or "SUMMARY:" in text
 
 
 class Walk:
@@ -134,6 +149,7 @@ class Walk:
         self.done = set()       # labels of the items activated
         self.unreached = []     # labels of the items the walk could not activate
         self.paths = []
+        self.walked = 0         # the menu commands the walk was to activate
         self.t0 = time.time()
         self.log_offset = 0
 
@@ -149,11 +165,29 @@ class Walk:
         time.sleep(1.5)
         if self.xvfb.poll() is not None:
             raise SystemExit("Xvfb did not start on %s (display taken?)" % self.env["DISPLAY"])
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", *self.wm_config()], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
         # The accessibility bus must run before the program starts, or the
         # program never joins it.
         self.at.Registry.getDesktop(0).childCount
+
+    def wm_config(self):
+        """openbox's own settings without a key of its own and with one
+        desktop: its default keys (Shift+Alt+arrows send the window to
+        another desktop, Alt+F4 and others) are the editor's keys here, and
+        random keys must reach the program."""
+        src = "/etc/xdg/openbox/rc.xml"
+        if not os.path.exists(src):
+            return []
+        with open(src) as f:
+            rc = f.read()
+        rc = re.sub(r"<keybind\b.*?</keybind>", "", rc, flags=re.S)
+        rc = re.sub(r"<number>\d+</number>", "<number>1</number>", rc, count=1)
+        path = os.path.join(self.tmp, "openbox-rc.xml")
+        with open(path, "w") as f:
+            f.write(rc)
+        return ["--config-file", path]
 
     def stop_display(self):
         for p in (self.wm, self.xvfb):
@@ -426,6 +460,31 @@ class Walk:
         self.x("click", "1")
         return True
 
+    def screenshot(self, name):
+        """The screen as it is (ImageMagick's import, when installed): ": path"."""
+        if not shutil.which("import"):
+            return ""
+        path = os.path.join(self.tmp, name + ".png")
+        subprocess.run(["import", "-window", "root", "-display", self.env["DISPLAY"], path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        return ": " + path
+
+    def wait_idle(self, limit=60):
+        """Waits until the program answers at once. A sanitized program busy
+        on its window thread (a print preview laying out its pages, the
+        browser starting) shows what it opens only when it is done, and
+        takes no click meanwhile."""
+        end = time.time() + limit
+        while time.time() < end and self.alive():
+            t = time.time()
+            f = self.main_frame()
+            if f is not None:
+                self.extents(f)
+                if time.time() - t < 0.3:
+                    return True
+            time.sleep(0.2)
+        return False
+
     def dismiss(self, settle=1.5):
         """Closes what the last action opened: waits a moment for a window to
         show, then Escape, then a button that changes nothing."""
@@ -490,7 +549,8 @@ class Walk:
         for f in sorted(glob.glob(os.path.join(self.reports, "*"))):
             if f not in self.seen_reports and os.path.getsize(f) > 0:
                 self.seen_reports.add(f)
-                new.append(f)
+                if is_report(f):
+                    new.append(f)
         for f in new:
             self.findings.append((step, f))
             log("  !! sanitizer report after: %s (%s)" % (step, os.path.basename(f)))
@@ -526,13 +586,15 @@ class Walk:
                 # step opened (a print preview of a long text, the preview
                 # page): wait for it, close it and try again.
                 self.close_menus()
+                self.wait_idle()
                 self.dismiss(settle=settle)
             else:
-                log("  !! not reached")
+                log("  !! not reached%s" % self.screenshot("unreached-%d" % self.steps))
                 self.unreached.append(label)
                 self.close_menus()
                 return
             self.done.add(label)
+            self.wait_idle()
             self.dismiss()
             if role == "check menu item" and self.alive():
                 # Back as it was.
@@ -566,37 +628,49 @@ class Walk:
 
     def quit(self, label="Файл > Выход"):
         def act():
+            # Whatever random keys left open goes first (a dialog over the
+            # main window would take the click, or the Alt+F4).
+            self.close_menus()
+            self.dismiss(settle=0)
             # By name: the index is looked up when it does not match.
             path = [("Файл", 0), ("Выход", 999)]
-            if self.click_item(path):
-                self.done.add("Файл > Выход")
+            for settle in (3, 10, 25):
+                if self.click_item(path):
+                    self.done.add("Файл > Выход")
+                    break
+                self.close_menus()
+                self.dismiss(settle=settle)
             else:
+                log("  (Выход not reached in the menu: Alt+F4)")
                 self.x("key", "alt+F4")
-            # Every save question: "Нет"; any other box: its default way out.
+            # Every save question: "Нет"; any other box: a button that ends
+            # it. Never Escape here: on the shut-down's question it is
+            # "Отмена", and the program rightly stays.
             for _ in range(40):
                 time.sleep(1)
                 if not self.alive():
                     break
-                for w in self.other_windows():
-                    b = self.find_button(w, ["Нет", "No"])
+                for w in reversed(self.other_windows()):  # the newest first
+                    b = self.find_button(w, ["Нет", "No"]) or self.find_button(w, ["OK", "ОК", "Закрыть", "Close"])
                     c = self.center(b) if b is not None else None
                     if c:
+                        log("  (%s: %s)" % (self.name(w) or self.role(w), self.name(b).replace("&", "")))
                         self.x("mousemove", str(c[0]), str(c[1]), "click", "1")
-                    else:
-                        self.x("key", "Escape")
+                        break
             try:
                 self.proc.wait(60)
             except subprocess.TimeoutExpired:
-                log("  !! the program did not end within 100 s of Выход")
-                self.findings.append(("Выход: no end", None))
+                log("  !! the program did not end within 100 s of Выход%s" % self.screenshot("no-end"))
+                self.findings.append(("Выход: no end", self.where_it_stands()))
                 self.proc.kill()
         self.steps += 1
         log("[%d] %4.0fs %s" % (self.steps, time.time() - self.t0, label))
         act()
         new = [f for f in sorted(glob.glob(os.path.join(self.reports, "*")))
                if f not in self.seen_reports and os.path.getsize(f) > 0]
+        self.seen_reports.update(new)
+        new = [f for f in new if is_report(f)]
         for f in new:
-            self.seen_reports.add(f)
             self.findings.append((label + " (shut-down)", f))
             log("  !! sanitizer report at shut-down (%s)" % os.path.basename(f))
         for text in self.log_reports():
@@ -605,6 +679,18 @@ class Walk:
         if self.proc is not None and self.proc.returncode not in (0, None) and not new:
             self.findings.append((label + " (shut-down)", None))
             log("  !! the program ended with status %s" % self.proc.returncode)
+
+    def where_it_stands(self):
+        """What a program that does not end is doing: the windows it still
+        shows and every thread's stack (gdb, when installed)."""
+        lines = ["windows still shown: %s" % (", ".join(
+            "%s (%s)" % (self.name(w), self.role(w)) for w in self.other_windows()) or "none")]
+        if shutil.which("gdb"):
+            r = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-ex", "thread apply all bt 30"],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                               timeout=300, check=False)
+            lines.append(r.stdout)
+        return "\n".join(lines)
 
     # ------------------------------------------------------------ the run
 
@@ -636,9 +722,13 @@ class Walk:
                 time.sleep(5)
                 self.paths = self.collect()
             log("%d menu items" % len(self.paths))
+            only = re.compile(self.args.only) if self.args.only is not None else None
             for path, role, sub in self.paths:
                 if path[-1][0] in LAST:
                     continue
+                if only is not None and not only.search(" > ".join(n for n, _ in path)):
+                    continue
+                self.walked += 1
                 self.run_item(path, role)
             self.random_keys(self.args.keys_seconds, seed)
             self.quit()
@@ -659,7 +749,7 @@ class Walk:
     def report(self, seed):
         log("")
         log("=" * 72)
-        log("%d of %d menu commands activated." % (len(self.done), len(self.paths)))
+        log("%d of %d menu commands activated." % (len(self.done - {"Файл > Выход"}), self.walked))
         if self.unreached:
             # A command the walk could not reach is a command left unchecked.
             log("Not reached (%d): %s" % (len(self.unreached), "; ".join(self.unreached)))
@@ -688,6 +778,7 @@ def main():
     ap.add_argument("--display", type=int, default=18)
     ap.add_argument("--seed", type=int)
     ap.add_argument("--keys-seconds", type=float, default=180)
+    ap.add_argument("--only", help="a regular expression: only the menu commands whose path it matches")
     args = ap.parse_args()
     if "ZKL_WALK_IN_DBUS" not in os.environ:
         # A private session bus, so the accessibility bus is ours alone.

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QTest>
@@ -168,6 +170,28 @@ TEST_F(PreviewPageTest, UnnamedNoticeThenSavedPageLoadsRefreshesOnceSavesAndPrin
     w->SetPage(0);
     EXPECT_TRUE(WaitFor([&] { return w->BrowseHistoryIndex == 0; }));
     EXPECT_EQ(w->BrowseHistory, (QStringList{QStringLiteral("about:blank"), path}));
+
+    // The drop-downs of "Назад" and "Вперед" follow the history as it
+    // changes: filled before they show, never rebuilt while they show.
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << a->text();
+        return out;
+    };
+    QMenu* forward = w->Preview->pmHistoryForward;
+    EXPECT_EQ(texts(forward), QStringList{path});
+    const QList<QAction*> items = forward->actions();
+    forward->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forward));
+    EXPECT_EQ(forward->actions(), items);
+    QTest::mouseMove(forward, forward->actionGeometry(items.first()).center());
+    w->SetPage(1); // the page again: nothing is ahead of it any more
+    EXPECT_TRUE(WaitFor([&] { return w->BrowseHistoryIndex == 1 && !w->Preview->Loading(); }));
+    EXPECT_EQ(forward->actions(), items);
+    forward->close();
+    EXPECT_TRUE(WaitFor([&] { return forward->actions().isEmpty(); }, 5000));
+    EXPECT_EQ(texts(w->Preview->pmHistoryBack), QStringList{QStringLiteral("about:blank")});
 }
 
 TEST_F(PreviewPageTest, MappedFolderGivesWebAddressAndParametersAreSplit)

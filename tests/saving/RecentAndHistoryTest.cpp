@@ -4,10 +4,18 @@
 
 #include "app/files/PositionHistory.h"
 #include "app/files/RecentFiles.h"
+#include "app/tools/UserTextDialogs.h"
+#include "core/Stores.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <tuple>
 
 using namespace zkl;
 using namespace zkl::test;
@@ -129,6 +137,118 @@ TEST_F(RecentTest, DropDownIsFilledBeforeItShowsAndNeverRebuiltWhileShowing)
     host->pmRecentFiles->close();
     ASSERT_TRUE(WaitFor([&] { return host->FilesMenu->actions().size() == 2; }, 5000));
     EXPECT_EQ(host->FilesMenu->actions().first()->text(), files[1]);
+}
+
+namespace {
+
+QStringList VisibleTexts(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            out << a->text();
+    return out;
+}
+
+} // namespace
+
+// "Новый по шаблону", and the drop-downs of "Назад" and "Вперед", follow
+// their lists as the lists change: filled before they ever show, and never
+// rebuilt while they show. Popped up, an item hovered, the list changed by
+// its own command under it: the same items stay until it closes, and the
+// change is there afterwards.
+TEST_F(RecentTest, ListMenusAreFilledAheadAndNeverRebuiltWhileShowing)
+{
+    MessageRecorder boxes;
+    Start();
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    QStringList text;
+    for (int i = 1; i <= 9; ++i)
+        text << QStringLiteral("line %1").arg(i);
+    const QByteArray bytes = (text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+    const QString a = WriteDoc(QStringLiteral("a.html"), bytes);
+    const QString b = WriteDoc(QStringLiteral("b.html"), bytes);
+    const QString templ = WriteDoc(QStringLiteral("t.html"), "<p>t</p>\r\n");
+    Open(a);
+    Open(b);
+
+    // The templates dialog adds one: the menu holds it without being opened.
+    QMenu* templates = main_->findChild<QMenu*>(QStringLiteral("dxNewWithTemplate"));
+    ASSERT_NE(templates, nullptr);
+    const QStringList shipped = VisibleTexts(templates);
+    EXPECT_FALSE(shipped.contains(QStringLiteral("Страница")));
+    QTimer::singleShot(0, main_.get(), [templ] {
+        auto* dialog = qobject_cast<TfmTemplates*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->edName->setText(QStringLiteral("Страница"));
+        dialog->edFile->setText(templ);
+        QTest::mouseClick(dialog->btAdd, Qt::LeftButton);
+        dialog->reject();
+    });
+    main_->Command(QStringLiteral("dxTemplates"))->trigger();
+    EXPECT_EQ(VisibleTexts(templates).size(), shipped.size() + 1);
+    EXPECT_TRUE(VisibleTexts(templates).contains(QStringLiteral("Страница")));
+
+    // Four places, the third current: both drop-downs have entries.
+    TPositionHistoryHost* h = PositionHistoryOf(main_.get());
+    for (const auto& [key, line, column] : {std::tuple{a, 2, 1}, {b, 3, 2}, {a, 3, 1}}) {
+        PushPositionHistory(key, line, column);
+        JumpToPosition(line, key, column, 0, true);
+    }
+    main_->Command(QStringLiteral("dxGotoPrior"))->trigger();
+    ASSERT_EQ(h->History.Count(), 4);
+    ASSERT_EQ(h->History.Index(), 2);
+    auto entries = [h](const QList<int>& indexes) {
+        QStringList out;
+        for (int i : indexes)
+            out << TPositionHistory::EntryText(h->History.At(i));
+        return out;
+    };
+
+    const struct {
+        const char* name;
+        QMenu* menu;
+        std::function<void()> change;
+        std::function<QStringList()> expected;
+    } cases[] = {
+        {"Новый по шаблону", templates,
+         [&] {
+             SaveTemplate(QStringLiteral("Второй"), templ);
+             RefreshTemplateMenu(main_.get());
+         },
+         [] {
+             QStringList titles;
+             ListTemplateNames(&titles);
+             return titles;
+         }},
+        {"Назад", h->pmHistoryPrior, [&] { main_->Command(QStringLiteral("dxGotoPrior"))->trigger(); },
+         [&] { return entries(h->History.PriorIndexes()); }},
+        {"Вперед", h->pmHistoryNext, [&] { main_->Command(QStringLiteral("dxGotoNext"))->trigger(); },
+         [&] { return entries(h->History.NextIndexes()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = VisibleTexts(c.menu);
+        ASSERT_FALSE(before.isEmpty());
+        const QList<QAction*> items = c.menu->actions();
+        c.menu->popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.menu));
+        EXPECT_EQ(c.menu->actions(), items); // nothing rebuilt as it came up
+        QTest::mouseMove(c.menu, c.menu->actionGeometry(items.first()).center());
+        QTest::qWait(50);
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.menu->actions(), items);
+        EXPECT_EQ(VisibleTexts(c.menu), before);
+        // The mouse goes on over the menu, then it closes.
+        QTest::mouseMove(c.menu, c.menu->actionGeometry(items.last()).center() + QPoint(0, 1));
+        QTest::qWait(50);
+        c.menu->close();
+        EXPECT_TRUE(WaitFor([&] { return VisibleTexts(c.menu) == c.expected(); }, 5000))
+            << VisibleTexts(c.menu).join(u'|').toStdString() << " / " << c.expected().join(u'|').toStdString();
+        EXPECT_NE(VisibleTexts(c.menu), before);
+    }
 }
 
 TEST(PositionHistoryList, PlacesAreUniqueExactlyAndNeverCutAfterTheCurrentOne)
@@ -293,7 +413,7 @@ TEST_F(RecentTest, EveryCommandOfTheseFeaturesIsConnected)
     // "Очистить историю" shows (and works) once there is a history.
     AddRecentFile(MakeFiles(1).first());
     EXPECT_TRUE(main_->FindCommand(QStringLiteral("dxClearRecentFiles"))->isEnabled());
-    // The lists live in the shell's menus and are filled as they open.
+    // The lists live in the shell's menus and are filled as they change.
     EXPECT_EQ(RecentFilesOf(main_.get())->ProjectsMenu, main_->findChild<QMenu*>(QStringLiteral("dxProjects")));
     EXPECT_EQ(PositionHistoryOf(main_.get())->pmHistoryPrior,
               main_->findChild<QMenu*>(QStringLiteral("pmHistoryPrior")));

@@ -13,6 +13,7 @@
 #include "app/shell/Shell.h"
 #include "app/shell/StatusBar.h"
 #include "app/mainwindow/MainWindow.h"
+#include "core/Stores.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "tests/support/MainWindowFixture.h"
@@ -157,9 +158,22 @@ TEST_F(ShellTest, MenuBarHasEveryTopMenuWithItsCaptionInOrder)
     EXPECT_EQ(editing->actions().last(), m->FindCommand(QStringLiteral("dxParams")));
 }
 
+namespace {
+
+// No template stored: "<нет шаблонов>" is the item "Новый по шаблону" shows
+// (hidden while there are templates, it is disabled too).
+void ForgetTemplates()
+{
+    TRegistry().DeleteKey(ZklSubKey(QStringLiteral("Templates")));
+    NotifyTemplatesChanged();
+}
+
+} // namespace
+
 TEST_F(ShellTest, CommandWithoutOwnerIsDisabledUntilConnected)
 {
     TfmZKLMain* m = Start();
+    ForgetTemplates();
     // Every designed command has its owner now; a new one waits for its own.
     QAction* unowned = m->Command(QStringLiteral("dxNotConnectedYet"));
     ASSERT_NE(unowned, nullptr);
@@ -645,6 +659,7 @@ TEST_F(ShellTest, TabStripMovesToTheTopAndBack)
 TEST_F(ShellTest, NoTemplatesItemFollowsTheTemplatesCommand)
 {
     TfmZKLMain* m = Start();
+    ForgetTemplates();
     QAction* none = m->FindCommand(QStringLiteral("dxNoTemplates"));
     EXPECT_TRUE(none->isEnabled());
     m->SetCommand(QStringLiteral("dxTemplates"), nullptr);
