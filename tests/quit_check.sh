@@ -9,9 +9,19 @@
 set -eu
 check="quit check"
 . "$(dirname "$0")/x_session.sh"
+# The program's windows on the screen (a menu that drops down is one more).
+shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+more_shown_than() { [ "$(shown)" -gt "$1" ]; }
 # A menu of the bar by its mnemonic: Alt held around the letter (a letter
-# outside the keyboard's layout loses the modifier otherwise).
-bar_menu() { xdotool keydown alt key "$1" keyup alt; sleep 1; }
+# outside the keyboard's layout loses the modifier otherwise). The next keys
+# wait for the menu to show: on a loaded machine it shows late, and keys
+# sent before it would land in the document.
+bar_menu() {
+    before=$(shown)
+    xdotool keydown alt key "$1" keyup alt
+    wait_for 600 more_shown_than "$before" || fail "the menu of $1 did not show"
+    sleep 0.5
+}
 
 printf '<?php\nfunction draw($a) {\n  return $a;\n}\n$count = draw(1);\n?>\n<a href="http://example.com/">x</a>\n' > "$work/code.php"
 printf '<html><head><title>Quit page</title></head><body><p>Text</p></body></html>\n' > "$work/page.html"
