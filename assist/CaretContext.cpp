@@ -157,11 +157,7 @@ private:
 
 TBufferMemo::TBufferMemo(TSynEdit* editor) : editor_(editor)
 {
-    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int pos, int type, const char*, int, int, int, int, int, int, int) {
-                if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE))
-                    Edited(pos);
-            });
+    connect(editor, &TSynEdit::textAboutToChange, this, &TBufferMemo::Edited);
 }
 
 void TBufferMemo::Edited(long pos)

@@ -92,6 +92,7 @@ TSynEdit::TSynEdit(QWidget* parent)
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
                     NoteChange();
                     NoteLineBreakPairs(type, pos, length);
+                    emit textAboutToChange(pos);
                     // A counted stretch stays true while the change lies after it.
                     if (pos < unitsMemo_.pos)
                         unitsMemo_ = {};

@@ -219,6 +219,9 @@ signals:
     void charRefused(const QString& ch);
     // The code page changed by ChangeEncoding, its undo or its redo.
     void encodingChanged();
+    // The moment before an insertion or deletion at byte `pos` (undo and
+    // redo included).
+    void textAboutToChange(long pos);
 
 public slots:
     void paste() override;

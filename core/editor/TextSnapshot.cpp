@@ -165,13 +165,7 @@ qint64 PiecesSize(const TTextPieces& pieces)
 
 TTextSnapshot::TTextSnapshot(TSynEdit* editor) : editor_(editor)
 {
-    // The editor reports the moment before every insertion and deletion
-    // (undo and redo included), with its position.
-    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int pos, int type, const char*, int, int, int, int, int, int, int) {
-                if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE))
-                    Edited(pos);
-            });
+    connect(editor, &TSynEdit::textAboutToChange, this, [this](long pos) { Edited(pos); });
 }
 
 TTextSnapshot::~TTextSnapshot()
