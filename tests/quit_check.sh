@@ -16,11 +16,17 @@ more_shown_than() { [ "$(shown)" -gt "$1" ]; }
 # outside the keyboard's layout loses the modifier otherwise). The next keys
 # wait for the menu to show: on a loaded machine it shows late, and keys
 # sent before it would land in the document.
+# A key sent while the window is still busy may be lost: asked up to three
+# times, the window activated first.
 bar_menu() {
     before=$(shown)
-    xdotool keydown alt key "$1" keyup alt
-    wait_for 600 more_shown_than "$before" || fail "the menu of $1 did not show"
-    sleep 0.5
+    for _ in 1 2 3; do
+        xdotool windowactivate --sync "$(listed "$(wmctrl -l | awk '/Zelkora - /{sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print; exit}')")" \
+            >/dev/null 2>&1 || true
+        xdotool keydown alt key "$1" keyup alt
+        wait_for 200 more_shown_than "$before" && { sleep 0.5; return 0; }
+    done
+    fail "the menu of $1 did not show"
 }
 
 printf '<?php\nfunction draw($a) {\n  return $a;\n}\n$count = draw(1);\n?>\n<a href="http://example.com/">x</a>\n' > "$work/code.php"
