@@ -78,10 +78,14 @@ struct Program {
     int lines = 0;
 };
 
+// Made on first use and closed before the application object goes.
+std::unique_ptr<Program> g_program;
+
 Program& App()
 {
-    static Program p;
-    return p;
+    if (!g_program)
+        g_program = std::make_unique<Program>();
+    return *g_program;
 }
 
 double Seconds(const std::function<void()>& work)
@@ -195,5 +199,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_program.reset();
     return 0;
 }

@@ -318,6 +318,7 @@ void TransformSelection(TfmEditor* window, const std::function<QString(const QSt
 void SetToolProgressDelay(int ms)
 {
     g_toolProgressDelayMs = qMax(0, ms);
+    TSynEdit::SetLongWorkDelay(ms);
 }
 
 namespace {

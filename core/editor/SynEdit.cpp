@@ -1,6 +1,7 @@
 #include "core/editor/SynEdit.h"
 
 #include "core/editor/KeyMap.h"
+#include "core/LongWork.h"
 #include "platform/CodePage.h"
 
 #include <Qsci/qscicommand.h>
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -1034,6 +1036,20 @@ void TSynEdit::ChangeCaseOfBlock(int command)
         SendScintilla(SCI_SETSEL, a, b + grown);
 }
 
+namespace {
+
+// From this many lines on, a shift goes in steps under a progress window.
+constexpr int kIndentInSteps = 20000;
+constexpr int kIndentStep = 2048;
+int g_longWorkDelayMs = 300;
+
+} // namespace
+
+void TSynEdit::SetLongWorkDelay(int ms)
+{
+    g_longWorkDelayMs = qMax(0, ms);
+}
+
 void TSynEdit::IndentBlock(bool indent)
 {
     if (isReadOnly())
@@ -1045,14 +1061,33 @@ void TSynEdit::IndentBlock(bool indent)
     // A selection ending at the start of a line leaves that line alone.
     if (last > first && int(SendScintilla(SCI_POSITIONFROMLINE, last)) == b)
         --last;
+    // A line at a time keeps each line's bookmark on its line, also on
+    // undo; a big page gets a progress window that can stop it.
+    std::optional<TLongWork> work;
+    if (last - first >= kIndentInSteps)
+        work.emplace(this, QStringLiteral("Выделенный текст"), QStringLiteral("Сдвиг выделенного текста..."),
+                     QStringLiteral("fmToolProgress"), g_longWorkDelayMs);
+    bool stopped = false, changed = false;
     SendScintilla(SCI_BEGINUNDOACTION);
     for (int line = first; line <= last; ++line) {
+        if (work && (line - first) % kIndentStep == 0 && !work->Step(line - first, last - first + 1)) {
+            stopped = true;
+            break;
+        }
         const int cur = int(SendScintilla(SCI_GETLINEINDENTATION, line));
         const int next = indent ? cur + blockIndent_ : qMax(0, cur - blockIndent_);
-        if (next != cur)
+        if (next != cur) {
             SendScintilla(SCI_SETLINEINDENTATION, line, next);
+            changed = true;
+        }
     }
     SendScintilla(SCI_ENDUNDOACTION);
+    if (!stopped)
+        return;
+    // Stopped: the lines shifted so far go back, as one undo step.
+    if (changed)
+        SendScintilla(SCI_UNDO);
+    SendScintilla(SCI_SETSEL, a, b);
 }
 
 bool TSynEdit::IsEditorCommand(int command)

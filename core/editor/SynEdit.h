@@ -184,6 +184,8 @@ public:
     void SetSmartTabs(bool on) { smartTabs_ = on; }
     int BlockIndent() const { return blockIndent_; }
     void SetBlockIndent(int n) { blockIndent_ = n > 0 ? n : 1; }
+    // How long a shift of many lines runs before its progress window shows.
+    static void SetLongWorkDelay(int ms);
 
     // --- bookmarks ----------------------------------------------------------
     // Line (1-based) of bookmark n, 0 when it is not set.

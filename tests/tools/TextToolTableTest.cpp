@@ -475,3 +475,69 @@ TEST_F(TextToolTableTest, CancelInTheProgressWindowOfATextToolLeavesTheDocumentU
         e->SetSelectionMode(TSelectionMode::Normal);
     }
 }
+
+// Ctrl+Shift+I / Ctrl+Shift+U over a whole big page: every line shifted,
+// a bookmark kept on its line also after Ctrl+Z, the progress window shown
+// on the way; "&Отмена" there puts back the lines shifted so far, leaving
+// the text, its modified mark and the last undo step as they were.
+TEST_F(TextToolTableTest, ShiftingABigPageShowsProgressAndCancelPutsItBack)
+{
+    const QString page = Repeated(U(kLine), kBigLines);
+    const QString shifted = Repeated(QStringLiteral("  ") + U(kLine), kBigLines);
+    TfmEditor* w = Doc(page, TTextEncoding::Utf8);
+    ASSERT_NE(w, nullptr);
+    TSynEdit* e = w->seEditor;
+    e->setIndentationsUseTabs(false);
+    e->SetBlockIndent(2);
+    e->SetCaretXY(1, 5000);
+    QTest::keyClick(e, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(e->BookmarkLine(3), 5000);
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Q);
+    e->SetModified(false);
+    SetToolProgressDelay(0);
+    bool cancel = false, shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmToolProgress"));
+        if (!p || !p->isVisible())
+            return;
+        shown = true;
+        // Stopped once some lines are shifted.
+        if (cancel && p->value() > 0)
+            QTest::mouseClick(p->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    poll.start(0);
+    const QString typed = page + u'q';
+    const QString typedShifted = shifted + u'q';
+    // Shifted right, then back left, each to the end.
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(e->Text() == typedShifted);
+    EXPECT_EQ(e->BookmarkLine(3), 5000);
+    shown = false;
+    QTest::keyClick(e, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(e->Text() == typed);
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(e->Text() == typedShifted) << "one undo step a shift";
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(e->Text() == typed);
+    EXPECT_EQ(e->BookmarkLine(3), 5000);
+    EXPECT_FALSE(e->Modified());
+    // Stopped on the way.
+    cancel = true;
+    shown = false;
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    poll.stop();
+    SetToolProgressDelay(300);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(main_->findChild<QProgressDialog*>(QStringLiteral("fmToolProgress")), nullptr);
+    EXPECT_TRUE(e->Text() == typed);
+    EXPECT_FALSE(e->Modified());
+    EXPECT_EQ(e->BookmarkLine(3), 5000);
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(e->Text() == page) << "the last step to undo is still the typed q";
+}
