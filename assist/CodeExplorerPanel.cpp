@@ -14,7 +14,7 @@
 
 #include "core/Routines.h"
 #include "assist/CodeExplorerThread.h"
-#include "assist/MemoryTrim.h"
+#include "platform/MemoryTrim.h"
 #include "platform/MessageBox.h"
 #include "reference/RefTree.h"
 #include "reference/RefTreePanel.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "assist/CodeExplorerParse.h"
-#include "assist/MemoryTrim.h"
+#include "platform/MemoryTrim.h"
 #include "platform/CodePage.h"
 
 namespace zkl {
@@ -387,7 +387,7 @@ bool TCodeExplorerScan::RunUtf8(QByteArray utf8, const QString& docKey)
 
 void TCodeExplorerScan::ReleaseText()
 {
-    joined_ = QString();
+    ReleaseInSteps(joined_);
     lineStarts_ = QList<int>();
     lineLengths_ = QList<int>();
     firstAt_ = QHash<quint64, int>();

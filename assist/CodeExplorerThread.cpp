@@ -1,6 +1,6 @@
 #include "assist/CodeExplorerThread.h"
 
-#include "assist/MemoryTrim.h"
+#include "platform/MemoryTrim.h"
 
 #include <QMetaObject>
 #include <QTimer>
@@ -216,8 +216,8 @@ void TCodeExplorerThread::run()
             const qsizetype scanned = std::max(snap.Text.size() * 2, snap.Utf8.size());
             bool complete = snap.Text.isEmpty() ? scan.RunUtf8(std::move(snap.Utf8), snap.DocKey)
                                                 : scan.Run(snap.Text, snap.DocKey);
-            snap.Text = QString();
-            snap.Utf8 = QByteArray();
+            ReleaseInSteps(snap.Text);
+            ReleaseInSteps(snap.Utf8);
             scan.ReleaseText();
             std::shared_ptr<TExplorerView> view;
             QList<TCodeExplRec> records;

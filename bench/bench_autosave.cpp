@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QEvent>
+
+#include <cstdio>
 #include <functional>
 #include <time.h>
 
@@ -94,24 +97,55 @@ qint64 ThreadCpuNs()
 }
 
 // The longest time the window's thread went without coming back to its
-// event loop while `work` ran: a 1 ms timer notes each turn of the loop
-// (the nested ones of a save included). Both the wall time (what the user
-// waits, stretched by a loaded machine) and the thread's own CPU time (the
-// work itself) of the longest turn.
+// event loop while `work` ran, seen two ways. A 1 ms timer notes each turn
+// of the loop it gets (the nested ones of a save included): both the wall
+// time (what the user waits, stretched by a loaded machine) and the
+// thread's own CPU time of its longest turn; the event loop may put timers
+// behind a chain of posted events, so its turns can be longer than the
+// work's. A posted event that posts itself again is taken at every turn of
+// the loop: the longest gap between two of them is the longest time any
+// one piece of work held the thread (the loop spins meanwhile, so this
+// probe's own CPU time is no measure).
 struct HoldProbe {
+    struct Ping : QObject {
+        std::function<void()> Arrived;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            Arrived();
+            return true;
+        }
+    };
     HoldProbe()
     {
+        timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] { Turn(); });
+        ping.Arrived = [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longestPing = qMax(longestPing, now - lastPing);
+            // ZKL_PING_TRACE=1 prints each turn over 7 ms with its end on
+            // the monotonic clock, to find it in `perf record -k CLOCK_MONOTONIC`.
+            if (now - lastPing > 7000000 && qEnvironmentVariableIsSet("ZKL_PING_TRACE")) {
+                timespec t{};
+                clock_gettime(CLOCK_MONOTONIC, &t);
+                fprintf(stderr, "long turn %.1f ms ending at %ld.%06ld\n", (now - lastPing) / 1e6, long(t.tv_sec), long(t.tv_nsec / 1000));
+            }
+            lastPing = now;
+            if (timer.isActive())
+                QCoreApplication::postEvent(&ping, new QEvent(QEvent::User));
+        };
     }
     void Start()
     {
-        longest = longestCpu = 0;
+        longest = longestCpu = longestPing = 0;
         turns = 0;
         clock.start();
-        last = 0;
+        last = lastPing = 0;
         lastCpu = ThreadCpuNs();
         timer.start();
+        QCoreApplication::postEvent(&ping, new QEvent(QEvent::User));
     }
     void Turn()
     {
@@ -127,23 +161,28 @@ struct HoldProbe {
     {
         Turn();
         timer.stop();
+        QCoreApplication::sendPostedEvents(&ping, QEvent::User);
+        longestPing = qMax(longestPing, clock.nsecsElapsed() - lastPing);
     }
     double LongestMs() const { return double(longest) / 1e6; }
     double LongestCpuMs() const { return double(longestCpu) / 1e6; }
+    double LongestPingMs() const { return double(longestPing) / 1e6; }
 
     QTimer timer;
+    Ping ping;
     QElapsedTimer clock;
-    qint64 last = 0, longest = 0, lastCpu = 0, longestCpu = 0;
+    qint64 last = 0, longest = 0, lastCpu = 0, longestCpu = 0, lastPing = 0, longestPing = 0;
     int turns = 0;
 };
 
 // The window thread's longest hold while `run` works after one key typed in
 // the middle (the counters: hold_ms, its mean; worst_hold_ms and
-// worst_hold_cpu_ms, the worst of all runs).
+// worst_hold_cpu_ms, the worst of all runs; worst_turn_ms, the longest
+// single turn of all runs).
 void MeasureHold(benchmark::State& state, BigDocument& d, const std::function<void()>& run)
 {
     HoldProbe probe;
-    double worst = 0, sum = 0, worstCpu = 0;
+    double worst = 0, sum = 0, worstCpu = 0, worstPing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.autoSave->WaitIdle();
@@ -155,11 +194,13 @@ void MeasureHold(benchmark::State& state, BigDocument& d, const std::function<vo
         probe.Stop();
         worst = qMax(worst, probe.LongestMs());
         worstCpu = qMax(worstCpu, probe.LongestCpuMs());
+        worstPing = qMax(worstPing, probe.LongestPingMs());
         sum += probe.LongestMs();
     }
     state.counters["hold_ms"] = sum / double(state.iterations());
     state.counters["worst_hold_ms"] = worst;
     state.counters["worst_hold_cpu_ms"] = worstCpu;
+    state.counters["worst_turn_ms"] = worstPing;
 }
 
 // A tick, until its copy is complete on disk.
@@ -215,7 +256,7 @@ void BM_HoldAfterOneKey(benchmark::State& state)
     BigDocument d(int(state.range(0)));
     QuietExplorer(d);
     HoldProbe probe;
-    double worst = 0, worstCpu = 0;
+    double worst = 0, worstCpu = 0, worstPing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.Settle();
@@ -229,9 +270,11 @@ void BM_HoldAfterOneKey(benchmark::State& state)
         probe.Stop();
         worst = qMax(worst, probe.LongestMs());
         worstCpu = qMax(worstCpu, probe.LongestCpuMs());
+        worstPing = qMax(worstPing, probe.LongestPingMs());
     }
     state.counters["worst_hold_ms"] = worst;
     state.counters["worst_hold_cpu_ms"] = worstCpu;
+    state.counters["worst_turn_ms"] = worstPing;
 }
 BENCHMARK(BM_HoldAfterOneKey)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -24,7 +24,7 @@
 #include "assist/CodeExplorerPanel.h"
 #include "assist/CodeExplorerScan.h"
 #include "assist/CodeExplorerTree.h"
-#include "assist/MemoryTrim.h"
+#include "platform/MemoryTrim.h"
 #include "bench/BenchCorpus.h"
 
 using namespace zkl;

@@ -7,6 +7,7 @@
 #include "app/files/Saving.h"
 #include "app/files/Worksets.h"
 #include "app/mainwindow/MainWindow.h"
+#include "platform/MemoryTrim.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
@@ -178,7 +179,7 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
             QDir().mkpath(FolderOf(w.Copy));
         // Characters outside the code page are lost in the copy; a lossy
         // copy beats none.
-        const QByteArray bytes = PiecesForSaving(w.Text, w.Format);
+        QByteArray bytes = PiecesForSaving(w.Text, w.Format);
         int error = 0;
         const bool ok = WriteFileBytes(w.Copy, bytes, w.ModeOf, &error);
         result.Written << ok;
@@ -207,6 +208,7 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
             AppendUnique(kept, fallback); // newer than any older copy beside the file
         else if (w.Existed)
             AppendUnique(kept, w.Copy); // a failed write leaves the older copy whole
+        ReleaseInSteps(bytes); // the window must not wait for the free
     }
     // A recovered copy stays while its document is open, modified and has
     // no fresh copy of its own.

@@ -17,6 +17,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "highlight/LangCodes.h"
 #include "platform/CodePage.h"
+#include "platform/MemoryTrim.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -632,7 +633,7 @@ public:
             if (backup)
                 MakeBackup(path, &stop); // a backup that cannot be made is skipped
             written = WriteFileBytes(path, bytes_, QString(), error, &stop);
-            bytes_ = QByteArray(); // freed here
+            ReleaseInSteps(bytes_); // freed here, the window not waiting for it
         });
         return written;
     }

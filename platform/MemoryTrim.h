@@ -2,6 +2,8 @@
 // Hands memory freed after big work back to the system. The allocator keeps
 // freed blocks for reuse, so after a big document's pass or close the
 // program would otherwise stay as large as at its peak.
+#include <QByteArray>
+#include <QString>
 #include <cstddef>
 
 namespace zkl {
@@ -16,6 +18,14 @@ void ReturnFreedMemory();
 // read as zero afterwards; never use it on a buffer another owner reads.
 // Returns where the released pages end (`begin` when none was whole).
 const char* ReleaseReadPages(const char* begin, const char* end);
+
+// Empties a big buffer whose memory is handed back a megabyte at a time
+// first (when it was the buffer's only holder). For work off the window's
+// thread: freeing hundreds of megabytes in one go unmaps them in one call,
+// which holds the process's memory map for tens of milliseconds, and the
+// window's thread waits meanwhile without painting or taking a key.
+void ReleaseInSteps(QByteArray& bytes);
+void ReleaseInSteps(QString& text);
 
 // Above this many explorer nodes freed at once, returning is worth its cost.
 inline constexpr std::size_t kTrimAfterNodes = 2000;
