@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <cstdio>
 #include <functional>
@@ -277,6 +278,50 @@ void BM_HoldAfterOneKey(benchmark::State& state)
     state.counters["worst_turn_ms"] = worstPing;
 }
 BENCHMARK(BM_HoldAfterOneKey)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same with the code explorer at work: from one key typed in the
+// middle until the explorer's pass after it has ended and its tree is in
+// (the copy taken in slices, the scan on its thread, its memory handed back
+// there). Nothing else is running: the holds are the key's and the pass's.
+void BM_HoldWhileExplorerRuns(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    d.autoSave->Stop();
+    HoldProbe probe;
+    double worst = 0, worstCpu = 0, worstPing = 0;
+    zkl::TCodeExplorerThread* explorer = d.main->CodeExplorerThread;
+    if (!explorer) {
+        state.SkipWithError("no code explorer");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Settle();
+        QElapsedTimer wait;
+        wait.start();
+        while (explorer->PassesRun() != explorer->PassesCompleted() + explorer->PassesAbandoned() && wait.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const int completed = explorer->PassesCompleted();
+        state.ResumeTiming();
+        probe.Start();
+        d.TypeOneKey();
+        // The key's release asks for the explorer's pass, as typing does.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(d.window->seEditor, &release);
+        QElapsedTimer t;
+        t.start();
+        while (explorer->PassesCompleted() == completed && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        probe.Stop();
+        worst = qMax(worst, probe.LongestMs());
+        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
+        worstPing = qMax(worstPing, probe.LongestPingMs());
+    }
+    state.counters["worst_hold_ms"] = worst;
+    state.counters["worst_hold_cpu_ms"] = worstCpu;
+    state.counters["worst_turn_ms"] = worstPing;
+}
+BENCHMARK(BM_HoldWhileExplorerRuns)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The tick's own call after one key typed in the middle (the first slice of
 // the reading; the rest come in later turns of the event loop).
