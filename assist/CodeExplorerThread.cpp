@@ -131,15 +131,16 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
 
 void TCodeExplorerThread::ContinueSlicing(std::shared_ptr<TExplorerSnapshot> snap, quint64 gen)
 {
-    // A frame's part of the window's thread per turn.
-    constexpr int kTurnMs = 6;
+    // About a millisecond of the window's thread per turn: a key typed
+    // meanwhile waits no longer than that.
+    constexpr qint64 kTurnNs = 1000000;
     TTextSnapshot& sliced = *snap->Sliced;
     if (Stop.load() || sliced.Lost()) {
         HandOver(TExplorerSnapshot{}, gen);
         return;
     }
     const qint64 before = sliced.Copied();
-    if (!sliced.Step(kTurnMs)) {
+    if (!sliced.StepNs(kTurnNs)) {
         // No progress: the memory for the next slice is not ready yet.
         const bool waiting = sliced.Copied() == before;
         QTimer::singleShot(waiting ? 1 : 0, this,

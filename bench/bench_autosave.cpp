@@ -126,9 +126,10 @@ struct HoldProbe {
         ping.Arrived = [this] {
             const qint64 now = clock.nsecsElapsed();
             longestPing = qMax(longestPing, now - lastPing);
-            // ZKL_PING_TRACE=1 prints each turn over 7 ms with its end on
+            // ZKL_PING_TRACE=N prints each turn over N ms with its end on
             // the monotonic clock, to find it in `perf record -k CLOCK_MONOTONIC`.
-            if (now - lastPing > 7000000 && qEnvironmentVariableIsSet("ZKL_PING_TRACE")) {
+            static const qint64 traceNs = qEnvironmentVariableIntValue("ZKL_PING_TRACE") * qint64(1000000);
+            if (traceNs > 0 && now - lastPing > traceNs) {
                 timespec t{};
                 clock_gettime(CLOCK_MONOTONIC, &t);
                 fprintf(stderr, "long turn %.1f ms ending at %ld.%06ld\n", (now - lastPing) / 1e6, long(t.tv_sec), long(t.tv_nsec / 1000));

@@ -726,9 +726,10 @@ void TAutoSave::ContinueReading(bool all)
 {
     if (!reading_)
         return;
-    // The window's thread copies the texts a slice at a time, a frame's part
-    // per turn; the copies are encoded and written by the worker.
-    constexpr int kTurnMs = 6;
+    // The window's thread copies the texts a slice at a time, about a
+    // millisecond per turn (a key typed meanwhile waits no longer than
+    // that); the copies are encoded and written by the worker.
+    constexpr qint64 kTurnNs = 1000000;
     QElapsedTimer clock;
     clock.start();
     for (Reading& r : readings_) {
@@ -739,9 +740,9 @@ void TAutoSave::ContinueReading(bool all)
             r.Snapshot.reset();
             continue;
         }
-        const int left = all ? 1000 : int(kTurnMs - clock.elapsed());
+        const qint64 left = all ? 1000000000 : kTurnNs - clock.nsecsElapsed();
         const qint64 before = r.Snapshot->Copied();
-        if (left <= 0 || !r.Snapshot->Step(left)) {
+        if (left <= 0 || !r.Snapshot->StepNs(left)) {
             if (!all) {
                 // No progress: the memory for the next slice is not ready yet.
                 const bool waiting = left > 0 && r.Snapshot->Copied() == before;

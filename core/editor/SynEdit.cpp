@@ -498,15 +498,18 @@ QByteArray TSynEdit::Utf8Bytes(long from, long to, QByteArray buffer) const
     if (to < 0 || to > len)
         to = len;
     from = std::clamp(from, 0L, to);
-    // The editor's own buffer, gap closed; read at once, before any change.
-    const auto* data = reinterpret_cast<const char*>(self->SendScintilla(SCI_GETCHARACTERPOINTER));
-    if (!data || from >= to)
+    if (from >= to)
         return {};
     const qsizetype n = qsizetype(to - from);
+    // Copied from both sides of the editor's gap, which stays where it is:
+    // closing it would move the text behind it here, and back again at the
+    // next key typed in front of it.
     if (!buffer.isDetached() || buffer.capacity() < n)
-        return QByteArray(data + from, n);
-    buffer.resize(n);
-    memcpy(buffer.data(), data + from, size_t(n));
+        buffer = QByteArray(n, Qt::Uninitialized);
+    else
+        buffer.resize(n);
+    // The range's closing NUL goes into the array's own terminator.
+    self->SendScintilla(SCI_GETTEXTRANGE, int(from), int(to), buffer.data());
     return buffer;
 }
 

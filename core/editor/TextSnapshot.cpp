@@ -202,7 +202,7 @@ bool TTextSnapshot::Complete() const
     return editor_ && copied_ == Total();
 }
 
-bool TTextSnapshot::Step(int budgetMs, bool waitForMemory)
+bool TTextSnapshot::StepNs(qint64 budgetNs, bool waitForMemory)
 {
     if (!editor_)
         return false;
@@ -247,7 +247,7 @@ bool TTextSnapshot::Step(int budgetMs, bool waitForMemory)
         piece.truncate(end - copied_);
         pieces_.push_back(std::move(piece));
         copied_ = end;
-        if (clock.elapsed() >= budgetMs)
+        if (clock.nsecsElapsed() >= budgetNs)
             break;
     }
     if (copied_ < length)

@@ -30,7 +30,9 @@ public:
     // milliseconds) is spent. The memory for the slices is made ready on
     // another thread; a step finding none ready ends without copying,
     // unless told to wait for it. True when complete.
-    bool Step(int budgetMs = 8, bool waitForMemory = false);
+    bool Step(int budgetMs = 8, bool waitForMemory = false) { return StepNs(budgetMs * qint64(1000000), waitForMemory); }
+    // The same with the budget in nanoseconds.
+    bool StepNs(qint64 budgetNs, bool waitForMemory = false);
     // Steps until complete, at once (small texts, tests).
     void Finish();
     bool Complete() const;

@@ -236,6 +236,41 @@ TEST(SynEdit, LoadFromBytesKeepsTheTextTheCodePageAndTheLineBreaksOfEveryKindOfF
     }
 }
 
+// Reading the text's bytes (whole, or a range before, across and after the
+// editor's gap, reusing a buffer or not) gives the text and leaves the gap
+// where the last edit put it: closing it would move the text behind it, and
+// the next key in front of it would move it back.
+TEST(SynEdit, ReadingTheBytesLeavesTheGapWhereTheLastEditPutIt)
+{
+    TSynEdit e;
+    QByteArray line = QString::fromUtf8("строка ж\n").toUtf8();
+    QByteArray text;
+    while (text.size() < (1 << 20))
+        text += line;
+    e.LoadFromBytes(text);
+    const long middle = long(text.size() / 2 / line.size() * line.size());
+    e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, middle, "x");
+    text.insert(middle, 'x');
+    const long gap = e.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION);
+    ASSERT_EQ(gap, middle + 1);
+    struct Case {
+        long from, to;
+    } cases[] = {{0, -1}, {0, middle}, {middle - 5, middle + 7}, {middle + 1, long(text.size())}, {10, 10}};
+    for (const Case& c : cases) {
+        const long to = c.to < 0 ? long(text.size()) : c.to;
+        for (bool reuse : {false, true}) {
+            QByteArray spare;
+            if (reuse)
+                spare.reserve(text.size());
+            const QByteArray got = e.Utf8Bytes(c.from, c.to, std::move(spare));
+            EXPECT_TRUE(got == text.mid(c.from, to - c.from)) << c.from << ".." << c.to << " reuse " << reuse;
+            EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), gap) << c.from << ".." << c.to;
+        }
+    }
+    EXPECT_TRUE(e.Utf8Bytes() == text);
+    EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION), gap);
+}
+
 TEST(SynEdit, LinesCountAsAStringList)
 {
     struct Case { const char* text; int lines; };
