@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -1071,6 +1072,8 @@ void TSynEdit::IndentBlock(bool indent)
         work.emplace(this, QStringLiteral("Выделенный текст"), QStringLiteral("Сдвиг выделенного текста..."),
                      QStringLiteral("fmToolProgress"), g_longWorkDelayMs);
     bool stopped = false, changed = false;
+    // Each line's indentation before, to put back what a stop leaves.
+    std::vector<int> was;
     SendScintilla(SCI_BEGINUNDOACTION);
     for (int line = first; line <= last; ++line) {
         if (work && (line - first) % kIndentStep == 0 && !work->Step(line - first, last - first + 1)) {
@@ -1078,6 +1081,8 @@ void TSynEdit::IndentBlock(bool indent)
             break;
         }
         const int cur = int(SendScintilla(SCI_GETLINEINDENTATION, line));
+        if (work)
+            was.push_back(cur);
         const int next = indent ? cur + blockIndent_ : qMax(0, cur - blockIndent_);
         if (next != cur) {
             SendScintilla(SCI_SETLINEINDENTATION, line, next);
@@ -1090,6 +1095,19 @@ void TSynEdit::IndentBlock(bool indent)
     // Stopped: the lines shifted so far go back, as one undo step.
     if (changed)
         SendScintilla(SCI_UNDO);
+    // The window's events ran between the steps: should anything have
+    // parted the undo step meanwhile, the lines are put back one by one.
+    auto differs = [&](size_t i) { return int(SendScintilla(SCI_GETLINEINDENTATION, first + int(i))) != was[i]; };
+    size_t i = 0;
+    while (i < was.size() && !differs(i))
+        ++i;
+    if (i < was.size()) {
+        SendScintilla(SCI_BEGINUNDOACTION);
+        for (; i < was.size(); ++i)
+            if (differs(i))
+                SendScintilla(SCI_SETLINEINDENTATION, first + int(i), was[i]);
+        SendScintilla(SCI_ENDUNDOACTION);
+    }
     SendScintilla(SCI_SETSEL, a, b);
 }
 

@@ -484,9 +484,13 @@ TEST_F(TextToolTableTest, ShiftingABigPageShowsProgressAndCancelPutsItBack)
 {
     const QString page = Repeated(U(kLine), kBigLines);
     const QString shifted = Repeated(QStringLiteral("  ") + U(kLine), kBigLines);
+    ASSERT_TRUE(QDir().mkpath(SchemesDir()));
+    QFile::copy(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/HTML.hlr"), SchemesDir() + QStringLiteral("/HTML.hlr"));
     TfmEditor* w = Doc(page, TTextEncoding::Utf8);
     ASSERT_NE(w, nullptr);
+    w->SetLanguage(1);
     TSynEdit* e = w->seEditor;
+    ASSERT_NE(e->lexer(), nullptr);
     e->setIndentationsUseTabs(false);
     e->SetBlockIndent(2);
     e->SetCaretXY(1, 5000);
@@ -496,15 +500,22 @@ TEST_F(TextToolTableTest, ShiftingABigPageShowsProgressAndCancelPutsItBack)
     QTest::keyClick(e, Qt::Key_Q);
     e->SetModified(false);
     SetToolProgressDelay(0);
-    bool cancel = false, shown = false;
+    bool cancel = false, shown = false, part = false, parted = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmToolProgress"));
         if (!p || !p->isVisible())
             return;
         shown = true;
-        // Stopped once some lines are shifted.
-        if (cancel && p->value() > 0)
+        // Something parts the undo step on the way (a cancel must put back
+        // the lines of both parts)...
+        if (cancel && part && !parted && p->value() > 100) {
+            e->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+            e->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+            parted = true;
+        }
+        // ...and the user stops it once more lines are shifted.
+        if (cancel && p->value() > 300)
             QTest::mouseClick(p->findChild<QPushButton*>(), Qt::LeftButton);
     });
     poll.start(0);
@@ -531,8 +542,6 @@ TEST_F(TextToolTableTest, ShiftingABigPageShowsProgressAndCancelPutsItBack)
     shown = false;
     QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(e, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-    poll.stop();
-    SetToolProgressDelay(300);
     EXPECT_TRUE(shown);
     EXPECT_EQ(main_->findChild<QProgressDialog*>(QStringLiteral("fmToolProgress")), nullptr);
     EXPECT_TRUE(e->Text() == typed);
@@ -540,4 +549,17 @@ TEST_F(TextToolTableTest, ShiftingABigPageShowsProgressAndCancelPutsItBack)
     EXPECT_EQ(e->BookmarkLine(3), 5000);
     QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(e->Text() == page) << "the last step to undo is still the typed q";
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Q);
+    // Stopped with the undo step parted meanwhile: the lines are still put
+    // back.
+    part = true;
+    shown = false;
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    poll.stop();
+    SetToolProgressDelay(300);
+    EXPECT_TRUE(shown && parted);
+    EXPECT_TRUE(e->Text() == typed);
+    EXPECT_EQ(e->BookmarkLine(3), 5000);
 }
