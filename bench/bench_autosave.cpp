@@ -250,24 +250,27 @@ void BM_SaveHold(benchmark::State& state)
 }
 BENCHMARK(BM_SaveHold)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// For comparison: the window thread's longest hold in the second after one
-// key, with no tick and no save (the editor's and the program's own work
-// after a key).
-void BM_HoldAfterOneKey(benchmark::State& state)
+// The window thread's longest holds from one key typed in the middle until
+// `ended` (given the milliseconds since the key) says the work after it is
+// over; `prepare` runs before each key, untimed, and `afterKey` right after
+// it (counters: worst_hold_ms, worst_hold_cpu_ms and worst_turn_ms, the
+// worst of all runs).
+void MeasureKeyHolds(benchmark::State& state, BigDocument& d, const std::function<void()>& prepare,
+                     const std::function<void()>& afterKey, const std::function<bool(qint64 ms)>& ended)
 {
-    BigDocument d(int(state.range(0)));
-    QuietExplorer(d);
     HoldProbe probe;
     double worst = 0, worstCpu = 0, worstPing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.Settle();
+        prepare();
         state.ResumeTiming();
         probe.Start();
         d.TypeOneKey();
+        afterKey();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 1000)
+        while (!ended(t.elapsed()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         probe.Stop();
         worst = qMax(worst, probe.LongestMs());
@@ -277,6 +280,16 @@ void BM_HoldAfterOneKey(benchmark::State& state)
     state.counters["worst_hold_ms"] = worst;
     state.counters["worst_hold_cpu_ms"] = worstCpu;
     state.counters["worst_turn_ms"] = worstPing;
+}
+
+// For comparison: the window thread's longest hold in the second after one
+// key, with no tick and no save (the editor's and the program's own work
+// after a key).
+void BM_HoldAfterOneKey(benchmark::State& state)
+{
+    BigDocument d(int(state.range(0)));
+    QuietExplorer(d);
+    MeasureKeyHolds(state, d, [] {}, [] {}, [](qint64 ms) { return ms >= 1000; });
 }
 BENCHMARK(BM_HoldAfterOneKey)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -288,39 +301,28 @@ void BM_HoldWhileExplorerRuns(benchmark::State& state)
 {
     BigDocument d(int(state.range(0)));
     d.autoSave->Stop();
-    HoldProbe probe;
-    double worst = 0, worstCpu = 0, worstPing = 0;
     zkl::TCodeExplorerThread* explorer = d.main->CodeExplorerThread;
     if (!explorer) {
         state.SkipWithError("no code explorer");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        d.Settle();
-        QElapsedTimer wait;
-        wait.start();
-        while (explorer->PassesRun() != explorer->PassesCompleted() + explorer->PassesAbandoned() && wait.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        const int completed = explorer->PassesCompleted();
-        state.ResumeTiming();
-        probe.Start();
-        d.TypeOneKey();
-        // The key's release asks for the explorer's pass, as typing does.
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QCoreApplication::sendEvent(d.window->seEditor, &release);
-        QElapsedTimer t;
-        t.start();
-        while (explorer->PassesCompleted() == completed && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        probe.Stop();
-        worst = qMax(worst, probe.LongestMs());
-        worstCpu = qMax(worstCpu, probe.LongestCpuMs());
-        worstPing = qMax(worstPing, probe.LongestPingMs());
-    }
-    state.counters["worst_hold_ms"] = worst;
-    state.counters["worst_hold_cpu_ms"] = worstCpu;
-    state.counters["worst_turn_ms"] = worstPing;
+    int completed = 0;
+    MeasureKeyHolds(
+        state, d,
+        [&] {
+            QElapsedTimer wait;
+            wait.start();
+            while (explorer->PassesRun() != explorer->PassesCompleted() + explorer->PassesAbandoned()
+                   && wait.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            completed = explorer->PassesCompleted();
+        },
+        [&] {
+            // The key's release asks for the explorer's pass, as typing does.
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QCoreApplication::sendEvent(d.window->seEditor, &release);
+        },
+        [&](qint64 ms) { return explorer->PassesCompleted() != completed || ms >= 30000; });
 }
 BENCHMARK(BM_HoldWhileExplorerRuns)->Arg(5)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
