@@ -16,6 +16,7 @@
 #include "assist/DescriptionPanel.h"
 
 #include <algorithm>
+#include <functional>
 #include <QScopeGuard>
 #include <QAction>
 #include <QActionGroup>
@@ -47,6 +48,34 @@
 namespace zkl {
 
 namespace {
+
+// Calls `refresh` once, after the event, when a lock key goes up anywhere
+// in the program (a key event is seen again for each widget it passes).
+class TLockKeyWatch : public QObject {
+public:
+    TLockKeyWatch(QObject* parent, std::function<void()> refresh) : QObject(parent), refresh_(std::move(refresh)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyRelease && !pending_) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock) {
+                pending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    pending_ = false;
+                    refresh_();
+                });
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> refresh_;
+    bool pending_ = false;
+};
+
 const char* const kTabMime = "application/x-zelkora-tab";
 } // namespace
 
@@ -412,18 +441,24 @@ void TfmZKLMain::BuildStatusBar()
     StatusPanels[1]->hide();
 
     // Panel 0 follows the lock keys where the platform tells their state.
+    // It is read when a lock key goes up in the program and when the
+    // program becomes active (a lock key pressed elsewhere), never on a
+    // timer: each reading waits for the X server, which may be busy drawing
+    // what the last key changed.
     TLockStates locks;
     if (ReadLockStates(locks)) {
         StatusPanels[0]->setTextFormat(Qt::RichText);
-        auto* timer = new QTimer(this);
         auto refresh = [this] {
             TLockStates s;
             if (ReadLockStates(s))
                 StatusPanels[0]->setText(
                     LockStatesText(s, palette().color(QPalette::Disabled, QPalette::WindowText).name()));
         };
-        connect(timer, &QTimer::timeout, this, refresh);
-        timer->start(250);
+        qApp->installEventFilter(new TLockKeyWatch(this, refresh));
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [refresh](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                refresh();
+        });
         refresh();
     }
 }
