@@ -168,6 +168,18 @@ bool IsCp1251Text(const QString& text)
     return true;
 }
 
+QString FirstUnholdableCp1251(const QString& text)
+{
+    const Reverse& r = reverse1251();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (r.map[text.at(i).unicode()] >= 0)
+            continue;
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1);
+    }
+    return {};
+}
+
 int Cp1251Utf8Length(unsigned char byte)
 {
     return byte < 0x80 ? 1 : kCp1251[byte] < 0x800 ? 2 : 3;

@@ -21,6 +21,9 @@ QByteArray EncodeCp1251(const QString& text, qsizetype* firstBad = nullptr);
 
 // True when every character of the text has a Windows-1251 byte.
 bool IsCp1251Text(const QString& text);
+// The first character of the text without a Windows-1251 byte (a surrogate
+// pair whole), or "" when there is none.
+QString FirstUnholdableCp1251(const QString& text);
 
 // The same conversions between Windows-1251 bytes and UTF-8 bytes, without
 // a QString between them: a table walk, fit for texts of any size and for

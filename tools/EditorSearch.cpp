@@ -59,16 +59,13 @@ bool RefuseUnholdableReplacement(TSynEdit* editor, const TSearchSettings& s, QWi
 {
     if (editor->Encoding() != TTextEncoding::Cp1251 || s.ReplaceText == s.SearchText)
         return false;
-    qsizetype bad = -1;
-    EncodeCp1251(s.ReplaceText, &bad);
-    if (bad < 0)
+    const QString bad = FirstUnholdableCp1251(s.ReplaceText);
+    if (bad.isEmpty())
         return false;
-    const QString& t = s.ReplaceText;
-    const bool pair = t.at(bad).isHighSurrogate() && bad + 1 < t.size() && t.at(bad + 1).isLowSurrogate();
     ShowMessage(MsgKind::Warning,
                 FormatText(QStringLiteral("Символ \"%s\" замены \"%s\" нельзя записать в кодировке Windows-1251, в "
                                           "которой сохраняется этот документ!\n\rЗамена не выполнена."),
-                           {t.mid(bad, pair ? 2 : 1), t}),
+                           {bad, s.ReplaceText}),
                 MsgButtons::Ok, parent);
     return true;
 }

@@ -12,19 +12,6 @@ namespace zkl {
 
 namespace {
 
-// The first character of the text that the code page cannot hold, or "".
-QString UnholdableIn(const QString& text)
-{
-    if (IsCp1251Text(text))
-        return {};
-    qsizetype bad = -1;
-    EncodeCp1251(text, &bad);
-    if (bad < 0)
-        return {};
-    const bool pair = text.at(bad).isHighSurrogate() && bad + 1 < text.size() && text.at(bad + 1).isLowSurrogate();
-    return text.mid(bad, pair ? 2 : 1);
-}
-
 // The text as UTF-8 with the document's line breaks, made in one pass
 // (no second copy of a big text with its breaks changed first).
 QByteArray Utf8WithBreaks(const QString& text, const QString& lineBreak)
@@ -66,7 +53,7 @@ TRewriteResult RewriteSelection(const TRewriteInput& in, const std::function<QSt
         if (out.isEmpty() || stop)
             return r;
         // Line breaks do not change what the code page holds.
-        if (in.Cp1251 && !(r.Refused = UnholdableIn(out)).isEmpty())
+        if (in.Cp1251 && !(r.Refused = FirstUnholdableCp1251(out)).isEmpty())
             return r;
         r.Span = Utf8WithBreaks(out, in.LineBreak);
         r.PieceSizes = {r.Span.size()};
@@ -94,7 +81,7 @@ TRewriteResult RewriteSelection(const TRewriteInput& in, const std::function<QSt
     }
     for (QString& t : out)
         t = NormalizeLineBreaks(t, in.LineBreak);
-    if (in.Cp1251 && !(r.Refused = UnholdableIn(out.join(QString()))).isEmpty())
+    if (in.Cp1251 && !(r.Refused = FirstUnholdableCp1251(out.join(QString()))).isEmpty())
         return r;
     // Each piece as it goes in, a piece on a line too short for the block
     // after the blanks that reach it, with the text between the pieces kept.

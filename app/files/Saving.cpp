@@ -555,7 +555,9 @@ int saveProgressDelayMs = 300;
 // the new text takes the file's place.
 class TSaveRun {
 public:
-    explicit TSaveRun(TfmEditor* window) : window_(window), snapshot_(window->seEditor)
+    // A save of the document in `window` to `path`.
+    TSaveRun(TfmEditor* window, const QString& path)
+        : window_(window), snapshot_(window->seEditor), path_(path), existed_(QFileInfo::exists(path))
     {
         work_.emplace(fmZKLMain ? static_cast<QWidget*>(fmZKLMain) : window, QStringLiteral("Сохранение"),
                       QStringLiteral("Сохранение..."), QStringLiteral("fmSaveProgress"), saveProgressDelayMs);
@@ -590,9 +592,35 @@ public:
     bool Changed() const { return snapshot_.ChangedSinceComplete(); }
 
     // Reads the text and makes the bytes to save; tells the user and gives
-    // false when the text cannot be saved in the document's code page (or
-    // the window went away).
+    // false when the text cannot be saved in the document's code page or
+    // the user stopped the save (or the window went away).
     bool TakeBytes()
+    {
+        if (ReadBytes())
+            return true;
+        if (Stopped() && Alive())
+            TellStopped();
+        return false;
+    }
+    // Writes the bytes (with the backup first when asked); the errno of a
+    // failure goes to `error`, ECANCELED when the user stopped the save (and
+    // was told so).
+    bool Write(bool backup, int& error)
+    {
+        bool written = false;
+        Run([&](const std::atomic_bool& stop) {
+            if (backup)
+                MakeBackup(path_, &stop); // a backup that cannot be made is skipped
+            written = WriteFileBytes(path_, bytes_, QString(), &error, &stop);
+            ReleaseInSteps(bytes_); // freed here, the window not waiting for it
+        });
+        if (!written && error == ECANCELED && Alive())
+            TellStopped();
+        return written;
+    }
+
+private:
+    bool ReadBytes()
     {
         for (qint64 before = snapshot_.Copied(); !snapshot_.Step(); before = snapshot_.Copied()) {
             if (snapshot_.Lost())
@@ -624,21 +652,16 @@ public:
         }
         return true;
     }
-    // Writes the bytes (with the backup first when asked); the errno of a
-    // failure goes to `error`.
-    bool Write(const QString& path, bool backup, int* error)
+    // Tells that the save was stopped and what is on the disk.
+    void TellStopped()
     {
-        bool written = false;
-        Run([&](const std::atomic_bool& stop) {
-            if (backup)
-                MakeBackup(path, &stop); // a backup that cannot be made is skipped
-            written = WriteFileBytes(path, bytes_, QString(), error, &stop);
-            ReleaseInSteps(bytes_); // freed here, the window not waiting for it
-        });
-        return written;
+        End();
+        ShowMessage(MsgKind::Information,
+                    FormatText(existed_ ? QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл на диске остался прежним.")
+                                        : QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл не создан."),
+                               {path_}),
+                    MsgButtons::Ok, window_);
     }
-
-private:
     void Show()
     {
         if (shown_)
@@ -668,23 +691,14 @@ private:
 
     QPointer<TfmEditor> window_;
     TTextSnapshot snapshot_;
+    const QString path_;
+    const bool existed_;
     QByteArray bytes_;
     bool aside_ = false;
     bool shown_ = false;
     std::optional<TLongWork> work_;
     bool stopped_ = false;
 };
-
-// Tells that the save of `path` was stopped and what is on the disk.
-void SaveStopped(TSaveRun& run, TfmEditor* window, const QString& path, bool existed)
-{
-    run.End();
-    ShowMessage(MsgKind::Information,
-                FormatText(existed ? QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл на диске остался прежним.")
-                                   : QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл не создан."),
-                           {path}),
-                MsgButtons::Ok, window);
-}
 
 } // namespace
 
@@ -713,24 +727,16 @@ bool SaveDoc(TfmEditor* window)
     window->SaveSucceeded = false;
     if (SaveInProgress())
         return false; // asked from inside a running save (a timer): not under it
-    TSaveRun run(window);
     const QString path = window->FileName;
-    const bool existed = QFileInfo::exists(path);
-    if (!run.TakeBytes()) {
-        if (run.Stopped() && run.Alive())
-            SaveStopped(run, window, path, existed);
-        return false;
-    }
-    if (!ConfirmOverwrite(window))
+    TSaveRun run(window, path);
+    if (!run.TakeBytes() || !ConfirmOverwrite(window))
         return false;
     int error = 0;
-    const bool written = run.Write(path, savingOptions && savingOptions->SaveBKP, &error);
+    const bool written = run.Write(savingOptions && savingOptions->SaveBKP, error);
     if (!run.Alive())
         return written;
-    if (!written && error == ECANCELED) {
-        SaveStopped(run, window, path, existed);
-        return false;
-    }
+    if (!written && error == ECANCELED)
+        return false; // the run told the user
     if (written) {
         SetKnownFile(window, TakeFileSnapshot(path));
         DocumentFileTouched(path);
@@ -778,21 +784,15 @@ bool SaveDocAs(TfmEditor* window, bool copy)
             return false;
         }
     }
-    TSaveRun run(window);
-    const bool existed = QFileInfo::exists(path);
-    if (!run.TakeBytes()) {
-        if (run.Stopped() && run.Alive())
-            SaveStopped(run, window, path, existed);
+    TSaveRun run(window, path);
+    if (!run.TakeBytes())
         return false;
-    }
     int error = 0;
-    const bool written = run.Write(path, false, &error);
+    const bool written = run.Write(false, error);
     if (!run.Alive())
         return written;
-    if (!written && error == ECANCELED) {
-        SaveStopped(run, window, path, existed);
-        return false;
-    }
+    if (!written && error == ECANCELED)
+        return false; // the run told the user
     if (!written) {
         ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
         return false;

@@ -72,15 +72,6 @@ void RunUnrecorded(const std::function<void()>& change)
 }
 
 
-// The bytes from `start` to `end` in one copy, straight from the widget's
-// own buffer.
-QByteArray BytesOf(TSynEdit* e, long start, long end)
-{
-    const char* p = reinterpret_cast<const char*>(
-        e->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, start, end - start));
-    return p ? QByteArray(p, end - start) : QByteArray();
-}
-
 // A replacement never starts or ends inside a character.
 bool CharStart(const QByteArray& b, qsizetype i)
 {
@@ -187,7 +178,7 @@ QString SelectionHead(TSynEdit* e)
         if (i > 0)
             head += lineBreak; // as the pieces of a block are joined
         for (long a = ranges[i].Start; a < ranges[i].End; a += kSlice) {
-            head += BytesOf(e, a, qMin<long>(ranges[i].End, a + kSlice));
+            head += e->Utf8Bytes(a, qMin<long>(ranges[i].End, a + kSlice));
             for (; solid < 0 && scanned < head.size(); ++scanned)
                 if (static_cast<unsigned char>(head.at(scanned)) > 0x20)
                     solid = scanned;
@@ -233,7 +224,7 @@ void TransformSelection(TfmEditor* window, const std::function<QString(const QSt
     in.LineBreak = e->LineBreak();
     in.Cp1251 = e->Encoding() == TTextEncoding::Cp1251;
     const long spanStart = ranges.front().Start, spanEnd = ranges.back().End;
-    in.Span = BytesOf(e, spanStart, spanEnd);
+    in.Span = e->Utf8Bytes(spanStart, spanEnd);
     in.Pieces.reserve(ranges.size());
     for (const TSynEdit::SelRange& r : ranges)
         in.Pieces.push_back({r.Start - spanStart, r.End - spanStart, r.StartVirtual});

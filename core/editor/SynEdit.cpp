@@ -432,12 +432,10 @@ bool TSynEdit::Accepts(const QString& text)
 {
     if (encoding_ != TTextEncoding::Cp1251)
         return true;
-    qsizetype bad = -1;
-    EncodeCp1251(text, &bad);
-    if (bad < 0)
+    const QString bad = FirstUnholdableCp1251(text);
+    if (bad.isEmpty())
         return true;
-    const bool pair = text.at(bad).isHighSurrogate() && bad + 1 < text.size() && text.at(bad + 1).isLowSurrogate();
-    Refuse(text.mid(bad, pair ? 2 : 1));
+    Refuse(bad);
     return false;
 }
 
@@ -1097,17 +1095,17 @@ void TSynEdit::IndentBlock(bool indent)
         SendScintilla(SCI_UNDO);
     // The window's events ran between the steps: should anything have
     // parted the undo step meanwhile, the lines are put back one by one.
-    auto differs = [&](size_t i) { return int(SendScintilla(SCI_GETLINEINDENTATION, first + int(i))) != was[i]; };
-    size_t i = 0;
-    while (i < was.size() && !differs(i))
-        ++i;
-    if (i < was.size()) {
-        SendScintilla(SCI_BEGINUNDOACTION);
-        for (; i < was.size(); ++i)
-            if (differs(i))
-                SendScintilla(SCI_SETLINEINDENTATION, first + int(i), was[i]);
-        SendScintilla(SCI_ENDUNDOACTION);
+    bool putBack = false;
+    for (size_t i = 0; i < was.size(); ++i) {
+        const int line = first + int(i);
+        if (int(SendScintilla(SCI_GETLINEINDENTATION, line)) == was[i])
+            continue;
+        if (!std::exchange(putBack, true))
+            SendScintilla(SCI_BEGINUNDOACTION);
+        SendScintilla(SCI_SETLINEINDENTATION, line, was[i]);
     }
+    if (putBack)
+        SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_SETSEL, a, b);
 }
 

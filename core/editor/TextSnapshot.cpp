@@ -129,15 +129,7 @@ long FindInEditor(TSynEdit* e, QByteArrayView needle, long from)
 
 QByteArray BytesInEditor(TSynEdit* e, long from, long to)
 {
-    const long length = e->SendScintilla(B::SCI_GETLENGTH);
-    from = qBound(0L, from, length);
-    to = qBound(from, to, length);
-    if (from == to)
-        return {};
-    QByteArray bytes(to - from + 1, '\0');
-    e->SendScintilla(B::SCI_GETTEXTRANGE, from, to, bytes.data());
-    bytes.truncate(to - from);
-    return bytes;
+    return to > from ? e->Utf8Bytes(from, to) : QByteArray();
 }
 
 long LastByteInEditor(TSynEdit* e, char c, long to)

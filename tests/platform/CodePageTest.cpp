@@ -48,3 +48,20 @@ TEST(CodePage, Oem866Cyrillic)
     EXPECT_TRUE(UnicodeToCp866(u'я', b));
     EXPECT_EQ(b, 0xEF);
 }
+
+// The first character Windows-1251 cannot hold, as the refusals name it: a
+// surrogate pair whole, a lone surrogate alone.
+TEST(CodePage, FirstUnholdableCharacterIsNamedWhole)
+{
+    const struct {
+        QString text, first;
+    } cases[] = {
+        {QString(), QString()},
+        {QString::fromUtf8("abc жЁ №€"), QString()},
+        {QString::fromUtf8("a中b😀"), QString::fromUtf8("中")},
+        {QString::fromUtf8("ж😀中"), QString::fromUtf8("😀")},
+        {QStringLiteral("a") + QChar(0xD83D), QString(QChar(0xD83D))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zkl::FirstUnholdableCp1251(c.text), c.first) << c.text.toStdString();
+}
