@@ -9,9 +9,25 @@
 set -eu
 check="quit check"
 . "$(dirname "$0")/x_session.sh"
-# The program's windows on the screen (a menu that drops down is one more).
-shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-more_shown_than() { [ "$(shown)" -gt "$1" ]; }
+# The keyboard speaks Russian, as the menus do, and only Russian letters and
+# keys outside the letters are sent: a letter the layout lacks is lent a
+# spare key for each press, and a program busy when the loan ends reads the
+# key as nothing (a menu's mnemonic lost on a loaded machine).
+setxkbmap -layout ru >/dev/null 2>&1 || fail "setxkbmap could not set the keyboard"
+# The program's menus on the screen, told by the type the toolkit gives a
+# menu dropped from the bar: a count of all its windows was fooled by a
+# tooltip or a panel showing meanwhile, and the keys meant for the menu
+# then went to the document.
+menus_shown() {
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null
+    done | grep -c _NET_WM_WINDOW_TYPE_DROPDOWN_MENU
+}
+a_menu_shown() { [ "$(menus_shown)" -gt 0 ]; }
+no_menu_shown() { [ "$(menus_shown)" -eq 0 ]; }
+main_window() {
+    listed "$(wmctrl -l | awk '/Zelkora - /{sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print; exit}')"
+}
 # A menu of the bar by its mnemonic: Alt held around the letter (a letter
 # outside the keyboard's layout loses the modifier otherwise). The next keys
 # wait for the menu to show: on a loaded machine it shows late, and keys
@@ -19,14 +35,18 @@ more_shown_than() { [ "$(shown)" -gt "$1" ]; }
 # A key sent while the window is still busy may be lost: asked up to three
 # times, the window activated first.
 bar_menu() {
-    before=$(shown)
     for _ in 1 2 3; do
-        xdotool windowactivate --sync "$(listed "$(wmctrl -l | awk '/Zelkora - /{sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print; exit}')")" \
-            >/dev/null 2>&1 || true
+        xdotool windowactivate --sync "$(main_window)" >/dev/null 2>&1 || true
         xdotool keydown alt key "$1" keyup alt
-        wait_for 200 more_shown_than "$before" && { sleep 0.5; return 0; }
+        wait_for 200 a_menu_shown && { sleep 0.5; return 0; }
     done
     fail "the menu of $1 did not show"
+}
+# After a menu's item is chosen the menu goes; a key sent before that would
+# go to the menu.
+menu_gone() {
+    wait_for 200 no_menu_shown || fail "the menu stayed open after its item was chosen"
+    xdotool windowactivate --sync "$(main_window)" >/dev/null 2>&1 || true
 }
 
 printf '<?php\nfunction draw($a) {\n  return $a;\n}\n$count = draw(1);\n?>\n<a href="http://example.com/">x</a>\n' > "$work/code.php"
@@ -42,6 +62,7 @@ bar_menu Cyrillic_ve
 xdotool key Cyrillic_es
 sleep 0.5
 xdotool key Return
+menu_gone
 sleep 1
 # The page previewed: the title names it once it shows.
 xdotool key F9
