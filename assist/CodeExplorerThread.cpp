@@ -131,16 +131,13 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
 
 void TCodeExplorerThread::ContinueSlicing(std::shared_ptr<TExplorerSnapshot> snap, quint64 gen)
 {
-    // About a millisecond of the window's thread per turn: a key typed
-    // meanwhile waits no longer than that.
-    constexpr qint64 kTurnNs = 1000000;
     TTextSnapshot& sliced = *snap->Sliced;
     if (Stop.load() || sliced.Lost()) {
         HandOver(TExplorerSnapshot{}, gen);
         return;
     }
     const qint64 before = sliced.Copied();
-    if (!sliced.StepNs(kTurnNs)) {
+    if (!sliced.StepNs(TTextSnapshot::kBesideTypingNs)) {
         // No progress: the memory for the next slice is not ready yet.
         const bool waiting = sliced.Copied() == before;
         QTimer::singleShot(waiting ? 1 : 0, this,

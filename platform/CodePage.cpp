@@ -161,11 +161,7 @@ QByteArray EncodeCp1251(const QString& text, qsizetype* firstBad)
 
 bool IsCp1251Text(const QString& text)
 {
-    const Reverse& r = reverse1251();
-    for (QChar c : text)
-        if (r.map[c.unicode()] < 0)
-            return false;
-    return true;
+    return FirstUnholdableCp1251(text).isEmpty();
 }
 
 QString FirstUnholdableCp1251(const QString& text)

@@ -25,11 +25,8 @@ menus_shown() {
 }
 a_menu_shown() { [ "$(menus_shown)" -gt 0 ]; }
 no_menu_shown() { [ "$(menus_shown)" -eq 0 ]; }
-main_window() {
-    listed "$(wmctrl -l | awk '/Zelkora - /{sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print; exit}')"
-}
-# A menu of the bar by its mnemonic: Alt held around the letter (a letter
-# outside the keyboard's layout loses the modifier otherwise). The next keys
+main_window() { wmctrl -l | awk '/ Zelkora - /{print $1; exit}'; }
+# A menu of the bar by its mnemonic, Alt held around the letter. The next keys
 # wait for the menu to show: on a loaded machine it shows late, and keys
 # sent before it would land in the document.
 # A key sent while the window is still busy may be lost: asked up to three
@@ -57,7 +54,7 @@ xdotool windowactivate --sync "$(listed 'Zelkora - [page.html]')" >/dev/null 2>&
 sleep 2
 
 # Вид › Справочники: "С" marks it and "Пои&ск в файлах", so it is chosen
-# and then run (a key apart: the letter's borrowed key must be let go first).
+# and then run.
 bar_menu Cyrillic_ve
 xdotool key Cyrillic_es
 sleep 0.5

@@ -726,10 +726,8 @@ void TAutoSave::ContinueReading(bool all)
 {
     if (!reading_)
         return;
-    // The window's thread copies the texts a slice at a time, about a
-    // millisecond per turn (a key typed meanwhile waits no longer than
-    // that); the copies are encoded and written by the worker.
-    constexpr qint64 kTurnNs = 1000000;
+    // The window's thread copies the texts a slice at a time, beside
+    // typing; the copies are encoded and written by the worker.
     QElapsedTimer clock;
     clock.start();
     for (Reading& r : readings_) {
@@ -740,7 +738,7 @@ void TAutoSave::ContinueReading(bool all)
             r.Snapshot.reset();
             continue;
         }
-        const qint64 left = all ? 1000000000 : kTurnNs - clock.nsecsElapsed();
+        const qint64 left = all ? 1000000000 : TTextSnapshot::kBesideTypingNs - clock.nsecsElapsed();
         const qint64 before = r.Snapshot->Copied();
         if (left <= 0 || !r.Snapshot->StepNs(left)) {
             if (!all) {

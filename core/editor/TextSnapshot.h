@@ -33,6 +33,9 @@ public:
     bool Step(int budgetMs = 8, bool waitForMemory = false) { return StepNs(budgetMs * qint64(1000000), waitForMemory); }
     // The same with the budget in nanoseconds.
     bool StepNs(qint64 budgetNs, bool waitForMemory = false);
+    // A copy made beside typing takes about a millisecond of the window's
+    // thread per turn: a key typed meanwhile waits no longer than that.
+    static constexpr qint64 kBesideTypingNs = 1000000;
     // Steps until complete, at once (small texts, tests).
     void Finish();
     bool Complete() const;
