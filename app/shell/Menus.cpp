@@ -48,7 +48,29 @@ protected:
                 return;
             }
         }
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            LeaveToTheDocument(e);
+            return;
+        }
         QMenu::keyPressEvent(e);
+    }
+
+    // Escape out of a menu of the menu bar: Qt leaves the bar holding the
+    // keyboard with the title lit, and the next typed keys go nowhere until
+    // a second Escape. One Escape gives the keys back to where they were.
+    // A sub-menu's Escape still goes back to its own menu.
+    void LeaveToTheDocument(QKeyEvent* e)
+    {
+        auto* bar = qobject_cast<QMenuBar*>(parentWidget());
+        QMenu::keyPressEvent(e);
+        if (!bar || bar->activeAction() != menuAction() || QApplication::activePopupWidget())
+            return; // opened elsewhere (a sub-menu of a pop-up menu)
+        // The bar's own Escape ends its keyboard mode and gives the focus
+        // back to the widget that had it before the menu.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &escape);
+        if (QApplication::focusWidget() == bar)
+            bar->clearFocus();
     }
 
     static bool IsDropDown(const QAction* a) { return a && a->menu() && a->property("zklDropDown").toBool(); }

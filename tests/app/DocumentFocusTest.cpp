@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -58,10 +59,12 @@ protected:
     }
 
     // Keys as the window system hands them over: to the focus of the
-    // active window, through the shortcuts.
+    // active window, through the shortcuts; to an open menu, which holds
+    // the keyboard (the offscreen platform moves its window focus late).
     void Press(Qt::Key key, Qt::KeyboardModifiers mods = {})
     {
-        QWindow* target = QGuiApplication::focusWindow();
+        QWidget* popup = QApplication::activePopupWidget();
+        QWindow* target = popup ? popup->windowHandle() : QGuiApplication::focusWindow();
         ASSERT_NE(target, nullptr) << "no window has the keyboard";
         QTest::keyClick(target, key, mods);
         QApplication::processEvents();
@@ -226,4 +229,52 @@ TEST_F(DocumentFocus, TheShownPageTakesTheKeys)
     ASSERT_EQ(m->ActiveDocWindow(), w);
     QWidget* target = w->Preview->FocusTarget();
     EXPECT_TRUE(target == QApplication::focusWidget() || target->isAncestorOf(QApplication::focusWidget()));
+}
+
+// A menu of the menu bar left with one Escape, however it was opened (a
+// click on its title, its Alt key): the next keys go to the document, not
+// to the menu bar.
+TEST_F(DocumentFocus, OneEscapeOutOfAMenuGivesTheKeysBackToTheDocument)
+{
+    TfmZKLMain* m = StartWithDocs();
+    QMenuBar* bar = m->menuBar();
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        ASSERT_NE(menu, nullptr);
+        const std::string title = top->text().toStdString();
+        for (const bool byKey : {false, true}) {
+            const std::string how = title + (byKey ? " (Alt key)" : " (click)");
+            if (byKey) {
+                // A Cyrillic letter: QTest knows no text for it.
+                const QKeyCombination key = QKeySequence::mnemonic(top->text())[0];
+                ASSERT_EQ(key.keyboardModifiers(), Qt::AltModifier) << how;
+                QWindow* target = QGuiApplication::focusWindow();
+                ASSERT_NE(target, nullptr) << how;
+                QTest::sendKeyEvent(QTest::Click, target, key.key(), QString(QChar(key.key()).toLower()),
+                                    Qt::AltModifier);
+            } else {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; })) << how;
+            // The offscreen platform activates a pop-up's window late; X11 never does.
+            QApplication::processEvents();
+            Press(Qt::Key_Escape);
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << how;
+            ExpectTypingReachesFront(how);
+        }
+    }
+    // A sub-menu: its Escape goes back to its menu, the next closes that one.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->Menus.miService->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == m->Menus.miService; }));
+    QMenu* macros = m->Menus.miService->findChild<QMenu*>(QStringLiteral("dxMacros"));
+    ASSERT_NE(macros, nullptr);
+    QApplication::processEvents();
+    m->Menus.miService->setActiveAction(macros->menuAction()); // opens it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == macros; }));
+    QApplication::processEvents();
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), m->Menus.miService);
+    Press(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ExpectTypingReachesFront("Сервис > Макросы, two Escapes");
 }
