@@ -10,11 +10,13 @@
 #include "tools/CharacterEntities.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QIcon>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -578,8 +580,69 @@ TColor PickColor(TColor color, QWidget* parent)
 
 namespace {
 
-void ShowToolWindow(QDialog* d)
+// The keys a tool window keeps for itself when the main window's commands
+// also hold them: Enter inserts, Esc closes (also while Esc stops a macro
+// recording), Tab moves within the window, and Ctrl+Tab turns the pages of
+// the page control that holds the focus.
+bool ToolWindowsOwnKey(const QKeyEvent* e)
 {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return mods == Qt::NoModifier;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!(mods & Qt::ControlModifier))
+            return !(mods & (Qt::AltModifier | Qt::MetaModifier));
+        for (const QWidget* w = QApplication::focusWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (qobject_cast<const QTabWidget*>(w))
+                return true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+class TToolWindowKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // Accepted here, the key goes to the window as a key press, never
+        // to a shortcut.
+        if (e->type() == QEvent::ShortcutOverride && ToolWindowsOwnKey(static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
+// The main window's command keys work while a tool window has the keyboard
+// (Ctrl+S saves the document in front): each command is also the tool
+// window's, so its key counts in that window too. Commands made since the
+// last showing join at the next.
+void ShareMainCommands(TfmZKLMain* main, QDialog* d)
+{
+    if (!d->property("zklSharesCommands").toBool()) {
+        d->setProperty("zklSharesCommands", true);
+        d->installEventFilter(new TToolWindowKeys(d));
+    }
+    const QList<QAction*> own = d->actions();
+    QList<QAction*> missing;
+    for (const QString& name : main->CommandNames())
+        if (QAction* a = main->FindCommand(name); a && !own.contains(a))
+            missing << a;
+    d->addActions(missing);
+}
+
+void ShowToolWindow(TfmZKLMain* main, QDialog* d)
+{
+    ShareMainCommands(main, d);
     d->show();
     d->raise();
     d->activateWindow();
@@ -602,7 +665,7 @@ void dxColorsCodesClick(TfmZKLMain* main)
         chooser->pcMain->setCurrentIndex(2);
         chooser->SelectColour(HtmlColorToColor(word));
     }
-    ShowToolWindow(chooser);
+    ShowToolWindow(main, chooser);
 }
 
 } // namespace
@@ -610,7 +673,7 @@ void dxColorsCodesClick(TfmZKLMain* main)
 void InstallColorTools(TfmZKLMain* main)
 {
     main->SetCommand(QStringLiteral("dxColorsCodes"), [main] { dxColorsCodesClick(main); });
-    main->SetCommand(QStringLiteral("dxSymbols"), [main] { ShowToolWindow(SymbolsWindowOf(main)); });
+    main->SetCommand(QStringLiteral("dxSymbols"), [main] { ShowToolWindow(main, SymbolsWindowOf(main)); });
 }
 
 } // namespace zkl

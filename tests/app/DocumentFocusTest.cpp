@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -277,4 +278,66 @@ TEST_F(DocumentFocus, OneEscapeOutOfAMenuGivesTheKeysBackToTheDocument)
     Press(Qt::Key_Escape);
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
     ExpectTypingReachesFront("Сервис > Макросы, two Escapes");
+}
+
+// With a tool window in front and holding the keyboard, the main window's
+// command keys still work: Ctrl+S saves the document (the bytes on disk
+// show it); the window's own keys stay its own: Ctrl+Tab in the chooser's
+// pages turns them, Esc closes the window, also while Esc stops a macro
+// recording.
+TEST_F(DocumentFocus, MainWindowsKeysWorkFromTheToolWindows)
+{
+    TfmZKLMain* m = StartWithDocs();
+    TfmEditor* file = m->FindDocWindow(file_);
+    ASSERT_NE(file, nullptr);
+    m->ShowDocWindow(file_, false);
+    QApplication::processEvents();
+    ASSERT_EQ(m->ActiveDocWindow(), file);
+    const struct {
+        const char* command;
+        std::function<QDialog*()> window;
+    } tools[] = {
+        {"dxColorsCodes", [&] { return static_cast<QDialog*>(ColorChooserOf(m, false)); }},
+        {"dxSymbols", [&] { return static_cast<QDialog*>(SymbolsWindowOf(m, false)); }},
+    };
+    int n = 0;
+    for (const auto& t : tools) {
+        ExpectTypingReachesFront(t.command);
+        m->FindCommand(QString::fromLatin1(t.command))->trigger();
+        QDialog* tool = t.window();
+        ASSERT_NE(tool, nullptr) << t.command;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tool)) << t.command;
+        QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusWindow(), tool->windowHandle()) << t.command;
+
+        Press(Qt::Key_S, Qt::ControlModifier);
+        QFile f(file_);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = f.readAll();
+        EXPECT_TRUE(onDisk.contains(QStringLiteral("Z%1").arg(marks_).toLatin1()))
+            << t.command << ": not saved, the file holds " << onDisk.toStdString();
+        EXPECT_FALSE(file->seEditor->Modified()) << t.command;
+        EXPECT_TRUE(tool->isVisible()) << t.command;
+
+        if (auto* chooser = qobject_cast<TfmColors*>(tool)) {
+            const int page = chooser->pcMain->currentIndex();
+            chooser->pcMain->currentWidget()->setFocus(); // a click into the page
+            Press(Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_NE(chooser->pcMain->currentIndex(), page) << "Ctrl+Tab in the chooser";
+            EXPECT_EQ(m->ActiveDocWindow(), file) << "Ctrl+Tab in the chooser";
+        }
+
+        // Esc closes the window, though a recording gives Esc to "stop".
+        QAction* stop = m->FindCommand(QStringLiteral("dxStopRecord"));
+        int stops = 0;
+        QObject::connect(stop, &QAction::triggered, tool, [&] { ++stops; });
+        m->SetMacroRecording(n++ == 1);
+        Press(Qt::Key_Escape);
+        m->SetMacroRecording(false);
+        EXPECT_FALSE(tool->isVisible()) << t.command;
+        EXPECT_EQ(stops, 0) << t.command;
+        m->activateWindow(); // the window manager's part as a window closes
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+    }
+    ExpectTypingReachesFront("after the tool windows");
 }
