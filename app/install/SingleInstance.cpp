@@ -29,6 +29,7 @@ constexpr int kConnectMs = 500;
 constexpr int kWriteMs = 1000;
 constexpr int kQueueAttempts = 10;
 constexpr int kQueuePauseMs = 200;
+constexpr int kPeerSilenceMs = 5000;
 
 // An activation token is printable ASCII without blanks; anything else is
 // dropped rather than passed to the window system.
@@ -92,6 +93,20 @@ bool HandOverToRunningInstance(const QStringList& args, const QString& workingDi
     if (!socket.waitForConnected(kConnectMs))
         return false;
 
+    // Paths travel through the store only, never through the socket, in
+    // the order given (the store lists values in the order written), all
+    // before the running copy is told: told, it opens what is queued at
+    // once, and it leaves the queue alone while this connection is open,
+    // so the files open together. A store another copy holds for a moment
+    // is tried again for a while: this copy has no window to keep
+    // responsive.
+    for (const QString& text : CommandLineFiles(args, workingDir))
+        for (int attempt = 0; attempt < kQueueAttempts; ++attempt) {
+            if (QueueFileToOpen(text) || !TRegistry::StoreRecentlyBusy())
+                break;
+            QThread::msleep(kQueuePauseMs);
+        }
+
     QByteArray command(kActivate);
     QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     if (!PlausibleToken(token))
@@ -99,22 +114,21 @@ bool HandOverToRunningInstance(const QStringList& args, const QString& workingDi
     if (PlausibleToken(token))
         command += ' ' + token.toLatin1();
     command += '\n';
-    socket.write(command);
-    socket.waitForBytesWritten(kWriteMs);
+    auto tell = [&] {
+        return socket.write(command) == command.size() && socket.waitForBytesWritten(kWriteMs);
+    };
+    // A running copy drops a connection that stays silent for long (a
+    // store held for seconds): then it is told on a new one. Untold, it
+    // still finds the files at its next poll.
+    if (!tell()) {
+        socket.abort();
+        socket.connectToServer(path, QIODevice::WriteOnly);
+        if (socket.waitForConnected(kConnectMs))
+            tell();
+    }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kWriteMs);
-
-    // Paths travel through the store only, never through the socket, in
-    // the order given (the store lists values in the order written). A store
-    // another copy holds for a moment is tried again for a while: this copy
-    // has no window to keep responsive.
-    for (const QString& text : CommandLineFiles(args, workingDir))
-        for (int attempt = 0; attempt < kQueueAttempts; ++attempt) {
-            if (QueueFileToOpen(text) || !TRegistry::StoreRecentlyBusy())
-                break;
-            QThread::msleep(kQueuePauseMs);
-        }
     return true;
 }
 
@@ -159,7 +173,7 @@ TInstanceClaim ClaimSingleInstance(const QStringList& args, const QString& worki
 
 // ---- the running copy ---------------------------------------------------------
 
-TFilesToOpen::TFilesToOpen(std::function<bool()> busy, std::function<void(const QString&)> open, QObject* parent)
+TFilesToOpen::TFilesToOpen(std::function<bool()> busy, std::function<void(const QStringList&)> open, QObject* parent)
     : QObject(parent)
     , busy_(std::move(busy))
     , open_(std::move(open))
@@ -169,7 +183,7 @@ TFilesToOpen::TFilesToOpen(std::function<bool()> busy, std::function<void(const 
     timer_.start();
 }
 
-void TFilesToOpen::SetHandlers(std::function<bool()> busy, std::function<void(const QString&)> open)
+void TFilesToOpen::SetHandlers(std::function<bool()> busy, std::function<void(const QStringList&)> open)
 {
     busy_ = std::move(busy);
     open_ = std::move(open);
@@ -221,7 +235,11 @@ bool TFilesToOpen::Listening() const
 void TFilesToOpen::OnNewConnection()
 {
     while (QLocalSocket* s = server_->nextPendingConnection()) {
+        // Until it speaks, the copy on the other end may still be queueing
+        // its files: the poll waits for it.
+        handingOver_.insert(s);
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QObject::destroyed, this, [this, s] { handingOver_.remove(s); });
         connect(s, &QLocalSocket::readyRead, this, [this, s] {
             if (!s->canReadLine()) {
                 if (s->bytesAvailable() > kMaxCommand)
@@ -229,36 +247,57 @@ void TFilesToOpen::OnNewConnection()
                 return;
             }
             const QByteArray line = s->readLine(kMaxCommand).trimmed();
+            handingOver_.remove(s);
             s->abort();
             const qsizetype blank = line.indexOf(' ');
             const QByteArray word = blank < 0 ? line : line.left(blank);
             if (word != kActivate)
                 return; // anything else is ignored
             const QString token = blank < 0 ? QString() : QString::fromLatin1(line.mid(blank + 1));
+            // What it queued opens now, all together, and the window then
+            // comes forward once.
+            OpenQueuedFiles();
             emit activateRequested(PlausibleToken(token) ? token : QString());
         });
         // A peer that never sends a full line is dropped after a while.
         QPointer<QLocalSocket> guard(s);
-        QTimer::singleShot(5000, s, [guard] {
-            if (guard)
+        QTimer::singleShot(kPeerSilenceMs, s, [this, guard] {
+            if (guard) {
+                handingOver_.remove(guard.data());
                 guard->abort();
+            }
         });
     }
 }
 
 void TFilesToOpen::FilesToOpenPoll()
 {
-    // The timer also fires inside nested event loops (modal dialogs, the
-    // close of all windows): while windows are being opened or closed the
-    // text waits for a later tick.
+    // A copy that is still queueing tells when it is done; its files then
+    // open together.
+    if (HandOverUnderWay())
+        return;
+    OpenQueuedFiles();
+}
+
+void TFilesToOpen::OpenQueuedFiles()
+{
+    // The timer and the socket also fire inside nested event loops (modal
+    // dialogs, the close of all windows): while windows are being opened
+    // or closed the texts wait for a later tick.
     if (!open_ || (busy_ && busy_()))
         return;
     // Never waits for the store's lock: a commit elsewhere (an autosave
     // tick's list behind a big copy on a busy disk) can hold it for long,
-    // and the window would stand still; the next poll takes the file.
-    const QString text = TakeQueuedFile(false);
-    if (!text.isEmpty() && open_)
-        open_(text);
+    // and the window would stand still; the next poll takes the rest.
+    QStringList texts;
+    while (texts.size() < kMaxFilesATurn) {
+        const QString text = TakeQueuedFile(false);
+        if (text.isEmpty())
+            break;
+        texts << text;
+    }
+    if (!texts.isEmpty() && open_)
+        open_(texts);
 }
 
 void BringWindowToFront(QWidget* window, const QString& token)

@@ -1,10 +1,12 @@
 #pragma once
 // One running copy of the program. The running main window listens on a
 // per-user local socket in the user's runtime folder; a copy started while
-// it runs asks it to come to the front and hands its command line over
-// through the settings key FilesToOpen, which the running copy polls once
-// a second on its main thread.
+// it runs queues its command line's files in the settings key FilesToOpen,
+// then tells the running copy, which opens all of them at once and comes to
+// the front. The running copy also polls the key once a second on its main
+// thread, for files queued while it could not open them.
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -34,11 +36,12 @@ QString TakeQueuedFile(bool waitForLock = true);
 // runs on its own).
 QString SingleInstanceSocketPath();
 
-// The second copy's side: when a running copy answers at the socket, asks
-// it to come to the front (with this process's activation token, if any),
-// queues the command line's files, in order, and returns true; the caller
-// then ends with exit code 0. Never waits for an answer: the running copy
-// may sit in a modal dialog. False when no copy runs.
+// The second copy's side: when a running copy answers at the socket,
+// queues the command line's files, in order, then asks it to open them and
+// come to the front (with this process's activation token, if any), and
+// returns true; the caller then ends with exit code 0. Never waits for an
+// answer: the running copy may sit in a modal dialog. False when no copy
+// runs.
 bool HandOverToRunningInstance(const QStringList& args, const QString& workingDir);
 
 class TFilesToOpen;
@@ -67,13 +70,13 @@ class TFilesToOpen : public QObject {
     Q_OBJECT
 public:
     // `busy` tells when the main window is in the middle of opening or
-    // closing windows: the tick is skipped and the text stays queued.
-    // `open` gets each text taken from the queue.
-    TFilesToOpen(std::function<bool()> busy, std::function<void(const QString&)> open, QObject* parent = nullptr);
+    // closing windows: nothing is taken and the texts stay queued.
+    // `open` gets every text the queue held, in order, at once.
+    TFilesToOpen(std::function<bool()> busy, std::function<void(const QStringList&)> open, QObject* parent = nullptr);
     ~TFilesToOpen() override;
     // For a poller made before its main window: until then the queue is
     // left alone.
-    void SetHandlers(std::function<bool()> busy, std::function<void(const QString&)> open);
+    void SetHandlers(std::function<bool()> busy, std::function<void(const QStringList&)> open);
 
     // Starts listening at `socketPath` (SingleInstanceSocketPath() when
     // empty). A socket file left by a crashed copy is removed only after a
@@ -83,20 +86,28 @@ public:
     bool Listening() const;
     QString SocketPath() const { return path_; }
 
-    // One poll step (the timer's tick).
+    // One poll step (the timer's tick): takes every queued text, unless a
+    // second copy is still handing over (it tells when it is done).
     void FilesToOpenPoll();
+    // A second copy is connected and has not told yet.
+    bool HandOverUnderWay() const { return !handingOver_.isEmpty(); }
     static constexpr int kPollIntervalMs = 1000;
+    // Texts taken at one time at most; the rest come with the next tick.
+    static constexpr int kMaxFilesATurn = 500;
 
 signals:
-    // A second copy asked for the front; `token` is its activation token
-    // (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID), possibly empty.
+    // A second copy asked for the front, after its files were opened;
+    // `token` is its activation token (XDG_ACTIVATION_TOKEN or
+    // DESKTOP_STARTUP_ID), possibly empty.
     void activateRequested(const QString& token);
 
 private:
     void OnNewConnection();
+    void OpenQueuedFiles();
 
     std::function<bool()> busy_;
-    std::function<void(const QString&)> open_;
+    std::function<void(const QStringList&)> open_;
+    QSet<const QObject*> handingOver_;
     QTimer timer_;
     QLocalServer* server_ = nullptr;
     QString path_;

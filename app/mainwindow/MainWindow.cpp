@@ -229,10 +229,22 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         FilesToOpenThread = new TFilesToOpen({}, {});
     FilesToOpenThread->setParent(this);
     FilesToOpenThread->SetHandlers([this] { return openingDoc_ || shutDown_ || !formShowDone_; },
-                                   [this](const QString& text) {
-                                       // Never into a window that is going away.
-                                       if (!shutDown_)
-                                           CreateDocWindow(false, text, 0, true);
+                                   [this](const QStringList& files) {
+                                       // All at once, in order, the last in front: the
+                                       // keyboard moves once. The user may be typing: a
+                                       // file that cannot be read is told on the status
+                                       // line, never by a box that would take their keys.
+                                       for (const QString& file : files) {
+                                           if (shutDown_)
+                                               return; // never into a window going away
+                                           if (const QFileInfo f(file); f.isFile() && !f.isReadable()) {
+                                               statusBar()->showMessage(
+                                                   FormatText(QStringLiteral("Не удается открыть файл: %s"), {file}),
+                                                   15000);
+                                               continue;
+                                           }
+                                           CreateDocWindow(false, file, 0, true);
+                                       }
                                    });
     // A second start asks for the front; a refusal by the window manager is
     // not an error. During start-up the window comes up on its own.

@@ -5,6 +5,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QWindow>
+#include <QTabBar>
+#include <QStatusBar>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -19,6 +25,8 @@
 #include <unistd.h>
 
 #include "app/install/SingleInstance.h"
+#include "core/editor/SynEdit.h"
+#include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "tests/support/TestEnv.h"
 #include "platform/Registry.h"
@@ -130,7 +138,7 @@ TEST(HandOver, PollerLeavesTheTextQueuedWhileWindowsOpenOrClose)
     EmptyQueue();
     bool busy = true;
     QStringList opened;
-    TFilesToOpen poller([&] { return busy; }, [&](const QString& t) { opened << t; });
+    TFilesToOpen poller([&] { return busy; }, [&](const QStringList& t) { opened << t; });
     QueueFileToOpen(QStringLiteral("/a/x.html"));
     poller.FilesToOpenPoll();
     EXPECT_TRUE(opened.isEmpty());
@@ -139,6 +147,51 @@ TEST(HandOver, PollerLeavesTheTextQueuedWhileWindowsOpenOrClose)
     EXPECT_EQ(opened, QStringList{QStringLiteral("/a/x.html")});
     poller.FilesToOpenPoll();
     EXPECT_EQ(opened.size(), 1);
+}
+
+// Everything queued opens at one time, in order: no file waits a tick of
+// its own (twelve files once took twelve seconds, one a second).
+TEST(HandOver, PollerOpensEveryQueuedFileAtOnce)
+{
+    EmptyQueue();
+    QList<QStringList> batches;
+    TFilesToOpen poller({}, [&](const QStringList& t) { batches << t; });
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << QStringLiteral("/site/f%1.html").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString& f : files)
+        ASSERT_TRUE(QueueFileToOpen(f));
+    poller.FilesToOpenPoll();
+    EXPECT_EQ(batches, QList<QStringList>{files});
+    poller.FilesToOpenPoll();
+    EXPECT_EQ(batches.size(), 1);
+}
+
+// A second copy that is still queueing its files holds the poll back; when
+// it tells, they open together, before the window comes forward.
+TEST(HandOver, FilesOfACopyStillHandingOverOpenTogetherWhenItTells)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QList<QStringList> batches;
+    TFilesToOpen first({}, [&](const QStringList& t) { batches << t; });
+    ASSERT_TRUE(first.Listen());
+    int openedWhenActivated = -1;
+    QObject::connect(&first, &TFilesToOpen::activateRequested, [&] { openedWhenActivated = batches.size(); });
+
+    QLocalSocket copy;
+    copy.connectToServer(SingleInstanceSocketPath());
+    ASSERT_TRUE(copy.waitForConnected(1000));
+    ASSERT_TRUE(WaitFor([&] { return first.HandOverUnderWay(); }));
+    ASSERT_TRUE(QueueFileToOpen(QStringLiteral("/site/a.html")));
+    first.FilesToOpenPoll(); // the timer's tick in the middle of the hand-over
+    ASSERT_TRUE(QueueFileToOpen(QStringLiteral("/site/b.html")));
+    EXPECT_TRUE(batches.isEmpty());
+    copy.write("activate\n");
+    copy.flush();
+    ASSERT_TRUE(WaitFor([&] { return openedWhenActivated >= 0; }));
+    EXPECT_EQ(openedWhenActivated, 1);
+    EXPECT_EQ(batches, (QList<QStringList>{{QStringLiteral("/site/a.html"), QStringLiteral("/site/b.html")}}));
 }
 
 // The poll runs on the window's thread every second: a store held elsewhere
@@ -150,7 +203,7 @@ TEST(HandOver, PollerNeverWaitsForAStoreHeldElsewhere)
 {
     EmptyQueue();
     QStringList opened;
-    TFilesToOpen poller({}, [&](const QString& t) { opened << t; });
+    TFilesToOpen poller({}, [&](const QStringList& t) { opened << t; });
     ASSERT_TRUE(QueueFileToOpen(QStringLiteral("/a/held.html")));
     StoreWriteLock lock;
     ASSERT_TRUE(lock.Held());
@@ -251,7 +304,7 @@ TEST(SecondCopy, HandsItsFileToTheRunningCopyAndEnds)
     RuntimeFolder rt;
     EmptyQueue();
     QStringList opened, tokens;
-    TFilesToOpen first({}, [&](const QString& t) { opened << t; });
+    TFilesToOpen first({}, [&](const QStringList& t) { opened << t; });
     ASSERT_TRUE(first.Listen());
     QObject::connect(&first, &TFilesToOpen::activateRequested, [&](const QString& t) { tokens << t; });
 
@@ -282,7 +335,7 @@ TEST(SecondCopy, HandsOverThroughAStoreLockedForAWhile)
     RuntimeFolder rt;
     EmptyQueue();
     QStringList opened;
-    TFilesToOpen first({}, [&](const QString& t) { opened << t; });
+    TFilesToOpen first({}, [&](const QStringList& t) { opened << t; });
     ASSERT_TRUE(first.Listen());
 
     // A write lock on SQLite's lock bytes, released after 800 ms.
@@ -348,6 +401,111 @@ TEST(SecondCopy, RunningMainWindowComesForwardAndOpensTheFile)
         EXPECT_EQ(main->ActiveDocWindow(), main->FindDocWindow(second));
         EXPECT_EQ(main->DocWindows().size(), 2); // the untouched blank gave way
         EXPECT_TRUE(boxes.shown().empty());
+        main.reset();
+    }
+    qunsetenv("ZKL_PROGRAM_DIR");
+}
+
+// `zelkora f00.html ... f11.html` while the user types in the running copy:
+// the twelve open together (already open when the window is told to come
+// forward), in order, the last in front; what was typed before stays in its
+// document, what is typed after goes to the last file, and no other file
+// gets a key. A folder, a missing file or one that cannot be read opens
+// nothing and raises no box.
+TEST(SecondCopy, TwelveFilesOpenTogetherAndTheKeyboardMovesOnce)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QTemporaryDir prog, docs;
+    qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
+    TRegistry().DeleteKey(ZklKey());
+    QStringList names, files;
+    for (int i = 0; i < 12; ++i) {
+        names << QStringLiteral("f%1.html").arg(i, 2, 10, QLatin1Char('0'));
+        files << docs.filePath(names.last());
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>" + names.last().toLatin1() + "</p>\n");
+    }
+    QDir(docs.path()).mkdir(QStringLiteral("folder"));
+    const QString locked = docs.filePath(QStringLiteral("locked.html"));
+    {
+        QFile f(locked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const bool lockedUnreadable = !QFileInfo(locked).isReadable(); // root reads everything
+    {
+        zkl::test::MessageRecorder boxes;
+        auto main = std::make_unique<TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        ASSERT_TRUE(main->FilesToOpenThread && main->FilesToOpenThread->Listen());
+        main->resize(1000, 700);
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        TfmEditor* typedInto = main->ActiveDocWindow();
+        ASSERT_NE(typedInto, nullptr);
+        auto type = [](const char* text) {
+            for (const char* c = text; *c; ++c) {
+                QWindow* target = QGuiApplication::focusWindow();
+                ASSERT_NE(target, nullptr);
+                QTest::keyClick(target, *c);
+            }
+            QCoreApplication::processEvents();
+        };
+        type("abc");
+        ASSERT_EQ(typedInto->seEditor->Text(), QStringLiteral("abc"));
+
+        int activations = 0, openWhenActivated = -1;
+        QObject::connect(main->FilesToOpenThread, &TFilesToOpen::activateRequested, main.get(), [&] {
+            ++activations;
+            openWhenActivated = main->DocWindows().size();
+        });
+        QStringList args = names;
+        args.insert(3, QStringLiteral("folder"));
+        args.insert(7, QStringLiteral("missing.html"));
+        args.insert(9, QStringLiteral("locked.html"));
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZKL_SECOND_COPY_ARGS"), args.join(QChar(0x1f)));
+        env.insert(QStringLiteral("ZKL_TEST_KEEP_RUNTIME"), QStringLiteral("1"));
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(docs.path());
+        second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondCopy.Run")});
+        ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return activations > 0; }));
+        QCoreApplication::processEvents();
+
+        // Open by the time the window was told, so by no timer tick.
+        const int expected = 13 + (lockedUnreadable ? 0 : 1);
+        EXPECT_EQ(openWhenActivated, expected);
+        EXPECT_EQ(activations, 1);
+        for (const QString& f : files)
+            EXPECT_NE(main->FindDocWindow(f), nullptr) << f.toStdString();
+        QStringList tabs;
+        for (int i = 0; i < main->tcChildrenTabs->count(); ++i)
+            if (main->tcChildrenTabs->tabText(i).startsWith(u'f'))
+                tabs << main->tcChildrenTabs->tabText(i);
+        EXPECT_EQ(tabs, names);
+        EXPECT_EQ(main->ActiveDocWindow(), main->FindDocWindow(files.last()));
+        if (lockedUnreadable) {
+            EXPECT_EQ(main->FindDocWindow(locked), nullptr);
+            EXPECT_TRUE(main->statusBar()->currentMessage().contains(locked));
+        }
+        EXPECT_TRUE(boxes.shown().empty());
+
+        type("def");
+        EXPECT_EQ(typedInto->seEditor->Text(), QStringLiteral("abc"));
+        for (int i = 0; i < files.size(); ++i) {
+            const QString text = main->FindDocWindow(files[i])->seEditor->Text();
+            EXPECT_EQ(text.contains(QStringLiteral("def")), i == files.size() - 1) << names[i].toStdString();
+        }
+        for (TfmEditor* w : main->DocWindows())
+            w->seEditor->SetModified(false);
         main.reset();
     }
     qunsetenv("ZKL_PROGRAM_DIR");
