@@ -314,7 +314,14 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
 
 } // namespace
 
-int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward, QWidget* mainWindow)
+TSearchResult FindInEditor(TSynEdit* editor, const TSearchRun& run)
+{
+    TLongWork work(editor->window(), QStringLiteral("fmSearchProgress"), QStringLiteral("Поиск текста"));
+    return FindInEditor(editor, run, work);
+}
+
+int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward, QWidget* mainWindow,
+              const TSearchMacro& macro)
 {
     if (!editor)
         return 0;
@@ -347,26 +354,37 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         QString text = editor->Text();
         run.GoOn = [&] { return work.Step(0, 0, QStringLiteral("Поиск текста...")); };
         std::unique_ptr<TfmConfirmReplace> box;
+        qsizetype answered = 0;
         run.Ask = [&](const TSearchHit& hit) {
             editor->ensureLineVisible(hit.Line - 1); // unfolds a hit inside a fold
             editor->Select(int(hit.Start), int(hit.Length));
             editor->ensureCursorVisible();
             const QString with = pattern.Expand(run.ReplaceText, hit.Captures);
-            if (Hook())
-                return Hook()(with);
-            // Scintilla measures in bytes of its UTF-8 text; the wrapper converts.
-            const long pos = editor->CharIndexToPos(int(hit.Start));
-            const int x = int(editor->SendScintilla(B::SCI_POINTXFROMPOSITION, 0UL, pos));
-            const int y = int(editor->SendScintilla(B::SCI_POINTYFROMPOSITION, 0UL, pos));
-            const int h = int(editor->SendScintilla(B::SCI_TEXTHEIGHT, hit.Line - 1));
-            const QPoint g = editor->viewport()->mapToGlobal(QPoint(x, y));
-            QWidget* area = mainWindow ? mainWindow : editor->window();
-            const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
-            if (!box)
-                box = std::make_unique<TfmConfirmReplace>(area);
-            box->PlaceNearMatch(client, g.x(), g.y(), g.y() + h, with);
-            const int answer = box->exec();
-            return answer >= 0 && answer <= 3 ? TReplaceAction(answer) : TReplaceAction::Cancel;
+            if (macro.Given) {
+                const qsizetype i = answered++;
+                const int a = i < macro.Given->size() ? macro.Given->at(i) : 0;
+                return a >= 0 && a <= 3 ? TReplaceAction(a) : TReplaceAction::Cancel;
+            }
+            const TReplaceAction answer = [&] {
+                if (Hook())
+                    return Hook()(with);
+                // Scintilla measures in bytes of its UTF-8 text; the wrapper converts.
+                const long pos = editor->CharIndexToPos(int(hit.Start));
+                const int x = int(editor->SendScintilla(B::SCI_POINTXFROMPOSITION, 0UL, pos));
+                const int y = int(editor->SendScintilla(B::SCI_POINTYFROMPOSITION, 0UL, pos));
+                const int h = int(editor->SendScintilla(B::SCI_TEXTHEIGHT, hit.Line - 1));
+                const QPoint g = editor->viewport()->mapToGlobal(QPoint(x, y));
+                QWidget* area = mainWindow ? mainWindow : editor->window();
+                const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
+                if (!box)
+                    box = std::make_unique<TfmConfirmReplace>(area);
+                box->PlaceNearMatch(client, g.x(), g.y(), g.y() + h, with);
+                const int a = box->exec();
+                return a >= 0 && a <= 3 ? TReplaceAction(a) : TReplaceAction::Cancel;
+            }();
+            if (macro.Kept)
+                *macro.Kept << int(answer);
+            return answer;
         };
         run.Apply = [&](qsizetype start, qsizetype length, const QString& with) {
             const QString inserted = NormalizeLineBreaks(with, editor->LineBreak());
@@ -393,6 +411,10 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
                     MsgButtons::Ok, mainWindow);
         return 0;
     }
+    if (r.GaveUp && macro.GaveUp)
+        *macro.GaveUp = true;
+    if (macro.Quiet)
+        r.GaveUp = r.Invalid = false; // the player tells it once
     if (r.GaveUp) {
         // Bounded, and said: no hit found is not the same as none there.
         ShowMessage(MsgKind::Warning,
@@ -406,8 +428,9 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
     if (r.Stopped)
         return r.Count;
     if (r.Count == 0) {
-        ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Текст \"%s\" не найден!"), {s.SearchText}),
-                    MsgButtons::Ok, mainWindow);
+        if (!macro.Quiet)
+            ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Текст \"%s\" не найден!"), {s.SearchText}),
+                        MsgButtons::Ok, mainWindow);
         const int at = backward ? editor->SelStart() : editor->SelEnd();
         editor->SetSelStart(at);
         return 0;
