@@ -234,6 +234,35 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
             *gaveUpAt = ls;
         return false;
     };
+    const QString& needle = pattern.Text();
+    if (!pattern.IsRegExp() && !needle.isEmpty() && !needle.contains(u'\n') && !needle.contains(u'\r')) {
+        // A plain text cannot span lines: looked for in the whole scope at
+        // once, no line copied.
+        const Qt::CaseSensitivity cs = pattern.MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype n = needle.size();
+        auto wordAt = [&](qsizetype at) {
+            return !pattern.WholeWords()
+                || !((at > 0 && IsSearchWordChar(text[at - 1])) || (at + n < text.size() && IsSearchWordChar(text[at + n])));
+        };
+        qsizetype at = -1;
+        if (!backward) {
+            for (at = text.indexOf(needle, pos, cs); at >= 0 && at + n <= scopeEnd && !wordAt(at);)
+                at = text.indexOf(needle, at + 1, cs);
+            if (at < 0 || at + n > scopeEnd)
+                return false;
+        } else {
+            if (pos - n < scopeStart)
+                return false;
+            for (at = text.lastIndexOf(needle, pos - n, cs); at >= scopeStart && !wordAt(at);)
+                at = at > 0 ? text.lastIndexOf(needle, at - 1, cs) : -1;
+            if (at < scopeStart)
+                return false;
+        }
+        hit.Start = at;
+        hit.Length = n;
+        hit.Captures = QStringList{text.mid(at, n)};
+        return true;
+    }
     if (!backward) {
         if (InsideCrLf(text, pos))
             ++pos;
