@@ -204,7 +204,12 @@ constexpr TCommandInfo kMacroCommands[] = {
     {"DocumentKey", 3},        // a key of the document window: key, modifiers, character
     {"Caret", 2},              // the program moved the caret: line and column (characters)
     {"dxNewWithTemplate", kMacroTitleArgs}, // the template's title, one code unit an argument
+    {"dxSearch", kMacroListArgs},  // a find or replace run: its options, texts and answers
+    {"Edit", kMacroListArgs},      // a program's change at the caret (a completion, a snippet)
 };
+
+// A list of arguments: 1 to this many (texts one code unit an argument).
+constexpr qsizetype kMaxListArgs = 1 << 20;
 
 // A title as arguments: 1 to 260 UTF-16 code units, none of them NUL.
 constexpr qsizetype kMaxTitleArgs = 260;
@@ -297,6 +302,8 @@ bool MacroCommandArgsFit(const QString& name, qsizetype count)
     const int wanted = MacroCommandArgCount(name);
     if (wanted == kMacroTitleArgs)
         return count >= 1 && count <= kMaxTitleArgs;
+    if (wanted == kMacroListArgs)
+        return count >= 1 && count <= kMaxListArgs;
     return wanted >= 0 && count == wanted;
 }
 

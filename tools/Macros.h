@@ -69,8 +69,10 @@ bool IsMacroTextMessage(unsigned msg);
 bool IsMacroEditMessage(unsigned msg);
 
 // The names of the program commands a macro may hold, with the number of
-// their arguments (-1 for none known, kMacroTitleArgs for a title).
+// their arguments (-1 for none known, kMacroTitleArgs for a title,
+// kMacroListArgs for a list the command reads itself).
 constexpr int kMacroTitleArgs = -2;
+constexpr int kMacroListArgs = -3;
 int MacroCommandArgCount(const QString& name);
 // Whether a command of that name takes that many arguments.
 bool MacroCommandArgsFit(const QString& name, qsizetype count);

@@ -186,10 +186,17 @@ void TfmSearch::tcSearchChange(int index)
     gbDirGroup->setVisible(files);
     // The design's heights, or more when the fonts here need it.
     const int designed = files ? 394 : 330 + (IsReplace() ? 50 : 0);
-    // The layout takes the hidden group out now, not at its next turn, so
-    // the minimum it sets no longer holds the second tab's height.
-    if (layout())
+    // The layouts take the group in or out now, not at their next turn:
+    // the page's own first (the group lives there), then the window's,
+    // so the minimum they set is this tab's and not the other's.
+    if (QLayout* page = ClientArea()->layout()) {
+        page->invalidate();
+        page->activate();
+    }
+    if (layout()) {
+        layout()->invalidate();
         layout()->activate();
+    }
     resize(qMax(width(), 420), qMax(designed, minimumSizeHint().height()));
     if (isVisible() && peSearchText->isEnabled())
         peSearchText->setFocus();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "core/DialogBase.h"
+#include "tools/SearchEngine.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,12 +34,12 @@ struct TSearchSettings {
     bool RegExpSearch = false;
     QString SearchText;
     QString ReplaceText;
-    // The range a search in the selection keeps across find-next, shifted by
+    // The scope a search in the selection keeps across find-next, shifted by
     // its replacements (the first hit becomes the selection, so the
-    // selection itself cannot be the scope again).
+    // selection itself cannot be the scope again): one piece for a stream
+    // selection, one a line for a column block.
     const void* ScopeEditor = nullptr;
-    qsizetype ScopeStart = -1;
-    qsizetype ScopeEnd = -1;
+    std::vector<TSearchPiece> ScopePieces;
     qsizetype ScopeTextLength = -1;
 };
 

@@ -43,6 +43,12 @@ qsizetype PrevLineEnd(const QString& t, qsizetype lineStart)
     return e;
 }
 
+// The empty line after a final line break: no line of the text.
+bool IsEndAfterBreak(const QString& t, qsizetype lineStart)
+{
+    return lineStart > 0 && lineStart == t.size() && IsBreak(t[lineStart - 1]);
+}
+
 bool InsideCrLf(const QString& t, qsizetype pos)
 {
     return pos > 0 && pos < t.size() && t[pos - 1] == u'\r' && t[pos] == u'\n';
@@ -97,7 +103,8 @@ QString TSearchPattern::ErrorString() const
 }
 
 bool TSearchPattern::FindInLine(const QString& line, qsizetype from, qsizetype to, qsizetype skipEmptyAt,
-                                qsizetype& start, qsizetype& length, QStringList* captures, bool checkedLine) const
+                                qsizetype& start, qsizetype& length, QStringList* captures, bool checkedLine,
+                                bool* gaveUp) const
 {
     const QRegularExpression::MatchOptions mo =
         checkedLine ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
@@ -110,8 +117,13 @@ bool TSearchPattern::FindInLine(const QString& line, qsizetype from, qsizetype t
         QRegularExpressionMatch m;
         if (regExp_) {
             m = re_.match(line, off, QRegularExpression::NormalMatch, mo);
-            if (!m.hasMatch())
+            if (!m.hasMatch()) {
+                // An invalid match of a valid expression: the library's
+                // match or stack limit ended it, not a miss.
+                if (gaveUp && !m.isValid())
+                    *gaveUp = true;
                 return false;
+            }
             st = m.capturedStart();
             ln = m.capturedLength();
         } else {
@@ -208,27 +220,69 @@ void LocateHit(const QString& text, TSearchHit& hit)
 }
 
 bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from, qsizetype scopeStart,
-             qsizetype scopeEnd, bool backward, qsizetype skipEmptyAt, TSearchHit& hit)
+             qsizetype scopeEnd, bool backward, qsizetype skipEmptyAt, TSearchHit& hit, qsizetype* gaveUpAt,
+             const TSearchGoOn& goOn)
 {
     scopeStart = qBound<qsizetype>(0, scopeStart, text.size());
     scopeEnd = qBound<qsizetype>(scopeStart, scopeEnd, text.size());
     qsizetype pos = qBound(scopeStart, from, scopeEnd);
     qsizetype st = 0, ln = 0;
     QStringList caps;
+    bool gaveUp = false;
+    auto giveUp = [&](qsizetype ls) {
+        if (gaveUpAt)
+            *gaveUpAt = ls;
+        return false;
+    };
+    const QString& needle = pattern.Text();
+    if (!pattern.IsRegExp() && !needle.isEmpty() && !needle.contains(u'\n') && !needle.contains(u'\r')) {
+        // A plain text cannot span lines: looked for in the whole scope at
+        // once, no line copied.
+        const Qt::CaseSensitivity cs = pattern.MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype n = needle.size();
+        auto wordAt = [&](qsizetype at) {
+            return !pattern.WholeWords()
+                || !((at > 0 && IsSearchWordChar(text[at - 1])) || (at + n < text.size() && IsSearchWordChar(text[at + n])));
+        };
+        qsizetype at = -1;
+        if (!backward) {
+            for (at = text.indexOf(needle, pos, cs); at >= 0 && at + n <= scopeEnd && !wordAt(at);)
+                at = text.indexOf(needle, at + 1, cs);
+            if (at < 0 || at + n > scopeEnd)
+                return false;
+        } else {
+            if (pos - n < scopeStart)
+                return false;
+            for (at = text.lastIndexOf(needle, pos - n, cs); at >= scopeStart && !wordAt(at);)
+                at = at > 0 ? text.lastIndexOf(needle, at - 1, cs) : -1;
+            if (at < scopeStart)
+                return false;
+        }
+        hit.Start = at;
+        hit.Length = n;
+        hit.Captures = QStringList{text.mid(at, n)};
+        return true;
+    }
     if (!backward) {
         if (InsideCrLf(text, pos))
             ++pos;
         for (;;) {
             const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
+            if (IsEndAfterBreak(text, ls))
+                return false;
             const QString line = text.mid(ls, le - ls);
             const qsizetype to = qMin(le, scopeEnd) - ls;
             const qsizetype skip = skipEmptyAt >= 0 ? skipEmptyAt - ls : -1;
-            if (pattern.FindInLine(line, pos - ls, to, skip, st, ln, &caps)) {
+            if (pattern.FindInLine(line, pos - ls, to, skip, st, ln, &caps, false, &gaveUp)) {
                 hit.Start = ls + st;
                 break;
             }
+            if (gaveUp)
+                return giveUp(ls);
             const qsizetype next = NextLineStart(text, le);
             if (le >= scopeEnd || next < 0 || next > scopeEnd)
+                return false;
+            if (goOn && !goOn())
                 return false;
             pos = next;
         }
@@ -237,16 +291,21 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
             --pos;
         for (;;) {
             const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
-            const QString line = text.mid(ls, le - ls);
-            const qsizetype lo = qMax(ls, scopeStart) - ls, to = pos - ls;
-            const qsizetype skip = skipEmptyAt >= 0 ? skipEmptyAt - ls : -1;
-            qsizetype off = lo, bestSt = -1, bestLn = 0, s = 0, l = 0;
-            QStringList c;
-            while (off <= to && pattern.FindInLine(line, off, to, skip, s, l, &c)) {
-                bestSt = s;
-                bestLn = l;
-                caps = c;
-                off = s + 1;
+            qsizetype bestSt = -1, bestLn = 0;
+            if (!IsEndAfterBreak(text, ls)) {
+                const QString line = text.mid(ls, le - ls);
+                const qsizetype lo = qMax(ls, scopeStart) - ls, to = pos - ls;
+                const qsizetype skip = skipEmptyAt >= 0 ? skipEmptyAt - ls : -1;
+                qsizetype off = lo, s = 0, l = 0;
+                QStringList c;
+                while (off <= to && pattern.FindInLine(line, off, to, skip, s, l, &c, false, &gaveUp)) {
+                    bestSt = s;
+                    bestLn = l;
+                    caps = c;
+                    off = s + 1;
+                }
+                if (gaveUp)
+                    return giveUp(ls);
             }
             if (bestSt >= 0) {
                 hit.Start = ls + bestSt;
@@ -255,6 +314,8 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
                 break;
             }
             if (ls <= scopeStart || ls == 0)
+                return false;
+            if (goOn && !goOn())
                 return false;
             pos = PrevLineEnd(text, ls);
         }
@@ -266,7 +327,7 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
 
 void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype from, qsizetype to,
                 qsizetype skipEmptyAt, bool captures, const std::function<bool(const TSearchHit&)>& take,
-                const std::atomic<bool>* cancel)
+                const std::atomic<bool>* cancel, qsizetype* gaveUpAt, const TSearchGoOn& goOn)
 {
     if (pattern.IsEmpty() || !pattern.IsValid())
         return;
@@ -304,8 +365,9 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
     qsizetype ls = LineStartAt(text, pos);
     qsizetype skip = skipEmptyAt;
     qsizetype st = 0, ln = 0;
+    bool gaveUp = false;
     for (;;) {
-        if (cancel && *cancel)
+        if ((cancel && *cancel) || IsEndAfterBreak(text, ls))
             return;
         const qsizetype le = LineEndAt(text, ls);
         const QString line = text.mid(ls, le - ls);
@@ -317,7 +379,7 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
         const bool checked = IsValidUtf16(line);
         while (off <= lineTo
                && pattern.FindInLine(line, off, lineTo, lineSkip, st, ln, captures ? &hit.Captures : nullptr,
-                                     checked)) {
+                                     checked, &gaveUp)) {
             hit.Start = ls + st;
             hit.Length = ln;
             hit.LineStart = ls;
@@ -327,8 +389,15 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
             off = st + ln;
             lineSkip = ln == 0 ? off : -1;
         }
+        if (gaveUp) {
+            if (gaveUpAt)
+                *gaveUpAt = ls;
+            return;
+        }
         const qsizetype next = NextLineStart(text, le);
         if (le >= to || next < 0 || next > to)
+            return;
+        if (goOn && !goOn())
             return;
         ls = pos = next;
         skip = -1;
@@ -337,17 +406,91 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
 
 namespace {
 
-// The rest of a replace-all once nothing more is asked: every hit of
-// [from, to) found in one pass, replaced by the owner in one pass, and the
-// new text built once.
-void ReplaceRest(QString& text, const TSearchRun& run, const TSearchPattern& pattern, qsizetype from, qsizetype to,
-                 qsizetype skip, bool backward, TSearchResult& res)
+// Where a run stands against its owner's stop and the expression's limit.
+struct TRunStop {
+    const TSearchGoOn& goOn;
+    TSearchResult& res;
+    bool Stop() const { return res.GaveUp || res.Stopped; }
+    TSearchGoOn Poll()
+    {
+        if (!goOn)
+            return {};
+        return [this] {
+            if (!goOn())
+                res.Stopped = true;
+            return !res.Stopped;
+        };
+    }
+    void GaveUp(qsizetype at)
+    {
+        if (at < 0)
+            return;
+        res.GaveUp = true;
+        res.GaveUpAt = at;
+    }
+};
+
+// The next hit (the previous one, backward) from `pos` inside the pieces of
+// the scope, ascending; a hit never leaves its piece.
+bool FindInPieces(const QString& text, const TSearchPattern& pattern, const std::vector<TSearchPiece>& pieces,
+                  qsizetype pos, bool backward, qsizetype skip, TSearchHit& hit, TRunStop& stop)
 {
+    const TSearchGoOn poll = stop.Poll();
+    const qsizetype n = qsizetype(pieces.size());
+    for (qsizetype i = 0; i < n && !stop.Stop(); ++i) {
+        const TSearchPiece& p = pieces[size_t(backward ? n - 1 - i : i)];
+        if (backward ? p.Start > pos : p.End < pos)
+            continue;
+        qsizetype gaveUpAt = -1;
+        const qsizetype from = backward ? qMin(pos, p.End) : qMax(pos, p.Start);
+        if (FindHit(text, pattern, from, p.Start, p.End, backward, skip, hit, &gaveUpAt, poll))
+            return true;
+        stop.GaveUp(gaveUpAt);
+        if (poll && i + 1 < n && !poll())
+            break;
+    }
+    return false;
+}
+
+// The pieces after the edits (ascending, in the text before them): each
+// piece moves by what the edits before it grew, and its end also by its own.
+void ShiftPieces(std::vector<TSearchPiece>& pieces, const std::vector<TReplaceEdit>& edits, size_t count)
+{
+    qsizetype shift = 0;
+    size_t e = 0;
+    for (TSearchPiece& p : pieces) {
+        while (e < count && edits[e].Start < p.Start)
+            shift += edits[e].With.size() - edits[e++].Length;
+        const qsizetype end = p.End;
+        p.Start += shift;
+        while (e < count && edits[e].Start <= end)
+            shift += edits[e].With.size() - edits[e++].Length;
+        p.End = end + shift;
+    }
+}
+
+// The rest of a replace-all once nothing more is asked: every hit of
+// [from, to) inside the pieces found in one pass, replaced by the owner in
+// one pass, and the new text built once.
+void ReplaceRest(QString& text, const TSearchRun& run, const TSearchPattern& pattern,
+                 std::vector<TSearchPiece>& pieces, qsizetype from, qsizetype to, qsizetype skip, bool backward,
+                 TRunStop& stop)
+{
+    TSearchResult& res = stop.res;
+    const TSearchGoOn poll = stop.Poll();
     std::vector<TReplaceEdit> edits;
-    ForEachHit(text, pattern, from, to, skip, pattern.IsRegExp(), [&](const TSearchHit& h) {
-        edits.push_back(TReplaceEdit{h.Start, h.Length, pattern.Expand(run.ReplaceText, h.Captures)});
-        return true;
-    });
+    for (const TSearchPiece& p : pieces) {
+        const qsizetype a = qMax(p.Start, from), b = qMin(p.End, to);
+        if (a > b || stop.Stop())
+            continue;
+        qsizetype gaveUpAt = -1;
+        ForEachHit(text, pattern, a, b, skip, pattern.IsRegExp(), [&](const TSearchHit& h) {
+            edits.push_back(TReplaceEdit{h.Start, h.Length, pattern.Expand(run.ReplaceText, h.Captures)});
+            return true;
+        }, nullptr, &gaveUpAt, poll);
+        stop.GaveUp(gaveUpAt);
+        skip = -1;
+    }
     if (edits.empty())
         return;
     size_t applied = edits.size();
@@ -383,7 +526,7 @@ void ReplaceRest(QString& text, const TSearchRun& run, const TSearchPattern& pat
     }
     out.append(QStringView(text).mid(at));
     text = std::move(out);
-    res.ScopeEnd += grown;
+    ShiftPieces(pieces, edits, applied);
 }
 
 } // namespace
@@ -395,26 +538,40 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
     res.SelLength = run.SelEnd - run.SelStart;
     const unsigned o = run.Options;
     const TSearchPattern pattern(run.SearchText, run.RegExp, o & ssoMatchCase, o & ssoWholeWord);
-    res.ScopeStart = 0;
-    res.ScopeEnd = text.size();
-    if ((o & ssoSelectedOnly) && run.ScopeStart >= 0 && run.ScopeEnd > run.ScopeStart) {
-        res.ScopeStart = run.ScopeStart;
-        res.ScopeEnd = qMin<qsizetype>(run.ScopeEnd, text.size());
+    const qsizetype size = text.size();
+    const bool column = (o & ssoSelectedOnly) && !run.Pieces.empty();
+    std::vector<TSearchPiece> pieces;
+    if (column) {
+        for (const TSearchPiece& p : run.Pieces) {
+            const qsizetype a = qBound<qsizetype>(0, p.Start, size);
+            pieces.push_back({a, qBound<qsizetype>(a, p.End, size)});
+        }
+    } else if ((o & ssoSelectedOnly) && run.ScopeStart >= 0 && run.ScopeEnd > run.ScopeStart) {
+        pieces.push_back({qMin(run.ScopeStart, size), qMin<qsizetype>(run.ScopeEnd, size)});
     } else if ((o & ssoSelectedOnly) && run.SelEnd > run.SelStart) {
-        res.ScopeStart = run.SelStart;
-        res.ScopeEnd = run.SelEnd;
+        pieces.push_back({run.SelStart, run.SelEnd});
+    } else {
+        pieces.push_back({0, size});
     }
-    if (pattern.IsEmpty())
+    auto done = [&]() -> TSearchResult {
+        res.ScopeStart = pieces.front().Start;
+        res.ScopeEnd = pieces.back().End;
+        if (column)
+            res.Pieces = pieces;
         return res;
+    };
+    if (pattern.IsEmpty())
+        return done();
     if (!pattern.IsValid()) {
         res.Invalid = true;
         res.Error = pattern.ErrorString();
-        return res;
+        return done();
     }
+    TRunStop stop{run.GoOn, res};
     const bool backward = o & ssoBackwards;
     qsizetype pos;
     if (o & ssoEntireScope)
-        pos = backward ? res.ScopeEnd : res.ScopeStart;
+        pos = backward ? pieces.back().End : pieces.front().Start;
     else
         pos = backward ? run.SelStart : run.SelEnd;
     TSearchHit hit;
@@ -422,22 +579,22 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
         // Going on from the caret, an empty match right there is where the
         // last search ended: step past it, or find next would never move.
         const qsizetype skipHere = (o & ssoEntireScope) ? -1 : pos;
-        if (FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, skipHere, hit)) {
+        if (FindInPieces(text, pattern, pieces, pos, backward, skipHere, hit, stop)) {
             res.Count = 1;
             res.SelStart = hit.Start;
             res.SelLength = hit.Length;
         }
-        return res;
+        return done();
     }
     bool prompt = o & ssoPrompt;
     qsizetype skip = -1;
     for (;;) {
         if (!prompt && (o & ssoReplaceAll)) {
-            ReplaceRest(text, run, pattern, backward ? res.ScopeStart : pos, backward ? pos : res.ScopeEnd, skip,
-                        backward, res);
+            ReplaceRest(text, run, pattern, pieces, backward ? pieces.front().Start : pos,
+                        backward ? pos : pieces.back().End, skip, backward, stop);
             break;
         }
-        if (!FindHit(text, pattern, pos, res.ScopeStart, res.ScopeEnd, backward, skip, hit))
+        if (!FindInPieces(text, pattern, pieces, pos, backward, skip, hit, stop))
             break;
         ++res.Count;
         res.SelStart = hit.Start;
@@ -460,11 +617,12 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
         }
         qsizetype newLength = hit.Length;
         if (action == TReplaceAction::Replace) {
-            const QString with = pattern.Expand(run.ReplaceText, hit.Captures);
-            const QString inserted = run.Apply ? run.Apply(hit.Start, hit.Length, with) : with;
-            text.replace(hit.Start, hit.Length, inserted);
-            newLength = inserted.size();
-            res.ScopeEnd += newLength - hit.Length;
+            TReplaceEdit edit{hit.Start, hit.Length, pattern.Expand(run.ReplaceText, hit.Captures)};
+            if (run.Apply)
+                edit.With = run.Apply(hit.Start, hit.Length, edit.With);
+            text.replace(hit.Start, hit.Length, edit.With);
+            newLength = edit.With.size();
+            ShiftPieces(pieces, {edit}, 1);
             res.SelLength = newLength;
         }
         // Go on after the new text, and past an empty hit, so that a growing
@@ -479,7 +637,7 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
         if (!(o & ssoReplaceAll))
             break;
     }
-    return res;
+    return done();
 }
 
 std::vector<TSearchHit> CollectHits(const QString& text, const TSearchPattern& pattern,

@@ -3,7 +3,11 @@
 // text, so the three always agree. Positions are character indexes (UTF-16
 // units) into the text; line breaks are CR LF, CR or LF, as the editor
 // splits them. A hit never spans a line break: every line is searched on its
-// own, which also keeps a runaway regular expression to one line.
+// own, which also keeps a runaway regular expression to one line. The empty
+// line after a final line break is no line (as sed and grep read a file), so
+// "^" or "$" never match there. A regular expression that backtracks without
+// end on a line gives up there after the library's bounded amount of work;
+// the search stops and tells its caller (`gaveUp`) rather than call it no hit.
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -45,8 +49,10 @@ public:
     // `to`; false when none. `skipEmptyAt` refuses an empty hit there.
     // `checkedLine`: the caller has made sure the line is valid UTF-16, so
     // the engine does not check the whole line again at every call.
+    // `gaveUp` (when given) is set when the expression gave up on the line.
     bool FindInLine(const QString& line, qsizetype from, qsizetype to, qsizetype skipEmptyAt,
-                    qsizetype& start, qsizetype& length, QStringList* captures, bool checkedLine = false) const;
+                    qsizetype& start, qsizetype& length, QStringList* captures, bool checkedLine = false,
+                    bool* gaveUp = nullptr) const;
     // The replacement of a hit: plain text stays literal; with a regular
     // expression "$0".."$9", "${n}" and "$&" give groups, "\n" "\t" a line
     // break and a tab, and "\" takes any other character literally.
@@ -75,20 +81,36 @@ struct TSearchHit {
 // Fills the 1-based line and column and the line's bounds of a hit.
 void LocateHit(const QString& text, TSearchHit& hit);
 
+// Asked between lines of a long search: false stops it (a progress window's
+// stop button).
+using TSearchGoOn = std::function<bool()>;
+
 // The first hit at or after `from` (forward) or the last hit that ends at or
-// before `from` (backward), inside [scopeStart, scopeEnd).
+// before `from` (backward), inside [scopeStart, scopeEnd). When the
+// expression gives up on a line, false is returned and `gaveUpAt` (when
+// given) gets that line's start; `goOn` is asked between lines.
 bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
              qsizetype scopeStart, qsizetype scopeEnd, bool backward, qsizetype skipEmptyAt,
-             TSearchHit& hit);
+             TSearchHit& hit, qsizetype* gaveUpAt = nullptr, const TSearchGoOn& goOn = {});
 
 // Every hit in [from, to) in order, as a replace-all takes them: after a
 // hit the search goes on at its end, and an empty hit is never taken twice
 // at one place (nor at `skipEmptyAt`). Hits carry Start, Length, LineStart,
 // LineEnd and, with `captures`, their groups; `take` returns false to stop.
 // Each line is copied once, so a long line with many hits stays linear.
+// It stops where the expression gives up (`gaveUpAt` gets that line's
+// start) or where `goOn`, asked between lines, says stop.
 void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype from, qsizetype to,
                 qsizetype skipEmptyAt, bool captures, const std::function<bool(const TSearchHit&)>& take,
-                const std::atomic<bool>* cancel = nullptr);
+                const std::atomic<bool>* cancel = nullptr, qsizetype* gaveUpAt = nullptr,
+                const TSearchGoOn& goOn = {});
+
+// A piece of a search scope: [Start, End) of the text.
+struct TSearchPiece {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    bool operator==(const TSearchPiece&) const = default;
+};
 
 // One replacement of a replace-all, in the text as it stands before any of them.
 struct TReplaceEdit {
@@ -109,6 +131,11 @@ struct TSearchRun {
     // (-1: the selection is the scope).
     qsizetype ScopeStart = -1;
     qsizetype ScopeEnd = -1;
+    // With ssoSelectedOnly: a column block's pieces, one a line, ascending;
+    // a hit must lie inside one of them (empty: one stream scope as above).
+    std::vector<TSearchPiece> Pieces;
+    // Asked between lines; false stops the run (what is done stays).
+    TSearchGoOn GoOn;
     // With ssoPrompt: the answer for a hit (the hit is in the text as it is now).
     std::function<TReplaceAction(const TSearchHit&)> Ask;
     // Replaces [start, start + length) in the owner's text; returns the text
@@ -132,6 +159,13 @@ struct TSearchResult {
     // The searched scope after the run, shifted by the replacements.
     qsizetype ScopeStart = 0;
     qsizetype ScopeEnd = 0;
+    // The pieces of a column scope after the run (empty for a stream scope).
+    std::vector<TSearchPiece> Pieces;
+    // The regular expression gave up on a line (the run stopped there);
+    // the index of that line's start.
+    bool GaveUp = false;
+    qsizetype GaveUpAt = -1;
+    bool Stopped = false; // GoOn said stop
 };
 
 // One find (select the next hit) or replace run over `text`, which is

@@ -43,6 +43,60 @@ namespace zkl {
 
 static bool GoToInEditor(TSynEdit* e, const QList<long long>& a);
 
+namespace {
+
+// A search run as a macro's "dxSearch" arguments: the kind, backward, the
+// option bits, the lengths of the search text, the replacement and the
+// answers, then the texts (a UTF-16 code unit an argument) and the answers.
+enum : int { kMatchCase = 1, kWholeWords = 2, kContinue = 4, kInSelection = 8, kRegExp = 16 };
+
+QList<long long> SearchMacroArgs(int kind, bool backward, const TSearchSettings& s, const QList<int>& answers)
+{
+    const int bits = (s.MatchCase ? kMatchCase : 0) | (s.WholeWordsOnly ? kWholeWords : 0)
+                   | (s.ContinueSearch ? kContinue : 0) | (s.InSelection ? kInSelection : 0)
+                   | (s.RegExpSearch ? kRegExp : 0);
+    QList<long long> a{kind, backward ? 1 : 0, bits, s.SearchText.size(), s.ReplaceText.size(), answers.size()};
+    for (const QString& t : {s.SearchText, s.ReplaceText})
+        for (const QChar c : t)
+            a << c.unicode();
+    for (int answer : answers)
+        a << answer;
+    return a;
+}
+
+bool SearchOfMacroArgs(const QList<long long>& a, int* kind, bool* backward, TSearchSettings* s, QList<int>* answers)
+{
+    if (a.size() < 6 || a[0] < 0 || a[0] > 2 || a[1] < 0 || a[1] > 1 || a[2] < 0 || a[2] > 31 || a[3] < 1
+        || a[4] < 0 || a[5] < 0 || a[3] + a[4] + a[5] != a.size() - 6)
+        return false;
+    QString texts[2];
+    qsizetype i = 6;
+    for (int t = 0; t < 2; ++t)
+        for (long long n = a[3 + t]; n > 0; --n, ++i) {
+            if (a[i] < 1 || a[i] > 0xFFFF)
+                return false;
+            texts[t] += QChar(char16_t(a[i]));
+        }
+    answers->clear();
+    for (; i < a.size(); ++i) {
+        if (a[i] < 0 || a[i] > 3)
+            return false;
+        *answers << int(a[i]);
+    }
+    *kind = int(a[0]);
+    *backward = a[1] == 1;
+    s->MatchCase = a[2] & kMatchCase;
+    s->WholeWordsOnly = a[2] & kWholeWords;
+    s->ContinueSearch = a[2] & kContinue;
+    s->InSelection = a[2] & kInSelection;
+    s->RegExpSearch = a[2] & kRegExp;
+    s->SearchText = texts[0];
+    s->ReplaceText = texts[1];
+    return true;
+}
+
+} // namespace
+
 TToolHooks::TToolHooks(TfmZKLMain* main) : QObject(main), main_(main)
 {
     setObjectName(QStringLiteral("ToolHooks"));
@@ -79,6 +133,27 @@ void AttachToolHooks(TfmZKLMain* main)
     main->SetCommand(QStringLiteral("dxFindPrior"), [h] { h->dxFindPriorClick(1); });
     main->SetCommand(QStringLiteral("dxGo"), [h] { h->dxGoClick(); });
     TMacroRecorder::SetCommand(QStringLiteral("dxGo"), GoToInEditor);
+    // A played search runs as it ran by hand, with the answers given then;
+    // it says nothing at each search (a macro may hold many), and a runaway
+    // expression is told once, when the playing ends.
+    TMacroRecorder::SetCommand(QStringLiteral("dxSearch"), [h, main](TSynEdit* e, const QList<long long>& a) {
+        int kind = 0;
+        bool backward = false;
+        QList<int> answers;
+        TSearchSettings& s = h->Settings;
+        TSearchSettings asked = s;
+        if (!SearchOfMacroArgs(a, &kind, &backward, &asked, &answers))
+            return false;
+        s = asked;
+        bool gaveUp = false;
+        RunSearch(e, s, kind == 1, backward, main, {&answers, nullptr, true, &gaveUp});
+        if (kind != 2)
+            s.ContinueSearch = true;
+        if (gaveUp)
+            if (TMacroRecorder* rec = MacroRecorderOf(main))
+                rec->NoteSearchGaveUp();
+        return true;
+    });
     AttachMarkCommands(main);
     AttachClipboardHistory(main);
 }
@@ -248,7 +323,26 @@ void TToolHooks::dxFindPriorClick(int tag)
     }
     doc->SetPage(0);
     const BusyFlag busy(busy_);
-    RunSearch(doc->seEditor, Settings, false, tag == 1, main_);
+    RunRecordedSearch(doc->seEditor, 2, tag == 1);
+}
+
+int TToolHooks::RunRecordedSearch(TSynEdit* editor, int kind, bool backward)
+{
+    const TSearchSettings asked = Settings;
+    QList<int> answers;
+    int count = 0;
+    QList<long long> args = SearchMacroArgs(kind, backward, asked, answers);
+    const auto live = [&] {
+        count = RunSearch(editor, Settings, kind == 1, backward, main_, {nullptr, &answers});
+        // The answers are known now: the recorder reads the arguments after the run.
+        args = SearchMacroArgs(kind, backward, asked, answers);
+        return true;
+    };
+    if (TMacroRecorder* rec = MacroRecorderOf(main_))
+        rec->RunCommand(editor, QStringLiteral("dxSearch"), args, false, live);
+    else
+        live();
+    return count;
 }
 
 void TToolHooks::ShowSearchDialog(bool replace, TSynEdit* editor, int kind)
@@ -271,7 +365,7 @@ void TToolHooks::ShowSearchDialog(bool replace, TSynEdit* editor, int kind)
         RunFindInFiles(inFolder, folder);
     } else {
         const BusyFlag busy(busy_);
-        RunSearch(editor, Settings, replace, Settings.DirectionBackward, main_);
+        RunRecordedSearch(editor, replace ? 1 : 0, Settings.DirectionBackward);
         Settings.ContinueSearch = true;
     }
 }

@@ -31,6 +31,9 @@ public:
     void dxFindPriorClick(int tag);
     void dxGoClick();
     void ShowSearchDialog(bool replace, TSynEdit* editor, int kind);
+    // One find or replace run as a recording macro keeps it: `kind` 0 the
+    // find dialog's, 1 the replace dialog's, 2 find next or previous.
+    int RunRecordedSearch(TSynEdit* editor, int kind, bool backward);
     void RunFindInFiles(bool inFolder, const QString& folder);
 
 private:

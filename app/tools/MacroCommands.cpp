@@ -255,16 +255,23 @@ void InstallMacroTools(TfmZKLMain* main)
             timer->stop();
         }
     });
-    QObject::connect(rec, &TMacroRecorder::unrecordedChange, main, [main] {
-        ShowMessage(MsgKind::Warning,
-                    QStringLiteral("Это изменение текста не записывается в макрос: при воспроизведении макроса его "
-                                   "не будет. Запись продолжается."),
-                    MsgButtons::Ok, main);
+    // Said on the status line, where the recording is shown: a box raised
+    // by itself while the user types would take the next key as its answer.
+    QObject::connect(rec, &TMacroRecorder::unrecordedChange, main, [main, rec] {
+        if (rec->Recording())
+            main->ShowProgressMessage(QStringLiteral("Запись макроса... Изменение текста не записано в макрос: при "
+                                                     "воспроизведении его не будет."));
     });
-    QObject::connect(rec, &TMacroRecorder::unrecordedSwitch, main, [main] {
+    QObject::connect(rec, &TMacroRecorder::unrecordedSwitch, main, [main, rec] {
+        if (rec->Recording())
+            main->ShowProgressMessage(QStringLiteral("Запись макроса... Переход в другой документ не записан: макрос "
+                                                     "будет выполнен в одном документе."));
+    });
+    // Once, when the playing the user started is over.
+    QObject::connect(rec, &TMacroRecorder::searchGaveUp, main, [main] {
         ShowMessage(MsgKind::Warning,
-                    QStringLiteral("Переход в другой документ не записывается в макрос: при воспроизведении макроса "
-                                   "все записанное будет выполнено в одном документе. Запись продолжается."),
+                    QStringLiteral("Поиск из макроса остановлен: регулярное выражение требует слишком долгого "
+                                   "перебора вариантов. Этот поиск ничего не нашел, остальное воспроизведено."),
                     MsgButtons::Ok, main);
     });
     AddEditorMacroCommands();

@@ -1,11 +1,15 @@
 #include "app/tools/MacroRecorder.h"
 
+#include <QEvent>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <climits>
 
 #include "core/editor/SynEdit.h"
+#include "tools/EditorSearch.h"
+#include "tools/SearchEngine.h"
 
 namespace zkl {
 
@@ -118,9 +122,128 @@ QByteArray WithLineBreaks(const QByteArray& text, const QByteArray& eol)
     return out;
 }
 
+// The editor's own regular expressions (a recorded search entry) in the
+// program's syntax: without the POSIX flag "\(" "\)" group and "(" ")" are
+// literal; "\<" and "\>" are a word's start and end.
+QString FromEditorRegExp(const QString& t, bool posix)
+{
+    QString out;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'\\' && i + 1 < t.size()) {
+            const QChar d = t.at(++i);
+            if (!posix && (d == u'(' || d == u')'))
+                out += d;
+            else if (d == u'<')
+                out += QStringLiteral("\\b(?=\\w)");
+            else if (d == u'>')
+                out += QStringLiteral("\\b(?<=\\w)");
+            else
+                out += QString(c) + d;
+        } else if (!posix && (c == u'(' || c == u')')) {
+            out += QString(u'\\') + c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Characters from `from` to `to` in the editor, negative backwards.
+long long CharsBetween(TSynEdit* e, long from, long to)
+{
+    if (to >= from)
+        return e->SendScintilla(B::SCI_COUNTCHARACTERS, from, to);
+    return -e->SendScintilla(B::SCI_COUNTCHARACTERS, to, from);
+}
+
+// The place `chars` characters from `pos`, clamped to the text.
+long PlaceFrom(TSynEdit* e, long pos, long long chars)
+{
+    const long len = long(e->SendScintilla(B::SCI_GETLENGTH));
+    long at = pos;
+    // The editor answers 0 for a place outside the text: clamped by hand.
+    const long moved = long(e->SendScintilla(B::SCI_POSITIONRELATIVE, static_cast<unsigned long>(pos),
+                                             long(qBound<long long>(INT_MIN + 0LL, chars, INT_MAX + 0LL))));
+    if (moved == 0 && chars != 0)
+        at = chars < 0 ? 0 : len;
+    else
+        at = moved;
+    return qBound(0L, at, len);
+}
+
+// "Edit": the arguments are the caret's and the anchor's places after the
+// change, the number of steps, then each step: 1, its place, its length in
+// UTF-16 code units and those units (an insertion), or 0, its place and its
+// number of characters (a deletion). Places count characters from a place
+// that starts at the caret and moves with the steps as a caret would.
+bool PlayEdit(TSynEdit* e, const QList<long long>& a)
+{
+    if (a.size() < 3 || a.at(2) < 0 || e->ReadOnly())
+        return false;
+    // Checked whole first: a malformed entry changes nothing.
+    qsizetype i = 3;
+    for (long long k = 0; k < a.at(2); ++k) {
+        if (i + 3 > a.size() || (a.at(i) != 0 && a.at(i) != 1) || a.at(i + 2) < 0 || a.at(i + 2) > INT_MAX)
+            return false;
+        const long long count = a.at(i + 2);
+        i += 3;
+        if (a.at(i - 3) == 1) {
+            if (count > a.size() - i)
+                return false;
+            for (qsizetype j = i; j < i + count; ++j)
+                if (a.at(j) < 1 || a.at(j) > 0xFFFF)
+                    return false;
+            i += count;
+        }
+    }
+    if (i != a.size())
+        return false;
+    const QByteArray eol = e->LineBreak().toLatin1();
+    long ref = long(e->SendScintilla(B::SCI_GETCURRENTPOS));
+    e->SendScintilla(B::SCI_BEGINUNDOACTION);
+    i = 3;
+    for (long long k = 0; k < a.at(2); ++k) {
+        const bool insert = a.at(i) == 1;
+        const long pos = PlaceFrom(e, ref, a.at(i + 1));
+        const long long count = a.at(i + 2);
+        i += 3;
+        if (insert) {
+            QString t;
+            for (qsizetype j = i; j < i + count; ++j)
+                t += QChar(char16_t(a.at(j)));
+            i += count;
+            const QByteArray u = WithLineBreaks(CleanText(t.toUtf8()), eol);
+            const long before = long(e->SendScintilla(B::SCI_GETLENGTH));
+            e->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), u.constData());
+            if (pos < ref)
+                ref += long(e->SendScintilla(B::SCI_GETLENGTH)) - before;
+        } else {
+            const long end = PlaceFrom(e, pos, count);
+            e->SendScintilla(B::SCI_DELETERANGE, static_cast<unsigned long>(pos), end - pos);
+            if (end <= ref)
+                ref -= end - pos;
+            else if (pos < ref)
+                ref = pos;
+        }
+    }
+    e->SendScintilla(B::SCI_SETSEL, PlaceFrom(e, ref, a.at(1)), PlaceFrom(e, ref, a.at(0)));
+    e->SendScintilla(B::SCI_ENDUNDOACTION);
+    e->SendScintilla(B::SCI_CHOOSECARETX);
+    e->SendScintilla(B::SCI_SCROLLCARET);
+    return true;
+}
+
+// An "Edit" entry holds at most this many arguments; a bigger change is
+// reported as not recorded.
+constexpr qsizetype kMaxEditArgs = 1 << 19;
+
 } // namespace
 
-TMacroRecorder::TMacroRecorder(QObject* parent) : QObject(parent) {}
+TMacroRecorder::TMacroRecorder(QObject* parent) : QObject(parent)
+{
+    SetCommand(QStringLiteral("Edit"), PlayEdit);
+}
 
 TMacroRecorder::~TMacroRecorder()
 {
@@ -193,17 +316,40 @@ void TMacroRecorder::NoteTurn()
 }
 
 // One event's changes are explained when one of its recorded entries
-// changes text; the others are steps that playing cannot repeat.
+// changes text; the program's own changes at the caret become an "Edit"
+// entry; the others are steps that playing cannot repeat.
 void TMacroRecorder::EndTurn()
 {
     turnPosted_ = false;
     if (state_ == TState::Recording && turnModified_ && !turnRecorded_) {
-        for (qsizetype i : touched_)
-            if (i < undo_.size())
-                undo_[i] = false;
-        if (!warned_) {
-            warned_ = true;
-            emit unrecordedChange();
+        TSynEdit* e = editor_;
+        QList<long long> args;
+        if (e && !turnEdits_.isEmpty() && !turnPausedChange_ && turnRef_ >= 0) {
+            const long caret = long(e->SendScintilla(B::SCI_GETCURRENTPOS));
+            const long anchor = long(e->SendScintilla(B::SCI_GETANCHOR));
+            args << CharsBetween(e, turnRef_, caret) << CharsBetween(e, turnRef_, anchor) << turnEdits_.size();
+            for (const TTurnEdit& t : std::as_const(turnEdits_)) {
+                if (args.size() > kMaxEditArgs)
+                    break;
+                args << (t.Insert ? 1 : 0) << t.Offset << (t.Insert ? t.Text.size() : t.Count);
+                for (const QChar c : t.Text)
+                    args << c.unicode();
+            }
+        }
+        if (!args.isEmpty() && args.size() <= kMaxEditArgs) {
+            // The caret moves the change made are the entry's own.
+            FlushHeld();
+            if (turnMacroStart_ >= 0 && turnMacroStart_ < macro_.size())
+                macro_.resize(turnMacroStart_);
+            macro_ << MacroCommandEntry(QStringLiteral("Edit"), args);
+        } else {
+            for (qsizetype i : touched_)
+                if (i < undo_.size())
+                    undo_[i] = false;
+            if (!warned_) {
+                warned_ = true;
+                emit unrecordedChange();
+            }
         }
     }
     if (state_ == TState::Recording && switchPending_ && (turnModified_ || turnRecorded_) && !switchWarned_) {
@@ -211,7 +357,28 @@ void TMacroRecorder::EndTurn()
         emit unrecordedSwitch();
     }
     touched_.clear();
-    turnModified_ = turnRecorded_ = false;
+    turnEdits_.clear();
+    turnRef_ = -1;
+    turnMacroStart_ = -1;
+    turnModified_ = turnRecorded_ = turnPausedChange_ = false;
+}
+
+bool TMacroRecorder::eventFilter(QObject* watched, QEvent* event)
+{
+    // What the user does next starts a turn of its own: the last one is
+    // settled first, so its changes are never taken for this one's.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (turnPosted_ && editor_ && (watched == editor_.data() || watched == editor_->viewport()))
+            EndTurn();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TMacroRecorder::OnRecord(unsigned msg, unsigned long wParam, void* lParam)
@@ -245,10 +412,50 @@ void TMacroRecorder::OnRecord(unsigned msg, unsigned long wParam, void* lParam)
     FlushHeld();
 }
 
-void TMacroRecorder::OnModified(int type)
+void TMacroRecorder::OnModified(int type, long pos, long length)
 {
-    if (state_ != TState::Recording || !(type & (B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT)))
+    if (state_ != TState::Recording)
         return;
+    if ((type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)) && (type & B::SC_PERFORMED_USER)) {
+        TSynEdit* e = editor_;
+        if (paused_ > 0) {
+            turnPausedChange_ = true;
+            return;
+        }
+        if (!e || editorCommand_ >= 0)
+            return;
+        // Measured before the change, from a place that moves with the
+        // changes as a caret would; played, the same steps from the caret.
+        if (turnRef_ < 0) {
+            turnRef_ = long(e->SendScintilla(B::SCI_GETCURRENTPOS));
+            turnMacroStart_ = macro_.size();
+        }
+        TTurnEdit t;
+        t.Offset = CharsBetween(e, turnRef_, pos);
+        if (type & B::SC_MOD_BEFOREINSERT) {
+            // Its text (and so the place's move) once it is in: the check
+            // of the code page may still change it.
+            t.Insert = true;
+            t.Pending = true;
+        } else {
+            t.Count = CharsBetween(e, pos, pos + length);
+            if (pos + length <= turnRef_)
+                turnRef_ -= length;
+            else if (pos < turnRef_)
+                turnRef_ = pos;
+        }
+        turnEdits_ << t;
+        return;
+    }
+    if (!(type & (B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT)))
+        return;
+    if ((type & B::SC_MOD_INSERTTEXT) && !turnEdits_.isEmpty() && turnEdits_.last().Pending && editor_) {
+        TTurnEdit& t = turnEdits_.last();
+        t.Pending = false;
+        t.Text = QString::fromUtf8(editor_->Utf8Bytes(pos, pos + length));
+        if (pos < turnRef_)
+            turnRef_ += length;
+    }
     const bool last = type & B::SC_LASTSTEPINUNDOREDO;
     if (type & (B::SC_PERFORMED_UNDO | B::SC_PERFORMED_REDO)) {
         if (!last)
@@ -321,10 +528,12 @@ void TMacroRecorder::BeginSegment(TSynEdit* editor)
     editor->SendScintilla(B::SCI_SETMODEVENTMASK,
                           savedEventMask_ | B::SC_MOD_INSERTTEXT | B::SC_MOD_DELETETEXT);
     connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this, editor](int, int type, const char*, int, int, int, int, int, int, int) {
+            [this, editor](int pos, int type, const char*, int length, int, int, int, int, int, int) {
                 if (editor_ == editor)
-                    OnModified(type);
+                    OnModified(type, pos, length);
             });
+    editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
     connect(editor, &QsciScintillaBase::SCN_MACRORECORD, this,
             [this, editor](unsigned int msg, unsigned long wParam, void* lParam) {
                 if (editor_ == editor)
@@ -349,6 +558,8 @@ void TMacroRecorder::EndSegment()
     FlushHeld();
     if (editor_) {
         editor_->SendScintilla(B::SCI_STOPRECORD);
+        editor_->removeEventFilter(this);
+        editor_->viewport()->removeEventFilter(this);
         disconnect(editor_, nullptr, this, nullptr);
         editor_->SendScintilla(B::SCI_SETMODEVENTMASK, savedEventMask_);
     }
@@ -496,16 +707,14 @@ void TMacroRecorder::PlayEntry(TSynEdit* e, const TMacroEntry& entry)
         e->SendScintilla(msg, static_cast<unsigned long>(pos), t.constData());
         break;
     }
-    case B::SCI_SEARCHNEXT:
-    case B::SCI_SEARCHPREV: {
-        // The editor's own search, never the library regex whose recursion
-        // a pattern can drive into the stack.
-        const unsigned long flags = entry.WParam & (B::SCFIND_MATCHCASE | B::SCFIND_WHOLEWORD | B::SCFIND_WORDSTART
-                                                    | B::SCFIND_REGEXP | B::SCFIND_POSIX);
-        const QByteArray t = entry.Text; // a copy the editor may read to its NUL
-        e->SendScintilla(msg, flags, t.constData());
+    case B::SCI_SEARCHANCHOR:
+        searchAnchor_ = long(e->SendScintilla(B::SCI_GETSELECTIONSTART));
+        e->SendScintilla(msg);
         break;
-    }
+    case B::SCI_SEARCHNEXT:
+    case B::SCI_SEARCHPREV:
+        PlaySearch(e, entry);
+        break;
     case B::SCI_GOTOPOS:
         e->SendScintilla(msg, static_cast<unsigned long>(CharBoundary(e, long(qMin<unsigned long>(entry.WParam, len)))));
         break;
@@ -529,6 +738,42 @@ void TMacroRecorder::PlayEntry(TSynEdit* e, const TMacroEntry& entry)
     }
 }
 
+// The editor's own search entry, played through the program's search:
+// the same hits, but a runaway expression gives up (the editor's own
+// engine would backtrack for ever), and a long search can be stopped.
+void TMacroRecorder::PlaySearch(TSynEdit* e, const TMacroEntry& entry)
+{
+    const unsigned long f = entry.WParam;
+    QString text = QString::fromUtf8(CleanText(entry.Text));
+    bool regExp = f & B::SCFIND_REGEXP;
+    if (regExp) {
+        text = FromEditorRegExp(text, f & B::SCFIND_POSIX);
+    } else if ((f & B::SCFIND_WORDSTART) && !(f & B::SCFIND_WHOLEWORD)) {
+        text = QStringLiteral("(?<!\\w)") + QRegularExpression::escape(text);
+        regExp = true;
+    }
+    TSearchRun run;
+    run.SearchText = text;
+    run.RegExp = regExp;
+    run.Options = ssoSelectedOnly | (entry.Msg == B::SCI_SEARCHPREV ? ssoBackwards : 0u)
+                | (f & B::SCFIND_MATCHCASE ? ssoMatchCase : 0u) | (f & B::SCFIND_WHOLEWORD ? ssoWholeWord : 0u);
+    const long anchor = searchAnchor_ >= 0 ? searchAnchor_ : long(e->SendScintilla(B::SCI_GETSELECTIONSTART));
+    run.SelStart = run.SelEnd = e->PosToCharIndex(int(CharBoundary(e, anchor)));
+    run.Pieces = {{0, e->TextLength()}};
+    const TSearchPattern pattern(run.SearchText, run.RegExp, false, false);
+    if (text.isEmpty() || !pattern.IsValid())
+        return;
+    const TSearchResult r = FindInEditor(e, run);
+    if (r.GaveUp)
+        NoteSearchGaveUp();
+    if (r.Count == 0)
+        return;
+    // As the editor's own search leaves it: the caret at the hit's start.
+    const long start = e->CharIndexToPos(int(r.SelStart));
+    const long end = e->CharIndexToPos(int(r.SelStart + r.SelLength));
+    e->SendScintilla(B::SCI_SETSEL, end, start);
+}
+
 void TMacroRecorder::Play(TSynEdit* editor)
 {
     if (!editor || state_ != TState::Stopped || macro_.isEmpty())
@@ -537,6 +782,8 @@ void TMacroRecorder::Play(TSynEdit* editor)
     target_ = editor;
     playStopped_ = false;
     playedDocuments_ = 0;
+    searchAnchor_ = -1;
+    playGaveUp_ = false;
     SetState(TState::Playing);
     BreakUndoMerge(editor);
     editor->HoldRefusals(true);
@@ -553,6 +800,8 @@ void TMacroRecorder::Play(TSynEdit* editor)
         target_->HoldRefusals(false);
     target_.clear();
     SetState(TState::Stopped);
+    if (std::exchange(playGaveUp_, false))
+        emit searchGaveUp();
 }
 
 } // namespace zkl

@@ -7,9 +7,13 @@
 //
 // The editor reports its own keys and typing; the program's own editing
 // commands run through RunCommand, which keeps each as an entry of its own
-// that playing runs again on the target document. A change that neither
-// explains is reported (unrecordedChange), and an undo of it is not
-// recorded.
+// that playing runs again on the target document. A change the program
+// makes at the caret by itself (a completion taken, a snippet) is kept as
+// an "Edit" entry that makes the same change around the caret when played.
+// A change none of these explains is reported (unrecordedChange), and an
+// undo of it is not recorded. The editor's own search entries play through
+// the program's search engine, so a runaway expression is bounded there
+// too (searchGaveUp, once a playing).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -69,7 +73,9 @@ public:
     // a command that did something becomes an entry; `afterTypedChar` puts
     // it after the character being typed, which the editor records later.
     // `live`, when given, is what runs by hand instead of the command's
-    // replay (a key first offered to its handler).
+    // replay (a key first offered to its handler); the entry takes `args` as
+    // they are after it ran, so `live` may complete them (the answers a
+    // replace run was given).
     bool RunCommand(TSynEdit* editor, const QString& name, const QList<long long>& args,
                     bool afterTypedChar = false, const std::function<bool()>& live = {});
 
@@ -85,6 +91,9 @@ public:
 
     // Whether the text is a macro.
     static bool IsMacroText(const QString& text);
+    // While playing: a search of the macro gave up on a runaway expression
+    // (told once, when the playing ends).
+    void NoteSearchGaveUp() { playGaveUp_ = playGaveUp_ || state_ == TState::Playing; }
 
 signals:
     void stateChanged(TMacroRecorder::TState state);
@@ -95,10 +104,16 @@ signals:
     // (a new or opened document, a window switch) and went on there:
     // played, everything lands in one document (once a recording).
     void unrecordedSwitch();
+    // A playing ended in which a search gave up on a runaway expression.
+    void searchGaveUp();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnRecord(unsigned msg, unsigned long wParam, void* lParam);
-    void OnModified(int type);
+    void OnModified(int type, long pos, long length);
+    void PlaySearch(TSynEdit* editor, const TMacroEntry& entry);
     void OnCommandStarting(int command);
     void OnCommandProcessed(int command);
     void Append(const TMacroEntry& entry);
@@ -127,6 +142,22 @@ private:
     QList<qsizetype> touched_;
     bool turnRecorded_ = false, turnModified_ = false, turnPosted_ = false, warned_ = false;
     bool switchWarned_ = false, switchPending_ = false;
+    // The program's own changes of this turn (not typing, no command), for
+    // an "Edit" entry: each around `turnRef_`, a place that moves with them
+    // as a caret would, first the caret as the turn's first change began.
+    struct TTurnEdit {
+        bool Insert = false;
+        long long Offset = 0; // characters from the place
+        long long Count = 0;  // characters deleted
+        QString Text;         // inserted
+        bool Pending = false; // an insertion not yet made
+    };
+    QList<TTurnEdit> turnEdits_;
+    long turnRef_ = -1;
+    qsizetype turnMacroStart_ = -1; // the entries of the turn from there
+    bool turnPausedChange_ = false;  // a change no entry of the turn can make
+    long searchAnchor_ = -1;         // the editor's search anchor while playing
+    bool playGaveUp_ = false;
 };
 
 } // namespace zkl

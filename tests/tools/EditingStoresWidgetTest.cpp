@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -239,6 +240,10 @@ TEST_F(EditingStoresTest, RecordingFollowsTheActiveDocumentAndSurvivesItsClosing
     Type(first->seEditor, QStringLiteral("a"));
     TfmEditor* second = NewDoc();
     Type(second->seEditor, QStringLiteral("b"));
+    QApplication::processEvents();
+    // Played, all of it lands in one document: said on the status line
+    // while recording (a box would take the next key).
+    EXPECT_TRUE(main_->StatusPanels[1]->text().contains(QStringLiteral("Переход в другой документ")));
     second->seEditor->SetModified(false);
     // Closing the recorded document keeps what it recorded.
     main_->FindCommand(QStringLiteral("dxClose"))->trigger();
@@ -247,11 +252,7 @@ TEST_F(EditingStoresTest, RecordingFollowsTheActiveDocumentAndSurvivesItsClosing
     Type(third->seEditor, QStringLiteral("c"));
     QTest::keyClick(third->seEditor, Qt::Key_Escape);
     EXPECT_FALSE(rec->Recording());
-    // Played, all of it lands in one document: said while recording, once.
-    int told = 0;
-    for (const auto& m : messages_.shown())
-        told += m.kind == MsgKind::Warning && m.text.startsWith(QStringLiteral("Переход в другой документ"));
-    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(messages_.shown().empty());
     third->seEditor->SetText(QString());
     rec->Play(third->seEditor);
     EXPECT_EQ(third->seEditor->Text(), QStringLiteral("abc"));
@@ -871,15 +872,18 @@ TEST_F(MacroPlaybackTest, AStepThatCannotBePlayedIsToldAndItsUndoIsNotRecorded)
     Record(w, QStringLiteral("drop"), [&](TfmEditor* d) {
         Type(d->seEditor, U("ab"));
         QApplication::processEvents();
-        // An insertion no entry repeats (as a drop from the reference tree).
-        d->seEditor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0L, 0L);
-        d->seEditor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 1UL, "Q");
+        // An insertion no entry repeats (a tool's own change, unrecorded).
+        rec->Unrecorded([d] {
+            d->seEditor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0L, 0L);
+            d->seEditor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 1UL, "Q");
+        });
         QApplication::processEvents();
+        // Told on the status line: a box would take the next key.
+        EXPECT_TRUE(main_->StatusPanels[1]->text().contains(U("не записано")));
         Key(d, Qt::Key_Z, Qt::ControlModifier); // undoes the "Q": not recorded
         Type(d->seEditor, U("c"));
     });
-    ASSERT_FALSE(messages_.shown().empty());
-    EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+    EXPECT_TRUE(messages_.shown().empty());
     EXPECT_FALSE(rec->Text().contains(UndoMacroEntry())) << rec->Text().toStdString();
     TfmEditor* other = NewDoc();
     other->seEditor->SetEncoding(TTextEncoding::Utf8);

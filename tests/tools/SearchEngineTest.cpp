@@ -107,7 +107,10 @@ TEST(SearchEngine, ReplaceTable)
         {"regex whole match", "ab", "b", "[$&]", all, true, 0, 0, "a", "a[b]", 1},
         {"regex escapes", "a.b", "\\.", "\\$\\\\", all, true, 0, 0, "a", "a$\\b", 1},
         {"empty matches step on", "abc", "x*", "-", all, true, 0, 0, "a", "-a-b-c-", 4},
-        {"line starts", "a\nb\n", "^", "> ", all, true, 0, 0, "a", "> a\n> b\n> ", 3},
+        // The empty line after the final break is no line (as sed reads it).
+        {"line starts", "a\nb\n", "^", "> ", all, true, 0, 0, "a", "> a\n> b\n", 2},
+        {"line ends", "a\r\nb\r\n", "$", ";", all, true, 0, 0, "a", "a;\r\nb;\r\n", 2},
+        {"last line without a break", "a\n\nb", "^$", "-", all, true, 0, 0, "a", "a\n-\nb", 1},
         {"backwards", "a a a", "a", "b", all | ssoBackwards, false, 0, 0, "ync", "a a b", 3},
         {"in selection, scope follows the replacements", "a a a a", "a", "xyz", all | ssoSelectedOnly, false, 2, 5, "a",
          "a xyz xyz a", 2},

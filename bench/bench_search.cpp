@@ -1,0 +1,236 @@
+// F3 and replace-all in the real main window on pages of 5 and 50 MB (and
+// 100,000 hits in a small file), each beside sed doing the same work on the
+// same bytes. F3 is timed per press, near the caret (the next hit a few
+// lines down) and far (the only hit at the end); replace-all from its
+// command to its end, then its undo. Run by hand; under Xvfb with
+// QT_QPA_PLATFORM=xcb it also counts what waits for the X server.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ToolHooks.h"
+#include "core/editor/SynEdit.h"
+#include "platform/MessageBox.h"
+#include "tools/EditorSearch.h"
+
+namespace {
+
+using B = QsciScintillaBase;
+
+QByteArray Page(qsizetype bytes)
+{
+    const QByteArray block = QStringLiteral(
+        "<div class=\"item\"><h2>Товары &amp; услуги</h2>\n"
+        "<p>Цена: 100 руб. <a href=\"/buy?id=1\">Купить</a></p>\n"
+        "<script>function show(id) { var e = document.getElementById(id); return e; }</script>\n"
+        "<!-- конец -->\n</div>\n").toUtf8();
+    QByteArray page = "<!DOCTYPE html>\n<html>\n<body>\n";
+    page.reserve(bytes + block.size());
+    while (page.size() < bytes)
+        page += block;
+    return page + "<p>последнее слово</p>\n</body>\n</html>\n";
+}
+
+// 100,000 short hits in some 0.7 MB.
+QByteArray ManyHits()
+{
+    QByteArray page;
+    for (int i = 0; i < 10000; ++i)
+        page += "a1 a2 a3 a4 a5 a6 a7 a8 a9 a0 ;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n";
+    return page;
+}
+
+struct Program {
+    Program()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("program")));
+        qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
+        qputenv("ZKL_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toLocal8Bit());
+        zkl::SetMessageHook([](zkl::MsgKind, const QString&, zkl::MsgButtons) { return zkl::MsgAnswer::Ok; });
+        zkl::SetConfirmReplaceHook([](const QString&) { return zkl::TReplaceAction::ReplaceAll; });
+        main = std::make_unique<zkl::TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        main->show();
+        hooks = zkl::ToolHooksOf(main.get());
+    }
+    // The editor of a document holding `bytes`, opened from its file (made once).
+    zkl::TSynEdit* Open(const QString& name, const QByteArray& bytes)
+    {
+        if (docs.count(name))
+            return docs[name];
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        main->CreateDocWindow(false, file, 0, true);
+        QCoreApplication::processEvents();
+        return docs[name] = main->ActiveDocWindow()->seEditor;
+    }
+    QString File(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    std::unique_ptr<zkl::TfmZKLMain> main;
+    zkl::TToolHooks* hooks = nullptr;
+    std::map<QString, zkl::TSynEdit*> docs;
+};
+
+std::unique_ptr<Program> g_program;
+
+Program& App()
+{
+    if (!g_program)
+        g_program = std::make_unique<Program>();
+    return *g_program;
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// sed over the file, its output thrown away.
+double Sed(const QString& script, const QString& file)
+{
+    return Seconds([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("sed"), {QStringLiteral("-n"), script, file});
+        p.waitForFinished(-1);
+    });
+}
+
+void Report(benchmark::State& state, const QString& what, double s, double sed)
+{
+    state.counters["s"] = s;
+    state.counters["sed_s"] = sed;
+    std::printf("%-46s %9.4f s   sed %8.4f s\n", qPrintable(what), s, sed);
+}
+
+struct Size {
+    const char* name;
+    int mb;
+};
+const Size kSizes[] = {{"page5.html", 5}, {"page50.html", 50}};
+
+zkl::TSynEdit* Page(Program& p, const Size& size)
+{
+    return p.Open(QString::fromLatin1(size.name), Page(qsizetype(size.mb) << 20));
+}
+
+void Find(zkl::TSynEdit* e, Program& p, const QString& text, bool fromStart)
+{
+    zkl::TSearchSettings& s = p.hooks->Settings;
+    s = zkl::TSearchSettings();
+    s.SearchText = text;
+    s.ContinueSearch = !fromStart;
+    p.main->Command(QStringLiteral("dxFindNext"))->trigger();
+}
+
+// F3 with the next hit a few lines down, from the middle of the page: the
+// mean of 200 presses.
+void BM_FindNextNear(benchmark::State& state)
+{
+    Program& p = App();
+    const Size& size = kSizes[state.range(0)];
+    zkl::TSynEdit* e = Page(p, size);
+    double s = 0;
+    for (auto _ : state) {
+        e->SetSelStart(e->TextLength() / 2);
+        s = Seconds([&] {
+                for (int i = 0; i < 200; ++i)
+                    Find(e, p, QStringLiteral("Купить"), false);
+            })
+          / 200;
+    }
+    // sed stopping at the first hit past the middle line.
+    const int middle = int(e->SendScintilla(B::SCI_GETLINECOUNT)) / 2;
+    const double sed = Sed(QStringLiteral("%1,${/Купить/{=;q}}").arg(middle), p.File(QString::fromLatin1(size.name)));
+    Report(state, QStringLiteral("F3, next hit near, %1 MB, per press").arg(size.mb), s, sed);
+}
+BENCHMARK(BM_FindNextNear)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// F3 from the start to the only hit, at the end.
+void BM_FindNextFar(benchmark::State& state)
+{
+    Program& p = App();
+    const Size& size = kSizes[state.range(0)];
+    zkl::TSynEdit* e = Page(p, size);
+    double s = 0;
+    for (auto _ : state) {
+        e->SetSelStart(0);
+        s = Seconds([&] { Find(e, p, QStringLiteral("последнее слово"), true); });
+    }
+    const double sed = Sed(QStringLiteral("/последнее слово/{=;q}"), p.File(QString::fromLatin1(size.name)));
+    Report(state, QStringLiteral("F3, only hit at the end, %1 MB").arg(size.mb), s, sed);
+}
+BENCHMARK(BM_FindNextFar)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QString& file, const QString& label,
+                const QString& search, const QString& with)
+{
+    zkl::TSearchSettings& s = p.hooks->Settings;
+    double t = 0, undo = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        s = zkl::TSearchSettings();
+        s.SearchText = search;
+        s.ReplaceText = with;
+        s.MatchCase = true;
+        e->SetSelStart(0);
+        t = Seconds([&] { hits = zkl::RunSearch(e, s, true, false, p.main.get()); });
+        undo = Seconds([&] { e->undo(); });
+    }
+    const double sed = Sed(QStringLiteral("s/%1/%2/gp").arg(search, with), file);
+    Report(state, QStringLiteral("%1, %2 hits").arg(label).arg(hits), t, sed);
+    std::printf("%-46s %9.4f s\n", "  its undo", undo);
+}
+
+void BM_ReplaceAll(benchmark::State& state)
+{
+    Program& p = App();
+    const Size& size = kSizes[state.range(0)];
+    zkl::TSynEdit* e = Page(p, size);
+    ReplaceAll(state, e, p, p.File(QString::fromLatin1(size.name)), QStringLiteral("replace-all, %1 MB").arg(size.mb),
+               QStringLiteral("id"), QStringLiteral("key"));
+}
+BENCHMARK(BM_ReplaceAll)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAllManyHits(benchmark::State& state)
+{
+    Program& p = App();
+    zkl::TSynEdit* e = p.Open(QStringLiteral("many.txt"), ManyHits());
+    ReplaceAll(state, e, p, p.File(QStringLiteral("many.txt")), QStringLiteral("replace-all, 0.7 MB"),
+               QStringLiteral("a"), QStringLiteral("xy"));
+}
+BENCHMARK(BM_ReplaceAllManyHits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    zkl::SetConfirmReplaceHook({});
+    if (g_program)
+        for (auto& [name, e] : g_program->docs)
+            e->SetModified(false);
+    g_program.reset();
+    return 0;
+}

@@ -1,0 +1,297 @@
+// Find and replace in the program's editor, judged by perl on the same bytes
+// (stream and column scopes, anchors, groups, Cyrillic, every line break,
+// Windows-1251), find next over chunks of a long document against the engine
+// over the whole text, a runaway expression, and the find dialog's size.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ToolHooks.h"
+#include "core/editor/SynEdit.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TestEnv.h"
+#include "tools/EditorSearch.h"
+#include "tools/SearchDialogs.h"
+#include "tools/SearchEngine.h"
+
+using namespace zkl;
+using zkl::test::MessageRecorder;
+
+namespace {
+
+class SearchJudgedTest : public zkl::test::MainWindowFixture {
+protected:
+    TSynEdit* Editor() { return main_->ActiveDocWindow()->seEditor; }
+    TToolHooks* Hooks() { return ToolHooksOf(main_.get()); }
+
+    // The replace dialog driven as a user does: the texts typed, the
+    // options ticked, OK pressed; "Да для всех" answers the first question.
+    void ReplaceThroughTheDialog(const QString& search, const QString& with, bool regExp, bool inSelection)
+    {
+        SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+        const bool opened = RunWithDialog<TfmSearch>("dxReplace", [&](TfmSearch* d) {
+            d->peSearchText->setEditText(search);
+            d->peReplaceText->setEditText(with);
+            d->cbRegularExpression->setChecked(regExp);
+            d->cbSelectedOnly->setChecked(inSelection);
+            d->cbFromCursor->setChecked(false);
+            d->cbCaseSensitive->setChecked(true);
+            QTest::mouseClick(d->btSearch, Qt::LeftButton);
+        });
+        SetConfirmReplaceHook({});
+        EXPECT_TRUE(opened);
+    }
+};
+
+// Runs perl over the bytes: each line (its break kept aside) goes through
+// `perlCode` with $_ the line and $. its number. `cp1251` documents go
+// through iconv on both sides, as the judge reads UTF-8.
+QByteArray Judge(const QByteArray& bytes, const QByteArray& lineBreak, const QString& perlCode, bool cp1251)
+{
+    const QString sep = lineBreak == "\r" ? QStringLiteral("\\r") : QStringLiteral("\\n");
+    const QString script = QStringLiteral("use utf8; $/ = \"%1\"; while (<STDIN>) { my $e = ''; "
+                                          "$e = $1 if s/(\\r\\n|\\n|\\r)\\z//; %2; print $_ . $e; }")
+                               .arg(sep, perlCode);
+    QString cmd = QStringLiteral("perl -CSD -e '%1'").arg(QString(script).replace(u'\'', QStringLiteral("'\\''")));
+    if (cp1251)
+        cmd = QStringLiteral("iconv -f CP1251 -t UTF-8 | %1 | iconv -f UTF-8 -t CP1251").arg(cmd);
+    QProcess p;
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), cmd});
+    p.write(bytes);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// The bytes a UTF-8 or Windows-1251 text is saved as, by iconv.
+QString Decode(const QByteArray& bytes, bool cp1251)
+{
+    if (!cp1251)
+        return QString::fromUtf8(bytes);
+    QProcess p;
+    p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP1251"), QStringLiteral("-t"),
+                                      QStringLiteral("UTF-8")});
+    p.write(bytes);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray Cp1251(const QString& text)
+{
+    QProcess p;
+    p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                      QStringLiteral("CP1251")});
+    p.write(text.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+struct JudgedCase {
+    const char* name;
+    const char* lines; // joined by the case's line break, and one at the end when `finalBreak`
+    bool finalBreak;
+    const char* search;
+    const char* with;
+    bool regExp;
+    const char* perl; // the same replacement as perl writes it
+};
+
+} // namespace
+
+TEST_F(SearchJudgedTest, ReplaceAllAgreesWithPerlOnEveryLineBreakAndCodePage)
+{
+    Start();
+    const JudgedCase cases[] = {
+        {"plain, many a line", "aaa XX bbb XX\nXXXX\n\nend XX", true, "XX", "Y", false, "s/XX/Y/g"},
+        {"line starts", "one\ntwo\n\nfour", true, "^", "> ", true, "s/^/> /"},
+        {"line starts, no final break", "one\ntwo", false, "^", "> ", true, "s/^/> /"},
+        {"line ends", "one\n\nthree", true, "$", ";", true, "s/$/;/"},
+        {"empty lines only", "a\n\nb\n\n", true, "^$", "-", true, "s/^$/-/"},
+        {"groups swapped", "k=v; x=y\nключ=значение", true, "(\\w+)=(\\w+)", "$2=${1}", true, "s/(\\w+)=(\\w+)/$2=$1/g"},
+        {"Cyrillic words", "Жук жук ЖУК\nжучок жук", true, "жук", "пёс", false, "s/жук/пёс/g"},
+        {"growing and shrinking", "ab ab\nabab", true, "ab", "xyzw", false, "s/ab/xyzw/g"},
+        {"deleting", "a-b-c\n-\n", true, "-", "", false, "s/-//g"},
+        {"star may match empty", "abc\nxx", true, "x*", "-", true, "s/x*/-/g"},
+    };
+    const struct {
+        const char* name;
+        QByteArray br;
+    } breaks[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+    MessageRecorder boxes;
+    for (const JudgedCase& c : cases) {
+        for (const auto& br : breaks) {
+            for (const bool cp1251 : {false, true}) {
+                QString text = QString::fromUtf8(c.lines);
+                text.replace(u'\n', QString::fromLatin1(br.br));
+                if (c.finalBreak)
+                    text += QString::fromLatin1(br.br);
+                const QByteArray bytes = cp1251 ? Cp1251(text) : text.toUtf8();
+                const std::string what = std::string(c.name) + ", " + br.name + (cp1251 ? ", Windows-1251" : ", UTF-8");
+                TSynEdit* e = Editor();
+                e->LoadFromBytes(bytes);
+                if (cp1251 && text.toUtf8().size() != text.size())
+                    ASSERT_EQ(e->Encoding(), TTextEncoding::Cp1251) << what;
+                e->SetSelStart(0);
+                ReplaceThroughTheDialog(QString::fromUtf8(c.search), QString::fromUtf8(c.with), c.regExp, false);
+                const QString judged = Decode(Judge(bytes, br.br, QString::fromUtf8(c.perl), cp1251), cp1251);
+                EXPECT_EQ(e->Text().toStdString(), judged.toStdString()) << what;
+                e->undo();
+                EXPECT_EQ(e->Text(), text) << what;
+            }
+        }
+    }
+    for (const auto& b : boxes.shown())
+        EXPECT_TRUE(b.text.contains(QStringLiteral("не найден"))) << b.text.toStdString();
+}
+
+// Four lines "aaa XX bbb XX", a column block over columns 1 to 7 of the
+// first three lines made with the keys, replace in the selected text: only
+// the XX inside the block change.
+TEST_F(SearchJudgedTest, ReplaceInAColumnBlockStaysInsideIt)
+{
+    Start();
+    TSynEdit* e = Editor();
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    for (const QByteArray br : {QByteArray("\n"), QByteArray("\r\n")}) {
+        QByteArray bytes;
+        for (int i = 0; i < 4; ++i)
+            bytes += "aaa XX bbb XX" + br;
+        e->LoadFromBytes(bytes);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(e, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(e->ColumnSelection());
+        MessageRecorder boxes;
+        ReplaceThroughTheDialog(QStringLiteral("XX"), QStringLiteral("YYY"), false, true);
+        const QByteArray judged = Judge(bytes, br, QStringLiteral("substr($_, 0, 7) =~ s/XX/YYY/g if $. <= 3"), false);
+        EXPECT_EQ(e->Text().toStdString(), judged.toStdString());
+        EXPECT_TRUE(boxes.shown().empty());
+
+        // A regular expression in the block, with an anchor: "^" is the
+        // start of a line inside it, "$" never (the block ends before it).
+        e->LoadFromBytes(bytes);
+        QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Down);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(e, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        ReplaceThroughTheDialog(QStringLiteral("^a|X$|X"), QStringLiteral("_"), true, true);
+        const QByteArray judged2 =
+            Judge(bytes, br, QStringLiteral("substr($_, 0, 5) =~ s/^a|X/_/g if $. >= 2 && $. <= 4"), false);
+        EXPECT_EQ(e->Text().toStdString(), judged2.toStdString());
+    }
+}
+
+// F3 and Ctrl+F3 over a document of many chunks find the hits the engine
+// finds over the whole text, in order, both ways, to the last line.
+TEST_F(SearchJudgedTest, FindNextOverALongDocumentMeetsEveryHitOnce)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QString text;
+    for (int i = 0; i < 40000; ++i) {
+        text += i % 997 == 0 ? QStringLiteral("слово %1 в строке").arg(i) : QStringLiteral("строка %1 без него").arg(i);
+        text += i % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    }
+    text += QStringLiteral("слово last");
+    e->LoadFromBytes(text.toUtf8()); // the breaks as they are, mixed
+    ASSERT_EQ(e->Text(), text);
+    ASSERT_GT(text.toUtf8().size(), 1024 * 1024); // chunks of 64 KB up to 1 MB and more
+    for (const bool regExp : {false, true}) {
+        const QString pattern = regExp ? QStringLiteral("^слово \\d*") : QStringLiteral("слово");
+        std::vector<qsizetype> expected;
+        ForEachHit(text, TSearchPattern(pattern, regExp, false, false), 0, text.size(), -1, false,
+                   [&](const TSearchHit& h) {
+                       expected.push_back(h.Start);
+                       return true;
+                   });
+        ASSERT_EQ(expected.size(), 42u);
+        TSearchSettings& s = Hooks()->Settings;
+        s = TSearchSettings();
+        s.SearchText = pattern;
+        s.RegExpSearch = regExp;
+        s.ContinueSearch = true;
+        e->SetSelStart(0);
+        MessageRecorder boxes;
+        std::vector<qsizetype> forward, backward;
+        for (size_t i = 0; i <= expected.size(); ++i)
+            if (main_->Command(QStringLiteral("dxFindNext"))->trigger(), boxes.shown().empty())
+                forward.push_back(e->SelStart());
+        EXPECT_EQ(forward, expected);
+        ASSERT_EQ(boxes.shown().size(), 1u); // "не найден" after the last
+        e->SetSelStart(e->TextLength());
+        for (size_t i = 0; i <= expected.size(); ++i)
+            if (main_->Command(QStringLiteral("dxFindPrior"))->trigger(), boxes.shown().size() == 1)
+                backward.insert(backward.begin(), e->SelStart());
+        EXPECT_EQ(backward, expected);
+        EXPECT_EQ(boxes.shown().size(), 2u);
+    }
+}
+
+// A regular expression that backtracks without end on each of many long
+// lines: the search stops at the first and says where and why, for find,
+// find next and replace, and the document is unchanged.
+TEST_F(SearchJudgedTest, RunawayExpressionStopsAndSaysSo)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QString(3000, u'a') + u'\n';
+    e->SetText(text);
+    e->SetSelStart(0);
+    MessageRecorder boxes;
+    WithModal<TfmSearch>([&] { main_->Command(QStringLiteral("dxFind"))->trigger(); }, [](TfmSearch* d) {
+        d->peSearchText->setEditText(QStringLiteral("(a|aa)*(a|aa)*(a|aa)*[bc]"));
+        d->cbRegularExpression->setChecked(true);
+        d->btSearch->click();
+    });
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Поиск остановлен в строке 1")))
+        << boxes.shown()[0].text.toStdString();
+    main_->Command(QStringLiteral("dxFindNext"))->trigger();
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("Поиск остановлен")));
+    e->SetSelStart(0);
+    ReplaceThroughTheDialog(QStringLiteral("(a|aa)*(a|aa)*(a|aa)*[bc]"), QStringLiteral("x"), true, false);
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_TRUE(boxes.shown()[2].text.contains(QStringLiteral("Поиск остановлен")));
+    EXPECT_EQ(e->Text(), text);
+}
+
+// Alt+Right shows the folder search and the dialog grows to what it needs,
+// no more; Alt+Left gives back the first tab at its first height.
+TEST_F(SearchJudgedTest, FindDialogTabsKeepTheirHeights)
+{
+    Start();
+    TfmSearch dlg(main_.get());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const int first = dlg.height();
+    QTest::keyClick(&dlg, Qt::Key_Right, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dlg.tcSearch->currentIndex(), 1);
+    EXPECT_TRUE(dlg.gbDirGroup->isVisible());
+    EXPECT_LE(dlg.height(), qMax(394, dlg.minimumSizeHint().height()));
+    QTest::keyClick(&dlg, Qt::Key_Left, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dlg.tcSearch->currentIndex(), 0);
+    EXPECT_EQ(dlg.height(), first);
+    dlg.reject();
+}
