@@ -76,7 +76,6 @@ struct Program {
         f.write(bytes);
         f.close();
         main->CreateDocWindow(false, file, 0, true);
-        QCoreApplication::processEvents();
         return docs[name] = main->ActiveDocWindow()->seEditor;
     }
     QString File(const QString& name) const { return dir.filePath(name); }
@@ -95,8 +94,20 @@ Program& App()
     return *g_program;
 }
 
+// The work the last step started (colouring what it scrolled to, the code
+// explorer) done before the next is timed: a long run's progress window
+// lets the window's events run, and they would be counted in.
+void Settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 double Seconds(const std::function<void()>& work)
 {
+    Settle();
     QElapsedTimer t;
     t.start();
     work();

@@ -459,12 +459,12 @@ void ShiftPieces(std::vector<TSearchPiece>& pieces, const std::vector<TReplaceEd
     qsizetype shift = 0;
     size_t e = 0;
     for (TSearchPiece& p : pieces) {
-        while (e < count && edits[e].Start < p.Start)
-            shift += edits[e].With.size() - edits[e++].Length;
+        for (; e < count && edits[e].Start < p.Start; ++e)
+            shift += edits[e].With.size() - edits[e].Length;
         const qsizetype end = p.End;
         p.Start += shift;
-        while (e < count && edits[e].Start <= end)
-            shift += edits[e].With.size() - edits[e++].Length;
+        for (; e < count && edits[e].Start <= end; ++e)
+            shift += edits[e].With.size() - edits[e].Length;
         p.End = end + shift;
     }
 }

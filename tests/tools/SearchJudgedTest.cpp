@@ -164,7 +164,7 @@ TEST_F(SearchJudgedTest, ReplaceInAColumnBlockStaysInsideIt)
     TSynEdit* e = Editor();
     main_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-    for (const QByteArray br : {QByteArray("\n"), QByteArray("\r\n")}) {
+    for (const QByteArray& br : {QByteArray("\n"), QByteArray("\r\n")}) {
         QByteArray bytes;
         for (int i = 0; i < 4; ++i)
             bytes += "aaa XX bbb XX" + br;
