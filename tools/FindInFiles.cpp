@@ -415,10 +415,19 @@ private:
     // half of a CR LF); 0 when there is none.
     static qsizetype LastLineEnd(const char* p, qsizetype n)
     {
-        for (qsizetype i = n - 1; i >= 0; --i)
-            if (p[i] == '\n' || (p[i] == '\r' && i + 1 < n))
-                return i + 1;
-        return 0;
+        const void* lf = n > 0 ? ::memrchr(p, '\n', size_t(n)) : nullptr;
+        const qsizetype afterLf = lf ? static_cast<const char*>(lf) - p + 1 : 0;
+        const void* cr = n > 1 ? ::memrchr(p + afterLf, '\r', size_t(n - 1 - afterLf)) : nullptr;
+        return cr ? static_cast<const char*>(cr) - p + 1 : afterLf;
+    }
+
+    // The first line break in `n` bytes, -1 when none.
+    static qsizetype FirstBreak(const char* p, qsizetype n)
+    {
+        const void* lf = std::memchr(p, '\n', size_t(n));
+        const qsizetype upTo = lf ? static_cast<const char*>(lf) - p : n;
+        const void* cr = std::memchr(p, '\r', size_t(upTo));
+        return cr ? static_cast<const char*>(cr) - p : lf ? upTo : -1;
     }
 
     // Back from `pos` to the start of a UTF-8 sequence (at most three steps).
@@ -511,16 +520,28 @@ private:
             first = false;
             if (longLine) {
                 // The line goes on: up to its end, or a window of it.
-                qsizetype end = -1;
-                for (qsizetype i = 0; i < n && end < 0; ++i)
-                    if ((p[i] == '\n' || p[i] == '\r') && (eof || i + 1 < n))
-                        end = i;
+                qsizetype end = FirstBreak(p, n);
+                if (end == n - 1 && p[end] == '\r' && !eof)
+                    end = -1; // perhaps the first half of a CR LF: the next window tells
                 const bool last = end >= 0 || eof;
                 // A window never ends inside a character.
                 const qsizetype segment = end >= 0 ? end : eof ? n : CharStart(p, n - 1);
                 const qsizetype drop = last ? segment : CharStart(p, segment - overlap);
                 if (!CheckCoding(p, segment))
                     return TReadOutcome::Gone;
+                if (inBytes_ && !MayHoldNeedle(p, segment)) {
+                    // Nothing to find here (a sparse file's hole): only the
+                    // line's length moves on.
+                    if (longHead.isEmpty())
+                        longHead = Decode(p, qMin(segment, kLongLineHead), true);
+                    if (!last) {
+                        const qsizetype keepFrom = CharStart(p, qMax<qsizetype>(0, drop - context));
+                        columnBase += Decode(p, keepFrom, true).size();
+                        searchedChars = 0;
+                        buffer_.remove(0, keepFrom);
+                        continue;
+                    }
+                }
                 const QString window = Decode(p, segment, true);
                 const qsizetype until = last ? window.size() : Decode(p, drop, true).size();
                 if (longHead.isEmpty())
@@ -573,6 +594,19 @@ private:
             line += CountBreaks(p + body, 0, cut - body, std::memchr(p + body, '\r', size_t(cut - body)));
             buffer_.remove(0, cut);
         }
+    }
+
+    // Whether a plain ASCII text may be in these bytes (a cheap look before
+    // decoding them).
+    bool MayHoldNeedle(const char* p, qsizetype n)
+    {
+        if (pattern_.MatchCase())
+            return FindBytes(p, n, 0, needle_) >= 0;
+        if (n > folded_.capacity())
+            folded_ = QByteArray();
+        folded_.resize(n);
+        // "ſ" and the Kelvin sign fold to ASCII letters: such bytes may hold it.
+        return FoldAscii(p, n, folded_.data()) || FindBytes(folded_.constData(), n, 0, needle_) >= 0;
     }
 
     // Whole lines of a file that did not fit one piece, from line `line`.
