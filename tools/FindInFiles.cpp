@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/FileWalk.h"
@@ -486,6 +487,8 @@ private:
         qsizetype columnBase = 0, searchedChars = 0;
         QString longHead;
         for (;;) {
+            if (longLine && !eof)
+                columnBase += SkipHole(fd, block);
             while (!eof && buffer_.size() < block) {
                 if (cancel && *cancel)
                     return TReadOutcome::Stopped;
@@ -594,6 +597,31 @@ private:
             line += CountBreaks(p + body, 0, cut - body, std::memchr(p + body, '\r', size_t(cut - body)));
             buffer_.remove(0, cut);
         }
+    }
+
+    // Inside a line of zero bytes, a hole of a sparse file ahead (zeros the
+    // system need not read) is passed over when the text looked for holds
+    // no zero byte: it can be in no part of it, and a hole ends no line.
+    // Leaves a piece of the hole to be read, so the window before the data
+    // is searched as ever. The bytes passed over.
+    qsizetype SkipHole(int fd, qsizetype block) const
+    {
+        if (!inBytes_ || needle_.contains('\0') || buffer_.isEmpty()
+            || buffer_.count('\0') != buffer_.size())
+            return 0;
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        off_t data = at < 0 ? -1 : ::lseek(fd, at, SEEK_DATA);
+        if (at >= 0 && data < 0 && errno == ENXIO) {
+            struct stat sb {};
+            data = ::fstat(fd, &sb) == 0 ? sb.st_size : -1; // a hole up to the end
+        }
+        if (at < 0 || data < 0 || data - at < 2 * block) {
+            if (at >= 0)
+                ::lseek(fd, at, SEEK_SET);
+            return 0;
+        }
+        const off_t skip = data - at - block;
+        return ::lseek(fd, at + skip, SEEK_SET) == at + skip ? qsizetype(skip) : 0;
     }
 
     // Whether a plain ASCII text may be in these bytes (a cheap look before

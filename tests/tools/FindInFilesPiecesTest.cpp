@@ -128,9 +128,10 @@ TEST(FindInFilesPieces, PiecesOfAnySizeGiveTheHitsOfTheWholeFile)
 }
 
 // A sparse file of gigabytes beside a small text file: std::bad_alloc
-// within a moment, the whole file read at once. Now memory stays bounded
-// and the small file's hit is found, as grep finds it.
-TEST(FindInFilesPieces, ASparseFileOfGigabytesCostsNoMemoryAndTheFileBesideItIsSearched)
+// within a moment, the whole file read at once. Now memory stays bounded,
+// the file's holes are passed over, and the hits are those grep finds,
+// one far along a line of zero bytes.
+TEST(FindInFilesPieces, ASparseFileOfGigabytesCostsNoMemoryAndItsHitsAreThoseGrepFinds)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -139,19 +140,31 @@ TEST(FindInFilesPieces, ASparseFileOfGigabytesCostsNoMemoryAndTheFileBesideItIsS
     const QByteArray disk = QFile::encodeName(root + QStringLiteral("/disk.img"));
     const int fd = ::open(disk.constData(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, off_t(3) << 30), 0);
+    const off_t far = off_t(1) << 30;
+    ASSERT_EQ(::write(fd, "start ", 6), 6);
+    ASSERT_EQ(::pwrite(fd, "x needle\n", 9, far), 9);
+    ASSERT_EQ(::ftruncate(fd, off_t(100) << 30), 0);
     ::close(fd);
     const long before = MaxResidentKb();
     TFindInFilesSkipped skipped;
     const QVector<TFileHit> hits =
         TFindInFilesWorker::RunNow(Request(root, QStringLiteral("needle")), nullptr, {}, &skipped);
     EXPECT_LT(MaxResidentKb() - before, 400 * 1024) << "KB more at the peak";
-    ASSERT_EQ(hits.size(), 1);
-    EXPECT_EQ(hits[0].Path, root + QStringLiteral("/small.txt"));
-    EXPECT_EQ(hits[0].Line, 2);
     EXPECT_EQ(skipped.Files, 0);
-    EXPECT_EQ(Grep({QStringLiteral("-rl"), QStringLiteral("needle"), root}).trimmed(),
-              QFile::encodeName(hits[0].Path));
+    // grep counts the lines that hold the text in each file (passing over
+    // the holes as it does); the column is where the text was written.
+    QStringList ours, grep;
+    for (const TFileHit& h : hits)
+        ours << h.Path + QStringLiteral(":1");
+    for (const QByteArray& line : Grep({QStringLiteral("-rc"), QStringLiteral("needle"), root}).trimmed().split('\n'))
+        grep << QString::fromUtf8(line);
+    grep.sort();
+    ours.sort();
+    EXPECT_EQ(ours, grep);
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0].Line, 1);
+    EXPECT_EQ(hits[0].Column, int(far) + 3);
+    EXPECT_EQ(hits[1].Line, 2);
 }
 
 // Names of another code page: the file was missed and its folder told
