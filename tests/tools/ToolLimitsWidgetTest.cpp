@@ -10,6 +10,7 @@
 #include "app/tools/MacroRecorder.h"
 #include "app/tools/TextToolDialogs.h"
 #include "core/Routines.h"
+#include "core/SafeFileDialog.h"
 #include "core/Stores.h"
 #include "core/editor/SynEdit.h"
 #include "tests/support/MainWindowFixture.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -425,5 +427,30 @@ TEST_F(ToolLimitsTest, OneClickOrOneDoubleClickOnAHistoryEntryInsertsItOnce)
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(w->seEditor->Text(), QStringLiteral("piecepiecepiece"));
+    ForgetChanges();
+}
+
+// Typing "/proc/" into «Открыть файл...» (Ctrl+O) blocked the program for
+// good reading /proc/kmsg (as root): the dialog tells types by name only.
+TEST_F(ToolLimitsTest, OpenDialogTakesProcTypedIntoItsNameBoxAndTheKeysGoBackToTheDocument)
+{
+    TfmEditor* w = StartWith("x");
+    ASSERT_NE(w, nullptr);
+    QFileDialog reference;
+    KeepFileDialogFromReadingFiles(reference);
+    EXPECT_TRUE(KeyWithDialog<QFileDialog>(w->seEditor, Qt::Key_O, Qt::ControlModifier, [&](QFileDialog* d) {
+        EXPECT_EQ(d->iconProvider(), reference.iconProvider());
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("/proc/"));
+        QTest::qWait(300);
+        QTest::keyClicks(name, QStringLiteral("km"));
+        QTest::qWait(300);
+        d->reject();
+    }));
+    Focus(w);
+    QTest::keyClick(w->seEditor, Qt::Key_End);
+    QTest::keyClick(w->seEditor, Qt::Key_Y);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("xy"));
     ForgetChanges();
 }
