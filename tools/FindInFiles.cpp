@@ -390,12 +390,12 @@ public:
             return opened;
         THitItems items(path, length_, FitHitLine, hits, budget);
         const qsizetype kept = hits.size();
-        TReadOutcome outcome = SearchPieces(fd, path, cancel, items, false);
+        TReadOutcome outcome = SearchPieces(fd, cancel, items, false);
         if (outcome == TReadOutcome::Gone) {
             // A piece that is no UTF-8 after pieces that were: the whole
             // file reads as Windows-1251, as opening it decides.
             items.Restart(kept);
-            outcome = ::lseek(fd, 0, SEEK_SET) == 0 ? SearchPieces(fd, path, cancel, items, true)
+            outcome = ::lseek(fd, 0, SEEK_SET) == 0 ? SearchPieces(fd, cancel, items, true)
                                                     : TReadOutcome::Unreadable;
         }
         ::close(fd);
@@ -465,7 +465,7 @@ private:
     }
 
     // Gone stands for "read again as Windows-1251" here.
-    TReadOutcome SearchPieces(int fd, const QString& path, const std::atomic<bool>* cancel, THitItems& items,
+    TReadOutcome SearchPieces(int fd, const std::atomic<bool>* cancel, THitItems& items,
                               bool cp1251)
     {
         // The longest line searched whole; a longer one is searched in
@@ -508,7 +508,7 @@ private:
             const qsizetype n = buffer_.size();
             if (first && eof && coding_ == TFileCoding::Unknown) {
                 // The whole file in one piece: searched as it always was.
-                SearchWhole(path, cancel, items);
+                SearchWhole(cancel, items);
                 return TReadOutcome::Read;
             }
             const bool fileStart = first;
@@ -649,9 +649,8 @@ private:
     }
 
     // A file read whole in one piece.
-    void SearchWhole(const QString& path, const std::atomic<bool>* cancel, THitItems& items)
+    void SearchWhole(const std::atomic<bool>* cancel, THitItems& items)
     {
-        Q_UNUSED(path);
         const char* base = buffer_.constData();
         const qsizetype n = buffer_.size();
         if (inBytes_) {
