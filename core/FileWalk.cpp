@@ -101,17 +101,28 @@ bool IsOnPseudoFileSystem(const QString& path)
     return TPseudoFileSystems().Contains(p, sb.st_dev);
 }
 
-TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::atomic<bool>* cancel)
+TReadOutcome OpenRegularFile(const QByteArray& native, int& fd)
 {
-    out.resize(0); // keeps the buffer a caller reuses
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? TReadOutcome::Gone : TReadOutcome::Unreadable;
     struct stat sb {};
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
         ::close(fd);
+        fd = -1;
         return TReadOutcome::Unreadable;
     }
+    return TReadOutcome::Read;
+}
+
+TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::atomic<bool>* cancel)
+{
+    out.resize(0); // keeps the buffer a caller reuses
+    int fd = -1;
+    if (const TReadOutcome opened = OpenRegularFile(QFile::encodeName(path), fd); opened != TReadOutcome::Read)
+        return opened;
+    struct stat sb {};
+    ::fstat(fd, &sb);
     constexpr qsizetype kPiece = 4 << 20; // a cancel is looked at between pieces
     const qsizetype want = qMax<qsizetype>(qsizetype(sb.st_size) + 1, 4096);
     if (want > out.capacity())

@@ -33,5 +33,9 @@ enum class TReadOutcome { Read, Gone, Unreadable, Stopped };
 // there since the listing) is Unreadable; a vanished file is Gone. Reads
 // in pieces and gives up when `cancel` comes on.
 TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::atomic<bool>* cancel = nullptr);
+// The same file opened for reading in pieces (the caller closes `fd`):
+// Read, or Gone or Unreadable as above. `native` is the path's own bytes,
+// which may be no UTF-8.
+TReadOutcome OpenRegularFile(const QByteArray& native, int& fd);
 
 } // namespace zkl

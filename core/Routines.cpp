@@ -28,6 +28,7 @@
 
 #include "core/Constants.h"
 #include "core/FileWalk.h"
+#include "platform/CodePage.h"
 #include "platform/Registry.h"
 
 namespace zkl {
@@ -603,10 +604,11 @@ struct WalkState {
     int unreadable = 0;
 };
 
-void FindFilesIn(const QString& folder, QStringList& list, WalkState& w)
+// Walks by the names' own bytes: a name that is no UTF-8 would not survive
+// a trip through text.
+void FindFilesIn(const QByteArray& encoded, QStringList& list, QList<QByteArray>* native, WalkState& w)
 {
-    const QByteArray encoded = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
-    DIR* dir = ::opendir(encoded.constData());
+    DIR* dir = ::opendir(encoded.isEmpty() ? "/" : encoded.constData());
     if (!dir) {
         ++w.unreadable;
         return;
@@ -625,7 +627,7 @@ void FindFilesIn(const QString& folder, QStringList& list, WalkState& w)
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    const QByteArray prefix = (folder.isEmpty() ? QByteArray() : encoded) + '/';
+    const QByteArray prefix = encoded + '/';
     for (const Entry& e : entries) {
         if (w.stop())
             return;
@@ -647,21 +649,34 @@ void FindFilesIn(const QString& folder, QStringList& list, WalkState& w)
             w.seen.insert(id);
             if (w.pseudo.Contains(fullBytes, sb.st_dev))
                 continue; // /proc, /sys, /dev and their kind hold no files to search
-            FindFilesIn(QFile::decodeName(fullBytes), list, w);
+            FindFilesIn(fullBytes, list, native, w);
         } else if (isReg) {
             // Devices, pipes and sockets would block a reader: regular files only.
-            const QString name = QFile::decodeName(e.name);
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            if (w.ext.isEmpty() || (dot >= 0 && QStringView(name).mid(dot).compare(w.ext, Qt::CaseInsensitive) == 0))
-                list.append(QFile::decodeName(fullBytes));
+            const qsizetype dot = e.name.lastIndexOf('.');
+            if (w.ext.isEmpty()
+                || (dot >= 0 && FileNameFromNative(e.name.mid(dot)).compare(w.ext, Qt::CaseInsensitive) == 0)) {
+                list.append(FileNameFromNative(fullBytes));
+                if (native)
+                    native->append(fullBytes);
+            }
         }
     }
 }
 
 } // namespace
 
+QString FileNameFromNative(const QByteArray& native)
+{
+    if (IsValidUtf8(native))
+        return QFile::decodeName(native);
+    QStringList parts;
+    for (const QByteArray& part : native.split('/'))
+        parts << (IsValidUtf8(part) ? QString::fromUtf8(part) : DecodeCp1251(part));
+    return parts.join(QLatin1Char('/'));
+}
+
 QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool recurse,
-                              const std::function<bool()>& stop, int* unreadableFolders)
+                              const std::function<bool()>& stop, int* unreadableFolders, QList<QByteArray>* native)
 {
     QStringList list;
     const QString m = mask.contains(QLatin1Char('.')) ? mask : QStringLiteral("*.*");
@@ -675,7 +690,7 @@ QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool r
         return list;
     WalkState w{ext, recurse, {FolderId{sb.st_dev, sb.st_ino}}, stop, {}, 0};
     if (!w.pseudo.Contains(rootBytes, sb.st_dev))
-        FindFilesIn(root == QLatin1String("/") ? QString() : root, list, w);
+        FindFilesIn(root == QLatin1String("/") ? QByteArray() : rootBytes, list, native, w);
     if (unreadableFolders)
         *unreadableFolders = w.unreadable;
     return list;

@@ -132,8 +132,15 @@ void FindFiles(const QString& folder, QStringList& list, const QString& mask, bo
 // The same walk for any thread: `stop` is asked before each entry. The
 // kernel's pseudo file systems (/proc, /sys, /dev, ...) are never entered;
 // `unreadableFolders` gets the number of folders that could not be listed.
+// `native`, when given, gets each file's path as the system names it: a
+// name that is no UTF-8 (written in Windows-1251) is listed as the letters
+// it shows in that code page, and only its native path opens it.
 QStringList ListMatchingFiles(const QString& folder, const QString& mask, bool recurse,
-                              const std::function<bool()>& stop, int* unreadableFolders = nullptr);
+                              const std::function<bool()>& stop, int* unreadableFolders = nullptr,
+                              QList<QByteArray>* native = nullptr);
+// A native path as the user reads it: UTF-8, or Windows-1251 for each part
+// of it that is no UTF-8.
+QString FileNameFromNative(const QByteArray& native);
 
 // ---- pixel fitting ----
 

@@ -1,7 +1,8 @@
 #include "core/SafeFileDialog.h"
 
 #include <QAbstractFileIconProvider>
-#include <QFileDialog>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -30,12 +31,81 @@ public:
     }
 };
 
+TNameOnlyIconProvider& NameOnlyProvider()
+{
+    static TNameOnlyIconProvider provider;
+    return provider;
+}
+
+// One dialog as QFileDialog's static functions make it, guarded before it
+// lists anything the user can reach.
+QStringList RunFileDialog(QWidget* parent, const QString& dir, const QString& filter, QString* selectedFilter,
+                          QFileDialog::Options options, QFileDialog::AcceptMode mode, QFileDialog::FileMode files)
+{
+    QFileDialog dialog(parent, QString(), dir, filter);
+    KeepFileDialogFromReadingFiles(dialog);
+    dialog.setOptions(options);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(files);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles();
+}
+
+class TFileDialogGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched);
+                dialog && dialog->iconProvider() != &NameOnlyProvider())
+                KeepFileDialogFromReadingFiles(*dialog);
+        return false;
+    }
+};
+
 } // namespace
 
 void KeepFileDialogFromReadingFiles(QFileDialog& dialog)
 {
-    static TNameOnlyIconProvider provider;
-    dialog.setIconProvider(&provider);
+    dialog.setIconProvider(&NameOnlyProvider());
+}
+
+QStringList GetOpenFileNamesSafely(QWidget* parent, const QString& dir, const QString& filter,
+                                   QString* selectedFilter, QFileDialog::Options options)
+{
+    return RunFileDialog(parent, dir, filter, selectedFilter, options, QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFiles);
+}
+
+QString GetOpenFileNameSafely(QWidget* parent, const QString& dir, const QString& filter, QString* selectedFilter,
+                              QFileDialog::Options options)
+{
+    return RunFileDialog(parent, dir, filter, selectedFilter, options, QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFile)
+        .value(0);
+}
+
+QString GetSaveFileNameSafely(QWidget* parent, const QString& dir, const QString& filter, QString* selectedFilter,
+                              QFileDialog::Options options)
+{
+    return RunFileDialog(parent, dir, filter, selectedFilter, options, QFileDialog::AcceptSave,
+                         QFileDialog::AnyFile)
+        .value(0);
+}
+
+void GuardEveryFileDialog()
+{
+    static TFileDialogGuard* guard = nullptr;
+    if (guard || !QCoreApplication::instance())
+        return;
+    guard = new TFileDialogGuard(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(guard);
 }
 
 } // namespace zkl

@@ -129,10 +129,28 @@ TClipboardHistory::TClipboardHistory(QWidget* parent) : QListWidget(parent)
             InsertText(item->data(TextRole).toString());
     };
     connect(this, &QListWidget::itemClicked, this, insert);
-    connect(this, &QListWidget::itemActivated, this, insert);
+    // Enter on an entry; a mouse gesture has inserted with its click.
+    connect(this, &QListWidget::itemActivated, this, [this, insert](QListWidgetItem* item) {
+        if (!inMouse_)
+            insert(item);
+    });
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+void TClipboardHistory::mouseReleaseEvent(QMouseEvent* event)
+{
+    inMouse_ = true;
+    QListWidget::mouseReleaseEvent(event);
+    inMouse_ = false;
+}
+
+void TClipboardHistory::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    inMouse_ = true;
+    QListWidget::mouseDoubleClickEvent(event);
+    inMouse_ = false;
 }
 
 bool TClipboardHistory::Store()

@@ -70,10 +70,15 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // A mouse gesture is handled by its click alone: the activation a
+    // double click (or, by some styles, a click) adds would insert again.
+    bool inMouse_ = false;
     void DeleteEntry(int index);
     bool Store();
     bool purged_ = false;

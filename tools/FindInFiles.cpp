@@ -5,10 +5,14 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
+#include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/FileWalk.h"
 #include "core/Routines.h"
@@ -89,18 +93,23 @@ QStringList ListSearchFiles(const QString& folder, const QString& mask, bool rec
 namespace {
 
 // Makes the items of one file's hits. Hits on one line share its item text,
-// cut once however many they are.
+// cut once however many they are. A run keeps at most a budget of hits,
+// shared by every file: past it no item is made (Full).
 class THitItems {
 public:
     THitItems(const QString& name, int searchLength, const std::function<QString(const QString&, int)>& fit,
-              QVector<TFileHit>& out)
-        : name_(name), length_(searchLength), headBase_(int(name.size()) + 4), fit_(fit), out_(out)
+              QVector<TFileHit>& out, std::atomic<qint64>* budget = nullptr)
+        : name_(name), length_(searchLength), headBase_(int(name.size()) + 4), fit_(fit), out_(out), budget_(budget)
     {
     }
     // `lineText` gives the line's text; it is asked once per line.
     template <class LineText>
     void Add(int line, int column, LineText&& lineText)
     {
+        if (full_ || (budget_ && budget_->fetch_sub(1) <= 0)) {
+            full_ = true;
+            return;
+        }
         if (line != line_) {
             line_ = line;
             text_ = HitItemText(name_, line, lineText(), fit_);
@@ -114,13 +123,25 @@ public:
         f.Text = text_;
         f.Value = HitItemValue(column + head_, length_, column);
     }
+    bool Full() const { return full_; }
+    // A new search of the same file (read again from its start).
+    void Restart(qsizetype keep)
+    {
+        if (budget_)
+            *budget_ += out_.size() - keep;
+        out_.resize(keep);
+        line_ = -1;
+        full_ = false;
+    }
 
 private:
     const QString& name_;
     const int length_, headBase_;
     const std::function<QString(const QString&, int)> fit_;
     QVector<TFileHit>& out_;
+    std::atomic<qint64>* budget_;
     int line_ = -1, head_ = 0;
+    bool full_ = false;
     QString text_;
 };
 
@@ -141,16 +162,46 @@ void HitsInLine(const QString& line, const TSearchPattern& pattern, Take&& take)
 
 } // namespace
 
+namespace {
+
+// The hits of a text from line `firstLine` on, until the budget is spent.
+void AddHitsOfText(THitItems& items, const QString& text, int firstLine, const TSearchPattern& pattern,
+                   const std::atomic<bool>* cancel)
+{
+    // Line bookkeeping runs forward with the hits, never from the start again.
+    int line = firstLine;
+    qsizetype lineStart = 0, counted = 0, lineEnd = -1;
+    ForEachHit(text, pattern, 0, text.size(), -1, false, [&](const TSearchHit& h) {
+        if (h.Length == 0)
+            return true; // an empty match is no hit
+        for (qsizetype i = counted; i < h.Start; ++i) {
+            const QChar c = text[i];
+            if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'))) {
+                ++line;
+                lineStart = i + 1;
+                lineEnd = -1;
+            }
+        }
+        counted = qMax(counted, h.Start);
+        if (lineEnd < 0) {
+                for (lineEnd = h.LineEnd >= 0 ? h.LineEnd : h.Start;
+                 lineEnd < text.size() && text[lineEnd] != u'\n' && text[lineEnd] != u'\r';)
+                ++lineEnd;
+        }
+        items.Add(line, int(h.Start - lineStart) + 1, [&] { return text.mid(lineStart, lineEnd - lineStart); });
+        return !items.Full();
+    }, cancel);
+}
+
+} // namespace
+
 QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
                              int searchLength, const std::function<QString(const QString&, int)>& fit,
-                             const std::atomic<bool>* cancel)
+                             const std::atomic<bool>* cancel, std::atomic<qint64>* budget)
 {
     QVector<TFileHit> out;
-    const std::vector<TSearchHit> hits = CollectHits(text, pattern, cancel);
-    out.reserve(int(hits.size()));
-    THitItems items(name, searchLength, fit, out);
-    for (const TSearchHit& h : hits)
-        items.Add(h.Line, h.Column, [&] { return text.mid(h.LineStart, h.LineEnd - h.LineStart); });
+    THitItems items(name, searchLength, fit, out, budget);
+    AddHitsOfText(items, text, 1, pattern, cancel);
     return out;
 }
 
@@ -327,54 +378,337 @@ public:
 
     bool IsValid() const { return !pattern_.IsEmpty() && pattern_.IsValid(); }
 
-    TReadOutcome Search(const QString& path, const std::atomic<bool>* cancel, QVector<TFileHit>& hits)
+    // Searches a file in pieces of bounded size: memory stays bounded
+    // whatever the file holds (a sparse file of 100 GB, a line of a
+    // gigabyte). A file that fits one piece is searched whole.
+    TReadOutcome Search(const QString& path, const QByteArray& native, const std::atomic<bool>* cancel,
+                        QVector<TFileHit>& hits, std::atomic<qint64>* budget, bool& full)
     {
-        const TReadOutcome read = ReadRegularFile(path, data_, cancel);
-        if (read != TReadOutcome::Read || (inBytes_ && SearchBytes(path, cancel, hits)))
-            return read;
-        SearchText(path, DecodeFileText(data_), cancel, hits);
-        return read;
+        int fd = -1;
+        const TReadOutcome opened = OpenRegularFile(native, fd);
+        if (opened != TReadOutcome::Read)
+            return opened;
+        THitItems items(path, length_, FitHitLine, hits, budget);
+        const qsizetype kept = hits.size();
+        TReadOutcome outcome = SearchPieces(fd, cancel, items, false);
+        if (outcome == TReadOutcome::Gone) {
+            // A piece that is no UTF-8 after pieces that were: the whole
+            // file reads as Windows-1251, as opening it decides.
+            items.Restart(kept);
+            outcome = ::lseek(fd, 0, SEEK_SET) == 0 ? SearchPieces(fd, cancel, items, true)
+                                                    : TReadOutcome::Unreadable;
+        }
+        ::close(fd);
+        full = items.Full();
+        return outcome;
+    }
+
+    // Sizes of the pieces; tests make them small.
+    void SetPieceBytes(qsizetype bytes)
+    {
+        if (bytes > 0)
+            piece_ = qMax<qsizetype>(bytes, 64);
     }
 
 private:
-    // False when the file needs the search of its decoded text.
-    bool SearchBytes(const QString& path, const std::atomic<bool>* cancel, QVector<TFileHit>& hits)
+    // Where a piece of whole lines ends in `n` bytes: after the last line
+    // break that surely ends a line (a CR at the very end may be the first
+    // half of a CR LF); 0 when there is none.
+    static qsizetype LastLineEnd(const char* p, qsizetype n)
     {
-        const char* base = data_.constData();
-        const qsizetype n = data_.size();
+        const void* lf = n > 0 ? ::memrchr(p, '\n', size_t(n)) : nullptr;
+        const qsizetype afterLf = lf ? static_cast<const char*>(lf) - p + 1 : 0;
+        const void* cr = n > 1 ? ::memrchr(p + afterLf, '\r', size_t(n - 1 - afterLf)) : nullptr;
+        return cr ? static_cast<const char*>(cr) - p + 1 : afterLf;
+    }
+
+    // The first line break in `n` bytes, -1 when none.
+    static qsizetype FirstBreak(const char* p, qsizetype n)
+    {
+        const void* lf = std::memchr(p, '\n', size_t(n));
+        const qsizetype upTo = lf ? static_cast<const char*>(lf) - p : n;
+        const void* cr = std::memchr(p, '\r', size_t(upTo));
+        return cr ? static_cast<const char*>(cr) - p : lf ? upTo : -1;
+    }
+
+    // Back from `pos` to the start of a UTF-8 sequence (at most three steps).
+    static qsizetype CharStart(const char* p, qsizetype pos)
+    {
+        for (int guard = 0; guard < 3 && pos > 0 && (uchar(p[pos]) & 0xC0) == 0x80; ++guard)
+            --pos;
+        return pos;
+    }
+
+    QString Decode(const char* p, qsizetype n, bool keepMark) const
+    {
+        switch (coding_) {
+        case TFileCoding::Cp1251:
+            return DecodeLine(p, n, TCoding::Cp1251, false);
+        case TFileCoding::Marked:
+            return DecodeLine(p, n, TCoding::Utf8, keepMark);
+        default:
+            return DecodeLine(p, n, nonAscii_ ? TCoding::Utf8 : TCoding::Latin1, keepMark);
+        }
+    }
+
+    // False when a piece shows the file is no UTF-8 (the search starts
+    // again in Windows-1251).
+    bool CheckCoding(const char* p, qsizetype n)
+    {
+        if (coding_ != TFileCoding::Utf8SoFar)
+            return true;
+        bool nonAscii = false;
+        if (!IsValidUtf8(QByteArray::fromRawData(p, n), &nonAscii))
+            return false;
+        nonAscii_ = nonAscii;
+        return true;
+    }
+
+    // Gone stands for "read again as Windows-1251" here.
+    TReadOutcome SearchPieces(int fd, const std::atomic<bool>* cancel, THitItems& items,
+                              bool cp1251)
+    {
+        // The longest line searched whole; a longer one is searched in
+        // windows of this size that overlap by kOverlap bytes, so a hit
+        // shorter than that is never cut (a longer regular-expression match
+        // inside such a line may be missed).
+        const qsizetype block = piece_, overlap = qMin<qsizetype>(kOverlap, block / 4), context = overlap / 4;
+        if (buffer_.capacity() > 2 * block)
+            buffer_ = QByteArray(); // a huge file's piece is not kept for small ones
+        buffer_.resize(0);
+        coding_ = cp1251 ? TFileCoding::Cp1251 : TFileCoding::Unknown;
+        nonAscii_ = false;
+        qint64 line = 1;
+        bool eof = false, first = true;
+        // Inside a line longer than a piece: the line's characters before
+        // the window, the characters of the window already searched, and
+        // the line's start for its items.
+        bool longLine = false;
+        qsizetype columnBase = 0, searchedChars = 0;
+        QString longHead;
+        for (;;) {
+            if (longLine && !eof)
+                columnBase += SkipHole(fd, block);
+            while (!eof && buffer_.size() < block) {
+                if (cancel && *cancel)
+                    return TReadOutcome::Stopped;
+                const qsizetype have = buffer_.size();
+                buffer_.resize(block);
+                const ssize_t n = ::read(fd, buffer_.data() + have, size_t(block - have));
+                buffer_.resize(have + qMax<ssize_t>(n, 0));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return TReadOutcome::Unreadable; // EAGAIN from a file that would block, or an I/O error
+                eof = n == 0;
+            }
+            if (cancel && *cancel)
+                return TReadOutcome::Stopped;
+            const char* p = buffer_.constData();
+            const qsizetype n = buffer_.size();
+            if (first && eof && coding_ == TFileCoding::Unknown) {
+                // The whole file in one piece: searched as it always was.
+                SearchWhole(cancel, items);
+                return TReadOutcome::Read;
+            }
+            const bool fileStart = first;
+            qsizetype body = 0;
+            if (first && coding_ == TFileCoding::Unknown) {
+                const bool marked = buffer_.startsWith("\xEF\xBB\xBF");
+                coding_ = marked ? TFileCoding::Marked : TFileCoding::Utf8SoFar;
+                body = marked ? 3 : 0;
+            } else if (first && buffer_.startsWith("\xEF\xBB\xBF")) {
+                body = 3;
+            }
+            first = false;
+            if (longLine) {
+                // The line goes on: up to its end, or a window of it.
+                qsizetype end = FirstBreak(p, n);
+                if (end == n - 1 && p[end] == '\r' && !eof)
+                    end = -1; // perhaps the first half of a CR LF: the next window tells
+                const bool last = end >= 0 || eof;
+                // A window never ends inside a character.
+                const qsizetype segment = end >= 0 ? end : eof ? n : CharStart(p, n - 1);
+                const qsizetype drop = last ? segment : CharStart(p, segment - overlap);
+                if (!CheckCoding(p, segment))
+                    return TReadOutcome::Gone;
+                if (inBytes_ && !MayHoldNeedle(p, segment)) {
+                    // Nothing to find here (a sparse file's hole): only the
+                    // line's length moves on.
+                    if (longHead.isEmpty())
+                        longHead = Decode(p, qMin(segment, kLongLineHead), true);
+                    if (!last) {
+                        const qsizetype keepFrom = CharStart(p, qMax<qsizetype>(0, drop - context));
+                        columnBase += Decode(p, keepFrom, true).size();
+                        searchedChars = 0;
+                        buffer_.remove(0, keepFrom);
+                        continue;
+                    }
+                }
+                const QString window = Decode(p, segment, true);
+                const qsizetype until = last ? window.size() : Decode(p, drop, true).size();
+                if (longHead.isEmpty())
+                    longHead = window.left(kLongLineHead);
+                HitsInLine(window, pattern_, [&](qsizetype st) {
+                    if (st >= searchedChars && st < until)
+                        items.Add(int(qMin<qint64>(line, INT_MAX)), int(qMin<qsizetype>(columnBase + st, INT_MAX - 1)) + 1,
+                                  [&] { return longHead; });
+                });
+                if (items.Full())
+                    return TReadOutcome::Read;
+                if (!last) {
+                    // A little of what was searched stays before the next
+                    // window, for the word and look-behind checks there.
+                    const qsizetype keepFrom = CharStart(p, qMax<qsizetype>(0, drop - context));
+                    const qsizetype dropped = Decode(p, keepFrom, true).size();
+                    columnBase += dropped;
+                    searchedChars = until - dropped;
+                    buffer_.remove(0, keepFrom);
+                    continue;
+                }
+                longLine = false;
+                longHead.clear();
+                columnBase = searchedChars = 0;
+                if (end < 0)
+                    return TReadOutcome::Read;
+                const qsizetype br = p[end] == '\r' && end + 1 < n && p[end + 1] == '\n' ? 2 : 1;
+                buffer_.remove(0, end + br);
+                ++line;
+                if (eof && buffer_.isEmpty())
+                    return TReadOutcome::Read;
+                continue;
+            }
+            const qsizetype cut = eof ? n : LastLineEnd(p, n);
+            if (cut <= body) {
+                // Not one line break in a whole piece: a line too long to
+                // search whole.
+                if (body > 0)
+                    buffer_.remove(0, body);
+                longLine = true;
+                continue;
+            }
+            if (!CheckCoding(p + body, cut - body))
+                return TReadOutcome::Gone;
+            SearchLines(p + body, cut - body, int(qMin<qint64>(line, INT_MAX)), fileStart, cancel, items);
+            if (items.Full() || (cancel && *cancel))
+                return items.Full() ? TReadOutcome::Read : TReadOutcome::Stopped;
+            if (cut == n && eof)
+                return TReadOutcome::Read;
+            line += CountBreaks(p + body, 0, cut - body, std::memchr(p + body, '\r', size_t(cut - body)));
+            buffer_.remove(0, cut);
+        }
+    }
+
+    // Inside a line of zero bytes, a hole of a sparse file ahead (zeros the
+    // system need not read) is passed over when the text looked for holds
+    // no zero byte: it can be in no part of it, and a hole ends no line.
+    // Leaves a piece of the hole to be read, so the window before the data
+    // is searched as ever. The bytes passed over.
+    qsizetype SkipHole(int fd, qsizetype block) const
+    {
+        if (!inBytes_ || needle_.contains('\0') || buffer_.isEmpty()
+            || buffer_.count('\0') != buffer_.size())
+            return 0;
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        off_t data = at < 0 ? -1 : ::lseek(fd, at, SEEK_DATA);
+        if (at >= 0 && data < 0 && errno == ENXIO) {
+            struct stat sb {};
+            data = ::fstat(fd, &sb) == 0 ? sb.st_size : -1; // a hole up to the end
+        }
+        if (at < 0 || data < 0 || data - at < 2 * block) {
+            if (at >= 0)
+                ::lseek(fd, at, SEEK_SET);
+            return 0;
+        }
+        const off_t skip = data - at - block;
+        return ::lseek(fd, at + skip, SEEK_SET) == at + skip ? qsizetype(skip) : 0;
+    }
+
+    // Whether a plain ASCII text may be in these bytes (a cheap look before
+    // decoding them).
+    bool MayHoldNeedle(const char* p, qsizetype n)
+    {
+        if (pattern_.MatchCase())
+            return FindBytes(p, n, 0, needle_) >= 0;
+        if (n > folded_.capacity())
+            folded_ = QByteArray();
+        folded_.resize(n);
+        // "ſ" and the Kelvin sign fold to ASCII letters: such bytes may hold it.
+        return FoldAscii(p, n, folded_.data()) || FindBytes(folded_.constData(), n, 0, needle_) >= 0;
+    }
+
+    // Whole lines of a file that did not fit one piece, from line `line`.
+    void SearchLines(const char* p, qsizetype n, int line, bool fileStart, const std::atomic<bool>* cancel,
+                     THitItems& items)
+    {
+        if (inBytes_) {
+            SearchBytes(p, n, line, fileStart, cancel, items);
+            return;
+        }
+        SearchText(Decode(p, n, !fileStart), line, cancel, items);
+    }
+
+    // A file read whole in one piece.
+    void SearchWhole(const std::atomic<bool>* cancel, THitItems& items)
+    {
+        const char* base = buffer_.constData();
+        const qsizetype n = buffer_.size();
+        if (inBytes_) {
+            qsizetype body = 0;
+            if (buffer_.startsWith("\xEF\xBB\xBF")) {
+                body = 3;
+                // Broken sequences after the mark are decoded with the whole text.
+                if (IsValidUtf8(QByteArray::fromRawData(base + body, n - body))) {
+                    coding_ = TFileCoding::Marked;
+                    nonAscii_ = true;
+                    SearchBytes(base + body, n - body, 1, true, cancel, items, true);
+                    return;
+                }
+            } else {
+                coding_ = TFileCoding::Unknown; // decided at the first hit
+                if (SearchBytes(base, n, 1, true, cancel, items, true))
+                    return;
+            }
+        }
+        SearchText(DecodeFileText(buffer_), 1, cancel, items);
+    }
+
+    // A plain ASCII text looked for in the bytes of whole lines. With
+    // `decideCoding` the code page is decided at the first hit from all of
+    // `base` (the whole file). False when the text must be searched
+    // decoded instead.
+    bool SearchBytes(const char* base, qsizetype n, int line, bool fileStart, const std::atomic<bool>* cancel,
+                     THitItems& items, bool decideCoding = false)
+    {
         const char* hay = base;
         if (!pattern_.MatchCase()) {
             if (n > folded_.capacity())
-                folded_ = QByteArray(); // grown without copying the last file
+                folded_ = QByteArray(); // grown without copying the last piece
             folded_.resize(n);
             // Without regard to case "ſ" is an "s" and the Kelvin sign a "k".
             if (FoldAscii(base, n, folded_.data())
-                && (FindBytes(base, n, 0, "\xC5\xBF") >= 0 || FindBytes(base, n, 0, "\xE2\x84\xAA") >= 0))
-                return false;
+                && (FindBytes(base, n, 0, "\xC5\xBF") >= 0 || FindBytes(base, n, 0, "\xE2\x84\xAA") >= 0)) {
+                if (decideCoding)
+                    return false;
+                SearchText(Decode(base, n, !fileStart), line, cancel, items);
+                return true;
+            }
             hay = folded_.constData();
         }
         qsizetype at = FindBytes(hay, n, 0, needle_);
         if (at < 0)
             return true;
-        qsizetype body = 0;
-        TCoding coding = TCoding::Utf8;
-        if (data_.startsWith("\xEF\xBB\xBF")) {
-            body = 3;
-            // Broken sequences after the mark are decoded with the whole text.
-            if (!IsValidUtf8(QByteArray::fromRawData(base + body, n - body)))
-                return false;
-        } else {
+        if (decideCoding && coding_ == TFileCoding::Unknown) {
             bool nonAscii = false;
-            const bool utf8 = IsValidUtf8(data_, &nonAscii);
-            coding = !nonAscii ? TCoding::Latin1 : utf8 ? TCoding::Utf8 : TCoding::Cp1251;
+            const bool utf8 = IsValidUtf8(QByteArray::fromRawData(base, n), &nonAscii);
+            coding_ = utf8 ? TFileCoding::Utf8SoFar : TFileCoding::Cp1251;
+            nonAscii_ = nonAscii;
         }
         const bool hasCr = std::memchr(base, '\r', size_t(n));
-        THitItems items(path, length_, FitHitLine, hits);
-        int line = 1;
-        qsizetype counted = body;
+        qsizetype counted = 0;
         while (at >= 0) {
             qsizetype ls = at, le = at;
-            while (ls > body && !IsBreakByte(base[ls - 1]))
+            while (ls > 0 && !IsBreakByte(base[ls - 1]))
                 --ls;
             if (hasCr) {
                 while (le < n && !IsBreakByte(base[le]))
@@ -385,29 +719,28 @@ private:
             }
             line += int(CountBreaks(base, counted, ls, hasCr));
             counted = ls;
-            const QString text = DecodeLine(base + ls, le - ls, coding, ls > body);
+            const QString text = Decode(base + ls, le - ls, ls > 0 || !fileStart);
             HitsInLine(text, pattern_, [&](qsizetype st) { items.Add(line, int(st) + 1, [&] { return text; }); });
-            if (le >= n || (cancel && *cancel))
+            if (le >= n || items.Full() || (cancel && *cancel))
                 break;
             at = FindBytes(hay, n, le, needle_);
         }
         return true;
     }
 
-    void SearchText(const QString& path, const QString& text, const std::atomic<bool>* cancel,
-                    QVector<TFileHit>& hits)
+    // Decoded whole lines, the first being line `firstLine`.
+    void SearchText(const QString& text, int firstLine, const std::atomic<bool>* cancel, THitItems& items)
     {
         if (!wholeText_) {
-            hits = HitsOfText(path, text, pattern_, length_, FitHitLine, cancel);
+            AddHitsOfText(items, text, firstLine, pattern_, cancel);
             return;
         }
         // Only lines where the whole-text search finds a match are searched
         // on their own: from a line's start the next such match never starts
         // past a line that holds a hit.
-        THitItems items(path, length_, FitHitLine, hits);
-        int line = 1;
+        int line = firstLine;
         qsizetype counted = 0, pos = 0;
-        while (pos <= text.size() && !(cancel && *cancel)) {
+        while (pos <= text.size() && !(cancel && *cancel) && !items.Full()) {
             const QRegularExpressionMatch m =
                 whole_.match(text, pos, QRegularExpression::NormalMatch,
                              QRegularExpression::DontCheckSubjectStringMatchOption);
@@ -427,13 +760,23 @@ private:
         }
     }
 
+    // How the file being searched reads: not yet known; UTF-8 as far as it
+    // was read (ASCII so far when !nonAscii_); marked UTF-8; Windows-1251.
+    enum class TFileCoding { Unknown, Utf8SoFar, Marked, Cp1251 };
+    static constexpr qsizetype kPieceBytes = 4 << 20;
+    static constexpr qsizetype kOverlap = 64 << 10;
+    static constexpr qsizetype kLongLineHead = 1024; // what an item shows of a line that long
+
     const TSearchPattern pattern_;
     const int length_;
     bool inBytes_ = false;
     QByteArray needle_;
     bool wholeText_ = false;
     QRegularExpression whole_;
-    QByteArray data_, folded_;
+    QByteArray buffer_, folded_;
+    qsizetype piece_ = kPieceBytes;
+    TFileCoding coding_ = TFileCoding::Unknown;
+    bool nonAscii_ = false;
 };
 
 } // namespace
@@ -450,20 +793,29 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
     const TSearchPattern pattern(r.SearchText, r.RegExp, r.MatchCase, r.WholeWords, true);
     if (pattern.IsEmpty() || !pattern.IsValid())
         return all;
+    // What one run keeps is bounded: past the budget it stops and says so.
+    const qint64 limit = r.MaxHits > 0 ? r.MaxHits : kMaxFindInFilesHits;
+    std::atomic<qint64> budget{limit};
+    qint64 handed = 0;
     const int len = int(r.SearchText.size());
     if (!r.InFolder) {
         for (int i = 0; i < r.DocNames.size() && i < r.DocTexts.size(); ++i) {
-            if (cancel && *cancel)
+            if ((cancel && *cancel) || budget < 0)
                 break;
-            const auto hits = HitsOfText(r.DocNames[i], r.DocTexts[i], pattern, len, FitHitLine, cancel);
+            const auto hits = HitsOfText(r.DocNames[i], r.DocTexts[i], pattern, len, FitHitLine, cancel, &budget);
+            handed += hits.size();
             if (keepHits)
                 all += hits;
             if (step)
                 step(i + 1, int(r.DocNames.size()), hits);
         }
+        if (budget < 0)
+            skip.StoppedAtHits = int(handed);
         return all;
     }
-    const QStringList files = ListSearchFiles(r.Folder, r.Mask, r.Recurse, cancel, &skip.Folders);
+    QList<QByteArray> native;
+    const QStringList files = ListMatchingFiles(r.Folder, r.Mask, r.Recurse, [cancel] { return cancel && *cancel; },
+                                                &skip.Folders, &native);
     const qsizetype total = files.size();
     if (step)
         step(0, int(total), {});
@@ -475,6 +827,7 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
     struct TSlot {
         QVector<TFileHit> Hits;
         TReadOutcome Outcome = TReadOutcome::Gone;
+        bool Full = false;  // the budget ended its search
         bool Ready = false; // under the lock
     };
     std::vector<TSlot> results(size_t(total), TSlot{});
@@ -489,9 +842,10 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             TFileSearcher searcher(r);
-            for (qsizetype i = next++; i < total && !stop && !(cancel && *cancel); i = next++) {
+            searcher.SetPieceBytes(r.PieceBytes);
+            for (qsizetype i = next++; i < total && !stop && !(cancel && *cancel) && budget > 0; i = next++) {
                 TSlot& s = results[size_t(i)];
-                s.Outcome = searcher.Search(files[i], cancel, s.Hits);
+                s.Outcome = searcher.Search(files[i], native[i], cancel, s.Hits, &budget, s.Full);
                 std::lock_guard<std::mutex> g(lock);
                 s.Ready = true;
                 ready.notify_all();
@@ -500,18 +854,25 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
             --running;
             ready.notify_all();
         });
-    for (qsizetype i = 0; i < total; ++i) {
+    bool cut = false;
+    for (qsizetype i = 0; i < total && !cut; ++i) {
         if (cancel && *cancel)
             break;
         TSlot& s = results[size_t(i)];
         {
             std::unique_lock<std::mutex> g(lock);
             ready.wait(g, [&] { return s.Ready || running == 0; });
-            if (!s.Ready)
-                break; // stopped before this file
+            if (!s.Ready) {
+                cut = budget <= 0; // the budget ran out in files after this one
+                break;
+            }
         }
         if (s.Outcome == TReadOutcome::Unreadable)
             ++skip.Files;
+        // A file whose search the budget ended: the list ends with it, in
+        // the listed order.
+        cut = s.Full;
+        handed += s.Hits.size();
         if (keepHits)
             all += s.Hits;
         if (step)
@@ -521,6 +882,8 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
     stop = true;
     for (std::thread& t : pool)
         t.join();
+    if (cut)
+        skip.StoppedAtHits = int(handed);
     return all;
 }
 

@@ -49,7 +49,13 @@ QStringList ListSearchFiles(const QString& folder, const QString& mask, bool rec
 struct TFindInFilesSkipped {
     int Files = 0;
     int Folders = 0;
+    // Not 0 when the run stopped at the most hits one run keeps: the
+    // number of hits handed on.
+    int StoppedAtHits = 0;
 };
+
+// The most hits one run keeps (each costs a few hundred bytes in the list).
+constexpr int kMaxFindInFilesHits = 100000;
 
 struct TFindInFilesRequest {
     QString SearchText;
@@ -62,12 +68,18 @@ struct TFindInFilesRequest {
     bool Recurse = true;
     // Threads that search a folder's files; 0: as many as help.
     int Threads = 0;
+    // The most hits kept; 0: kMaxFindInFilesHits.
+    int MaxHits = 0;
+    // The size of the pieces a file is read in; 0: the usual (tests make
+    // it small).
+    qsizetype PieceBytes = 0;
 };
 
-// The hits of one text, made into items.
+// The hits of one text, made into items; with a budget, no more hits than
+// it holds (each hit taken from it; negative once a hit was refused).
 QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
                              int searchLength, const std::function<QString(const QString&, int)>& fit,
-                             const std::atomic<bool>* cancel = nullptr);
+                             const std::atomic<bool>* cancel = nullptr, std::atomic<qint64>* budget = nullptr);
 
 // A hit's line cut to `width` pixels of the application font, ending with
 // "..." (the item text of a long line); measured without a widget, so any

@@ -35,8 +35,13 @@ public:
         const int colon = HitHeadColonIndex(text);
         const int headEnd = qBound(0, start - 1, int(text.size()));
         const int firstEnd = colon < 0 ? headEnd : qMin(colon + 1, headEnd);
-        const QString parts[4] = {text.left(firstEnd), text.mid(firstEnd, headEnd - firstEnd),
-                                  text.mid(headEnd, length), text.mid(headEnd + length)};
+        QString parts[4] = {text.left(firstEnd), text.mid(firstEnd, headEnd - firstEnd), text.mid(headEnd, length),
+                            text.mid(headEnd + length)};
+        // Drawn part by part, a TAB would jump to a tab stop that the
+        // measuring does not see, and the parts after it would overlap or
+        // gape: it shows as blanks, measured as drawn.
+        for (QString& part : parts)
+            part.replace(QLatin1Char('\t'), QStringLiteral("    "));
         const bool selected = o.state & QStyle::State_Selected;
         const QColor ink = selected ? o.palette.color(QPalette::HighlightedText) : QColor(Qt::black);
         QRect r = o.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget).adjusted(2, 0, 0, 0);
@@ -61,7 +66,7 @@ TFindInFilesList::TFindInFilesList(QWidget* parent) : QListWidget(parent)
     setItemDelegate(new HitDelegate(this));
     setUniformItemSizes(true);
     auto open = [this](QListWidgetItem* item) {
-        if (item)
+        if (item && item->data(PathRole).isValid())
             Q_EMIT hitOpened(item->data(PathRole).toString(), item->data(LineRole).toInt(),
                              item->data(ColumnRole).toInt());
     };
@@ -139,11 +144,20 @@ void TFindInFilesList::ShowHits()
         setCurrentRow(current);
 }
 
+void TFindInFilesList::AddStopNote(int count)
+{
+    auto* note = new QListWidgetItem(
+        QStringLiteral("Поиск остановлен. Число соответствий в списке: %1 (больше список не вмещает).").arg(count));
+    note->setFlags(Qt::ItemIsEnabled);
+    addItem(note);
+}
+
 QStringList TFindInFilesList::ItemTexts() const
 {
     QStringList out;
     for (int i = 0; i < count(); ++i)
-        out << item(i)->text();
+        if (item(i)->data(PathRole).isValid())
+            out << item(i)->text();
     return out;
 }
 

@@ -20,6 +20,10 @@ public:
     // its hits every two seconds, not at each batch).
     void AddHits(const QVector<TFileHit>& hits, bool show = true);
     void ShowHits();
+    // The last row says the run stopped with `count` hits in the list; it
+    // is no hit (it opens nothing and is not saved).
+    void AddStopNote(int count);
+    // The hits' item texts, in list order.
     QStringList ItemTexts() const;
     // "Со&хранить как...": the name comes from AskSaveName (a save dialog
     // unless a test replaces it); empty means cancelled.

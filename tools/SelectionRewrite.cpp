@@ -12,25 +12,55 @@ namespace zkl {
 
 namespace {
 
+// The line breaks of UTF-8 text in order: 0 for LF, 1 for CR LF, 2 for CR.
+std::vector<char> BreakKinds(const QByteArray& bytes)
+{
+    std::vector<char> kinds;
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\n')
+            kinds.push_back(0);
+        else if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+            kinds.push_back(1), ++i;
+        else if (p[i] == '\r')
+            kinds.push_back(2);
+    }
+    return kinds;
+}
+
+qsizetype CountBreaks(const QString& text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        count += text[i] == u'\n' || (text[i] == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'));
+    return count;
+}
+
 // The text as UTF-8 with the document's line breaks, made in one pass
-// (no second copy of a big text with its breaks changed first).
-QByteArray Utf8WithBreaks(const QString& text, const QString& lineBreak)
+// (no second copy of a big text with its breaks changed first). With
+// `kinds` (one a break of the result) each line keeps the break it had.
+QByteArray Utf8WithBreaks(const QString& text, const QString& lineBreak, const std::vector<char>* kinds = nullptr)
 {
     QStringEncoder encoder(QStringEncoder::Utf8);
     const QByteArray lb = lineBreak.toUtf8();
+    static const QByteArray own[3] = {"\n", "\r\n", "\r"};
     // Room for the worst case; only what is written is touched.
-    QByteArray out(encoder.requiredSpace(text.size()) + lb.size(), Qt::Uninitialized);
+    QByteArray out(encoder.requiredSpace(text.size()) + qMax<qsizetype>(lb.size(), 2), Qt::Uninitialized);
+    if (kinds) // each break may take two bytes where the text has one
+        out.resize(out.size() + qsizetype(kinds->size()));
     char* d = out.data();
     const QChar* s = text.constData();
     const qsizetype n = text.size();
-    qsizetype start = 0;
+    qsizetype start = 0, index = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i].unicode();
         if (c != u'\r' && c != u'\n')
             continue;
         d = encoder.appendToBuffer(d, QStringView(s + start, i - start));
-        std::memcpy(d, lb.constData(), size_t(lb.size()));
-        d += lb.size();
+        const QByteArray& b = kinds ? own[int((*kinds)[size_t(index++)])] : lb;
+        std::memcpy(d, b.constData(), size_t(b.size()));
+        d += b.size();
         if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n')
             ++i;
         start = i + 1;
@@ -55,7 +85,11 @@ TRewriteResult RewriteSelection(const TRewriteInput& in, const std::function<QSt
         // Line breaks do not change what the code page holds.
         if (in.Cp1251 && !(r.Refused = FirstUnholdableCp1251(out)).isEmpty())
             return r;
-        r.Span = Utf8WithBreaks(out, in.LineBreak);
+        // Each line keeps its own break when the tool kept the lines (a
+        // file of mixed breaks stays so); new lines get the document's.
+        const std::vector<char> kinds = BreakKinds(in.Span);
+        r.Span = Utf8WithBreaks(out, in.LineBreak,
+                                qsizetype(kinds.size()) == CountBreaks(out) ? &kinds : nullptr);
         r.PieceSizes = {r.Span.size()};
         r.Changed = true;
         return r;

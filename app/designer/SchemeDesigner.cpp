@@ -40,6 +40,7 @@
 #include "highlight/LangCodes.h"
 #include "highlight/SynUniLexer.h"
 #include "platform/MessageBox.h"
+#include "core/SafeFileDialog.h"
 
 namespace zkl {
 
@@ -1351,6 +1352,7 @@ QString TfmDesigner::AskFile(const QStringList& filters, bool save)
     if (FileDialogHook())
         return FileDialogHook()(this, filters, save);
     QFileDialog dlg(this);
+    KeepFileDialogFromReadingFiles(dlg);
     dlg.setNameFilters(filters);
     dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -41,6 +41,7 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "core/SafeFileDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +140,8 @@ TfmZKLMain::TfmZKLMain(QWidget* parent)
     ClosingAllowed = false;
     BuildShell();
     InstallDocumentFocus(this);
+    // Also the dialogs other windows make with Qt's static functions.
+    GuardEveryFileDialog();
 }
 
 TfmZKLMain::~TfmZKLMain()
@@ -854,8 +857,8 @@ void TfmZKLMain::dxOpenClick()
     QString start;
     if (TfmEditor* w = ActiveDocWindow())
         start = w->FileName.isEmpty() ? DocKey(w) : w->FileName;
-    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), start, filters.join(QStringLiteral(";;")),
-                                                            &selected, QFileDialog::HideNameFilterDetails);
+    const QStringList files = GetOpenFileNamesSafely(this, start, filters.join(QStringLiteral(";;")), &selected,
+                                                     QFileDialog::HideNameFilterDetails);
     for (const QString& f : files)
         CreateDocWindow(false, f, 0, true);
 }

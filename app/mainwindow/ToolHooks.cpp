@@ -469,6 +469,8 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
     // What could not be read is said once, with the not-found message when
     // there is one (a hit may sit in a file that was skipped).
     const TFindInFilesSkipped skipped = worker.Skipped();
+    if (skipped.StoppedAtHits > 0)
+        lbFindInFiles->AddStopNote(skipped.StoppedAtHits);
     QStringList report;
     if (lbFindInFiles->count() == 0)
         report << FormatText(QStringLiteral("Текст \"%s\" не найден!"), {Settings.SearchText});

@@ -18,6 +18,7 @@
 #include <QChildEvent>
 #include <QComboBox>
 #include "platform/OpenAddress.h"
+#include "core/SafeFileDialog.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -729,8 +730,7 @@ void TPreviewPage::dxStatusBarBrowserPanels2Click()
 
 void TPreviewPage::dxSaveHTMLClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      QStringLiteral("Web-страница (*.html *.htm)"));
+    const QString path = GetSaveFileNameSafely(this, QString(), QStringLiteral("Web-страница (*.html *.htm)"));
     if (path.isEmpty())
         return; // the user changed their mind
     SaveHtmlTo(path);

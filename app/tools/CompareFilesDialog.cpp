@@ -21,6 +21,7 @@
 #include "core/editor/SynEdit.h"
 #include "platform/MessageBox.h"
 #include "tools/CompareFiles.h"
+#include "core/SafeFileDialog.h"
 
 namespace zkl {
 
@@ -144,7 +145,7 @@ void TfmCompareFiles::sbOpenClick(QComboBox* target)
         path = Chooser()(this);
     } else {
         const QStringList filters = TfmZKLMain::FileDialogFilters();
-        path = QFileDialog::getOpenFileName(this, QString(), QString(), filters.join(QStringLiteral(";;")));
+        path = GetOpenFileNameSafely(this, QString(), filters.join(QStringLiteral(";;")));
     }
     if (!path.isEmpty())
         target->setEditText(path);

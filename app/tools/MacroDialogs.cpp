@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,9 @@ namespace zkl {
 namespace {
 
 constexpr int kMacroHelpContext = 18;
+// A macro text longer than this is shown only in part: laying out a text of
+// a megabyte holds the window for minutes.
+constexpr qsizetype kShownMacroChars = 32 * 1024;
 
 } // namespace
 
@@ -67,6 +71,12 @@ TfmMacros::TfmMacros(QWidget* parent, TMacroRecorder* recorder, const QString& d
     seEditMacro->setFont(mono);
     seEditMacro->setMinimumSize(420, 220);
     v->addWidget(seEditMacro, 1);
+    lbNote_ = new QLabel(ClientArea());
+    lbNote_->setObjectName(QStringLiteral("lbNote"));
+    lbNote_->setWordWrap(true);
+    lbNote_->setTextFormat(Qt::PlainText);
+    lbNote_->hide();
+    v->addWidget(lbNote_);
     auto* row = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("Изменить"), ClientArea());
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -93,7 +103,7 @@ TfmMacros::TfmMacros(QWidget* parent, TMacroRecorder* recorder, const QString& d
         // A current macro without a file of its own still shows its name.
         peMacros->setPlaceholderText(recorder_->MacroName);
     }
-    seEditMacro->setPlainText(recorder_->Text());
+    ShowMacroText(recorder_->Text());
     connect(peMacros, &QComboBox::currentIndexChanged, this, [this] { peMacrosChange(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(btDelMacro, &QPushButton::clicked, this, [this] { btDelMacroClick(); });
@@ -140,7 +150,7 @@ void TfmMacros::peMacrosChange()
     }
     shown_ = chosen;
     if (LoadChosen()) {
-        seEditMacro->setPlainText(recorder_->Text());
+        ShowMacroText(recorder_->Text());
         return;
     }
     const QString path = MacroFilePath(dir_, Chosen());
@@ -148,7 +158,8 @@ void TfmMacros::peMacrosChange()
         return;
     // Never another macro's text under this name: the file's own text,
     // or nothing when it is no text at all.
-    seEditMacro->setPlainText(ReadMacroFileRaw(path));
+    const QString raw = ReadMacroFileRaw(path);
+    ShowMacroText(raw, !(raw.isEmpty() && QFileInfo(path).size() > 0));
     ShowMessage(MsgKind::Warning,
                 QStringLiteral("Файл \"%1\" не удается прочитать как макрос. Текущий макрос не изменен.")
                     .arg(QDir::toNativeSeparators(path)),
@@ -159,7 +170,15 @@ void TfmMacros::Button1Click()
 {
     const QString name = Chosen();
     const QString path = MacroFilePath(dir_, name);
-    if (name.isEmpty() || !QFileInfo(path).isFile() || !MayEndRecording())
+    if (name.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    if (partial_ && !seEditMacro->document()->isModified()) {
+        ShowMessage(MsgKind::Warning,
+                    QStringLiteral("Не удается изменить макрос: в окне не весь его текст. Файл макроса не изменен."),
+                    MsgButtons::Ok, this);
+        return;
+    }
+    if (!MayEndRecording())
         return;
     const QString text = NormalizeMacroText(seEditMacro->toPlainText());
     // A text the editor cannot take changes neither the macro nor its file.
@@ -170,6 +189,24 @@ void TfmMacros::Button1Click()
     recorder_->SetText(text);
     recorder_->MacroName = name;
     ShowMessage(MsgKind::Information, QStringLiteral("Макрос был изменен!"), MsgButtons::Ok, this);
+}
+
+void TfmMacros::ShowMacroText(const QString& text, bool fileText)
+{
+    const bool cut = text.size() > kShownMacroChars;
+    partial_ = cut || !fileText;
+    // Typing replaces what is shown; a shown part is never written back.
+    seEditMacro->setReadOnly(cut);
+    seEditMacro->setPlainText(cut ? text.left(kShownMacroChars) : text);
+    seEditMacro->document()->setModified(false);
+    if (cut)
+        lbNote_->setText(QStringLiteral("Макрос длиннее %1 знаков: показано только его начало. Изменить такой "
+                                        "макрос здесь нельзя, выбрать и воспроизвести можно.")
+                             .arg(kShownMacroChars));
+    else if (!fileText)
+        lbNote_->setText(QStringLiteral("Файл макроса не является текстом в UTF-8 и не показан. Введенный здесь "
+                                        "текст заменит его по кнопке «Изменить»."));
+    lbNote_->setVisible(partial_);
 }
 
 void TfmMacros::btDelMacroClick()

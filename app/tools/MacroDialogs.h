@@ -6,6 +6,7 @@
 #include "core/DialogBase.h"
 
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -47,8 +48,16 @@ private:
     void Button1Click();
     void btDelMacroClick();
     void btOKClick();
+    // Shows a macro's text, or its start with a note when it is too long to
+    // lay out at once; `fileText` tells whether it is the chosen file's.
+    void ShowMacroText(const QString& text, bool fileText = true);
 
     TMacroRecorder* recorder_;
+    // The editor does not hold the whole text it stands for (a file that is
+    // no UTF-8 text, a macro cut for showing): "Изменить" would write what
+    // the user never saw, until the user types a text of their own.
+    bool partial_ = false;
+    QLabel* lbNote_ = nullptr;
     QString dir_;
     int shown_ = -1; // the choice whose macro the editor shows
 };

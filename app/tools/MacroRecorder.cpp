@@ -1,5 +1,6 @@
 #include "app/tools/MacroRecorder.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QRegularExpression>
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <climits>
 
+#include "core/LongWork.h"
 #include "core/editor/SynEdit.h"
 #include "tools/EditorSearch.h"
 #include "tools/SearchEngine.h"
@@ -53,9 +55,14 @@ void BreakUndoMerge(TSynEdit* e)
 // Typed text played as typing: its line breaks as the document's own Return,
 // its characters one by one as keys give them, so that undo steps, the
 // overwrite mode and the target's line breaks come out as by hand.
-void PlayTyped(TSynEdit* e, const QByteArray& text)
+void PlayTyped(TSynEdit* e, const QByteArray& text, const std::function<bool(qsizetype)>& keepGoing = {})
 {
+    // A run of characters typed into an empty selection in insert mode is
+    // added at once, as its keys add it; pieces of this many bytes, between
+    // which a long play shows its progress and can be stopped.
+    constexpr qsizetype kRun = 64 * 1024;
     qsizetype i = 0;
+    int keys = 0;
     while (i < text.size()) {
         const char c = text.at(i);
         if (c == '\r' || c == '\n') {
@@ -66,11 +73,24 @@ void PlayTyped(TSynEdit* e, const QByteArray& text)
         qsizetype end = i + 1;
         while (end < text.size() && (static_cast<unsigned char>(text.at(end)) & 0xC0) == 0x80)
             ++end;
-        const QByteArray ch = text.mid(i, end - i);
-        i = end;
         const long caret = long(e->SendScintilla(B::SCI_GETCURRENTPOS));
         const bool empty = caret == long(e->SendScintilla(B::SCI_GETANCHOR));
-        if (empty && e->SendScintilla(B::SCI_GETOVERTYPE)) {
+        const bool overtype = e->SendScintilla(B::SCI_GETOVERTYPE);
+        if (empty && !overtype && e->SendScintilla(B::SCI_GETSELECTIONS) == 1
+            && e->SendScintilla(B::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) == 0) {
+            while (end < text.size() && end - i < kRun && text.at(end) != '\r' && text.at(end) != '\n')
+                ++end;
+            while (end < text.size() && (static_cast<unsigned char>(text.at(end)) & 0xC0) == 0x80)
+                --end; // never half a character
+            e->SendScintilla(B::SCI_ADDTEXT, static_cast<unsigned long>(end - i), text.constData() + i);
+            i = end;
+            if (keepGoing && !keepGoing(i))
+                break;
+            continue;
+        }
+        const QByteArray ch = text.mid(i, end - i);
+        i = end;
+        if (empty && overtype) {
             const long line = long(e->SendScintilla(B::SCI_LINEFROMPOSITION, caret));
             if (caret < long(e->SendScintilla(B::SCI_GETLINEENDPOSITION, line)))
                 e->SendScintilla(B::SCI_SETSEL, long(e->SendScintilla(B::SCI_POSITIONAFTER, caret)), caret);
@@ -87,6 +107,8 @@ void PlayTyped(TSynEdit* e, const QByteArray& text)
         }
         else
             e->SendScintilla(B::SCI_REPLACESEL, 0UL, ch.constData());
+        if (keepGoing && ++keys % 1024 == 0 && !keepGoing(i))
+            break;
     }
     // Up and Down go on from the column typing reached, as after keys.
     e->SendScintilla(B::SCI_CHOOSECARETX);
@@ -690,7 +712,7 @@ void TMacroRecorder::PlayEntry(TSynEdit* e, const TMacroEntry& entry)
     const QByteArray eol = e->LineBreak().toLatin1();
     switch (msg) {
     case B::SCI_REPLACESEL:
-        PlayTyped(e, CleanText(entry.Text));
+        PlayTyped(e, CleanText(entry.Text), [this](qsizetype done) { return !playProgress_ || playProgress_(done); });
         break;
     case B::SCI_ADDTEXT:
     case B::SCI_APPENDTEXT: {
@@ -787,15 +809,33 @@ void TMacroRecorder::Play(TSynEdit* editor)
     SetState(TState::Playing);
     BreakUndoMerge(editor);
     editor->HoldRefusals(true);
+    // A long play shows its progress after a moment and can be stopped
+    // there: progress counts the macro's text, the bulk of a long macro.
+    qint64 total = 0, done = 0;
+    for (const TMacroEntry& entry : macro)
+        total += 1 + entry.Text.size();
+    TLongWork work(editor->window(), QStringLiteral("Макрос"), QStringLiteral("Воспроизведение макроса..."),
+                   QStringLiteral("fmMacroPlayWait"), 500);
+    QElapsedTimer sinceStep;
+    sinceStep.start();
+    playProgress_ = [&](qsizetype inEntry) {
+        // The window's events run at most every 50 ms, not per key.
+        if (sinceStep.elapsed() < 50)
+            return !work.Stopped();
+        sinceStep.restart();
+        return work.Step(done + inEntry, total);
+    };
     // A command may move the rest of the macro to a new document (PlayOn).
     for (const TMacroEntry& entry : macro) {
         TSynEdit* e = target_;
-        if (!e || playStopped_)
+        if (!e || playStopped_ || !playProgress_(0))
             break;
         PlayEntry(e, entry);
+        done += 1 + entry.Text.size();
         if (target_)
             SnapSelection(target_);
     }
+    playProgress_ = {};
     if (target_)
         target_->HoldRefusals(false);
     target_.clear();

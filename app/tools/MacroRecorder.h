@@ -133,6 +133,9 @@ private:
     QPointer<TSynEdit> editor_;
     QPointer<TSynEdit> target_; // the editor a macro plays on
     bool playStopped_ = false;
+    // While playing: how far the current entry is; false once the user
+    // stopped the play.
+    std::function<bool(qsizetype)> playProgress_;
     int playedDocuments_ = 0;
     int paused_ = 0;
     int savedEventMask_ = 0;

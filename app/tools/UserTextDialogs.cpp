@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "tools/UserTexts.h"
+#include "core/SafeFileDialog.h"
 
 namespace zkl {
 
@@ -120,7 +121,7 @@ TfmTemplates::TfmTemplates(QWidget* parent, const QString& title, const QString&
     // Every change is stored at once: closing has nothing to confirm.
     SetCloseResult(QDialog::Rejected);
     ChooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QFileInfo(edFile->text()).absolutePath());
+        return GetOpenFileNameSafely(this, QFileInfo(edFile->text()).absolutePath());
     };
     FormCreate();
     RefreshTemplateList();

@@ -855,8 +855,9 @@ void TSynEdit::SetCaretXY(int column, int line)
     const int pos = int(SendScintilla(SCI_POSITIONRELATIVECODEUNITS, lineStart, inLine));
     SendScintilla(SCI_GOTOPOS, inLine == 0 ? lineStart : pos);
     if (pastEol_ && column - 1 > lineChars) {
-        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, column - 1 - lineChars);
-        SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, column - 1 - lineChars);
+        const int past = qMin(column - 1 - lineChars, kMaxPastLineEnd);
+        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, past);
+        SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, past);
     }
     // Up and Down go on from this column, not from one chosen before.
     SendScintilla(SCI_CHOOSECARETX);
@@ -923,11 +924,30 @@ void TSynEdit::SetInsertMode(bool insert)
     ReportStatus();
 }
 
+TSelectionMode TSynEdit::SelectionMode() const
+{
+    // A click or a plain selection ends a column or line mode in the
+    // widget: the mode is the widget's, whatever was last set.
+    switch (int(const_cast<TSynEdit*>(this)->SendScintilla(SCI_GETSELECTIONMODE))) {
+    case SC_SEL_STREAM:
+        return TSelectionMode::Normal;
+    case SC_SEL_LINES:
+        return TSelectionMode::Line;
+    default:
+        return TSelectionMode::Column;
+    }
+}
+
 void TSynEdit::SetSelectionMode(TSelectionMode mode)
 {
-    selMode_ = mode;
     static const int sci[] = {SC_SEL_STREAM, SC_SEL_LINES, SC_SEL_RECTANGLE};
     SendScintilla(SCI_SETSELECTIONMODE, sci[int(mode)]);
+    // The widget's message also turns on (or toggles) its mode in which
+    // every caret move extends the selection, which the line and column
+    // modes use; the same message again turns it off: in the normal mode a
+    // plain arrow only moves the caret.
+    if (mode == TSelectionMode::Normal && SendScintilla(SCI_GETMOVEEXTENDSSELECTION))
+        SendScintilla(SCI_SETSELECTIONMODE, sci[int(mode)]);
     if (mode == TSelectionMode::Column)
         SplitBlock(); // what is shown selected is what the tools get
     ReportStatus();
@@ -1255,7 +1275,7 @@ void TSynEdit::ReportStatus(bool force)
     s.insert = InsertMode();
     s.modified = Modified();
     s.readOnly = ReadOnly();
-    s.mode = selMode_;
+    s.mode = SelectionMode();
     unsigned changes = force ? unsigned(scAll) : 0u;
     if (s.caretX != last_.caretX) changes |= scCaretX;
     if (s.caretY != last_.caretY) changes |= scCaretY;

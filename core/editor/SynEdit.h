@@ -155,7 +155,11 @@ public:
     int CaretIndex() const;          // the caret itself
     int CaretX() const;              // 1-based column, virtual space included
     int CaretY() const;              // 1-based line
+    // A column past the line's end (with the caret allowed there) stops at
+    // kMaxPastLineEnd columns beyond it: the widget aborts the program near
+    // 800,000 columns of virtual space.
     void SetCaretXY(int column, int line);
+    static constexpr int kMaxPastLineEnd = 100000;
 
     // Word at a character index (empty when none) and at the caret.
     QString WordAtIndex(int index) const;
@@ -170,7 +174,7 @@ public:
     void SetReadOnly(bool readOnly);
     bool InsertMode() const;
     void SetInsertMode(bool insert);
-    TSelectionMode SelectionMode() const { return selMode_; }
+    TSelectionMode SelectionMode() const;
     void SetSelectionMode(TSelectionMode mode);
     bool WordWrap() const;
     void SetWordWrap(bool on);
@@ -275,7 +279,6 @@ private:
     void FitLayoutCache();
 
     Snapshot last_;
-    TSelectionMode selMode_ = TSelectionMode::Normal;
     bool pastEol_ = true;
     bool smartTabs_ = false;
     bool forcedModified_ = false;

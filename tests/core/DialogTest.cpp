@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +16,7 @@
 
 #include "core/DialogBase.h"
 #include "core/FolderPicker.h"
+#include "core/SafeFileDialog.h"
 #include "platform/MessageBox.h"
 
 using namespace zkl;
@@ -241,4 +244,39 @@ TEST(FolderPicker, CancelLeavesDirectoryAlone)
     };
     EXPECT_FALSE(b.ExecuteBrowse());
     EXPECT_EQ(b.Directory, dir.path() + QStringLiteral("/missing/"));
+}
+
+// Qt's file dialog reads the first bytes of every file it lists to tell its
+// type: typing "/proc/" blocked for good on /proc/kmsg. Every way the
+// program shows a file dialog tells types by name: its own functions, and
+// Qt's static ones (which other windows call) once the guard is on.
+TEST(SafeFileDialog, EveryWayOfShowingAFileDialogTellsTypesByNameOnly)
+{
+    QFileDialog reference;
+    KeepFileDialogFromReadingFiles(reference);
+    const QAbstractFileIconProvider* byName = reference.iconProvider();
+    ASSERT_NE(byName, nullptr);
+    GuardEveryFileDialog();
+    const std::function<void()> ways[] = {
+        [] { GetOpenFileNamesSafely(nullptr, QStringLiteral("/proc"), QStringLiteral("Все (*)")); },
+        [] { GetOpenFileNameSafely(nullptr, QStringLiteral("/proc/kmsg")); },
+        [] { GetSaveFileNameSafely(nullptr, QString(), QStringLiteral("Web-страница (*.html *.htm)")); },
+        [] { QFileDialog::getOpenFileName(nullptr, QString(), QStringLiteral("/proc")); },
+        [] { QFileDialog::getOpenFileNames(nullptr, QString(), QString()); },
+    };
+    int way = 0;
+    for (const auto& show : ways) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            seen = d != nullptr;
+            if (!d)
+                return;
+            EXPECT_EQ(d->iconProvider(), byName) << way;
+            d->reject();
+        });
+        show();
+        EXPECT_TRUE(seen) << way;
+        ++way;
+    }
 }

@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QSignalSpy>
 
+#include <climits>
 #include <functional>
 
 using namespace zkl;
@@ -505,4 +506,30 @@ TEST(KeyMap, LatinKeyWhateverTheLayout)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LatinKeyOf(c.key, c.scan), c.expected) << std::hex << c.key << " " << c.scan;
+}
+
+// The editing component aborts the program near 800,000 columns of virtual
+// space: every caller's column past a line's end stops at the bound.
+TEST(SynEdit, CaretColumnPastTheLineEndStopsAtTheBoundWhateverTheCallerAsks)
+{
+    TSynEdit e;
+    e.SetText(QString::fromUtf8("ab\nжёлудь\n"));
+    const int past = TSynEdit::kMaxPastLineEnd;
+    struct Case {
+        int column, line, wantX, wantY;
+    };
+    const Case cases[] = {
+        {800020, 1, 2 + past + 1, 1}, {INT_MAX, 1, 2 + past + 1, 1}, {INT_MAX, 2, 6 + past + 1, 2},
+        {INT_MIN, 2, 1, 2},           {2 + past + 1, 1, 2 + past + 1, 1}, {5, INT_MAX, 5, 3},
+        {4, 1, 4, 1},                 {INT_MAX, INT_MIN, 2 + past + 1, 1},
+    };
+    for (const Case& c : cases) {
+        e.SetCaretXY(c.column, c.line);
+        EXPECT_EQ(e.CaretX(), c.wantX) << c.column << " " << c.line;
+        EXPECT_EQ(e.CaretY(), c.wantY) << c.column << " " << c.line;
+        // Keys go on from there: still within the component's limit.
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(&e, &right);
+        EXPECT_LE(e.CaretX(), e.LineText(e.CaretY()).size() + past + 2);
+    }
 }
