@@ -838,8 +838,9 @@ void TSchemeDesign::LoadRuleFromFile(TDesignNode* node, const QString& path)
     ReplaceRuleObject(node, std::move(rule));
 }
 
-void TSchemeDesign::LoadSchemeFromFile(const QString& path)
+QStringList TSchemeDesign::LoadSchemeFromFile(const QString& path)
 {
+    QStringList notes;
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("hlr") || ext == QLatin1String("hgl")) {
         syn_->LoadFromFile(path);
@@ -848,7 +849,8 @@ void TSchemeDesign::LoadSchemeFromFile(const QString& path)
             throw ESynUniError(kDesigner + QStringLiteral(".rootLoadFromFile - Bad file extension!"));
         // The importers build into a scratch root and move it in only when
         // the whole file was read, so a failure leaves the scheme as it was.
-        const QString error = ext == QLatin1String("stx") ? ImportEditPlusFile(path, *syn_) : ImportUltraEditFile(path, *syn_);
+        const QString error = ext == QLatin1String("stx") ? ImportEditPlusFile(path, *syn_, nullptr, &notes)
+                                                          : ImportUltraEditFile(path, *syn_, nullptr, &notes);
         if (!error.isEmpty())
             throw ESynUniError(error);
         syn_->ResetRange();
@@ -856,6 +858,7 @@ void TSchemeDesign::LoadSchemeFromFile(const QString& path)
     FillTree();
     TotalUpdate();
     SetModified(true);
+    return notes;
 }
 
 void TSchemeDesign::LoadChosenScheme(const QString& path)

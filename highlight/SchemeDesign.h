@@ -179,8 +179,10 @@ public:
     void LoadRuleFromFile(TDesignNode* node, const QString& path);
     // A scheme (".hlr", ".hgl") or another editor's syntax file into the
     // scheme; throws ESynUniError ("... Bad file extension!") and changes
-    // nothing on failure. The tree is refilled on success.
-    void LoadSchemeFromFile(const QString& path);
+    // nothing on failure. The tree is refilled on success. Gives what the
+    // reading changed of a syntax file's text (bad bytes, characters made
+    // "?"), a line a kind; none for a scheme file.
+    QStringList LoadSchemeFromFile(const QString& path);
     // The scheme of a language chosen in the chooser. On failure the
     // designer holds an empty scheme that is not written back until the
     // user edits it; the loader's message is thrown on.

@@ -1552,11 +1552,13 @@ void TfmDesigner::rootLoadFromFileClick()
     const QString path = AskFile(QtNameFilters(kOpenFilter), false);
     if (path.isEmpty())
         return;
-    design_.LoadSchemeFromFile(path); // throws, with the scheme as it was
+    const QStringList notes = design_.LoadSchemeFromFile(path); // throws, with the scheme as it was
     readStyles_ = syn_->StylesFile;
     SyncTree(design_.RootNode());
     ShowSample();
     SetModified(true);
+    if (!notes.isEmpty())
+        ShowMessage(MsgKind::Warning, notes.join(QStringLiteral("\n\n")), MsgButtons::Ok, this);
 }
 
 void TfmDesigner::rangeLoadFromFileClick()

@@ -1062,6 +1062,28 @@ TEST_F(DesignerTest, ApplyNeverWritesASchemeTheProgramCannotReadBack)
     EXPECT_NO_THROW(back.LoadFromFile(file));
 }
 
+TEST_F(DesignerTest, AnImportedSyntaxFileSaysWhichCharactersItLost)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.stx"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF#TITLE=M\xE9\n#KEYWORD=Words\nalpha\n\xE2\x86\x92\n");
+    }
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList&, bool) { return path; });
+    d->rootLoadFromFileClick();
+    TfmDesigner::SetFileDialog({});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("строка 1, столбец 9 (байт 0xE9)")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("«→» (строка 4, столбец 1)")));
+    EXPECT_EQ(d->SynUniSyn().Info.Name, QStringLiteral("M?"));
+    ASSERT_NE(Item(d, QStringLiteral("Words")), nullptr);
+}
+
 TEST_F(DesignerTest, ANewFileWrittenByApplyIsTheChoosersScheme)
 {
     MessageRecorder boxes;

@@ -360,9 +360,16 @@ TEST(SchemeDesign, LoadingSchemesByExtension)
         EXPECT_THROW(d.LoadSchemeFromFile(dir.filePath(QString::fromLatin1(name))), ESynUniError);
         EXPECT_EQ(DumpScheme(d.Syn()), before);
     }
-    d.LoadSchemeFromFile(dir.filePath(QStringLiteral("e.stx")));
+    EXPECT_TRUE(d.LoadSchemeFromFile(dir.filePath(QStringLiteral("e.stx"))).isEmpty());
     EXPECT_EQ(TreeText(d.RootNode()), "Old(0)[Words(2)]");
     EXPECT_EQ(d.Syn().Info.Name, QStringLiteral("Mine"));
+    // A marked file with a bad byte: read as UTF-8, and the designer is
+    // told what the reading changed.
+    WriteFile(dir.filePath(QStringLiteral("m.stx")), "\xEF\xBB\xBF#TITLE=M\xE9\n#KEYWORD=Words\nalpha\n");
+    const QStringList notes = d.LoadSchemeFromFile(dir.filePath(QStringLiteral("m.stx")));
+    EXPECT_EQ(d.Syn().Info.Name, QStringLiteral("M?"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("строка 1, столбец 9 (байт 0xE9)"))) << notes[0].toStdString();
     d.LoadSchemeFromFile(dir.filePath(QStringLiteral("w.txt")));
     EXPECT_EQ(TreeText(d.RootNode()), "Old(0)[Word list 1(2) Numbers(3) String(1) String(1) Line Comment(1)]");
 }
