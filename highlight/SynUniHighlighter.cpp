@@ -440,7 +440,13 @@ void TSynUniSyn::Next()
             EnterLink(*token_->OpenedLink);
             tokenRange_ = current_;
         } else if (token_->OpenedRange) {
-            tokenRange_ = token_->OpenedRange;
+            // A keyword of this range that also opens a sub-range (the "="
+            // before an attribute's value) is drawn as the keyword: it is
+            // this range's token, and the sub-range begins after it. One that
+            // takes its quote along (Perl's "qw(") is the string's opening.
+            const TSynRange* opened = token_->OpenedRange;
+            if (token_->Attributes == opened->Attributes || opened->Rule.OpenTakes != TOpenTakes::Nothing)
+                tokenRange_ = opened;
             EnterRange(c, token_->OpenedRange);
         }
     } else {
