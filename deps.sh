@@ -7,7 +7,7 @@ ZKL_PACKAGES=(
   libsqlite3-dev libjpeg62-turbo-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tidy php-cli perl poppler-utils libjs-jquery
-  libppi-perl nodejs node-acorn
+  libppi-perl nodejs node-acorn node-parse5 desktop-file-utils
   texlive-latex-base texlive-latex-recommended texlive-lang-cyrillic
   xvfb xauth openbox xdotool wmctrl x11-utils x11-xkb-utils breeze-icon-theme libqt6svg6 fonts-liberation fonts-dejavu-core
   qt6-translations-l10n

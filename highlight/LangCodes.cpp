@@ -362,13 +362,8 @@ QStringList DefaultFoldingFor(const QString& lang)
     return l;
 }
 
-void AddDefaultFolding(const QString& schemePath, const QString& dottedExt)
+QByteArray WithDefaultFolding(const QByteArray& bytes, const QString& dottedExt)
 {
-    QFile in(schemePath);
-    if (!in.exists() || !in.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = in.readAll();
-    in.close();
     // Lines are split at CR LF only, so no other byte of the file changes.
     QList<QByteArray> lines = bytes.split('\n');
     QList<QByteArray> out;
@@ -388,7 +383,7 @@ void AddDefaultFolding(const QString& schemePath, const QString& dottedExt)
     }
     for (const auto& l : out)
         if (l.toLower().contains("<codefolding"))
-            return; // a block is there already: a second one would double it
+            return bytes; // a block is there already: a second one would double it
     const QStringList block = DefaultFoldingFor(LangByExt(dottedExt));
     QByteArray result;
     bool inserted = false;
@@ -400,6 +395,19 @@ void AddDefaultFolding(const QString& schemePath, const QString& dottedExt)
             inserted = true;
         }
     }
+    return result;
+}
+
+void AddDefaultFolding(const QString& schemePath, const QString& dottedExt)
+{
+    QFile in(schemePath);
+    if (!in.exists() || !in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = in.readAll();
+    in.close();
+    const QByteArray result = WithDefaultFolding(bytes, dottedExt);
+    if (result == bytes)
+        return;
     QSaveFile f(schemePath);
     if (f.open(QIODevice::WriteOnly) && f.write(result) == result.size())
         f.commit();

@@ -2,6 +2,7 @@
 // Language codes of documents and schemes: 0 none, 1 HTML, 2 XML, 3 VRML,
 // 4 PERL, 5 JAVA, 6 JS, 7 VBS, 8 CSS, 9 PHP; their scheme files and the
 // default fold-region blocks that are put into a freshly written scheme.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -36,5 +37,7 @@ QStringList DefaultFoldingFor(const QString& langName);
 // holds "<Scheme" in the scheme file. A file that already holds a fold
 // block is left alone. Errors are swallowed, as the designer expects.
 void AddDefaultFolding(const QString& schemePath, const QString& dottedExt);
+// The same on a scheme file's bytes: the bytes with the block put in.
+QByteArray WithDefaultFolding(const QByteArray& bytes, const QString& dottedExt);
 
 } // namespace zkl

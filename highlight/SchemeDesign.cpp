@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,17 @@ int TDesignNode::IndexInParent() const
         if (Parent->Children[i].get() == this)
             return int(i);
     return -1;
+}
+
+TPasteKind KindOfRule(const TSynRule& rule)
+{
+    if (dynamic_cast<const TSynRange*>(&rule))
+        return TPasteKind::Range;
+    if (dynamic_cast<const TSynKeyList*>(&rule))
+        return TPasteKind::KeyList;
+    if (dynamic_cast<const TSynSet*>(&rule))
+        return TPasteKind::Set;
+    return TPasteKind::None;
 }
 
 TPasteKind PasteKindOf(const QByteArray& text)
@@ -468,12 +480,41 @@ bool TSchemeDesign::RootChange(TDesignNode* selected, const TRootPage& page)
     return true;
 }
 
-bool TSchemeDesign::RangeChange(TDesignNode* selected, const TRangePage& page)
+QString TSchemeDesign::RangePageRefused(const TSynRange& r, const TRangePage& page) const
+{
+    // The symbols as they would be written, end-of-line mark included: a
+    // reader refuses a scheme with a longer one, so the field does first.
+    const QString where = kDesigner + QStringLiteral(".RangeChange");
+    std::string open = SchemeTextToBytes(page.From), close = SchemeTextToBytes(page.To);
+    if (page.FromEol)
+        open.push_back('\0');
+    if (page.ToEol)
+        close.push_back('\0');
+    QString refused = SymbolTooLong(open, where);
+    if (refused.isEmpty())
+        refused = SymbolTooLong(close, where);
+    if (refused.isEmpty()) {
+        const qint64 total = SymbolBytes(*syn_->RootRange) - qint64(r.Rule.OpenSymbol.Text.size())
+            - qint64(r.Rule.CloseSymbol.Text.size()) + qint64(open.size() + close.size());
+        if (total > kMaxSchemeSymbolBytes)
+            refused = where + QStringLiteral(" - ") + TooManySymbolBytesText();
+    }
+    return refused;
+}
+
+bool TSchemeDesign::RangeChange(TDesignNode* selected, const TRangePage& page, QString* error)
 {
     if (Updating || !selected)
         return false;
     if (GetNodeType(selected) == ntRange) {
-        WriteRangePage(*RangeOf(selected), page);
+        TSynRange& r = *RangeOf(selected);
+        const QString refused = RangePageRefused(r, page);
+        if (!refused.isEmpty()) {
+            if (error)
+                *error = refused;
+            return false;
+        }
+        WriteRangePage(r, page);
     }
     PageWritten();
     SetModified(true);
@@ -770,15 +811,7 @@ void TSchemeDesign::ReplaceRuleObject(TDesignNode* node, std::unique_ptr<TSynRul
 
 static TPasteKind KindOfNode(const TDesignNode* node)
 {
-    if (!node || !node->Rule)
-        return TPasteKind::None;
-    if (dynamic_cast<const TSynRange*>(node->Rule))
-        return TPasteKind::Range;
-    if (dynamic_cast<const TSynKeyList*>(node->Rule))
-        return TPasteKind::KeyList;
-    if (dynamic_cast<const TSynSet*>(node->Rule))
-        return TPasteKind::Set;
-    return TPasteKind::None;
+    return node && node->Rule ? KindOfRule(*node->Rule) : TPasteKind::None;
 }
 
 bool TSchemeDesign::ReplaceRule(TDesignNode* node, const QByteArray& text, QString* error)
@@ -805,8 +838,9 @@ void TSchemeDesign::LoadRuleFromFile(TDesignNode* node, const QString& path)
     ReplaceRuleObject(node, std::move(rule));
 }
 
-void TSchemeDesign::LoadSchemeFromFile(const QString& path)
+QStringList TSchemeDesign::LoadSchemeFromFile(const QString& path)
 {
+    QStringList notes;
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("hlr") || ext == QLatin1String("hgl")) {
         syn_->LoadFromFile(path);
@@ -815,7 +849,8 @@ void TSchemeDesign::LoadSchemeFromFile(const QString& path)
             throw ESynUniError(kDesigner + QStringLiteral(".rootLoadFromFile - Bad file extension!"));
         // The importers build into a scratch root and move it in only when
         // the whole file was read, so a failure leaves the scheme as it was.
-        const QString error = ext == QLatin1String("stx") ? ImportEditPlusFile(path, *syn_) : ImportUltraEditFile(path, *syn_);
+        const QString error = ext == QLatin1String("stx") ? ImportEditPlusFile(path, *syn_, nullptr, &notes)
+                                                          : ImportUltraEditFile(path, *syn_, nullptr, &notes);
         if (!error.isEmpty())
             throw ESynUniError(error);
         syn_->ResetRange();
@@ -823,6 +858,7 @@ void TSchemeDesign::LoadSchemeFromFile(const QString& path)
     FillTree();
     TotalUpdate();
     SetModified(true);
+    return notes;
 }
 
 void TSchemeDesign::LoadChosenScheme(const QString& path)
@@ -852,10 +888,36 @@ void TSchemeDesign::LoadChosenScheme(const QString& path)
     writable_ = true;
 }
 
+QByteArray TSchemeDesign::FileBytes(const TSynRule* rule, const QString& path) const
+{
+    const QByteArray bytes = WithDefaultFolding(syn_->SaveToBytes(rule), LangExt);
+    // Read back as the program will read it before anything is replaced:
+    // a file it refuses would leave the language without a scheme, and the
+    // designer could not open it again.
+    try {
+        if (rule) {
+            RuleFromText(bytes, KindOfRule(*rule));
+        } else {
+            TSynUniSyn back;
+            back.LoadFromBytes(bytes, path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
+        }
+    } catch (const ESynUniError& e) {
+        throw ESynUniError(kDesigner + QStringLiteral(".SaveToFile - схема не записана: программа не смогла бы "
+                                                      "прочитать ее (%1). Файл \"%2\" не изменен.")
+                                           .arg(e.message(), path));
+    }
+    return bytes;
+}
+
 void TSchemeDesign::SaveToFile(const QString& path, const TSynRule* rule) const
 {
-    syn_->SaveToFile(path, rule);
-    AddDefaultFolding(path, LangExt);
+    if (path.isEmpty())
+        throw ESynUniError(QStringLiteral("TSynUniSyn.SaveToFile - FileName is empty"));
+    const QByteArray bytes = FileBytes(rule, path);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw ESynUniError(QStringLiteral("TSynUniSyn.SaveToFile - не удается записать \"") + path
+                           + QStringLiteral("\": ") + f.errorString());
 }
 
 bool TSchemeDesign::WriteSchemeFile(QString* error)
@@ -863,8 +925,6 @@ bool TSchemeDesign::WriteSchemeFile(QString* error)
     if (!writable_)
         return false;
     try {
-        if (SchemeFile.isEmpty())
-            throw ESynUniError(QStringLiteral("TSynUniSyn.SaveToFile - FileName is empty"));
         SaveToFile(SchemeFile);
         return true;
     } catch (const ESynUniError& e) {
@@ -959,10 +1019,13 @@ QString SchemeInfoText(const TSynInfo& info)
     line("Расширения: ", info.Extensions, false);
     line("Версия: ", QString::number(info.Version) + QLatin1Char('.') + QString::number(info.Revision), true);
     const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    // A date out of any sensible range (a broken file) shows as the epoch.
-    const double days = std::isfinite(info.Date) && std::abs(info.Date) < 3.0e6 ? info.Date : 0.0;
-    const QDateTime when = epoch.addMSecs(qint64(days * 86400000.0));
-    line("Дата: ", QLocale().toString(when, QLocale::ShortFormat), true);
+    // The date counts days from the epoch; 0 is a scheme without one, and a
+    // value out of any sensible range (a broken file) names no date either.
+    const bool dated = std::isfinite(info.Date) && info.Date != 0.0 && std::abs(info.Date) < 3.0e6;
+    line("Дата: ",
+         dated ? QLocale().toString(epoch.addMSecs(qint64(info.Date * 86400000.0)), QLocale::ShortFormat)
+               : QStringLiteral("не указана"),
+         true);
     line("Автор: ", info.AuthorName, false);
     line("E-mail: ", info.Email, false);
     line("Url: ", info.Web, false);

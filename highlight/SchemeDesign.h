@@ -31,6 +31,8 @@ enum TNodeType { ntRange = 1, ntRoot = 2, ntKeyList = 3, ntSet = 4, ntNone = 5 }
 // What a clipboard text pastes as, by its first characters (exact case).
 enum class TPasteKind { None, Scheme, Range, KeyList, Set };
 TPasteKind PasteKindOf(const QByteArray& text);
+// The kind of a rule (Range for any range, the root too).
+TPasteKind KindOfRule(const TSynRule& rule);
 
 // The clipboard's text as the bytes a rule reads: cut at the first NUL,
 // each character through the Windows-1251 table ("?" for what it lacks).
@@ -141,7 +143,10 @@ public:
 
     // ---- page write-back: false (nothing written) while Updating ----
     bool RootChange(TDesignNode* selected, const TRootPage& page);
-    bool RangeChange(TDesignNode* selected, const TRangePage& page);
+    // A page whose symbols break the bounds is refused with `error`.
+    bool RangeChange(TDesignNode* selected, const TRangePage& page, QString* error = nullptr);
+    // Why the page cannot be written into the range, or "".
+    QString RangePageRefused(const TSynRange& r, const TRangePage& page) const;
     // Lines that break the bounds on symbols are refused with `error`.
     bool KeywordsChange(TDesignNode* selected, bool enabled, const QStringList& lines, QString* error = nullptr);
     bool SetChange(TDesignNode* selected, bool enabled, const QString& symbols);
@@ -174,15 +179,21 @@ public:
     void LoadRuleFromFile(TDesignNode* node, const QString& path);
     // A scheme (".hlr", ".hgl") or another editor's syntax file into the
     // scheme; throws ESynUniError ("... Bad file extension!") and changes
-    // nothing on failure. The tree is refilled on success.
-    void LoadSchemeFromFile(const QString& path);
+    // nothing on failure. The tree is refilled on success. Gives what the
+    // reading changed of a syntax file's text (bad bytes, characters made
+    // "?"), a line a kind; none for a scheme file.
+    QStringList LoadSchemeFromFile(const QString& path);
     // The scheme of a language chosen in the chooser. On failure the
     // designer holds an empty scheme that is not written back until the
     // user edits it; the loader's message is thrown on.
     void LoadChosenScheme(const QString& path);
     // The scheme, or one rule in place of its root range, into a file with
     // the default fold block of the language where the scheme has none.
+    // The bytes are read back first: what the program could not read is
+    // refused (ESynUniError) and the file keeps its bytes.
     void SaveToFile(const QString& path, const TSynRule* rule = nullptr) const;
+    // Those bytes, read back; throws ESynUniError when they do not read.
+    QByteArray FileBytes(const TSynRule* rule, const QString& path) const;
     // Apply's write: SchemeFile when writable; false when nothing written.
     bool WriteSchemeFile(QString* error);
 

@@ -191,6 +191,19 @@ void TSynUniSyn::EnterRange(const TSynRange* c, TSynRange* s)
     }
 }
 
+// The closing partner of an opening bracket, or 0 for any other character
+// (a NUL among them: it is a delimiter like any other and takes no pair).
+static char ClosingPairOf(unsigned char ch)
+{
+    switch (ch) {
+    case '(': return ')';
+    case '{': return '}';
+    case '[': return ']';
+    case '<': return '>';
+    default: return 0;
+    }
+}
+
 static bool IsLabelChar(unsigned char ch)
 {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch >= 0x80;
@@ -233,11 +246,10 @@ bool TSynUniSyn::TakeOpenText(const TSynRange& s)
         return false;
     if (tokenPos_ >= 2 && line_.Data[tokenPos_ - 1] == '>' && line_.Data[tokenPos_ - 2] == '-')
         return false; // $obj->y(1): a method
-    static const char* const kPairs = "(){}[]<>";
-    const char* pair = std::strchr(kPairs, d);
+    const char pair = ClosingPairOf(d);
     dyn_.Owner = &s;
     dyn_.Open = pair ? d : 0;
-    dyn_.Close.assign(1, pair ? pair[1] : char(d));
+    dyn_.Close.assign(1, pair ? pair : char(d));
     dyn_.Depth = 0;
     dyn_.PartsLeft = std::max(0, int(s.Rule.Parts) - 1);
     dyn_.AwaitDelimiter = false;
@@ -273,9 +285,9 @@ bool TSynUniSyn::MatchTakenClose(const TSynRange* c)
     if (dyn_.AwaitDelimiter) {
         if (ch == ' ' || ch == '\t')
             return false;
-        const char* pair = std::strchr("(){}[]<>", ch);
+        const char pair = ClosingPairOf(ch);
         dyn_.Open = pair ? ch : 0;
-        dyn_.Close.assign(1, pair ? pair[1] : char(ch));
+        dyn_.Close.assign(1, pair ? pair : char(ch));
         dyn_.AwaitDelimiter = false;
         ++run_;
         return true;
@@ -428,7 +440,13 @@ void TSynUniSyn::Next()
             EnterLink(*token_->OpenedLink);
             tokenRange_ = current_;
         } else if (token_->OpenedRange) {
-            tokenRange_ = token_->OpenedRange;
+            // A keyword of this range that also opens a sub-range (the "="
+            // before an attribute's value) is drawn as the keyword: it is
+            // this range's token, and the sub-range begins after it. One that
+            // takes its quote along (Perl's "qw(") is the string's opening.
+            const TSynRange* opened = token_->OpenedRange;
+            if (token_->Attributes == opened->Attributes || opened->Rule.OpenTakes != TOpenTakes::Nothing)
+                tokenRange_ = opened;
             EnterRange(c, token_->OpenedRange);
         }
     } else {

@@ -84,6 +84,9 @@ public:
     const TSynSymbol* GetToken() const { return token_; }
     // The range the current token belongs to: an open symbol to the range
     // it opens, a close symbol to the range it closes.
+    // The range the token belongs to: an open or close symbol its range's,
+    // an open symbol that is also a keyword of the range it stands in (and
+    // drawn as that keyword) the latter's, unless it takes its quote along.
     const TSynRange* GetTokenRange() const { return tokenRange_; }
     const TSynAttributes& GetTokenAttribute() const { return *token_->Attributes; }
 

@@ -119,21 +119,101 @@ private:
 
 } // namespace
 
-std::vector<std::string> SplitImportLines(const QByteArray& bytes)
+namespace {
+
+// A place in the file, counted from 1: lines broken by CR LF, LF or CR,
+// columns in characters.
+struct TTextPlace {
+    int Line = 1, Column = 1;
+    QString Text() const { return QStringLiteral("строка %1, столбец %2").arg(Line).arg(Column); }
+};
+
+// The places listed in a note; the rest are counted.
+constexpr int kNotedPlaces = 10;
+
+QString PlacesNote(const QString& head, const QStringList& places, int count)
 {
-    // Read as documents are: UTF-8 with its mark, or valid UTF-8 holding
-    // non-ASCII bytes; anything else is Windows-1251. A scheme holds 1251
-    // bytes, so UTF-8 text is carried over into them.
-    if (IsUtf8FileText(bytes)) {
-        const std::string text = SchemeTextToBytes(DecodeFileText(bytes));
-        return SplitByteLines(text);
+    QString s = head + places.join(QStringLiteral("; "));
+    if (count > places.size())
+        s += QStringLiteral("; и еще %1").arg(count - places.size());
+    return s + QLatin1Char('.');
+}
+
+// UTF-8 text carried into the scheme's Windows-1251 bytes. A byte that is
+// no part of a UTF-8 character and a character the code page lacks both
+// become "?", and each is noted with its place.
+std::string Utf8ToSchemeBytes(const QByteArray& bytes, QStringList* notes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    std::string out;
+    out.reserve(size_t(n));
+    QStringList bad, lacking;
+    int badCount = 0, lackingCount = 0;
+    TTextPlace at;
+    for (qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; i < n;) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            out.push_back(char(b));
+            ++i;
+            if (b == '\n' || (b == '\r' && (i >= n || s[i] != '\n'))) {
+                ++at.Line;
+                at.Column = 1;
+            } else if (b != '\r') {
+                ++at.Column;
+            }
+            continue;
+        }
+        const int len = Utf8SequenceLength(s, i, n);
+        if (len == 0) {
+            if (++badCount <= kNotedPlaces)
+                bad << at.Text() + QStringLiteral(" (байт 0x%1)").arg(QString::number(b, 16).toUpper());
+            out.push_back('?');
+            ++i;
+            ++at.Column;
+            continue;
+        }
+        const QString ch = QString::fromUtf8(bytes.constData() + i, len);
+        unsigned char cp = 0;
+        if (ch.size() == 1 && UnicodeToCp1251(ch[0].unicode(), cp)) {
+            out.push_back(char(cp));
+        } else {
+            if (++lackingCount <= kNotedPlaces)
+                lacking << QStringLiteral("«%1» (%2)").arg(ch, at.Text());
+            out.push_back('?');
+        }
+        i += len;
+        ++at.Column;
     }
+    if (notes && badCount > 0)
+        *notes << PlacesNote(QStringLiteral("Файл помечен как UTF-8, но не все его байты являются UTF-8; они прочитаны "
+                                            "как \"?\": "),
+                             bad, badCount);
+    if (notes && lackingCount > 0)
+        *notes << PlacesNote(QStringLiteral("Знаков нет в кодировке схемы (Windows-1251), они заменены на \"?\": "),
+                             lacking, lackingCount);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> SplitImportLines(const QByteArray& bytes, QStringList* notes)
+{
+    // Read as documents are: a file with a UTF-8 mark, or valid UTF-8
+    // holding non-ASCII bytes, is UTF-8; anything else is Windows-1251. A
+    // scheme holds 1251 bytes, so UTF-8 text is carried over into them.
+    bool nonAscii = false;
+    const bool valid = IsValidUtf8(bytes, &nonAscii);
+    if (bytes.startsWith("\xEF\xBB\xBF") || (valid && nonAscii))
+        return SplitByteLines(Utf8ToSchemeBytes(bytes, notes));
     return SplitByteLines(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 void TSynUniImport::ReadLines(const QString& path, const QString& where)
 {
-    Lines = SplitImportLines(ReadHighlighterFile(path, where + QStringLiteral(".LoadFromFile"), kMaxImportFileSize));
+    Notes.clear();
+    Lines = SplitImportLines(ReadHighlighterFile(path, where + QStringLiteral(".LoadFromFile"), kMaxImportFileSize),
+                             &Notes);
 }
 
 // ---- EditPlus ----------------------------------------------------------
@@ -230,7 +310,8 @@ void TSynUniImportUltraEdit::LoadFromFile(const QString& path)
 
 void TSynUniImportUltraEdit::LoadFromBytes(const QByteArray& bytes, const QString& fileName)
 {
-    Lines = SplitImportLines(bytes);
+    Notes.clear();
+    Lines = SplitImportLines(bytes, &Notes);
     FileName = fileName;
     LineIndex = 0;
 }
@@ -478,16 +559,27 @@ void CheckSize(const QByteArray& bytes, const QString& where)
         throw ESynUniError(where + QStringLiteral(".LoadFromFile - файл слишком велик"));
 }
 
+// Runs one import and hands its notes on. A failed import changed
+// nothing, so it notes nothing either.
+template <class Importer, class Work>
+QString RunImporter(Importer& imp, const Work& work, bool* changed, QStringList* notes)
+{
+    const QString error = RunImport([&] { return work(imp); }, changed);
+    if (notes && error.isEmpty())
+        *notes << imp.Notes;
+    return error;
+}
+
 } // namespace
 
-QString ImportEditPlusFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed)
+QString ImportEditPlusFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed, QStringList* notes)
 {
-    return RunImport([&] {
-        TSynUniImportEditPlus imp;
-        imp.LoadFromFile(path);
-        imp.Import(root, info);
+    TSynUniImportEditPlus imp;
+    return RunImporter(imp, [&](TSynUniImportEditPlus& i) {
+        i.LoadFromFile(path);
+        i.Import(root, info);
         return true;
-    }, changed);
+    }, changed, notes);
 }
 
 namespace {
@@ -506,49 +598,49 @@ QString IntoHighlighter(TSynUniSyn& syn, bool* changed,
 }
 } // namespace
 
-QString ImportEditPlusFile(const QString& path, TSynUniSyn& syn, bool* changed)
+QString ImportEditPlusFile(const QString& path, TSynUniSyn& syn, bool* changed, QStringList* notes)
 {
     return IntoHighlighter(syn, changed, [&](TSynRange& root, TSynInfo& info, bool* done) {
-        return ImportEditPlusFile(path, root, info, done);
+        return ImportEditPlusFile(path, root, info, done, notes);
     });
 }
 
-QString ImportUltraEditFile(const QString& path, TSynUniSyn& syn, bool* changed)
+QString ImportUltraEditFile(const QString& path, TSynUniSyn& syn, bool* changed, QStringList* notes)
 {
     return IntoHighlighter(syn, changed, [&](TSynRange& root, TSynInfo& info, bool* done) {
-        return ImportUltraEditFile(path, root, info, done);
+        return ImportUltraEditFile(path, root, info, done, notes);
     });
 }
 
-QString ImportEditPlusBytes(const QByteArray& bytes, TSynRange& root, TSynInfo& info, bool* changed)
+QString ImportEditPlusBytes(const QByteArray& bytes, TSynRange& root, TSynInfo& info, bool* changed, QStringList* notes)
 {
-    return RunImport([&] {
+    TSynUniImportEditPlus imp;
+    return RunImporter(imp, [&](TSynUniImportEditPlus& i) {
         CheckSize(bytes, kEditPlusWhere);
-        TSynUniImportEditPlus imp;
-        imp.LoadFromBytes(bytes);
-        imp.Import(root, info);
+        i.LoadFromBytes(bytes);
+        i.Import(root, info);
         return true;
-    }, changed);
+    }, changed, notes);
 }
 
-QString ImportUltraEditFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed)
+QString ImportUltraEditFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed, QStringList* notes)
 {
-    return RunImport([&] {
-        TSynUniImportUltraEdit imp;
-        imp.LoadFromFile(path);
-        return imp.Import(root, info);
-    }, changed);
+    TSynUniImportUltraEdit imp;
+    return RunImporter(imp, [&](TSynUniImportUltraEdit& i) {
+        i.LoadFromFile(path);
+        return i.Import(root, info);
+    }, changed, notes);
 }
 
 QString ImportUltraEditBytes(const QByteArray& bytes, const QString& fileName, TSynRange& root, TSynInfo& info,
-                             bool* changed)
+                             bool* changed, QStringList* notes)
 {
-    return RunImport([&] {
+    TSynUniImportUltraEdit imp;
+    return RunImporter(imp, [&](TSynUniImportUltraEdit& i) {
         CheckSize(bytes, kUltraEditWhere);
-        TSynUniImportUltraEdit imp;
-        imp.LoadFromBytes(bytes, fileName);
-        return imp.Import(root, info);
-    }, changed);
+        i.LoadFromBytes(bytes, fileName);
+        return i.Import(root, info);
+    }, changed, notes);
 }
 
 } // namespace zkl

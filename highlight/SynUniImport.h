@@ -11,6 +11,7 @@
 // changes nothing.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,13 +33,18 @@ constexpr int kMaxImportedRules = 10000;
 
 // The lines of a file's bytes, split at CR LF, LF or CR; a line break at
 // the very end makes no empty last line. A file with a UTF-8 mark, or valid
-// UTF-8 with bytes above 127, is read as UTF-8 and carried into Windows-1251.
-std::vector<std::string> SplitImportLines(const QByteArray& bytes);
+// UTF-8 with bytes above 127, is read as UTF-8 and carried into Windows-1251:
+// a byte of a marked file that is not UTF-8, and a character the code page
+// lacks, become "?", and `notes` (when given) receives a line for each kind
+// naming them with their places.
+std::vector<std::string> SplitImportLines(const QByteArray& bytes, QStringList* notes = nullptr);
 
 class TSynUniImport {
 public:
     virtual ~TSynUniImport() = default;
     std::vector<std::string> Lines;
+    // What reading the file changed of its text (see SplitImportLines).
+    QStringList Notes;
 
 protected:
     // Reads `path` into Lines; throws ESynUniError. `where` names the class.
@@ -49,7 +55,11 @@ class TSynUniImportEditPlus : public TSynUniImport {
 public:
     // Throws ESynUniError when the file is missing, unreadable or too large.
     void LoadFromFile(const QString& path);
-    void LoadFromBytes(const QByteArray& bytes) { Lines = SplitImportLines(bytes); }
+    void LoadFromBytes(const QByteArray& bytes)
+    {
+        Notes.clear();
+        Lines = SplitImportLines(bytes, &Notes);
+    }
     // Fills Root and Info from Lines. Throws ESynUniError (the design's
     // list-index and conversion errors, or too many rules) and then leaves
     // both as they were.
@@ -77,18 +87,23 @@ public:
 // Each imports into `root` and `info` and returns the empty text, or leaves
 // both unchanged and returns the message for the error box. `changed`, when
 // given, tells whether anything was imported (a wordfile without a section
-// imports nothing and is no error). The root's sub-ranges are replaced, so
-// a highlighter that holds the root is unprepared before it is used again.
-QString ImportEditPlusFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed = nullptr);
-QString ImportUltraEditFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed = nullptr);
+// imports nothing and is no error); `notes`, what reading the file changed
+// of its text (bad bytes, characters made "?"). The root's sub-ranges are
+// replaced, so a highlighter that holds the root is unprepared before it is
+// used again.
+QString ImportEditPlusFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed = nullptr,
+                           QStringList* notes = nullptr);
+QString ImportUltraEditFile(const QString& path, TSynRange& root, TSynInfo& info, bool* changed = nullptr,
+                            QStringList* notes = nullptr);
 // The same into a highlighter's scheme (its RootRange and Info): after an
 // import that changed it, its compiled state is dropped and `changed` is
 // emitted, as after a load, so attached editors restyle from line 0.
-QString ImportEditPlusFile(const QString& path, TSynUniSyn& syn, bool* changed = nullptr);
-QString ImportUltraEditFile(const QString& path, TSynUniSyn& syn, bool* changed = nullptr);
+QString ImportEditPlusFile(const QString& path, TSynUniSyn& syn, bool* changed = nullptr, QStringList* notes = nullptr);
+QString ImportUltraEditFile(const QString& path, TSynUniSyn& syn, bool* changed = nullptr, QStringList* notes = nullptr);
 // The same from bytes; `fileName` stands for the wordfile's path.
-QString ImportEditPlusBytes(const QByteArray& bytes, TSynRange& root, TSynInfo& info, bool* changed = nullptr);
+QString ImportEditPlusBytes(const QByteArray& bytes, TSynRange& root, TSynInfo& info, bool* changed = nullptr,
+                            QStringList* notes = nullptr);
 QString ImportUltraEditBytes(const QByteArray& bytes, const QString& fileName, TSynRange& root, TSynInfo& info,
-                             bool* changed = nullptr);
+                             bool* changed = nullptr, QStringList* notes = nullptr);
 
 } // namespace zkl

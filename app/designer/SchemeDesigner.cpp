@@ -1214,25 +1214,78 @@ void TfmDesigner::RangeChange()
     };
     readTag(popOpenTagMenu, p.OpenStartLine, p.OpenTermItem);
     readTag(popCloseTagMenu, p.CloseStartLine, p.CloseTermItem);
-    if (design_.RangeChange(SelectedNode(), p))
+    QString error;
+    if (design_.RangeChange(SelectedNode(), p, &error))
         btApply->setEnabled(true);
+    if (error.isEmpty())
+        return;
+    // Refused: the fields go back to the range as it stands, so what the
+    // page shows is what Apply writes.
+    const TRangePage now = RangePageOf(*TSchemeDesign::RangeOf(SelectedNode()));
+    design_.Updating = true;
+    for (auto [edit, text] : {std::pair{edFrom, now.From}, std::pair{edTo, now.To}}) {
+        if (edit->text() == text)
+            continue;
+        const QString typed = edit->text();
+        int same = 0;
+        while (same < typed.size() && same < text.size() && typed[same] == text[same])
+            ++same;
+        edit->setText(text);
+        edit->setCursorPosition(same);
+    }
+    chFromEOL->setChecked(now.FromEol);
+    chToEOL->setChecked(now.ToEol);
+    design_.Updating = false;
+    ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
+}
+
+void TfmDesigner::RevertMemo()
+{
+    // Only the span that differs is put back, joined to the edit that was
+    // refused: undo and redo then step over the pair as one edit that
+    // changed nothing, and never bring the refused words back.
+    const QString now = Memo->toPlainText();
+    const QString& was = memoAccepted_;
+    qsizetype head = 0;
+    while (head < now.size() && head < was.size() && now[head] == was[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < now.size() - head && tail < was.size() - head
+           && now[now.size() - 1 - tail] == was[was.size() - 1 - tail])
+        ++tail;
+    const QString put = was.mid(head, was.size() - head - tail);
+    design_.Updating = true;
+    QTextCursor c(Memo->document());
+    c.joinPreviousEditBlock();
+    c.setPosition(int(head));
+    c.setPosition(int(now.size() - tail), QTextCursor::KeepAnchor);
+    c.insertText(put);
+    c.endEditBlock();
+    design_.Updating = false;
+    QTextCursor caret = Memo->textCursor();
+    caret.setPosition(int(head + put.size()));
+    Memo->setTextCursor(caret);
 }
 
 void TfmDesigner::KeywordsChange()
 {
     const QString text = Memo->toPlainText();
     lbKeywordCount->setText(QStringLiteral("Строк: %1").arg(LineCount(text)));
-    QString error;
-    if (design_.KeywordsChange(SelectedNode(), chEnabledKeyList->isChecked(), MemoLines(text), &error))
-        btApply->setEnabled(true);
-    // The list keeps its words while the memo's are refused; told once,
-    // not at every key typed into the too long line.
-    const bool refused = !error.isEmpty();
-    if (refused && !memoRefused_) {
-        memoRefused_ = true;
-        ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
+    if (design_.Updating) {
+        memoAccepted_ = text; // filled from a list, or put back
+        return;
     }
-    memoRefused_ = refused;
+    QString error;
+    if (design_.KeywordsChange(SelectedNode(), chEnabledKeyList->isChecked(), MemoLines(text), &error)) {
+        btApply->setEnabled(true);
+        memoAccepted_ = text;
+    }
+    if (error.isEmpty())
+        return;
+    // Refused: the list keeps its words and the memo shows them again, so
+    // what the user sees is what Apply writes.
+    RevertMemo();
+    ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
 }
 
 void TfmDesigner::SetChange()
@@ -1501,11 +1554,13 @@ void TfmDesigner::rootLoadFromFileClick()
     const QString path = AskFile(QtNameFilters(kOpenFilter), false);
     if (path.isEmpty())
         return;
-    design_.LoadSchemeFromFile(path); // throws, with the scheme as it was
+    const QStringList notes = design_.LoadSchemeFromFile(path); // throws, with the scheme as it was
     readStyles_ = syn_->StylesFile;
     SyncTree(design_.RootNode());
     ShowSample();
     SetModified(true);
+    if (!notes.isEmpty())
+        ShowMessage(MsgKind::Warning, notes.join(QStringLiteral("\n\n")), MsgButtons::Ok, this);
 }
 
 void TfmDesigner::rangeLoadFromFileClick()
@@ -1551,7 +1606,31 @@ bool TfmDesigner::WriteScheme()
         ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
         return false;
     }
+    const int i = icbFiles->currentIndex();
+    if (i < 0 || i >= choices_.size() || QFileInfo(choices_[i].Path) != QFileInfo(design_.SchemeFile))
+        ShowInChooser(design_.SchemeFile);
     return true;
+}
+
+void TfmDesigner::ShowInChooser(const QString& path)
+{
+    // A scheme written to a new file is the one being edited: the chooser
+    // names it, and choosing it again reads it back.
+    const QSignalBlocker block(icbFiles);
+    choices_ = SchemeChoices(schemesDir_);
+    int at = -1;
+    for (int k = 0; k < choices_.size(); ++k)
+        if (QFileInfo(choices_[k].Path) == QFileInfo(path))
+            at = k;
+    if (at < 0) {
+        const QString name = QFileInfo(path).fileName();
+        choices_.append({name.left(name.indexOf(QLatin1Char('.'))).toUpper(), QFileInfo(path).absoluteFilePath()});
+        at = int(choices_.size()) - 1;
+    }
+    icbFiles->clear();
+    for (const auto& c : choices_)
+        icbFiles->addItem(QIcon::fromTheme(QStringLiteral("folder-root")), c.Name);
+    icbFiles->setCurrentIndex(at);
 }
 
 bool TfmDesigner::ApplyChanges()

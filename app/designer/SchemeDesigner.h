@@ -233,6 +233,10 @@ private:
     void RangeChange();
     void KeywordsChange();
     void SetChange();
+    // Puts the memo back to the text the list last took.
+    void RevertMemo();
+    // The chooser lists the schemes folder again and shows `path`.
+    void ShowInChooser(const QString& path);
     void ReadStylesFile(const QString& name);
     void ShowPageMenu(QMenu* menu);
     QByteArray ClipboardBytes() const;
@@ -258,7 +262,7 @@ private:
     QString stylesProblem_; // why that file gives no styles, when it does not
     int appliedTag_ = 0;
     bool closing_ = false;
-    bool memoRefused_ = false; // the memo's words break the bounds
+    QString memoAccepted_; // the memo's text the keyword list last took
     bool built_ = false;
     int maxRestore_ = 210;
     QActionGroup *openTermGroup_ = nullptr, *closeTermGroup_ = nullptr;

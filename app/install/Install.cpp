@@ -41,6 +41,8 @@ namespace {
 
 const QString kHelpDirName = QStringLiteral("Help");
 const QString kIconName = QStringLiteral("ZKL.ico");
+// The menu entry's icon: desktops read PNG, SVG or XPM, not a Windows icon.
+const QString kDesktopIconName = QStringLiteral("zelkora.png");
 const QString kProductSite = QStringLiteral("https://zelkora.org");
 
 InstallObserver& ObserverSlot()
@@ -473,8 +475,10 @@ void InstallIconAndTidy(bool programFolderWritable)
     TWaitCursor wait;
     if (programFolderWritable && !DirExists(DataDir()))
         QDir().mkpath(DataDir());
-    if (programFolderWritable && DirExists(DataDir()))
+    if (programFolderWritable && DirExists(DataDir())) {
         WriteEmbeddedFile(QStringLiteral(":/support/ZKL.ico"), DataDir() + QLatin1Char('/') + kIconName);
+        WriteEmbeddedFile(QStringLiteral(":/support/zelkora.png"), DataDir() + QLatin1Char('/') + kDesktopIconName);
+    }
     // HTML Tidy is the system's "tidy", found on PATH by the code check.
 }
 
@@ -552,7 +556,7 @@ void CreateStartMenuShortcut()
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return;
-    const QString icon = DataDir() + QLatin1Char('/') + kIconName;
+    const QString icon = DataDir() + QLatin1Char('/') + kDesktopIconName;
     WriteBytes(path, DesktopEntryBytes(QCoreApplication::applicationFilePath(),
                                        QFileInfo::exists(icon) ? icon : QString()));
 }

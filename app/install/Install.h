@@ -82,7 +82,8 @@ QByteArray TemplateSimpleBytes();
 inline constexpr char kTemplateFullName[] = "template_html_full.html";
 inline constexpr char kTemplateSimpleName[] = "template_html_simple.html";
 
-// The icon (HTML Tidy is the system's own "tidy": nothing to write).
+// The icons: ZKL.ico, and the PNG the menu entry names (HTML Tidy is the
+// system's own "tidy": nothing to write).
 void InstallIconAndTidy(bool programFolderWritable);
 
 // The desktop's menu entry: zelkora.desktop in the user's applications

@@ -1,10 +1,17 @@
 // The information dialogs of the help menu.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/info/InfoDialogs.h"
 #include "core/Routines.h"
+#include "app/mainwindow/MainWindow.h"
+#include "tests/support/MainWindowFixture.h"
 
 #include <QComboBox>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -44,6 +51,57 @@ TEST(InfoDialogs, TipsHaveTheirFixedOrderAndLines)
     EXPECT_TRUE(tips[43].Text[0].endsWith(S("\"Сервис\". ")));
     EXPECT_EQ(tips[67].Text[0], S("Ctrl+Enter - найти следующее вхождение в справочнике, Shift+Ctrl+Enter - найти "
                                   "предыдущее вхождение"));
+}
+
+// What a tip names is there: every panel it calls "Свиток \"...\"" is a
+// panel of the main window, and every "Меню \"...\" > \"...\"" path leads
+// through the main window's menus, captions compared without their
+// accelerator and trailing dots.
+class TipsNameWhatIsThere : public zkl::test::MainWindowFixture {};
+
+TEST_F(TipsNameWhatIsThere, PanelsAndMenuPaths)
+{
+    TfmZKLMain* m = Start();
+    QSet<QString> panels;
+    for (QDockWidget* d : m->findChildren<QDockWidget*>())
+        panels.insert(d->windowTitle());
+    auto plain = [](QString t) {
+        t = t.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).trimmed();
+        while (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+        return t;
+    };
+    // The menu bar's items, and what stands below each.
+    std::function<bool(const QList<QAction*>&, const QStringList&)> hasPath = [&](const QList<QAction*>& items,
+                                                                                  const QStringList& path) {
+        if (path.isEmpty())
+            return true;
+        for (QAction* a : items)
+            if (!a->isSeparator() && plain(a->text()) == path.first()
+                && (path.size() == 1 || (a->menu() && hasPath(a->menu()->actions(), path.mid(1)))))
+                return true;
+        return false;
+    };
+    const QRegularExpression panel(QStringLiteral("[Сс]виток \"([^\"]+)\""));
+    const QRegularExpression menuPath(QStringLiteral("Меню \"[^\"]+\"(?: > \"[^\"]+\")*"));
+    const QRegularExpression step(QStringLiteral("\"([^\"]+)\""));
+    for (const TAdvices& tip : AdviceList()) {
+        const QString text = tip.Text.join(u' ');
+        for (const auto& match : panel.globalMatch(text))
+            EXPECT_TRUE(panels.contains(match.captured(1))) << tip.Caption.toStdString() << ": " << match.captured(1).toStdString();
+        for (const auto& match : menuPath.globalMatch(text)) {
+            QStringList path;
+            for (const auto& s : step.globalMatch(match.captured(0)))
+                path << s.captured(1);
+            EXPECT_TRUE(hasPath(m->menuBar()->actions(), path)) << tip.Caption.toStdString() << ": "
+                                                                 << path.join(QStringLiteral(" > ")).toStdString();
+        }
+    }
+    // Languages are chosen in one drop-down button, not in buttons of their own.
+    const QList<TAdvices> tips = AdviceList();
+    for (const TAdvices& tip : tips)
+        EXPECT_FALSE(tip.Text.join(u' ').contains(QStringLiteral("кнопками языков"))) << tip.Caption.toStdString();
+    ForgetChanges();
 }
 
 TEST(InfoDialogs, TipsOpenOnARandomTipAndFollowTheChosenCaption)

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolTip>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -860,7 +861,7 @@ TEST_F(DesignerTest, InformationBoxesCarryTheirCaptions)
     EXPECT_EQ(boxes.shown()[2].caption, QStringLiteral("Подтверждение"));
 }
 
-TEST_F(DesignerTest, AHugeLinePastedIntoTheKeywordMemoIsRefusedOnce)
+TEST_F(DesignerTest, ARefusedKeywordLineLeavesTheMemoAsTheListIsAndApplyWritesWhatItShows)
 {
     MessageRecorder boxes;
     TfmDesigner* d = Open(6);
@@ -874,19 +875,286 @@ TEST_F(DesignerTest, AHugeLinePastedIntoTheKeywordMemoIsRefusedOnce)
     d->Memo->setFocus();
     d->Memo->moveCursor(QTextCursor::End);
     QTest::keyClick(d->Memo, Qt::Key_Return);
+    const QString before = d->Memo->toPlainText();
     QTest::keyClick(d->Memo, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClicks(d->Memo, QStringLiteral("ww"));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("длиннее допустимых"))) << boxes.shown()[0].text.toStdString();
+    // The memo shows what the list holds, and the caret stands where the
+    // refused text would have gone.
+    EXPECT_EQ(d->Memo->toPlainText(), before);
     EXPECT_EQ(list->Words, words);
-    // The sample still colours, and Apply writes the list as it was.
-    d->SampleMemo->setText(QStringLiteral("function f() {}"));
-    ForeAt(d->SampleMemo, QStringLiteral("function"));
+    QTest::keyClicks(d->Memo, QStringLiteral("ww"));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    std::vector<std::string> withWw = words;
+    withWw.push_back("ww");
+    EXPECT_EQ(list->Words, withWw);
+    // Undo and redo step over the refused paste: it never comes back.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(d->Memo->toPlainText().contains(QStringLiteral("www"))) << i;
+    }
+    // Redo step by step with the program's key for it (Ctrl+Y is no
+    // redo under X11).
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d->Memo->toPlainText(), before + QStringLiteral("ww"));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+
+    // Apply writes exactly the memo's lines.
     d->btApply->click();
-    const QByteArray file = ReadFile(SchemesDir() + QStringLiteral("/JS.hlr"));
-    EXPECT_TRUE(file.contains("<word value=\"function\"/>"));
-    EXPECT_FALSE(file.contains(QByteArray(5000, 'w')));
+    TSynUniSyn back;
+    back.LoadFromFile(SchemesDir() + QStringLiteral("/JS.hlr"));
+    const TSynKeyList* written = nullptr;
+    std::vector<const TSynRange*> todo{back.RootRange.get()};
+    while (!todo.empty() && !written) {
+        const TSynRange* r = todo.back();
+        todo.pop_back();
+        for (const auto& k : r->KeyLists)
+            if (k->Name == list->Name && std::find(k->Words.begin(), k->Words.end(), "function") != k->Words.end())
+                written = k.get();
+        for (const auto& sub : r->Ranges)
+            todo.push_back(sub.get());
+    }
+    ASSERT_NE(written, nullptr);
+    QStringList shown = d->Memo->toPlainText().split(QLatin1Char('\n'));
+    std::vector<std::string> shownWords;
+    for (const QString& l : shown)
+        shownWords.push_back(l.toStdString());
+    EXPECT_EQ(written->Words, shownWords);
+}
+
+// Every text field of the property pages and the tree's names, given a
+// value far over what any reader of schemes takes: a field whose value a
+// reader would refuse refuses it at once with a message and shows the rule
+// as it stands; what a field takes, Apply writes and the program reads
+// back as shown; a refused field leaves the scheme's file as it was.
+TEST_F(DesignerTest, OverLongValuesInEveryTextFieldAreRefusedThereOrWrittenReadably)
+{
+    struct FieldCase {
+        const char* field;
+        bool refused;
+    };
+    const FieldCase cases[] = {{"edFrom", true},           {"edTo", true},         {"Memo", true},
+                               {"edDelimitersRange", false}, {"edDelimitersRoot", false}, {"edSymbSet", false},
+                               {"edStylesFile", false},    {"name", false}};
+    const QString value = QString(5000, QLatin1Char('x')) + QStringLiteral("yz");
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        MessageRecorder boxes;
+        TfmDesigner* d = Open(7);
+        const QString file = SchemesDir() + QStringLiteral("/VBS.hlr");
+        const QByteArray bytes = ReadFile(file);
+        const QString field = QLatin1String(c.field);
+        // The node whose page holds the field.
+        if (field == QLatin1String("name")
+            || (field.startsWith(QLatin1String("ed")) && field != QLatin1String("edDelimitersRoot")
+                && field != QLatin1String("edStylesFile") && field != QLatin1String("edSymbSet"))) {
+            ASSERT_NE(Item(d, QStringLiteral("Строка")), nullptr);
+            d->Tree->setCurrentItem(Item(d, QStringLiteral("Строка")));
+        } else if (field == QLatin1String("Memo")) {
+            d->Tree->setCurrentItem(KeywordItem(d, "dim"));
+        } else if (field == QLatin1String("edSymbSet")) {
+            d->DoAddSetToRoot();
+            d->Tree->FinishEditing();
+        } else {
+            d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+        }
+        QApplication::clipboard()->setText(value);
+        QWidget* edit = nullptr;
+        if (field == QLatin1String("name")) {
+            d->Tree->setFocus();
+            QTest::keyClick(d->Tree, Qt::Key_F2);
+            edit = d->Tree->viewport()->findChild<QLineEdit*>();
+        } else {
+            if (field == QLatin1String("edStylesFile"))
+                QTest::keyClick(d, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+            const std::map<QString, QWidget*> fields{
+                {QStringLiteral("edFrom"), d->edFrom},
+                {QStringLiteral("edTo"), d->edTo},
+                {QStringLiteral("Memo"), d->Memo},
+                {QStringLiteral("edDelimitersRange"), d->edDelimitersRange},
+                {QStringLiteral("edDelimitersRoot"), d->edDelimitersRoot},
+                {QStringLiteral("edSymbSet"), d->edSymbSet},
+                {QStringLiteral("edStylesFile"), d->edStylesFile}};
+            edit = fields.at(field);
+        }
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        if (field == QLatin1String("name")) {
+            EXPECT_EQ(static_cast<QLineEdit*>(edit)->text(), value);
+            d->Tree->FinishEditing();
+        }
+        const QString shown = field == QLatin1String("name")  ? d->SelectedNode()->Rule->Name
+            : field == QLatin1String("Memo")                   ? d->Memo->toPlainText()
+                                                               : static_cast<QLineEdit*>(edit)->text();
+        if (c.refused) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+            EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("длиннее допустимых")));
+            EXPECT_FALSE(shown.contains(QStringLiteral("xyz")));
+            EXPECT_FALSE(d->btApply->isEnabled());
+            d->btOk->click(); // writes what the rules hold: the same scheme
+            EXPECT_TRUE(ReadFile(file) == bytes);
+            continue;
+        }
+        EXPECT_TRUE(boxes.shown().empty()) << (boxes.shown().empty() ? "" : boxes.shown()[0].text.toStdString());
+        ASSERT_TRUE(d->btApply->isEnabled()) << shown.size();
+        d->btApply->click();
+        EXPECT_TRUE(boxes.shown().empty());
+        TSynUniSyn back;
+        ASSERT_NO_THROW(back.LoadFromFile(file));
+        if (field == QLatin1String("name")) {
+            EXPECT_TRUE(ReadFile(file).contains(value.toLatin1()));
+        } else if (field == QLatin1String("edStylesFile")) {
+            EXPECT_EQ(back.StylesFile, shown);
+        } else {
+            // A character set: the characters shown, each once.
+            const TSynRange* r = back.RootRange.get();
+            QString set;
+            if (field == QLatin1String("edDelimitersRange")) {
+                for (const auto& sub : r->Ranges)
+                    if (sub->Name == QStringLiteral("Строка"))
+                        set = BytesToQString(CharSetToStr(sub->Delimiters));
+            } else if (field == QLatin1String("edSymbSet")) {
+                ASSERT_FALSE(r->Sets.empty());
+                set = BytesToQString(CharSetToStr(r->Sets.back()->Symbols));
+            } else {
+                set = BytesToQString(CharSetToStr(r->Delimiters));
+            }
+            EXPECT_EQ(QSet<QChar>(set.begin(), set.end()), QSet<QChar>(shown.begin(), shown.end()));
+        }
+    }
+}
+
+// A scheme the program could not read back is never written: here its
+// styles file (chosen in the root page after Ctrl+Alt+Shift+F12) is no
+// styles file, and a reader of the scheme would stop at it.
+TEST_F(DesignerTest, ApplyNeverWritesASchemeTheProgramCannotReadBack)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    const QString file = SchemesDir() + QStringLiteral("/CSS.hlr");
+    const QByteArray bytes = ReadFile(file);
+    {
+        QFile f(SchemesDir() + QStringLiteral("/broken.clr"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Styles><Style Name=\"x\"");
+    }
+    QTest::keyClick(d, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+    d->edStylesFile->setFocus();
+    d->edStylesFile->selectAll();
+    QTest::keyClicks(d->edStylesFile, QStringLiteral("broken.clr"));
+    boxes.QueueAnswers({});
+    const size_t before = boxes.shown().size();
+    d->btApply->click();
+    ASSERT_EQ(boxes.shown().size(), before + 1);
+    EXPECT_EQ(boxes.shown().back().kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.shown().back().text.contains(QStringLiteral("не изменен"))) << boxes.shown().back().text.toStdString();
+    EXPECT_TRUE(ReadFile(file) == bytes);
+    EXPECT_TRUE(d->btApply->isEnabled());
+    // Named back, the scheme is written and reads.
+    d->edStylesFile->clear();
+    d->btApply->click();
+    EXPECT_FALSE(d->btApply->isEnabled());
+    TSynUniSyn back;
+    EXPECT_NO_THROW(back.LoadFromFile(file));
+}
+
+// Undo and redo in the keyword memo step through every edit, the list
+// following each, with the update of the sample running between keys.
+TEST_F(DesignerTest, RedoInTheKeywordMemoRestoresEveryStep)
+{
+    TfmDesigner* d = Open(6);
+    d->Tree->setCurrentItem(KeywordItem(d, "function"));
+    auto* list = static_cast<TSynKeyList*>(d->SelectedNode()->Rule);
+    d->Memo->setFocus();
+    d->Memo->moveCursor(QTextCursor::End);
+    QStringList steps{d->Memo->toPlainText()};
+    for (const char* word : {"aa", "bb", "cc"}) {
+        QTest::keyClick(d->Memo, Qt::Key_Return);
+        QTest::keyClicks(d->Memo, QString::fromLatin1(word));
+        d->Memo->moveCursor(QTextCursor::End); // a caret move ends the step
+        QTest::qWait(200);
+        steps << d->Memo->toPlainText();
+    }
+    // The memo's words: one a line, a line break at the end makes no word.
+    auto lines = [](const QString& t) {
+        std::vector<std::string> w;
+        for (const QString& l : t.split(QLatin1Char('\n')))
+            w.push_back(l.toStdString());
+        if (t.endsWith(QLatin1Char('\n')))
+            w.pop_back();
+        return w;
+    };
+    // Undone back to the start, whatever steps the memo made of the typing;
+    // then redone, each step back in turn, to the end.
+    QStringList seen{d->Memo->toPlainText()};
+    while (d->Memo->toPlainText() != steps[0] && seen.size() < 20) {
+        QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QTest::qWait(200);
+        seen << d->Memo->toPlainText();
+    }
+    ASSERT_EQ(d->Memo->toPlainText(), steps[0]);
+    ASSERT_GE(seen.size(), 3); // at least two steps to redo
+    EXPECT_EQ(list->Words, lines(steps[0]));
+    for (qsizetype i = seen.size() - 2; i >= 0; --i) {
+        QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(200);
+        EXPECT_EQ(d->Memo->toPlainText(), seen[i]) << i;
+        EXPECT_EQ(list->Words, lines(seen[i])) << i;
+    }
+    EXPECT_EQ(d->Memo->toPlainText(), steps.back());
+}
+
+TEST_F(DesignerTest, AnImportedSyntaxFileSaysWhichCharactersItLost)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(8);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.stx"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF#TITLE=M\xE9\n#KEYWORD=Words\nalpha\n\xE2\x86\x92\n");
+    }
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList&, bool) { return path; });
+    d->rootLoadFromFileClick();
+    TfmDesigner::SetFileDialog({});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("строка 1, столбец 9 (байт 0xE9)")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("«→» (строка 4, столбец 1)")));
+    EXPECT_EQ(d->SynUniSyn().Info.Name, QStringLiteral("M?"));
+    ASSERT_NE(Item(d, QStringLiteral("Words")), nullptr);
+}
+
+TEST_F(DesignerTest, ANewFileWrittenByApplyIsTheChoosersScheme)
+{
+    MessageRecorder boxes;
+    QTemporaryDir empty;
+    designers_.push_back(std::make_unique<TfmDesigner>(empty.path(), 0));
+    TfmDesigner* d = designers_.back().get();
+    d->show();
+    d->FormShow();
+    ASSERT_EQ(d->icbFiles->count(), 0);
+    d->DoAddRangeToRoot();
+    d->Tree->FinishEditing();
+    const QString path = empty.filePath(QStringLiteral("Mine.hlr"));
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList&, bool) { return path; });
+    d->btApply->click();
+    TfmDesigner::SetFileDialog({});
+    EXPECT_FALSE(d->btApply->isEnabled());
+    ASSERT_EQ(d->icbFiles->count(), 1);
+    EXPECT_EQ(d->icbFiles->currentText(), QStringLiteral("MINE"));
+    EXPECT_EQ(d->Design().SchemeFile, path);
+    // Chosen again, it reads back what was written.
+    d->icbFiles->activated(0);
+    EXPECT_EQ(d->SynUniSyn().RootRange->RangeCount(), 1);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 } // namespace
@@ -964,3 +1232,4 @@ TEST_F(DesignerTest, SampleEditorKeysAndOptions)
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("О подсветке..."));
     EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("About..."));
 }
+

@@ -443,6 +443,79 @@ TEST(ImportLines, SplitAtEveryLineEnd)
         EXPECT_EQ(SplitImportLines(c.bytes), c.lines) << c.bytes.toStdString();
 }
 
+// A file with a UTF-8 mark is UTF-8 even where a byte is not: that byte
+// becomes "?" and is named with its place; a character Windows-1251 lacks
+// becomes "?" and is named too. A file of the code page notes nothing.
+TEST(ImportLines, AMarkedFileIsUtf8AndEveryCharacterLostIsNamed)
+{
+    struct Case {
+        QByteArray bytes;
+        std::vector<std::string> lines;
+        std::vector<QString> noted; // one entry a note, each a text it holds
+    } cases[] = {
+        {"\xEF\xBB\xBF#TITLE=\xD0\xA2\xE9st\r\n#KEYWORD\r\n\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE",
+         {"#TITLE=\xD2?st", "#KEYWORD", "\xF1\xEB\xEE\xE2\xEE"},
+         {QStringLiteral("строка 1, столбец 9 (байт 0xE9)")}},
+        // Every bad byte counts, a broken sequence byte by byte; CR LF, CR
+        // and LF each end a line.
+        {"\xEF\xBB\xBF\xC3\rA\xE2\x82\nB\xFF\xFF",
+         {"?", "A??", "B??"},
+         {QStringLiteral("строка 1, столбец 1 (байт 0xC3); строка 2, столбец 2 (байт 0xE2); строка 2, столбец 3 "
+                         "(байт 0x82); строка 3, столбец 2 (байт 0xFF); строка 3, столбец 3 (байт 0xFF).")}},
+        {"#TITLE=a\xE2\x86\x92" "b\n\xF0\x9F\x98\x80x \xE2\x84\x96",
+         {"#TITLE=a?b", "?x \xB9"},
+         {QStringLiteral("«→» (строка 1, столбец 9); «😀» (строка 2, столбец 1)")}},
+        {"\xEF\xBB\xBF" + QByteArray(12, '\x01').replace('\x01', "\xE2\x86\x92"),
+         {std::string(12, '?')},
+         {QStringLiteral("строка 1, столбец 10); и еще 2.")}},
+        {"#TITLE=\xD2\xE5\xF1\xF2", {"#TITLE=\xD2\xE5\xF1\xF2"}, {}},
+        {"\xEF\xBB\xBFplain", {"plain"}, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList notes;
+        EXPECT_EQ(SplitImportLines(c.bytes, &notes), c.lines) << c.bytes.toHex().toStdString();
+        ASSERT_EQ(size_t(notes.size()), c.noted.size()) << notes.join(QLatin1Char('|')).toStdString();
+        for (size_t i = 0; i < c.noted.size(); ++i)
+            EXPECT_TRUE(notes[qsizetype(i)].contains(c.noted[i])) << notes[qsizetype(i)].toStdString();
+    }
+}
+
+// Both importers on marked files with a bad byte: the file imports as the
+// UTF-8 it is (no list-index error, no second section), and says what the
+// reading changed.
+TEST(ImportLines, MarkedFilesWithABadByteImportWhole)
+{
+    const QByteArray stx = "\xEF\xBB\xBF#TITLE=\xD0\xA2\xE9st\r\n#KEYWORD=Words\r\n\xD1\x81\xD0\xBB\xE2\x86\x92\r\n";
+    TSynRange root;
+    TSynInfo info;
+    QStringList notes;
+    bool changed = false;
+    EXPECT_EQ(ImportEditPlusBytes(stx, root, info, &changed, &notes), QString());
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(info.Name, QStringLiteral("Т?st"));
+    ASSERT_EQ(root.KeyLists.size(), 1u);
+    EXPECT_EQ(root.KeyLists[0]->Words, std::vector<std::string>{"\xF1\xEB?"});
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("строка 1, столбец 9 (байт 0xE9)"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[1].contains(QStringLiteral("«→» (строка 3, столбец 3)"))) << notes[1].toStdString();
+
+    const QByteArray wordfile = "\xEF\xBB\xBF/L1\"Перв\xFFый\" Line Comment = //\r\n/C1\r\nif\r\n"
+                                "/L2\"Second\"\r\n/C1\r\nelse\r\n";
+    TSynRange root2;
+    TSynInfo info2;
+    notes.clear();
+    EXPECT_EQ(ImportUltraEditBytes(wordfile, QStringLiteral("w.txt"), root2, info2, &changed, &notes), QString());
+    EXPECT_EQ(info2.Name, QStringLiteral("Перв?ый"));
+    ASSERT_EQ(root2.KeyLists.size(), 1u);
+    EXPECT_EQ(root2.KeyLists[0]->Words, std::vector<std::string>{"if"});
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("строка 1, столбец 9 (байт 0xFF)"))) << notes[0].toStdString();
+    // A failed import notes nothing.
+    notes.clear();
+    EXPECT_FALSE(ImportEditPlusBytes("\xEF\xBB\xBFword\xE2\x86\x92 before any list", root, info, &changed, &notes).isEmpty());
+    EXPECT_TRUE(notes.isEmpty());
+}
+
 // Into a highlighter in use: the old tree's compiled state and the range a
 // line ended in go with it, and editors are told to restyle; a failed
 // import tells nothing and the old rules still colour.

@@ -2,6 +2,8 @@
 // page write-back, pasting and loading rules, saving and the small tools.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -358,9 +360,16 @@ TEST(SchemeDesign, LoadingSchemesByExtension)
         EXPECT_THROW(d.LoadSchemeFromFile(dir.filePath(QString::fromLatin1(name))), ESynUniError);
         EXPECT_EQ(DumpScheme(d.Syn()), before);
     }
-    d.LoadSchemeFromFile(dir.filePath(QStringLiteral("e.stx")));
+    EXPECT_TRUE(d.LoadSchemeFromFile(dir.filePath(QStringLiteral("e.stx"))).isEmpty());
     EXPECT_EQ(TreeText(d.RootNode()), "Old(0)[Words(2)]");
     EXPECT_EQ(d.Syn().Info.Name, QStringLiteral("Mine"));
+    // A marked file with a bad byte: read as UTF-8, and the designer is
+    // told what the reading changed.
+    WriteFile(dir.filePath(QStringLiteral("m.stx")), "\xEF\xBB\xBF#TITLE=M\xE9\n#KEYWORD=Words\nalpha\n");
+    const QStringList notes = d.LoadSchemeFromFile(dir.filePath(QStringLiteral("m.stx")));
+    EXPECT_EQ(d.Syn().Info.Name, QStringLiteral("M?"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("строка 1, столбец 9 (байт 0xE9)"))) << notes[0].toStdString();
     d.LoadSchemeFromFile(dir.filePath(QStringLiteral("w.txt")));
     EXPECT_EQ(TreeText(d.RootNode()), "Old(0)[Word list 1(2) Numbers(3) String(1) String(1) Line Comment(1)]");
 }
@@ -401,6 +410,77 @@ TEST(SchemeDesign, AFailedLoadNeverWritesAnotherLanguagesRules)
     d.SchemeFile = dir.filePath(QStringLiteral("no/such/folder/X.hlr"));
     EXPECT_FALSE(d.WriteSchemeFile(&error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Whatever reached the rules, what the designer writes the program reads
+// back: a scheme (or a rule file) that a reader would refuse is refused
+// before the file is replaced, and the file keeps its bytes.
+TEST(SchemeDesign, NothingIsWrittenThatTheProgramCannotReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VBS.hlr"));
+    struct Case {
+        const char* what;
+        std::function<void(TSchemeDesign&)> spoil;
+    };
+    const std::string tooLong(5000, 'a');
+    const Case cases[] = {
+        {"open symbol", [&](TSchemeDesign& d) { TSchemeDesign::RangeOf(d.RootNode()->Children.back().get())->Rule.OpenSymbol.Text = tooLong; }},
+        {"close symbol with its end-of-line mark",
+         [&](TSchemeDesign& d) {
+             TSchemeDesign::RangeOf(d.RootNode()->Children.back().get())->Rule.CloseSymbol.Text = std::string(4096, 'b') + '\0';
+         }},
+        {"keyword", [&](TSchemeDesign& d) { static_cast<TSynKeyList*>(d.RootNode()->Children.front()->Rule)->Words.push_back(tooLong); }},
+        {"styles file that is none",
+         [&](TSchemeDesign& d) {
+             WriteFile(dir.filePath(QStringLiteral("bad.clr")), "<Styles><Style");
+             d.Syn().StylesFile = QStringLiteral("bad.clr");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, "<UniHighlighter version=\"1.8\"><Range Name=\"Root\"><Rule/>"
+                        "<Keywords Name=\"K\"><word value=\"dim\"/></Keywords>"
+                        "<Range Name=\"Str\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/></Range>"
+                        "</Range></UniHighlighter>");
+        const QByteArray bytes = ReadFile(path);
+        TSchemeDesign d(std::make_shared<TSynUniSyn>());
+        d.LangExt = QStringLiteral(".VBS");
+        d.LoadChosenScheme(path);
+        c.spoil(d);
+        d.SetModified(true);
+        QString error;
+        EXPECT_FALSE(d.WriteSchemeFile(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("не изменен"))) << error.toStdString();
+        EXPECT_EQ(ReadFile(path), bytes);
+        // A rule saved to a file is read back as the rule it is.
+        if (c.what[0] != 's') {
+            const QString rulePath = dir.filePath(QStringLiteral("rule.hlr"));
+            QFile::remove(rulePath);
+            const auto& kids = d.RootNode()->Children;
+            const TSynRule* spoilt = c.what[0] == 'k' ? kids.front()->Rule : kids.back()->Rule;
+            EXPECT_THROW(d.SaveToFile(rulePath, spoilt), ESynUniError);
+            EXPECT_FALSE(QFile::exists(rulePath));
+        }
+    }
+    // The page refuses such symbols before they reach the rule.
+    TSchemeDesign d(std::make_shared<TSynUniSyn>());
+    d.LoadChosenScheme(path);
+    TDesignNode* str = d.RootNode()->Children.back().get();
+    TRangePage page = RangePageOf(*TSchemeDesign::RangeOf(str));
+    for (auto [from, eol] : {std::pair{QString(4097, QLatin1Char('a')), false}, std::pair{QString(4096, QLatin1Char('a')), true}}) {
+        page.From = from;
+        page.FromEol = eol;
+        QString error;
+        EXPECT_FALSE(d.RangeChange(str, page, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("длиннее допустимых"))) << error.toStdString();
+        EXPECT_EQ(TSchemeDesign::RangeOf(str)->Rule.OpenSymbol.Text, "\"");
+    }
+    page.From = QString(4096, QLatin1Char('a'));
+    page.FromEol = false;
+    EXPECT_TRUE(d.RangeChange(str, page));
+    QString error;
+    EXPECT_TRUE(d.WriteSchemeFile(&error)) << error.toStdString();
 }
 
 TEST(SchemeDesign, ASchemesOwnFoldBlockSurvivesASave)
@@ -603,7 +683,9 @@ TEST(SchemeDesign, SmallCalculations)
 
     TSynInfo info;
     const QString empty = SchemeInfoText(info);
-    EXPECT_TRUE(empty.startsWith(QStringLiteral("Имя: <Noname>\r\nВерсия: 0.0\r\nДата: "))) << empty.toStdString();
+    // A scheme without a date says so (day 0 would read 30 Dec 1899).
+    EXPECT_TRUE(empty.startsWith(QStringLiteral("Имя: <Noname>\r\nВерсия: 0.0\r\nДата: не указана\r\n")))
+        << empty.toStdString();
     EXPECT_FALSE(empty.contains(QStringLiteral("Автор")));
     EXPECT_EQ(empty.count(QStringLiteral("\r\n")), 3);
     info.Name = QStringLiteral("CSS");

@@ -128,6 +128,15 @@ std::vector<TokenCase> Cases()
           {"s{a} {b}x;", "S(s{) S(a) S(}) S( ) S({) S(b) S(}x) Root(;) | Root"},
           {"s(a)", "S(s() S(a) S()) | S"},
           {"  [b]e;", "S( ) S( ) S([) S(b) S(]e) Root(;) | Root"}}},
+        // The second part's delimiter is any character but a bracket's
+        // own pair: a NUL or a closing bracket takes no partner, and closes
+        // the part itself (the NUL was looked up among the pairs as the end
+        // of their list, and the partner read past it).
+        {"SecondPartDelimiterTakesNoPairButABrackets",
+         "<Range Name=\"S\"><Rule OpenSymbol=\"s\" OpenSymbolPartOfTerm=\"Right\" OpenSymbolTakes=\"Delimiter\" Parts=\"2\"/></Range>", "",
+         {{std::string("s{a}\0b\0;", 8), std::string("S(s{) S(a) S(}) S(\0) S(b) S(\0) Root(;) | Root", 45)},
+          {"s{a})b);", "S(s{) S(a) S(}) S()) S(b) S()) Root(;) | Root"},
+          {std::string("s\0a\0;", 5), std::string("Root(s) Root(\0) Root(a) Root(\0) Root(;) | Root", 46)}}},
         // A here-document: the label after the open symbol ends the text,
         // which begins on the next line; the rest of the opening line stays
         // code. Only the whole label on a line of its own closes.

@@ -1,6 +1,7 @@
 // The data folder and the installation of a first start or a new version:
 // what is written, in which order, byte for byte, and what is kept.
 #include <gtest/gtest.h>
+#include <QProcess>
 
 #include <QMimeDatabase>
 #include <QFileIconProvider>
@@ -78,7 +79,8 @@ TEST_F(Install, FirstStartWritesEverythingInTheDesignedOrder)
     for (const QString& scheme : CarriedSchemeFiles())
         expected << SchemesDir() + QLatin1Char('/') + scheme;
     expected << InData(QLatin1String(kTemplateFullName)) << InData(QLatin1String(kTemplateSimpleName))
-             << QStringLiteral("templates") << InData(QStringLiteral("ZKL.ico")) << DesktopEntryPath();
+             << QStringLiteral("templates") << InData(QStringLiteral("ZKL.ico")) << InData(QStringLiteral("zelkora.png"))
+             << DesktopEntryPath();
     EXPECT_EQ(written, expected);
 
     // The schemes are the carried files, byte for byte.
@@ -94,6 +96,35 @@ TEST_F(Install, FirstStartWritesEverythingInTheDesignedOrder)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(ZklKey(), false));
     EXPECT_EQ(reg.ReadString(QStringLiteral("AppVersion")).value_or(QString()), AppVersionText());
+}
+
+// The menu entry a first start writes is one a desktop takes: the
+// freedesktop checker finds no error in it, and its icon is the PNG that
+// stands in the data folder (a desktop reads no Windows icon).
+TEST_F(Install, TheMenuEntryPassesTheDesktopCheckerAndNamesThePngIcon)
+{
+    ASSERT_EQ(Start(), TStartKind::FirstStart);
+    const QByteArray entry = ReadAll(DesktopEntryPath());
+    ASSERT_FALSE(entry.isEmpty());
+    QString icon;
+    for (const QByteArray& line : entry.split('\n'))
+        if (line.startsWith("Icon="))
+            icon = QString::fromUtf8(line.mid(5));
+    EXPECT_EQ(icon, InData(QStringLiteral("zelkora.png")));
+    EXPECT_TRUE(ReadAll(icon) == ReadAll(QStringLiteral(ZKL_SOURCE_DIR "/data/icons/zelkora.png")));
+
+    const QString checker = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (checker.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is missing (deps.sh installs desktop-file-utils)";
+    for (const QString& file : {DesktopEntryPath(), QStringLiteral(ZKL_SOURCE_DIR "/data/desktop/zelkora.desktop")}) {
+        QProcess p;
+        p.start(checker, {file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << file.toStdString() << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("error"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("warning"))) << said.toStdString();
+    }
 }
 
 TEST_F(Install, SameVersionStartWritesNothing)

@@ -729,6 +729,31 @@ void FillInternalSubset(const Builder& b, TSynRange* doctype)
     b.String(subset, "Строка", "\"", nullptr, false);
 }
 
+// A script block of another type (a template, data) is no JavaScript: its
+// type, in any of the three ways an attribute's value is written, leads the
+// rest of the tag and a body of plain text, which the closing tag ends.
+void NotScriptTypes(const Builder& b, TSynRange* scriptTag)
+{
+    const Words types = Split("text/html text/template text/x-template text/x-handlebars-template text/x-handlebars "
+                              "text/x-mustache text/x-mustache-template text/x-underscore-template text/x-jquery-tmpl "
+                              "text/x-tmpl text/ng-template text/x-kendo-template text/plain text/markdown "
+                              "application/json application/ld+json importmap speculationrules "
+                              "x-shader/x-vertex x-shader/x-fragment");
+    for (const auto& type : types) {
+        for (const std::string quote : {"\"", "'", ""}) {
+            TSynRange* other = b.Range(scriptTag, "Тег данных", "type=" + quote + type + quote, "</script>", kTagName);
+            other->Rule.OpenSymbol.LeftTermMode = 2;
+            if (quote.empty())
+                other->Rule.OpenSymbol.RightTermMode = 2;
+            other->Rule.AllowPredClose = true;
+            b.String(other, "Значение", "\"", nullptr, false);
+            b.String(other, "Значение'", "'", nullptr, false);
+            TSynRange* body = b.Range(other, "Данные сценария", ">", "</script>", kText);
+            body->Rule.AllowPredClose = true;
+        }
+    }
+}
+
 void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
 {
     b.Range(root, "Комментарий", "<!--", "-->", kHtmlComment);
@@ -753,8 +778,10 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
 
     // <script> and <style>: the tag is coloured as a tag; its ">" opens the
     // code, whose closing tag closes both.
+    TSynRange* lastTag = nullptr;
     auto codeTag = [&](const char* name, const std::string& open, const char* close, const Words& attrs) {
         TSynRange* t = b.Range(root, name, open, close, kTagName);
+        lastTag = t;
         b.Keys(t, "Атрибуты тега", kAttr, attrs);
         b.String(t, "Значение", "\"", nullptr, false);
         b.String(t, "Значение'", "'", nullptr, false);
@@ -764,7 +791,9 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         return code;
     };
     const Words scriptAttrs = Split("async charset crossorigin defer integrity language nomodule nonce runat src type");
-    FillJs(b, codeTag("JavaScript", "<script", "</script>", scriptAttrs));
+    TSynRange* js = codeTag("JavaScript", "<script", "</script>", scriptAttrs);
+    FillJs(b, js);
+    NotScriptTypes(b, lastTag);
     if (full) {
         for (const char* open : {"<script language=\"vbscript\"", "<script language='vbscript'",
                                  "<script language=vbscript", "<script type=\"text/vbscript\""})

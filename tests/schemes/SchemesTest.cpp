@@ -168,6 +168,20 @@ TEST(HtmlScheme, ColoursEachEmbeddedLanguageByItsOwnRules)
     const auto inEvent = lookOf({"<a onclick=\"function() {}\">"}, "function");
     EXPECT_TRUE(inScript.first.SameLook(inEvent.first));
     EXPECT_FALSE(inScript.first.SameLook(*h.RootRange->Attributes));
+    // A script block of another type is no JavaScript: a template's
+    // "</div>" opens no pattern, and the page goes on after the block.
+    for (const std::string& open : {std::string("<script type=\"text/html\" id=\"row\">"),
+                                    std::string("<script id=\"row\" type='text/x-template'>"),
+                                    std::string("<SCRIPT type=application/json>")}) {
+        const auto inTemplate = lookOf({open, "<div>function</div> f(/x/)", "</script>"}, "function");
+        EXPECT_TRUE(inTemplate.first.SameLook(*h.RootRange->Attributes)) << open;
+        EXPECT_EQ(inTemplate.second, QStringLiteral("Данные сценария")) << open;
+        const auto afterTemplate = lookOf({open, "<b>x</b> / y /", "</script>", "<p>function</p>"}, "function");
+        EXPECT_TRUE(afterTemplate.first.SameLook(*h.RootRange->Attributes)) << open;
+        EXPECT_EQ(afterTemplate.second, QStringLiteral("Root")) << open;
+    }
+    const auto inModule = lookOf({"<script type=\"module\">", "function f() {}", "</script>"}, "function");
+    EXPECT_TRUE(inModule.first.SameLook(inScript.first));
     // A server block keeps its own paper; the page goes on after it.
     const auto inPhp = lookOf({"<?php $a = strlen($b); ?>"}, "strlen");
     const auto inAsp = lookOf({"<% Response.Write(1) %>"}, "Response");

@@ -1,10 +1,12 @@
 // Real files classed byte by byte as code, string or comment twice: by the
 // carried scheme the program picks for the file, and by the language's own
-// tokenizer (PHP's token_get_all, Perl's PPI, acorn; the small scripts in
-// tokenizers/ print one class letter a byte). Where the two differ is kept
-// beside each file as "<file>.classes", one run of differing bytes a line,
-// and was read against the file: what is left is a matter of taste (the
-// flags after a pattern, a variable inside a string) or a known limit.
+// tokenizer (PHP's token_get_all, Perl's PPI, acorn, parse5 for the HTML of
+// pages; the small scripts in tokenizers/ print one class letter a byte).
+// Where the two differ is kept beside each file as "<file>.classes" (for
+// parse5's reading of a PHP page "<file>.html.classes"), one run of
+// differing bytes a line, and was read against the file: what is left is a
+// matter of taste (the flags after a pattern, a variable inside a string)
+// or a known limit.
 // ZKL_WRITE_GOLDEN=1 rewrites the lists; read their diff before committing.
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@ struct AgreementCase {
     const char* scheme;    // the scheme the program picks for the file
     const char* program;   // the language's tokenizer
     const char* script;
+    const char* listSuffix = ".classes";
 };
 
 const AgreementCase kCases[] = {
@@ -36,6 +39,13 @@ const AgreementCase kCases[] = {
     {"php", "wp-site-nav.php", "HTML", "php", "php_classes.php"},
     {"php", "Base32.php", "HTML", "php", "php_classes.php"},
     {"php", "EnumMap.php", "HTML", "php", "php_classes.php"},
+    // The markup of pages as parse5 reads it: attribute values, comments.
+    {"html", "zlib_how.html", "HTML", "node", "html_classes.js"},
+    {"html", "nodejs-synopsis.html", "HTML", "node", "html_classes.js"},
+    {"php", "wp-header.php", "HTML", "node", "html_classes.js", ".html.classes"},
+    {"php", "wp-footer.php", "HTML", "node", "html_classes.js", ".html.classes"},
+    {"php", "wp-searchform.php", "HTML", "node", "html_classes.js", ".html.classes"},
+    {"php", "wp-site-nav.php", "HTML", "node", "html_classes.js", ".html.classes"},
     {"perl", "ParseWords.pm", "PERL", "perl", "perl_classes.pl"},
     {"perl", "Wrap.pm", "PERL", "perl", "perl_classes.pl"},
     {"perl", "Utilities.pm", "PERL", "perl", "perl_classes.pl"},
@@ -46,7 +56,7 @@ const AgreementCase kCases[] = {
     {"debian", "sidebar.js", "JS", "node", "js_classes.js"},
 };
 
-void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.dir << '/' << c.file; }
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.dir << '/' << c.file << " (" << c.program << ')'; }
 
 // The class of a range of the carried schemes, by its name.
 char ClassOf(const QString& range)
@@ -155,7 +165,7 @@ TEST_P(Agreement, OnlyReviewedBytesDifferFromTheLanguagesTokenizer)
     std::cout << c.dir << '/' << c.file << ": " << differ << " of " << judged << " bytes in another class ("
               << (judged ? 100.0 * double(differ) / double(judged) : 0.0) << " %)\n";
 
-    const QString expectedPath = path + QStringLiteral(".classes");
+    const QString expectedPath = path + QLatin1String(c.listSuffix);
     if (qEnvironmentVariableIsSet("ZKL_WRITE_GOLDEN")) {
         QSaveFile f(expectedPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -166,7 +176,7 @@ TEST_P(Agreement, OnlyReviewedBytesDifferFromTheLanguagesTokenizer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Agreement, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string n = std::string(info.param.dir) + "_" + info.param.file;
+    std::string n = std::string(info.param.dir) + "_" + info.param.file + "_" + info.param.program;
     for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
