@@ -272,8 +272,9 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         return;
 
     const bool wasModified = w->seEditor->Modified();
-    main_->ShowDocWindow(path, false);
-    w->SetPage(0);
+    // The document stays where it is: the user may be typing in another
+    // one, and the question names the file. It waits beside their typing
+    // and only an answer given to it counts; its default keeps the text.
     // The text no longer matches the file: a close asks before it goes.
     auto markModified = [&] {
         if (!w)
@@ -282,7 +283,8 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         main_->SetDocModifiedMark(path, true);
     };
     auto ask = [&](const QString& text) {
-        return ShowMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, w) == MsgAnswer::Ok;
+        return ShowUnaskedMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, MsgAnswer::Cancel, w)
+            == MsgAnswer::Ok;
     };
 
     switch (found.Kind) {
@@ -297,12 +299,19 @@ void TDirectoryMonitor::HandleOne(const QString& path)
     case TOutsideChange::Modified: {
         // Marked only after the answer: the question says whether the
         // user's own edits would be lost, and only when they would.
-        const QString question =
-            wasModified
-                ? QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново? "
-                                 "Несохраненные изменения документа будут потеряны.")
-                : QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново?");
-        if (ask(question.arg(path)) && w) {
+        auto question = [&](bool edits) {
+            return (edits ? QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст "
+                                           "заново? Несохраненные изменения документа будут потеряны.")
+                          : QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст "
+                                           "заново?"))
+                .arg(path);
+        };
+        bool reload = ask(question(wasModified)) && w;
+        // Edited while the question waited: the edits are not given up
+        // without a question that says so.
+        if (reload && !wasModified && w->seEditor->Modified())
+            reload = ask(question(true)) && w;
+        if (reload) {
             // A file that cannot be read keeps the text and the mark.
             if (!RevertDoc(w))
                 markModified();

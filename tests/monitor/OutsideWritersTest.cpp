@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tests/platform/TypingUser.h"
 
 #include <QApplication>
 #include <QFile>
@@ -204,6 +205,64 @@ TEST_F(OutsideWriters, QuestionSaysWhenEditsWouldBeLostAndASecondChangeIsAskedAf
     // Cancel kept the text and marked it modified: now the edits would go.
     EXPECT_EQ(asked_[1], ModifiedQuestion(clean, true));
     EXPECT_EQ(main_->FindDocWindow(clean)->seEditor->Text(), S("a\nfirst\nsecond\n"));
+}
+
+// The user types a sentence at full speed; 1.5 s into it another program
+// appends to a document's file, the one being typed in or one behind it.
+// The real question shows: no key answers it, none is lost, the document
+// in front stays in front, and when the user turns to the question its
+// default (Return) and Escape keep the text.
+TEST_F(OutsideWriters, QuestionThatComesWhileTheUserTypesTakesNoKeyAndItsDefaultKeepsTheText)
+{
+    struct Case {
+        const char* what;
+        bool background;
+        Qt::Key answer;
+    };
+    const Case cases[] = {
+        {"typed-in document, Return", false, Qt::Key_Return},
+        {"typed-in document, Escape", false, Qt::Key_Escape},
+        {"document behind, Return", true, Qt::Key_Return},
+    };
+    SetMessageHook({});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString page = WriteFile(S("page%1.html").arg(++n), "<p>disk</p>\n");
+        const QString other = WriteFile(S("other%1.html").arg(n), "<p>other</p>\n");
+        TfmEditor* changed = Open(page);
+        TfmEditor* front = c.background ? Open(other) : changed;
+        ASSERT_EQ(main_->ActiveDocWindow(), front);
+        TypeAtEnd(front, S("MY UNSAVED WORK. "));
+        const QByteArray sentence = "and the sentence goes on while another program writes the file";
+        QString textWhenTyped;
+        TfmEditor* frontWhenTyped = nullptr;
+        bool askedWhenTyped = false;
+        test::TypingUser user(
+            test::TypingUser::Text(sentence),
+            [&](int i) {
+                if (i == 22) // 1.5 s into the sentence
+                    Run(S("echo 'outside line' >> %1").arg(Quoted(page)));
+            },
+            [&] {
+                textWhenTyped = front->seEditor->Text();
+                frontWhenTyped = main_->ActiveDocWindow();
+                askedWhenTyped = test::ShownMessageBox() != nullptr;
+            },
+            kUnaskedKeyGraceMs + 200, c.answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return user.Answered() && !test::ShownMessageBox(); }, 30000));
+        const QString typed = (c.background ? S("<p>other</p>\n") : S("<p>disk</p>\n")) + S("MY UNSAVED WORK. ")
+            + QString::fromLatin1(sentence);
+        EXPECT_TRUE(askedWhenTyped);
+        EXPECT_EQ(textWhenTyped, typed);
+        EXPECT_EQ(frontWhenTyped, front);
+        EXPECT_EQ(front->seEditor->Text(), typed);
+        EXPECT_TRUE(front->seEditor->Modified());
+        // The changed document kept its text and is marked to be saved.
+        EXPECT_EQ(changed->seEditor->Text(), c.background ? S("<p>disk</p>\n") : typed);
+        EXPECT_TRUE(changed->seEditor->Modified());
+        EXPECT_EQ(Bytes(page), "<p>disk</p>\noutside line\n");
+    }
 }
 
 TEST_F(OutsideWriters, MoveIntoAnotherWatchedFolderIsARenameNotADeletion)
