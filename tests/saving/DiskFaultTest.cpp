@@ -328,3 +328,45 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteAnyCopyMarksTheTabAndCtrlSIsNeverSw
     EXPECT_FALSE(main_->tcChildrenTabs->tabTextColor(tab).isValid());
     EXPECT_FALSE(main_->tcChildrenTabs->tabToolTip(tab).contains(S("не защищен")));
 }
+
+// Ctrl+Alt+S with untouched documents on a read-only file, a full disk and
+// a big file without a final line break beside one edited document: only
+// the edited one is written; the others keep their bytes and times and
+// raise nothing.
+TEST_F(DiskFaultTest, CtrlAltSWritesOnlyTheEditedDocumentAndLeavesUntouchedOnesAsTheyAre)
+{
+    StartShown();
+    const QString readOnly = WriteDoc(S("ro.html"), "\n  read only");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString full = WriteDoc(S("full.html"), "on a full disk\n");
+    const QString big = WriteDoc(S("big.html"), QByteArray(4 << 20, 'b'));
+    const QString edited = WriteDoc(S("edited.html"), "\n\n  <p>x</p>");
+    SetWriteFaultHook([&](const QString& p) { return p == full ? ENOSPC : 0; });
+    QList<struct stat> before;
+    for (const QString& p : {readOnly, full, big})
+        before << StatOf(p);
+    for (const QString& p : {readOnly, full, big})
+        Open(p);
+    TfmEditor* w = Open(edited);
+    ::usleep(20000); // a rewrite would show in the times
+    MessageRecorder boxes;
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->seEditor, S("!"));
+    QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(ReadBytes(edited), "\n\n  <p>x</p>!\n");
+    EXPECT_FALSE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(readOnly), "\n  read only");
+    EXPECT_EQ(ReadBytes(full), "on a full disk\n");
+    EXPECT_EQ(ReadBytes(big), QByteArray(4 << 20, 'b'));
+    int i = 0;
+    for (const QString& p : {readOnly, full, big}) {
+        SCOPED_TRACE(p.toStdString());
+        const struct stat now = StatOf(p);
+        EXPECT_EQ(now.st_ino, before[i].st_ino);
+        EXPECT_EQ(now.st_mtim.tv_sec, before[i].st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, before[i].st_mtim.tv_nsec);
+        ++i;
+    }
+}

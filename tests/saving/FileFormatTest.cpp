@@ -495,3 +495,41 @@ TEST_F(FileFormatTest, RevertAndRecoveryReadTheFormatAgain)
     EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Windows-1251"));
     EXPECT_TRUE(boxes.shown().empty());
 }
+
+// Ctrl+S on files with leading blank lines, an indented first line and no
+// final line break: the file keeps every byte, the last line gets its
+// break, and the editor shows exactly what the file holds.
+TEST_F(FileFormatTest, CtrlSKeepsLeadingBlankLinesAndIndentationAndTheEditorShowsWhatWasSaved)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray saved;
+    } cases[] = {
+        {"blank-lead.html", "\n\n  <p>x</p>  \n\n\n", "\n\n  <p>x</p>  \n\n\n"},
+        {"indent.html", "\t\t<div>\r\n\t\t</div>", "\t\t<div>\r\n\t\t</div>\r\n"},
+        {"no-final.css", "  a{}\n  b{}", "  a{}\n  b{}\n"},
+    };
+    MessageRecorder boxes;
+    Start();
+    main_->show();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteDoc(QString::fromLatin1(c.name), c.bytes);
+        TfmEditor* w = Open(path);
+        ASSERT_NE(w, nullptr);
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(path), c.saved);
+        EXPECT_TRUE(w->seEditor->Utf8Bytes() == c.saved);
+        EXPECT_FALSE(w->seEditor->Modified());
+        // Typed at the start, saved again: still every byte behind it.
+        QTest::keyClick(w->seEditor, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(w->seEditor, S("<"));
+        QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(path), "<" + c.saved);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
