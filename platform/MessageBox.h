@@ -33,6 +33,22 @@ MsgAnswer ShowMessage(const QString& caption, MsgKind kind, const QString& text,
 // The caption of the box being shown; read by a hook (tests).
 QString CurrentMessageCaption();
 
+// A box that appears by itself (a timer, the watch for outside changes, a
+// hand-over) while the user may be typing, here or in another program. It
+// never takes their keys: it shows without taking the keyboard and blocks
+// no window, so typing goes on where it was; keys that still reach it in
+// its first moment (a window manager that hands it the focus) are given
+// back to where the user typed. `keep` is the answer that keeps the user's
+// text: it is the default button, Escape and closing the box. A hook
+// answers it like any box (CurrentMessageUnasked tells it apart).
+MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep,
+                             QWidget* parent = nullptr);
+// How long keys reaching an unasked box go back to where the user typed
+// (after it shows, and after each key given back).
+constexpr int kUnaskedKeyGraceMs = 1000;
+// The box being shown appeared by itself; read by a hook (tests).
+bool CurrentMessageUnasked();
+
 // Turns the design's "\n\r" (and a lone "\r") into "\n" for display.
 QString DisplayText(const QString& designText);
 

@@ -4,6 +4,7 @@
 #include "app/document/DocumentWindow.h"
 #include "app/shell/FileExplorer.h"
 #include "core/Routines.h"
+#include "app/files/FileIdentity.h"
 #include "app/files/Saving.h"
 #include "app/files/Worksets.h"
 #include "app/mainwindow/MainWindow.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTabBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMutex>
@@ -513,6 +515,20 @@ TAutoSave::TAutoSave(TfmZKLMain* main)
     tmAutoSave->setObjectName(QStringLiteral("tmAutoSave"));
     tmAutoSave->setInterval(qMax(1, AutosaveIntervalOf(main->AppOptions.AutoSaveInt)));
     connect(tmAutoSave, &QTimer::timeout, this, &TAutoSave::tmAutoSaveTimer);
+    // A save wrote the path: it is the user's file from now on, and the
+    // saved document's copy is older than the file.
+    connect(TDocumentFiles::Instance(), &TDocumentFiles::Written, this,
+            [this](const QString& path, const QString& savedKey) {
+                Copies.Forget(path);
+                if (savedKey.isEmpty())
+                    return;
+                DocumentSaved(savedKey);
+                // Its file holds the text now: no longer unprotected.
+                if (unprotected_.remove(savedKey)) {
+                    SetCopyProblem(main_->FindDocWindow(savedKey), QString());
+                    MarkUnprotectedTabs();
+                }
+            });
 }
 
 TAutoSave::~TAutoSave()
@@ -582,13 +598,10 @@ void TAutoSave::StoreFailed(const QString& error)
     if (storeWarned_)
         return;
     storeWarned_ = true;
-    ShowMessage(MsgKind::Warning,
-                FormatText(QStringLiteral("Автосохранение не может записать список резервных копий в хранилище "
-                                          "настроек:\n\r%s\n\r\n\rКопии изменённых документов по-прежнему "
-                                          "записываются, но при следующем запуске после сбоя программа не "
-                                          "найдёт их сама."),
-                           {error}),
-                MsgButtons::Ok, main_);
+    // Told where the user sees it, without stopping their typing.
+    StatusNote(FormatText(QStringLiteral("Автосохранение не может записать список резервных копий в хранилище "
+                                         "настроек (%s): после сбоя программа не найдёт копии сама."),
+                          {error}));
 }
 
 void TAutoSave::ReportCopies(const TAutosaveJob& job, const TAutosaveResult& result)
@@ -596,9 +609,12 @@ void TAutoSave::ReportCopies(const TAutosaveJob& job, const TAutosaveResult& res
     QStringList failed, back;
     for (qsizetype i = 0; i < job.Writes.size() && i < result.Written.size(); ++i) {
         const TAutosaveJob::Write& w = job.Writes.at(i);
+        TfmEditor* window = main_->FindDocWindow(w.Key);
         if (result.Written.at(i)) {
-            if (unprotected_.remove(w.Key))
+            if (unprotected_.remove(w.Key)) {
                 back << w.Key;
+                SetCopyProblem(window, QString());
+            }
             continue;
         }
         // Once per document, until its copy can be written again.
@@ -607,24 +623,42 @@ void TAutoSave::ReportCopies(const TAutosaveJob& job, const TAutosaveResult& res
         unprotected_.insert(w.Key);
         const QString fallback = result.Fallbacks.value(i);
         const QString cause = WriteErrorText(result.Errors.value(i));
-        if (!fallback.isEmpty())
+        // Only a copy that is nowhere leaves the text unprotected; a save
+        // of the user's that fails then says so again.
+        if (!fallback.isEmpty()) {
             failed << FormatText(QStringLiteral("Автосохранение не может записать резервную копию документа "
                                                 "\"%s\" рядом с ним (%s): причина — %s.\n\rКопия записывается в "
                                                 "папку программы: %s"),
                                  {w.Key, w.Copy, cause, fallback});
-        else
+        } else {
             failed << FormatText(QStringLiteral("Автосохранение не может записать резервную копию документа "
                                                 "\"%s\" (%s): причина — %s.\n\rТекст этого документа не защищен от "
                                                 "сбоя: сохраните его."),
                                  {w.Key, w.Copy, cause});
+            SetCopyProblem(window, failed.last());
+        }
     }
+    MarkUnprotectedTabs();
     if (!back.isEmpty())
         StatusNote(FormatText(QStringLiteral("Автосохранение снова записывает резервную копию документа \"%s\"."),
                               {back.join(QStringLiteral("\", \""))}));
-    if (failed.isEmpty())
-        return;
-    StatusNote(DisplayText(failed.first()).section(u'\n', 0, 0));
-    ShowMessage(MsgKind::Warning, failed.join(QStringLiteral("\n\r\n\r")), MsgButtons::Ok, main_);
+    // Never a box on a timer: it would take the keys the user is typing
+    // (a Ctrl+S among them). The status line says it, the tab shows it.
+    if (!failed.isEmpty())
+        StatusNote(DisplayText(failed.first()).section(u'\n', 0, 0));
+}
+
+void TAutoSave::MarkUnprotectedTabs()
+{
+    QTabBar* tabs = main_->tcChildrenTabs;
+    for (TfmEditor* w : main_->DocWindows()) {
+        const int idx = main_->DocListIndex(DocKey(w));
+        if (idx < 0 || idx >= tabs->count())
+            continue;
+        const QString problem = CopyProblemOf(w);
+        tabs->setTabTextColor(idx, problem.isEmpty() ? QColor() : QColor(0xB0, 0x00, 0x00));
+        tabs->setTabToolTip(idx, problem.isEmpty() ? DocKey(w) : DocKey(w) + u'\n' + DisplayText(problem));
+    }
 }
 
 void TAutoSave::StatusNote(const QString& text)
@@ -826,18 +860,6 @@ TAutoSave* AutoSaveOf(TfmZKLMain* main)
     if (auto* a = main->findChild<TAutoSave*>(QStringLiteral("AutoSave"), Qt::FindDirectChildrenOnly))
         return a;
     return new TAutoSave(main);
-}
-
-void AutosaveDocumentSaved(const QString& key)
-{
-    if (TAutoSave* a = AutoSaveOf(fmZKLMain))
-        a->DocumentSaved(key);
-}
-
-void ForgetAutosaveCopy(const QString& path)
-{
-    if (TAutoSave* a = AutoSaveOf(fmZKLMain))
-        a->Copies.Forget(path);
 }
 
 } // namespace zkl

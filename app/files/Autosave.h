@@ -203,9 +203,12 @@ private:
     void DrainResults();
     void StoreFailed(const QString& error);
     // Says once per document that its copy cannot be written (why, and
-    // where it goes instead), and when it can be again.
+    // where it goes instead), and when it can be again: in the status line
+    // and the document's tab, never in a box that would take typed keys.
     void ReportCopies(const TAutosaveJob& job, const TAutosaveResult& result);
     void StatusNote(const QString& text);
+    // The tabs of the documents whose text no copy protects show it.
+    void MarkUnprotectedTabs();
 
     TfmZKLMain* main_;
     Worker* worker_;
@@ -223,9 +226,5 @@ private:
 
 // The main window's autosave object, created on first use.
 TAutoSave* AutoSaveOf(TfmZKLMain* main);
-// A save wrote this path (called by every save).
-void ForgetAutosaveCopy(const QString& path);
-// A document was saved under its key (before any rename).
-void AutosaveDocumentSaved(const QString& key);
 
 } // namespace zkl

@@ -33,8 +33,7 @@ QString FindFileByInode(const QString& folder, const TFileSnapshot& known, const
         const QString p = it.next();
         if (p == except)
             continue;
-        const TFileSnapshot s = TakeFileSnapshot(p);
-        if (s.Exists && s.Device == known.Device && s.Inode == known.Inode)
+        if (SameFile(TakeFileSnapshot(p), known))
             return p;
     }
     return {};
@@ -55,6 +54,8 @@ TOutsideChangeFound ClassifyOutsideChange(const TFileSnapshot& known, const TFil
 {
     if (now == known)
         return {};
+    if (now.Exists && !now.LinkTarget.isEmpty() && now.LinkTarget != known.LinkTarget)
+        return {TOutsideChange::BecameLink, now.LinkTarget};
     if (!now.Exists) {
         if (!known.Exists)
             return {};
@@ -265,15 +266,17 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         folders.prepend(QFileInfo(path).absolutePath());
         return FindFileByInode(folders, known, path);
     });
-    // One question per change: the file as it is now is known from here on.
-    SetKnownFile(w, now);
+    // One question per change: the file as it is now is known from here on
+    // (a link that appeared is still not where a save may write).
+    NoteAskedFile(w, now);
     RewatchFile(path);
     if (found.Kind == TOutsideChange::None)
         return;
 
     const bool wasModified = w->seEditor->Modified();
-    main_->ShowDocWindow(path, false);
-    w->SetPage(0);
+    // The document stays where it is: the user may be typing in another
+    // one, and the question names the file. It waits beside their typing
+    // and only an answer given to it counts; its default keeps the text.
     // The text no longer matches the file: a close asks before it goes.
     auto markModified = [&] {
         if (!w)
@@ -282,7 +285,8 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         main_->SetDocModifiedMark(path, true);
     };
     auto ask = [&](const QString& text) {
-        return ShowMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, w) == MsgAnswer::Ok;
+        return ShowUnaskedMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, MsgAnswer::Cancel, w)
+            == MsgAnswer::Ok;
     };
 
     switch (found.Kind) {
@@ -297,12 +301,19 @@ void TDirectoryMonitor::HandleOne(const QString& path)
     case TOutsideChange::Modified: {
         // Marked only after the answer: the question says whether the
         // user's own edits would be lost, and only when they would.
-        const QString question =
-            wasModified
-                ? QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново? "
-                                 "Несохраненные изменения документа будут потеряны.")
-                : QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново?");
-        if (ask(question.arg(path)) && w) {
+        auto question = [&](bool edits) {
+            return (edits ? QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст "
+                                           "заново? Несохраненные изменения документа будут потеряны.")
+                          : QStringLiteral("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст "
+                                           "заново?"))
+                .arg(path);
+        };
+        bool reload = ask(question(wasModified)) && w;
+        // Edited while the question waited: the edits are not given up
+        // without a question that says so.
+        if (reload && !wasModified && w->seEditor->Modified())
+            reload = ask(question(true)) && w;
+        if (reload) {
             // A file that cannot be read keeps the text and the mark.
             if (!RevertDoc(w))
                 markModified();
@@ -329,11 +340,19 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         TfmEditor* holder = main_->FindDocWindow(to);
         if (!w || (holder && holder != w))
             break;
-        if (!ask(QStringLiteral("Загрузить текст из нового файла \"%1\"?").arg(to)) || !w)
+        // The file under its new name is the one read, unchanged: the
+        // window follows it there, its text and edits kept. Anything else
+        // (changed since, or a new file that got the freed inode) is
+        // loaded, as the question says.
+        const bool unchanged = TakeFileSnapshot(to) == known;
+        const QString load =
+            wasModified && !unchanged
+                ? QStringLiteral("Загрузить текст из нового файла \"%1\"? Несохраненные изменения документа будут "
+                                 "потеряны.")
+                : QStringLiteral("Загрузить текст из нового файла \"%1\"?");
+        if (!ask(load.arg(to)) || !w)
             break;
-        if (wasModified) {
-            // Unsaved edits are never dropped: the window follows the file
-            // to its new name, text and mark kept.
+        if (wasModified && unchanged) {
             main_->RenameDoc(path, to);
             SetKnownFile(w, TakeFileSnapshot(to));
             RemoveWatch(path);
@@ -344,6 +363,20 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         main_->SetDocModifiedMark(path, false);
         w->close();
         main_->CreateDocWindow(false, to);
+        break;
+    }
+    case TOutsideChange::BecameLink: {
+        // Where the link leads is another file: never written through
+        // unasked (the save asks too), loaded only on the user's word.
+        markModified();
+        const QString question =
+            wasModified ? QStringLiteral("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗагрузить текст из файла, "
+                                         "на который указывает ссылка? Несохраненные изменения документа будут "
+                                         "потеряны.")
+                        : QStringLiteral("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗагрузить текст из файла, "
+                                         "на который указывает ссылка?");
+        if (ask(question.arg(path, found.NewPath)) && w && !RevertDoc(w))
+            markModified();
         break;
     }
     case TOutsideChange::None:
@@ -365,11 +398,9 @@ TDirectoryMonitor* DirectoryMonitorOf(TfmZKLMain* main)
 void InstallDirectoryMonitor(TfmZKLMain* main)
 {
     TDirectoryMonitor* m = DirectoryMonitorOf(main);
-    QPointer<TDirectoryMonitor> guard(m);
-    SetDocumentFileHook([guard](const QString& path) {
-        if (guard)
-            guard->Known(path);
-    });
+    QObject::connect(TDocumentFiles::Instance(), &TDocumentFiles::Written, m,
+                     [m](const QString& path) { m->Known(path); });
+    QObject::connect(TDocumentFiles::Instance(), &TDocumentFiles::Read, m, [m](const QString& path) { m->Known(path); });
     // Windows open, close and change their names around activations and
     // when the program loses the focus; the watch follows them then.
     QObject::connect(main->mdiArea, &QMdiArea::subWindowActivated, m,

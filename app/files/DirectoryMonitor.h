@@ -28,14 +28,15 @@ namespace zkl {
 
 class TfmZKLMain;
 
-enum class TOutsideChange { None, Modified, Removed, Renamed };
+// BecameLink: the path is now a symbolic link to another file.
+enum class TOutsideChange { None, Modified, Removed, Renamed, BecameLink };
 struct TOutsideChangeFound {
     TOutsideChange Kind = TOutsideChange::None;
-    QString NewPath; // Renamed: where the file is now
+    QString NewPath; // Renamed: where the file is now; BecameLink: where the link leads
 };
 
-// The file of `known` with that device and inode in the folder, other than
-// `except`; empty when there is none.
+// The file of `known` in the folder under another name than `except` (the
+// same file: SameFile); empty when there is none.
 QString FindFileByInode(const QString& folder, const TFileSnapshot& known, const QString& except);
 // The same in each of the folders, in order.
 QString FindFileByInode(const QStringList& folders, const TFileSnapshot& known, const QString& except);

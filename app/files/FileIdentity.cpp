@@ -3,9 +3,10 @@
 #include "app/document/DocumentWindow.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QObject>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace zkl {
@@ -26,12 +27,50 @@ TFileSnapshot FromStat(const struct stat& st)
     return s;
 }
 
-// Kept beside the windows rather than in them: only saving and the watch
-// read it.
-QHash<const TfmEditor*, TFileSnapshot>& Known()
+// The birth of the file at the path, where the file system keeps one.
+qint64 BirthOf(int dirFd, const char* path, int flags)
 {
-    static QHash<const TfmEditor*, TFileSnapshot> known;
-    return known;
+#ifdef STATX_BTIME
+    struct statx sx {};
+    if (::statx(dirFd, path, flags, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        return qint64(sx.stx_btime.tv_sec) * 1000000000LL + qint64(sx.stx_btime.tv_nsec);
+#else
+    Q_UNUSED(dirFd);
+    Q_UNUSED(path);
+    Q_UNUSED(flags);
+#endif
+    return 0;
+}
+
+// Where a path that is a symbolic link leads, "" for any other path.
+QString LinkTargetOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return {};
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+}
+
+struct TDocumentFile {
+    std::optional<TFileSnapshot> Known;
+    QString ReadLinkTarget;
+    QString CopyProblem;
+};
+
+// Kept beside the windows rather than in them: only the file services
+// read it.
+QHash<const TfmEditor*, TDocumentFile>& Files()
+{
+    static QHash<const TfmEditor*, TDocumentFile> files;
+    return files;
+}
+
+TDocumentFile& FileOf(TfmEditor* window)
+{
+    if (!Files().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { Files().remove(window); });
+    return Files()[window];
 }
 
 } // namespace
@@ -39,9 +78,17 @@ QHash<const TfmEditor*, TFileSnapshot>& Known()
 TFileSnapshot TakeFileSnapshot(const QString& path)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty())
         return {};
-    return FromStat(st);
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0)
+        return {};
+    TFileSnapshot s = FromStat(st);
+    if (s.Exists) {
+        s.BirthNs = BirthOf(AT_FDCWD, name.constData(), 0);
+        s.LinkTarget = LinkTargetOf(path);
+    }
+    return s;
 }
 
 TFileSnapshot TakeFileSnapshot(const QFile& open)
@@ -49,24 +96,91 @@ TFileSnapshot TakeFileSnapshot(const QFile& open)
     struct stat st {};
     if (open.handle() < 0 || ::fstat(open.handle(), &st) != 0)
         return {};
-    return FromStat(st);
+    TFileSnapshot s = FromStat(st);
+    if (s.Exists) {
+#ifdef AT_EMPTY_PATH
+        s.BirthNs = BirthOf(open.handle(), "", AT_EMPTY_PATH);
+#endif
+        s.LinkTarget = LinkTargetOf(open.fileName());
+    }
+    return s;
+}
+
+bool SameFile(const TFileSnapshot& a, const TFileSnapshot& b)
+{
+    if (!a.Exists || !b.Exists || a.Device != b.Device || a.Inode != b.Inode)
+        return false;
+    if (a.BirthNs != 0 && b.BirthNs != 0)
+        return a.BirthNs == b.BirthNs;
+    return a.Size == b.Size && a.MtimeNs == b.MtimeNs;
 }
 
 std::optional<TFileSnapshot> KnownFileOf(const TfmEditor* window)
 {
-    const auto it = Known().constFind(window);
-    if (it == Known().constEnd())
-        return std::nullopt;
-    return *it;
+    const auto it = Files().constFind(window);
+    return it == Files().constEnd() ? std::nullopt : it->Known;
 }
 
 void SetKnownFile(TfmEditor* window, const TFileSnapshot& file)
 {
     if (!window)
         return;
-    if (!Known().contains(window))
-        QObject::connect(window, &QObject::destroyed, [window] { Known().remove(window); });
-    Known().insert(window, file);
+    TDocumentFile& f = FileOf(window);
+    f.Known = file;
+    f.ReadLinkTarget = file.LinkTarget;
+}
+
+void NoteAskedFile(TfmEditor* window, const TFileSnapshot& file)
+{
+    if (window)
+        FileOf(window).Known = file;
+}
+
+QString ReadLinkTargetOf(const TfmEditor* window)
+{
+    const auto it = Files().constFind(window);
+    return it == Files().constEnd() ? QString() : it->ReadLinkTarget;
+}
+
+QString CopyProblemOf(const TfmEditor* window)
+{
+    const auto it = Files().constFind(window);
+    return it == Files().constEnd() ? QString() : it->CopyProblem;
+}
+
+void SetCopyProblem(TfmEditor* window, const QString& problem)
+{
+    if (window)
+        FileOf(window).CopyProblem = problem;
+}
+
+TfmEditor* DocumentWithFile(const QList<TfmEditor*>& windows, const QString& path, const TfmEditor* except)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const TFileSnapshot file = TakeFileSnapshot(path);
+    for (TfmEditor* w : windows) {
+        if (w == except || w->FileName.isEmpty())
+            continue;
+        if (w->FileName == path)
+            return w;
+        if (!canonical.isEmpty() && QFileInfo(w->FileName).canonicalFilePath() == canonical)
+            return w;
+        // Another name of the same file (a hard link).
+        if (file.Exists) {
+            const TFileSnapshot other = TakeFileSnapshot(w->FileName);
+            if (other.Device == file.Device && other.Inode == file.Inode && other.Exists)
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+TDocumentFiles* TDocumentFiles::Instance()
+{
+    static TDocumentFiles* files = new TDocumentFiles;
+    return files;
 }
 
 } // namespace zkl

@@ -146,12 +146,14 @@ TfmEditor* NewWindow(TfmZKLMain* main, const QSet<TfmEditor*>& before)
 
 bool ConfirmNotText(const TListedCopy& c, QWidget* parent)
 {
-    return ShowMessage(MsgKind::Confirmation,
+    // Asked at start-up, when the user may already be typing: only an
+    // answer given to it counts, and the default keeps the text.
+    return ShowUnaskedMessage(MsgKind::Confirmation,
                        FormatText(QStringLiteral("Резервная копия документа %s\n\r%s\n\rне похожа на текст: в ней "
                                                  "есть нулевые или управляющие байты, она может быть повреждена."
                                                  "\n\r\n\rВосстановить документ из этой копии?"),
                                   {c.Key, c.Copy}),
-                       MsgButtons::YesNo, parent)
+                       MsgButtons::YesNo, MsgAnswer::Yes, parent)
         == MsgAnswer::Yes;
 }
 

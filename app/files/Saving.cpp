@@ -2,7 +2,6 @@
 
 #include "core/SafeFileDialog.h"
 #include "core/Settings.h"
-#include "app/files/Autosave.h"
 #include "app/files/FileIdentity.h"
 #include "app/files/PositionHistory.h"
 #include "app/files/RecentFiles.h"
@@ -70,22 +69,10 @@ QString AskSavePath(TfmEditor* window, const QString& proposed)
     return dialog.selectedFiles().first();
 }
 
-// Another open document with this file: exact paths, and the same file
-// reached through a link.
+// Another open document with this file, whatever path reached it.
 TfmEditor* OtherDocWithFile(TfmEditor* window, const QString& path)
 {
-    if (!fmZKLMain)
-        return nullptr;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    for (TfmEditor* w : fmZKLMain->DocWindows()) {
-        if (w == window || w->FileName.isEmpty())
-            continue;
-        if (w->FileName == path)
-            return w;
-        if (!canonical.isEmpty() && QFileInfo(w->FileName).canonicalFilePath() == canonical)
-            return w;
-    }
-    return nullptr;
+    return fmZKLMain ? DocumentWithFile(fmZKLMain->DocWindows(), path, window) : nullptr;
 }
 
 // Another program wrote the file since the document last read or wrote
@@ -93,10 +80,20 @@ TfmEditor* OtherDocWithFile(TfmEditor* window, const QString& path)
 bool ConfirmOverwrite(TfmEditor* window)
 {
     const std::optional<TFileSnapshot> known = KnownFileOf(window);
-    if (!known)
-        return true;
     const TFileSnapshot now = TakeFileSnapshot(window->FileName);
-    if (!now.Exists || now == *known)
+    // The name became a link to a file elsewhere: a save would write into
+    // that file, never the one the document read.
+    if (now.Exists && !now.LinkTarget.isEmpty() && now.LinkTarget != ReadLinkTargetOf(window)) {
+        if (fmZKLMain)
+            fmZKLMain->ShowDocWindow(DocKey(window), false);
+        return ShowMessage(MsgKind::Confirmation,
+                           FormatText(QStringLiteral("Файл \"%s\" заменен ссылкой на файл \"%s\"!\n\rЗаписать "
+                                                     "текст документа в файл, на который указывает ссылка?"),
+                                      {window->FileName, now.LinkTarget}),
+                           MsgButtons::OkCancel, window)
+            == MsgAnswer::Ok;
+    }
+    if (!known || !now.Exists || now == *known)
         return true;
     if (fmZKLMain)
         fmZKLMain->ShowDocWindow(DocKey(window), false);
@@ -153,58 +150,36 @@ QByteArray PiecesForSaving(const TTextPieces& pieces, const TTextFormat& format,
 {
     if (bad)
         bad->reset();
-    // Characters up to code 32 are single bytes in UTF-8 and every byte of a
-    // longer character is 0x80 or above, so the ends are stripped on bytes.
-    auto byte = [&](size_t i, qsizetype k) { return static_cast<unsigned char>(pieces[i].at(k)); };
-    size_t first = 0;
-    qsizetype a = 0;
-    for (; first < pieces.size(); ++first) {
-        for (a = 0; a < pieces[first].size() && byte(first, a) <= 32; ++a) {
-        }
-        if (a < pieces[first].size())
-            break;
-    }
-    if (first == pieces.size())
+    // The text as the editor holds it, the last line ended by a line break.
+    size_t last = pieces.size();
+    while (last > 0 && pieces[last - 1].isEmpty())
+        --last;
+    if (last == 0)
         return {};
-    size_t last = pieces.size() - 1;
-    qsizetype b = 0;
-    for (;; --last) {
-        for (b = pieces[last].size(); b > 0 && byte(last, b - 1) <= 32; --b) {
-        }
-        if (b > 0 || last == first)
-            break;
-    }
-    auto view = [&](size_t i) {
-        const qsizetype from = i == first ? a : 0;
-        const qsizetype to = i == last ? b : pieces[i].size();
-        return QByteArrayView(pieces[i].constData() + from, to - from);
-    };
-    qsizetype size = 0;
-    for (size_t i = first; i <= last; ++i)
-        size += view(i).size();
+    const char end = pieces[last - 1].back();
+    const bool ended = end == '\n' || end == '\r';
+    qsizetype size = PiecesSize(pieces);
     QByteArray out;
     if (format.Encoding == TTextEncoding::Utf8) {
         out.reserve(size + format.LineBreak.size() + 3);
         if (format.Bom)
             out += "\xEF\xBB\xBF";
-        for (size_t i = first; i <= last; ++i)
-            out += view(i);
-        out += format.LineBreak;
-        return out;
-    }
-    for (size_t i = first; i <= last; ++i) {
-        qsizetype badAt = -1;
-        if (first == last) {
-            out = Utf8ToCp1251(view(i), &badAt);
-        } else {
-            if (i == first)
-                out.reserve(size + format.LineBreak.size());
-            out += Utf8ToCp1251(view(i), &badAt);
+        for (size_t i = 0; i < last; ++i)
+            out += pieces[i];
+    } else {
+        out.reserve(size + format.LineBreak.size());
+        for (size_t i = 0; i < last; ++i) {
+            qsizetype badAt = -1;
+            if (last == 1)
+                out = Utf8ToCp1251(pieces[i], &badAt);
+            else
+                out += Utf8ToCp1251(pieces[i], &badAt);
+            if (bad && badAt >= 0 && !*bad)
+                *bad = UnsavableAt(pieces, i, badAt);
         }
-        if (bad && badAt >= 0 && !*bad)
-            *bad = UnsavableAt(pieces, i, badAt + (i == first ? a : 0));
     }
-    out += format.LineBreak;
+    if (!ended)
+        out += format.LineBreak;
     return out;
 }
 
@@ -522,21 +497,6 @@ int RunSavingDialog(QDialog* dialog)
 }
 
 namespace {
-std::function<void(const QString&)> documentFileHook;
-
-void DocumentFileTouched(const QString& path)
-{
-    if (documentFileHook)
-        documentFileHook(path);
-}
-} // namespace
-
-void SetDocumentFileHook(std::function<void(const QString& path)> hook)
-{
-    documentFileHook = std::move(hook);
-}
-
-namespace {
 
 // From this size on, a save encodes and writes off the window's thread.
 constexpr qint64 kBackgroundSave = 1 << 20;
@@ -700,6 +660,38 @@ private:
     bool stopped_ = false;
 };
 
+// A save leaves the last line ended by a line break: the editor gets it
+// too, so it shows what the file holds.
+void EndWithLineBreak(TfmEditor* window)
+{
+    TSynEdit* e = window->seEditor;
+    const long length = e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    if (length == 0)
+        return;
+    const char last = char(e->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, length - 1));
+    if (last == '\n' || last == '\r')
+        return;
+    const QByteArray lineBreak = window->Format.LineBreak.isEmpty() ? QByteArray("\n") : window->Format.LineBreak;
+    const bool readOnly = e->ReadOnly();
+    if (readOnly)
+        e->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 0);
+    e->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, lineBreak.size(), lineBreak.constData());
+    if (readOnly)
+        e->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1);
+}
+
+// A failed save of a document whose autosave copy cannot be written either
+// says so again: nothing keeps its text from a crash.
+QString CopyProblemNote(TfmEditor* window)
+{
+    const QString problem = CopyProblemOf(window);
+    if (problem.isEmpty())
+        return {};
+    if (fmZKLMain)
+        fmZKLMain->SetStatusPanel(9, DisplayText(problem).section(u'\n', 0, 0));
+    return QStringLiteral("\n\r\n\r") + problem;
+}
+
 } // namespace
 
 void SetSaveProgressDelay(int ms)
@@ -728,6 +720,7 @@ bool SaveDoc(TfmEditor* window)
     if (SaveInProgress())
         return false; // asked from inside a running save (a timer): not under it
     const QString path = window->FileName;
+    EndWithLineBreak(window);
     TSaveRun run(window, path);
     if (!run.TakeBytes() || !ConfirmOverwrite(window))
         return false;
@@ -739,13 +732,11 @@ bool SaveDoc(TfmEditor* window)
         return false; // the run told the user
     if (written) {
         SetKnownFile(window, TakeFileSnapshot(path));
-        DocumentFileTouched(path);
-        ForgetAutosaveCopy(path);
-        AutosaveDocumentSaved(path);
+        emit TDocumentFiles::Instance()->Written(path, path);
     }
     window->UpdateSizePanel();
     if (!written) {
-        ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
+        ShowMessage(MsgKind::Error, CannotSaveText(path, error) + CopyProblemNote(window), MsgButtons::Ok, window);
         return false;
     }
     window->SaveSucceeded = true;
@@ -784,6 +775,8 @@ bool SaveDocAs(TfmEditor* window, bool copy)
             return false;
         }
     }
+    if (!copy)
+        EndWithLineBreak(window);
     TSaveRun run(window, path);
     if (!run.TakeBytes())
         return false;
@@ -794,19 +787,17 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     if (!written && error == ECANCELED)
         return false; // the run told the user
     if (!written) {
-        ShowMessage(MsgKind::Error, CannotSaveText(path, error), MsgButtons::Ok, window);
+        ShowMessage(MsgKind::Error, CannotSaveText(path, error) + CopyProblemNote(window), MsgButtons::Ok, window);
         return false;
     }
     // A copy written onto the document's own file is the document's text too.
     if (!copy || path == window->FileName)
         SetKnownFile(window, TakeFileSnapshot(path));
-    DocumentFileTouched(path);
     // The path is the user's file now, even if it was named like a copy.
-    ForgetAutosaveCopy(path);
+    emit TDocumentFiles::Instance()->Written(path, copy ? QString() : oldKey);
     window->SaveSucceeded = true;
     if (copy)
         return true;
-    AutosaveDocumentSaved(oldKey);
     window->SetLanguage(LangCodeByExt(path));
     // Saved as it was read: unmodified unless edited since.
     const bool saved = !run.Changed();
@@ -845,7 +836,8 @@ void SaveAllDocs(TfmZKLMain* main)
     // The frame's order: the document in front first.
     const QList<TfmEditor*> windows = main->DocWindows();
     for (const QPointer<TfmEditor> w : windows) {
-        if (!w)
+        // An untouched document's file stays as it is, bytes and time.
+        if (!w || !w->seEditor->Modified())
             continue;
         SaveDoc(w);
         if (w && w->seEditor->Modified())
@@ -874,7 +866,7 @@ bool RevertDoc(TfmEditor* window)
         return false;
     }
     SetKnownFile(window, known);
-    DocumentFileTouched(window->FileName);
+    emit TDocumentFiles::Instance()->Read(window->FileName);
     window->LoadBytes(bytes);
     window->SaveSucceeded = true;
     window->seEditor->SetModified(false);

@@ -1,5 +1,5 @@
 #pragma once
-// Saving a document: the trimmed text in the document's own code page and
+// Saving a document: its text in the document's own code page and
 // line breaks, written through QSaveFile so a failed write leaves the old file whole; the
 // optional backup beside the file; Save As, Save Copy and Save All.
 #include <QByteArray>
@@ -20,10 +20,10 @@ class TfmEditor;
 class TfmZKLMain;
 struct TAppOptions;
 
-// The bytes a document's text is saved as: stripped at both ends of
-// characters up to code 32, its line breaks as they are, the last line
-// ended by the format's line break, in the format's code page (a UTF-8 mark
-// in front when the format has one). A character Windows-1251 cannot hold
+// The bytes a document's text is saved as: the text as it is, its line
+// breaks as they are, the last line ended by the format's line break when
+// it has none, in the format's code page (a UTF-8 mark in front when the
+// format has one); nothing for an empty text. A character Windows-1251 cannot hold
 // becomes '?': callers check first (FindUnsavableChar).
 QByteArray TextForSaving(const QString& text, const TTextFormat& format = TTextFormat{});
 // The same from the editor's own UTF-8 bytes. Pure and thread-safe, no
@@ -114,14 +114,10 @@ void SaveBeforePreview(TfmZKLMain* main);
 // Save As, or with copy set Save Copy (the window keeps its file, name,
 // language and modified state).
 bool SaveDocAs(TfmEditor* window, bool copy = false);
-// Saves every document window in the order they were opened, stopping after
-// the first one still modified afterwards.
+// Saves every modified document window in the order they were opened,
+// stopping after the first one still modified afterwards; untouched
+// documents' files are left as they are.
 void SaveAllDocs(TfmZKLMain* main);
-
-// Told the path each time the program itself wrote a document's file or
-// read it again (save, save as, save copy, revert), so that the watch for
-// outside changes takes it as known.
-void SetDocumentFileHook(std::function<void(const QString& path)> hook);
 
 // Reads the document's text again from its file (Revert). A file that can
 // no longer be read keeps the text and the modified mark, and says so.

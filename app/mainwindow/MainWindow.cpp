@@ -749,8 +749,10 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         }
         if (!QFileInfo(path).isFile())
             return;
-        if (FindDocWindow(path)) {
-            ShowDocWindow(path, false);
+        // One file, one document, whatever path reached it (a linked
+        // folder, another name): the open one comes to the front.
+        if (TfmEditor* open = DocumentWithFile(DocWindows(), path)) {
+            ShowDocWindow(DocKey(open), false);
             return;
         }
         QFile f(path);

@@ -15,9 +15,12 @@
 #include "platform/MessageBox.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tests/platform/TypingUser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QTabBar>
@@ -206,6 +209,64 @@ TEST_F(OutsideWriters, QuestionSaysWhenEditsWouldBeLostAndASecondChangeIsAskedAf
     EXPECT_EQ(main_->FindDocWindow(clean)->seEditor->Text(), S("a\nfirst\nsecond\n"));
 }
 
+// The user types a sentence at full speed; 1.5 s into it another program
+// appends to a document's file, the one being typed in or one behind it.
+// The real question shows: no key answers it, none is lost, the document
+// in front stays in front, and when the user turns to the question its
+// default (Return) and Escape keep the text.
+TEST_F(OutsideWriters, QuestionThatComesWhileTheUserTypesTakesNoKeyAndItsDefaultKeepsTheText)
+{
+    struct Case {
+        const char* what;
+        bool background;
+        Qt::Key answer;
+    };
+    const Case cases[] = {
+        {"typed-in document, Return", false, Qt::Key_Return},
+        {"typed-in document, Escape", false, Qt::Key_Escape},
+        {"document behind, Return", true, Qt::Key_Return},
+    };
+    SetMessageHook({});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString page = WriteFile(S("page%1.html").arg(++n), "<p>disk</p>\n");
+        const QString other = WriteFile(S("other%1.html").arg(n), "<p>other</p>\n");
+        TfmEditor* changed = Open(page);
+        TfmEditor* front = c.background ? Open(other) : changed;
+        ASSERT_EQ(main_->ActiveDocWindow(), front);
+        TypeAtEnd(front, S("MY UNSAVED WORK. "));
+        const QByteArray sentence = "and the sentence goes on while another program writes the file";
+        QString textWhenTyped;
+        TfmEditor* frontWhenTyped = nullptr;
+        bool askedWhenTyped = false;
+        test::TypingUser user(
+            test::TypingUser::Text(sentence),
+            [&](int i) {
+                if (i == 22) // 1.5 s into the sentence
+                    Run(S("echo 'outside line' >> %1").arg(Quoted(page)));
+            },
+            [&] {
+                textWhenTyped = front->seEditor->Text();
+                frontWhenTyped = main_->ActiveDocWindow();
+                askedWhenTyped = test::ShownMessageBox() != nullptr;
+            },
+            kUnaskedKeyGraceMs + 200, c.answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return user.Answered() && !test::ShownMessageBox(); }, 30000));
+        const QString typed = (c.background ? S("<p>other</p>\n") : S("<p>disk</p>\n")) + S("MY UNSAVED WORK. ")
+            + QString::fromLatin1(sentence);
+        EXPECT_TRUE(askedWhenTyped);
+        EXPECT_EQ(textWhenTyped, typed);
+        EXPECT_EQ(frontWhenTyped, front);
+        EXPECT_EQ(front->seEditor->Text(), typed);
+        EXPECT_TRUE(front->seEditor->Modified());
+        // The changed document kept its text and is marked to be saved.
+        EXPECT_EQ(changed->seEditor->Text(), c.background ? S("<p>disk</p>\n") : typed);
+        EXPECT_TRUE(changed->seEditor->Modified());
+        EXPECT_EQ(Bytes(page), "<p>disk</p>\noutside line\n");
+    }
+}
+
 TEST_F(OutsideWriters, MoveIntoAnotherWatchedFolderIsARenameNotADeletion)
 {
     const QString a = WriteFile(S("one/a.html"), "<p>a</p>\n");
@@ -250,6 +311,112 @@ TEST_F(OutsideWriters, RenameOntoAnotherOpenDocumentNeverKeysTwoWindowsToOneFile
     for (int i = 0; i < main_->tcChildrenTabs->count(); ++i)
         tabs << main_->tcChildrenTabs->tabText(i);
     EXPECT_EQ(tabs.count(S("x2.html")), 1) << tabs.join(u',').toStdString();
+}
+
+// Another program renames the file and appends to it, or removes it and
+// makes a new file that gets the freed inode at once. The hurried user
+// answers Cancel to saving under the old name, OK to loading the new file,
+// then presses Ctrl+S: the new file's text is loaded and nothing of it is
+// written over. A new file in the freed inode is no rename at all.
+TEST_F(OutsideWriters, RenameWithAnAppendOrAFreedInodeReusedNeverGetsTheOtherFileOverwritten)
+{
+    const QString page = WriteFile(S("page.html"), "<p>page</p>\n");
+    TfmEditor* w = Open(page);
+    if (KnownFileOf(w)->BirthNs == 0)
+        GTEST_SKIP() << "the file system keeps no birth time: a moved and changed file is not told from a new one";
+    TypeAtEnd(w, S("mine"));
+    const QString renamed = docs_.filePath(S("renamed.html"));
+    answers_ = {MsgAnswer::Cancel, MsgAnswer::Ok};
+    Run(S("mv %1 %2 && echo 'outside line' >> %2").arg(Quoted(page), Quoted(renamed)));
+    WaitForQuestions(2);
+    ASSERT_EQ(asked_.size(), 2) << asked_.join(u'\n').toStdString();
+    EXPECT_TRUE(asked_[0].startsWith(S("Файл \"%1\" был переименован на \"%2\"!").arg(page, renamed)));
+    EXPECT_EQ(asked_[1], S("Загрузить текст из нового файла \"%1\"? Несохраненные изменения документа будут "
+                           "потеряны.")
+                             .arg(renamed));
+    TfmEditor* loaded = main_->FindDocWindow(renamed);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->seEditor->Text(), S("<p>page</p>\noutside line\n"));
+    asked_.clear();
+    PressCtrlS(loaded);
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+    EXPECT_EQ(Bytes(renamed), "<p>page</p>\noutside line\n");
+
+    // rm, then another program's new file takes the freed inode.
+    TypeAtEnd(loaded, S("more"));
+    const QString other = docs_.filePath(S("other.html"));
+    const quint64 inode = TakeFileSnapshot(renamed).Inode;
+    asked_.clear();
+    answers_ = {MsgAnswer::Cancel};
+    Run(S("rm %1 && echo 'their file' > %2").arg(Quoted(renamed), Quoted(other)));
+    WaitForQuestions(1);
+    ASSERT_EQ(asked_.size(), 1) << asked_.join(u'\n').toStdString();
+    EXPECT_TRUE(asked_[0].startsWith(S("Файл \"%1\" был удален!").arg(renamed))) << asked_[0].toStdString()
+        << (TakeFileSnapshot(other).Inode == inode ? " (inode reused)" : "");
+    asked_.clear();
+    PressCtrlS(loaded);
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+    EXPECT_EQ(Bytes(other), "their file\n");
+    EXPECT_EQ(Bytes(renamed), "<p>page</p>\noutside line\nmore\n");
+}
+
+// A file replaced by a link to a file in another folder: the question says
+// where the link leads, and Ctrl+S never writes through it unasked.
+TEST_F(OutsideWriters, AFileReplacedByALinkIsToldAsSuchAndNeverWrittenThroughUnasked)
+{
+    const QString page = WriteFile(S("site/page.html"), "<p>page</p>\n");
+    const QString target = WriteFile(S("elsewhere/target.html"), "<p>target</p>\n");
+    TfmEditor* w = Open(page);
+    TypeAtEnd(w, S("mine"));
+    answers_ = {MsgAnswer::Cancel};
+    Run(S("rm %1 && ln -s %2 %1").arg(Quoted(page), Quoted(target)));
+    WaitForQuestions(1);
+    ASSERT_EQ(asked_.size(), 1) << asked_.join(u'\n').toStdString();
+    EXPECT_EQ(asked_[0], S("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗагрузить текст из файла, на который "
+                           "указывает ссылка? Несохраненные изменения документа будут потеряны.")
+                             .arg(page, target));
+    EXPECT_EQ(w->seEditor->Text(), S("<p>page</p>\nmine"));
+    const QString linkQuestion = S("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗаписать текст документа в файл, "
+                                   "на который указывает ссылка?")
+                                     .arg(page, target);
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
+        asked_.clear();
+        answers_ = {answer};
+        PressCtrlS(w);
+        EXPECT_EQ(asked_, QStringList{linkQuestion});
+        EXPECT_EQ(Bytes(target), answer == MsgAnswer::Ok ? "<p>page</p>\nmine\n" : "<p>target</p>\n");
+        EXPECT_EQ(w->seEditor->Modified(), answer != MsgAnswer::Ok);
+        EXPECT_TRUE(QFileInfo(page).isSymLink());
+    }
+}
+
+// A file reached through a linked folder and through its real path, in
+// either order, is one document: the second opening brings it to the front.
+TEST_F(OutsideWriters, AFileOpenedThroughALinkedFolderAndItsRealPathIsOneDocument)
+{
+    const QString real = WriteFile(S("site/wp.html"), "<p>wp</p>\n");
+    WriteFile(S("site/index.html"), "<p>index</p>\n");
+    QDir().mkpath(docs_.filePath(S("home")));
+    ASSERT_TRUE(QFile::link(docs_.filePath(S("site")), docs_.filePath(S("home/site"))));
+    const QString viaLink = docs_.filePath(S("home/site/wp.html"));
+    for (const bool realFirst : {true, false}) {
+        SCOPED_TRACE(realFirst ? "real path first" : "linked folder first");
+        const QString first = realFirst ? real : viaLink;
+        const QString second = realFirst ? viaLink : real;
+        TfmEditor* w = Open(first);
+        ASSERT_NE(w, nullptr);
+        TypeAtEnd(w, S("edit"));
+        Open(docs_.filePath(S("site/index.html")));
+        ASSERT_NE(main_->ActiveDocWindow(), w);
+        const int before = int(main_->DocWindows().size());
+        main_->CreateDocWindow(false, second, 0, true);
+        EXPECT_EQ(main_->DocWindows().size(), before);
+        EXPECT_EQ(main_->ActiveDocWindow(), w);
+        EXPECT_EQ(w->seEditor->Text(), S("<p>wp</p>\nedit"));
+        w->seEditor->SetModified(false);
+        main_->dxCloseAllWindowsClick();
+        ASSERT_TRUE(main_->DocWindows().isEmpty());
+    }
 }
 
 // A folder that can be entered but not listed takes no watch: nothing is

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QMutex>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
@@ -304,7 +305,10 @@ TEST_F(AutoSaveTest, FailedWriteKeepsTheOlderCopyListedOrANewerOneInTheProgramsF
     Tick();
     EXPECT_EQ(ReadBytes(fallback), QByteArray("third tick\r\n"));
     EXPECT_EQ(ListedCopies(), QStringList{fallback});
-    EXPECT_EQ(boxes.shown().size(), 1u); // said once
+    // Said in the status line, never in a box on a timer.
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(main_->StatusPanels[9]->text().contains(QStringLiteral("не может записать")))
+        << main_->StatusPanels[9]->text().toStdString();
 }
 
 TEST_F(AutoSaveTest, TicksWithoutModifiedOrWithoutOpenDocuments)
@@ -580,6 +584,7 @@ TEST_F(AutoSaveTest, CopiesAndBackupsOfAPrivateFileStayPrivate)
     EXPECT_EQ(Mode(backup), owner);
 }
 
+// Said in the status line: a box on a timer would take the typed keys.
 TEST_F(AutoSaveTest, UnusableStoreKeepsTheCopiesAndSaysSoOnce)
 {
     const QByteArray store = qgetenv("ZKL_REGISTRY");
@@ -614,7 +619,9 @@ TEST_F(AutoSaveTest, UnusableStoreKeepsTheCopiesAndSaysSoOnce)
         Type(w, QStringLiteral("two"));
         Tick();
         EXPECT_EQ(ReadBytes(Dir() + QStringLiteral("/s~.html")), QByteArray("two\n"));
-        EXPECT_EQ(autosaveMessages(boxes), 1);
+        EXPECT_EQ(autosaveMessages(boxes), 0);
+        EXPECT_TRUE(main_->StatusPanels[9]->text().contains(QStringLiteral("список резервных копий")))
+            << main_->StatusPanels[9]->text().toStdString();
         ShutDownNormally();
         EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("/s~.html"))); // ours, removed at the end
         qputenv("ZKL_REGISTRY", store);

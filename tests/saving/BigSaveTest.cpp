@@ -188,7 +188,7 @@ TEST_F(BigSaveTest, CtrlSOfABigDocumentWritesItsBytesAndAKeyDuringTheWriteKeepsI
     EXPECT_EQ(progress, QStringLiteral("Сохранение..."));
     EXPECT_TRUE(progressShown);
     EXPECT_FALSE(main_->pbStatus->isVisible());
-    const QByteArray expected = Iconv(page.mid(4) + "z\r\n", "WINDOWS-1251");
+    const QByteArray expected = Iconv(page + "z\r\n", "WINDOWS-1251");
     EXPECT_TRUE(ReadBytes(path) == expected);
     EXPECT_TRUE(w->SaveSucceeded);
     EXPECT_TRUE(w->seEditor->Modified()); // the q is not in the file
@@ -196,7 +196,7 @@ TEST_F(BigSaveTest, CtrlSOfABigDocumentWritesItsBytesAndAKeyDuringTheWriteKeepsI
 
     // Saved again: everything, unmodified; a key after it modifies again.
     Press(w, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(ReadBytes(path) == Iconv(page.mid(4) + "zq\r\n", "WINDOWS-1251"));
+    EXPECT_TRUE(ReadBytes(path) == Iconv(page + "zq\r\n", "WINDOWS-1251"));
     EXPECT_FALSE(w->seEditor->Modified());
     Press(w, Qt::Key_X);
     EXPECT_TRUE(w->seEditor->Modified());
@@ -227,7 +227,7 @@ TEST_F(BigSaveTest, CloseWithSaveOfABigUtf8DocumentWaitsForTheWriteAndACloseAske
     EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Confirmation);
     EXPECT_TRUE(otherOpenDuringWrite);
     EXPECT_FALSE(main_->IsDocOpen(path));
-    EXPECT_TRUE(ReadBytes(path) == page.left(3) + page.mid(7) + "[\r\n");
+    EXPECT_TRUE(ReadBytes(path) == page + "[\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main_->IsDocOpen(other); }, 5000));
 }
 
@@ -282,7 +282,7 @@ TEST_F(BigSaveTest, CancelInTheProgressWindowOfCtrlSLeavesTheFileAsItWas)
         // The keys are the document's again once the progress window is gone.
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
         Press(w, Qt::Key_S, Qt::ControlModifier);
-        const QByteArray saved = Iconv(page.mid(4) + "z\r\n", "WINDOWS-1251");
+        const QByteArray saved = Iconv(page + "z\r\n", "WINDOWS-1251");
         EXPECT_TRUE(ReadBytes(path) == saved) << twoNames;
         if (twoNames)
             EXPECT_TRUE(ReadBytes(otherName) == saved);

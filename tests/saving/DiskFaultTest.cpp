@@ -8,6 +8,8 @@
 #include "app/files/Recovery.h"
 
 #include <QLabel>
+#include <QTabBar>
+#include <QTest>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -79,6 +81,14 @@ protected:
         Auto()->WaitIdle();
     }
     QString StatusLine() const { return main_->StatusPanels[9]->text(); }
+    // Shown and active: the keys of the menus reach it.
+    void StartShown()
+    {
+        Start();
+        main_->show();
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    }
     QString Dir() const { return QDir(docs_.path()).absolutePath(); }
     static QString CannotSave(const QString& path, const QString& cause)
     {
@@ -188,8 +198,9 @@ TEST_F(DiskFaultTest, SavingAFileWithTwoNamesWritesItInPlaceForBoth)
 }
 
 // The copy beside the file cannot be written: said once, in the status
-// line and a message, with the cause; the copy goes to the program's own
-// folder, a crash restores it, and the return of protection is said too.
+// line (never a box on a timer), with the cause; the copy goes to the
+// program's own folder, a crash restores it, and the return of protection
+// is said too.
 TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
 {
     Start();
@@ -203,19 +214,17 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         MessageRecorder boxes;
         Type(w, S("typed after the remount"));
         Tick();
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Warning);
-        EXPECT_TRUE(boxes.shown()[0].text.contains(path));
-        EXPECT_TRUE(boxes.shown()[0].text.contains(S("(EROFS)")));
-        EXPECT_TRUE(boxes.shown()[0].text.contains(fallback));
+        EXPECT_TRUE(boxes.shown().empty());
         EXPECT_TRUE(StatusLine().contains(S("не может записать"))) << StatusLine().toStdString();
+        EXPECT_TRUE(StatusLine().contains(path)) << StatusLine().toStdString();
+        EXPECT_TRUE(StatusLine().contains(S("(EROFS)"))) << StatusLine().toStdString();
         EXPECT_EQ(ReadBytes(fallback), "typed after the remount\n");
         EXPECT_FALSE(QFile::exists(beside));
         // Said once: the next ticks write on quietly.
         Type(w, S("typed later"));
         Tick();
         Tick();
-        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown().empty());
         EXPECT_EQ(ReadBytes(fallback), "typed later\n");
     }
     Crash();
@@ -238,7 +247,7 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         EXPECT_EQ(ReadBytes(beside), "after the fix 2\n");
         EXPECT_FALSE(QFile::exists(fallback));
         EXPECT_TRUE(StatusLine().contains(S("снова"))) << StatusLine().toStdString();
-        EXPECT_EQ(boxes.shown().size(), 1u); // the ENOSPC one
+        EXPECT_TRUE(boxes.shown().empty());
     }
 }
 
@@ -264,8 +273,8 @@ TEST_F(DiskFaultTest, AutosaveOnAReadOnlyRemountKeepsTheTextForRecovery)
         ASSERT_TRUE(fs.ReadOnly(true));
         Type(w, S("typed after the remount"));
         Tick();
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_TRUE(boxes.shown()[0].text.contains(S("(EROFS)"))) << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(StatusLine().contains(S("(EROFS)"))) << StatusLine().toStdString();
     }
     Crash();
     MessageRecorder boxes;
@@ -274,4 +283,90 @@ TEST_F(DiskFaultTest, AutosaveOnAReadOnlyRemountKeepsTheTextForRecovery)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->seEditor->Text(), S("typed after the remount\n"));
     ASSERT_TRUE(fs.ReadOnly(false));
+}
+
+// No copy can be written anywhere (a full disk): the status line and the
+// document's tab say so, no box comes on the timer, and a Ctrl+S typed
+// next is the user's: a save that fails too says it again with the copy's
+// trouble; one that works writes the file and clears the tab.
+TEST_F(DiskFaultTest, AutosaveThatCannotWriteAnyCopyMarksTheTabAndCtrlSIsNeverSwallowed)
+{
+    StartShown();
+    const QString path = WriteDoc(S("full.html"), "saved\n");
+    TfmEditor* w = Open(path);
+    const QString beside = Dir() + S("/full~.html");
+    const QString fallback = FallbackCopyNameOf(path);
+    bool fileFull = true;
+    SetWriteFaultHook([&](const QString& p) { return p == beside || p == fallback || (fileFull && p == path) ? ENOSPC : 0; });
+    MessageRecorder boxes;
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->seEditor, S("typed"));
+    Tick();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(StatusLine().contains(S("(ENOSPC)"))) << StatusLine().toStdString();
+    const int tab = main_->DocListIndex(path);
+    ASSERT_GE(tab, 0);
+    EXPECT_TRUE(main_->tcChildrenTabs->tabToolTip(tab).contains(S("не защищен"))) << main_->tcChildrenTabs->tabToolTip(tab).toStdString();
+    EXPECT_TRUE(main_->tcChildrenTabs->tabTextColor(tab).isValid());
+
+    // Ctrl+S on the full disk: the user is told, the copy's trouble again.
+    main_->SetStatusPanel(9, QString());
+    QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(CannotSaveText(path))) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains(S("не защищен от сбоя"))) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(StatusLine().contains(S("(ENOSPC)"))) << StatusLine().toStdString();
+    EXPECT_EQ(ReadBytes(path), "saved\n");
+
+    // Room again for the file: the next Ctrl+S writes it.
+    fileFull = false;
+    QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(ReadBytes(path), "saved\ntyped\n");
+    EXPECT_FALSE(w->seEditor->Modified());
+    EXPECT_FALSE(main_->tcChildrenTabs->tabTextColor(tab).isValid());
+    EXPECT_FALSE(main_->tcChildrenTabs->tabToolTip(tab).contains(S("не защищен")));
+}
+
+// Ctrl+Alt+S with untouched documents on a read-only file, a full disk and
+// a big file without a final line break beside one edited document: only
+// the edited one is written; the others keep their bytes and times and
+// raise nothing.
+TEST_F(DiskFaultTest, CtrlAltSWritesOnlyTheEditedDocumentAndLeavesUntouchedOnesAsTheyAre)
+{
+    StartShown();
+    const QString readOnly = WriteDoc(S("ro.html"), "\n  read only");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString full = WriteDoc(S("full.html"), "on a full disk\n");
+    const QString big = WriteDoc(S("big.html"), QByteArray(4 << 20, 'b'));
+    const QString edited = WriteDoc(S("edited.html"), "\n\n  <p>x</p>");
+    SetWriteFaultHook([&](const QString& p) { return p == full ? ENOSPC : 0; });
+    QList<struct stat> before;
+    for (const QString& p : {readOnly, full, big})
+        before << StatOf(p);
+    for (const QString& p : {readOnly, full, big})
+        Open(p);
+    TfmEditor* w = Open(edited);
+    ::usleep(20000); // a rewrite would show in the times
+    MessageRecorder boxes;
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->seEditor, S("!"));
+    QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(ReadBytes(edited), "\n\n  <p>x</p>!\n");
+    EXPECT_FALSE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(readOnly), "\n  read only");
+    EXPECT_EQ(ReadBytes(full), "on a full disk\n");
+    EXPECT_EQ(ReadBytes(big), QByteArray(4 << 20, 'b'));
+    int i = 0;
+    for (const QString& p : {readOnly, full, big}) {
+        SCOPED_TRACE(p.toStdString());
+        const struct stat now = StatOf(p);
+        EXPECT_EQ(now.st_ino, before[i].st_ino);
+        EXPECT_EQ(now.st_mtim.tv_sec, before[i].st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, before[i].st_mtim.tv_nsec);
+        ++i;
+    }
 }

@@ -7,6 +7,7 @@
 #include "core/editor/TextFormat.h"
 #include "app/document/DocumentWindow.h"
 #include "app/files/Saving.h"
+#include "platform/CodePage.h"
 #include "app/mainwindow/MainWindow.h"
 #include "assist/CompletionController.h"
 #include "assist/CompletionPopup.h"
@@ -170,7 +171,7 @@ protected:
 
 } // namespace
 
-TEST_F(FileFormatTest, OpenTypeDeleteSaveGivesTheFileBackApartFromItsTrimmedEnds)
+TEST_F(FileFormatTest, OpenTypeDeleteSaveGivesTheFileBackByteForByteApartFromAMissingLastLineBreak)
 {
     QByteArray allHigh = "1251:";
     for (int b = 0x80; b <= 0xFF; ++b)
@@ -195,16 +196,16 @@ TEST_F(FileFormatTest, OpenTypeDeleteSaveGivesTheFileBackApartFromItsTrimmedEnds
     struct Case {
         const char* name;
         QByteArray bytes;
-        QByteArray saved;          // what the design's trimming leaves
+        QByteArray saved;          // what a save writes: the file, its last line ended
         const char* encoding;      // the status bar's text
     } cases[] = {
         {"lf.html", "<p>\n  a\n</p>\n", "<p>\n  a\n</p>\n", "Windows-1251"},
         {"crlf.html", "<p>\r\n  a\r\n</p>\r\n", "<p>\r\n  a\r\n</p>\r\n", "Windows-1251"},
         {"cr.txt", "one\rtwo\r\rthree\r", "one\rtwo\r\rthree\r", "Windows-1251"},
         {"mixed.txt", "a\r\nb\nc\rd\r\ne\r\n", "a\r\nb\nc\rd\r\ne\r\n", "Windows-1251"},
-        {"mixed-end.txt", "a\nb\nc\r\n", "a\nb\nc\n", "Windows-1251"}, // the last break is the prevailing one
+        {"mixed-end.txt", "a\nb\nc\r\n", "a\nb\nc\r\n", "Windows-1251"}, // each break stays as it is
         {"no-final.css", "body{}\na{}", "body{}\na{}\n", "Windows-1251"},
-        {"blank-ends.txt", "\n\n  x\n  \n", "x\n", "Windows-1251"},
+        {"blank-ends.txt", "\n\n  x\n  \n", "\n\n  x\n  \n", "Windows-1251"},
         {"utf8.html", S("<p>Привет, мир € ✓</p>\n<p>Ёж</p>\n").toUtf8(), S("<p>Привет, мир € ✓</p>\n<p>Ёж</p>\n").toUtf8(), "UTF-8"},
         {"utf8-bom.html", bom + S("<p>Ёж 😀</p>\r\n").toUtf8(), bom + S("<p>Ёж 😀</p>\r\n").toUtf8(), "UTF-8"},
         {"utf8-bom-ascii.css", bom + "a{}\n", bom + "a{}\n", "UTF-8"},
@@ -228,6 +229,11 @@ TEST_F(FileFormatTest, OpenTypeDeleteSaveGivesTheFileBackApartFromItsTrimmedEnds
         SaveActive();
         EXPECT_FALSE(w->seEditor->Modified());
         EXPECT_EQ(ReadBytes(path), c.saved);
+        // The editor shows what the file holds.
+        const QByteArray shown = w->Format.Encoding == TTextEncoding::Utf8
+            ? (c.saved.startsWith(bom) ? c.saved.mid(3) : c.saved)
+            : Cp1251ToUtf8(c.saved);
+        EXPECT_TRUE(w->seEditor->Utf8Bytes() == shown);
         // Saved once more without an edit: the same bytes again.
         ASSERT_TRUE(SaveDoc(w));
         EXPECT_EQ(ReadBytes(path), c.saved);
@@ -487,5 +493,43 @@ TEST_F(FileFormatTest, RevertAndRecoveryReadTheFormatAgain)
     EXPECT_EQ(w->Format.LineBreak, QByteArray("\n"));
     EXPECT_EQ(w->seEditor->Text(), S("<p>Ёж</p>\n"));
     EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Windows-1251"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Ctrl+S on files with leading blank lines, an indented first line and no
+// final line break: the file keeps every byte, the last line gets its
+// break, and the editor shows exactly what the file holds.
+TEST_F(FileFormatTest, CtrlSKeepsLeadingBlankLinesAndIndentationAndTheEditorShowsWhatWasSaved)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray saved;
+    } cases[] = {
+        {"blank-lead.html", "\n\n  <p>x</p>  \n\n\n", "\n\n  <p>x</p>  \n\n\n"},
+        {"indent.html", "\t\t<div>\r\n\t\t</div>", "\t\t<div>\r\n\t\t</div>\r\n"},
+        {"no-final.css", "  a{}\n  b{}", "  a{}\n  b{}\n"},
+    };
+    MessageRecorder boxes;
+    Start();
+    main_->show();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteDoc(QString::fromLatin1(c.name), c.bytes);
+        TfmEditor* w = Open(path);
+        ASSERT_NE(w, nullptr);
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(path), c.saved);
+        EXPECT_TRUE(w->seEditor->Utf8Bytes() == c.saved);
+        EXPECT_FALSE(w->seEditor->Modified());
+        // Typed at the start, saved again: still every byte behind it.
+        QTest::keyClick(w->seEditor, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(w->seEditor, S("<"));
+        QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(path), "<" + c.saved);
+    }
     EXPECT_TRUE(boxes.shown().empty());
 }

@@ -13,6 +13,8 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -112,7 +114,10 @@ protected:
 
 } // namespace
 
-TEST(SaveText, TrimsTheEndsKeepsTheLineBreaksAndEndsWithTheDocumentsOwn)
+// Nothing at either end is dropped (blank lines, the first line's
+// indentation): the text is saved as the editor holds it, and only a last
+// line without a line break gets the document's own.
+TEST(SaveText, KeepsTheTextAsItIsAndEndsTheLastLineWithTheDocumentsOwnBreak)
 {
     const TTextFormat crlf{TTextEncoding::Cp1251, false, "\r\n"};
     const TTextFormat lf{TTextEncoding::Cp1251, false, "\n"};
@@ -124,18 +129,21 @@ TEST(SaveText, TrimsTheEndsKeepsTheLineBreaksAndEndsWithTheDocumentsOwn)
         TTextFormat format;
         QByteArray bytes;
     } cases[] = {
-        {QStringLiteral("\r\n\r\n  <p>a</p>  \r\n\tb\t\r\n  \r\n "), crlf, QByteArray("<p>a</p>  \r\n\tb\r\n")},
-        {QStringLiteral("\n\n  <p>a</p>  \n\tb\t\n  \n "), lf, QByteArray("<p>a</p>  \n\tb\n")},
+        {QStringLiteral("\r\n\r\n  <p>a</p>  \r\n\tb\t\r\n  \r\n "), crlf,
+         QByteArray("\r\n\r\n  <p>a</p>  \r\n\tb\t\r\n  \r\n \r\n")},
+        {QStringLiteral("\n\n  <p>x</p>  \n\n\n"), lf, QByteArray("\n\n  <p>x</p>  \n\n\n")},
         {QStringLiteral("one"), crlf, QByteArray("one\r\n")},
         {QStringLiteral("one"), cr, QByteArray("one\r")},
+        {QStringLiteral("one\r"), crlf, QByteArray("one\r")},
         // Inner line breaks stay as they are, mixed or not.
         {QStringLiteral("a\rb\nc\r\nd"), lf, QByteArray("a\rb\nc\r\nd\n")},
-        {QStringLiteral(" \t\r\n\x01 "), crlf, QByteArray()},
+        {QStringLiteral(" \t\r\n\x01 "), crlf, QByteArray(" \t\r\n\x01 \r\n")},
+        {QString(), crlf, QByteArray()},
         {QStringLiteral("x\n\n\ny"), lf, QByteArray("x\n\n\ny\n")},
         {QString::fromUtf8("Цена: 5 €"), crlf, QByteArray("\xD6\xE5\xED\xE0: 5 \x88\r\n")},
         {QString::fromUtf8("Цена: 5 € ✓\n"), utf8, QString::fromUtf8("Цена: 5 € ✓\n").toUtf8()},
-        {QString::fromUtf8("\nЁж 😀\r\n"), utf8Bom, QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Ёж 😀\r\n").toUtf8()},
-        {QStringLiteral(" \n"), utf8Bom, QByteArray()},
+        {QString::fromUtf8("\nЁж 😀\r\n"), utf8Bom, QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("\nЁж 😀\r\n").toUtf8()},
+        {QStringLiteral(" \n"), utf8Bom, QByteArray("\xEF\xBB\xBF \n")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextForSaving(c.text, c.format), c.bytes) << c.text.toStdString();
@@ -174,7 +182,9 @@ TEST_F(SaveTest, SaveWritesTheDocumentByteForByteAndClearsModified)
     ASSERT_TRUE(SaveDoc(w));
     EXPECT_TRUE(w->SaveSucceeded);
     EXPECT_FALSE(w->seEditor->Modified());
-    EXPECT_EQ(ReadBytes(path), EncodeCp1251(QString::fromUtf8("<h1>Заголовок €</h1>\r\n<p>текст</p>\r\n")));
+    EXPECT_EQ(ReadBytes(path),
+              EncodeCp1251(QString::fromUtf8("\r\n\r\n  <h1>Заголовок €</h1>\r\n<p>текст</p>   \r\n\r\n")));
+    EXPECT_EQ(EncodeCp1251(w->seEditor->Text()), ReadBytes(path));
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(QFile::exists(BackupNameOf(path))); // backups are off by default
 
@@ -328,14 +338,17 @@ TEST_F(SaveTest, SaveAsOntoAnotherOpenDocumentIsRefusedComparedExactly)
     EXPECT_EQ(ReadBytes(lower), QByteArray("lower\r\n"));
 }
 
-TEST_F(SaveTest, SaveAllWritesEveryDocumentAndStopsAtTheFirstStillModified)
+// An untouched document's file is left as it is (bytes and time), even
+// when the editor's text differs from it.
+TEST_F(SaveTest, SaveAllWritesTheModifiedDocumentsAndStopsAtTheFirstStillModified)
 {
     MessageRecorder boxes;
     Start();
     const QString p1 = WriteDoc(QStringLiteral("one.html"), "1\r\n");
+    const QDateTime p1Time = QFileInfo(p1).lastModified();
     const QString p3 = WriteDoc(QStringLiteral("three.html"), "3\r\n");
     TfmEditor* w1 = Open(p1);
-    w1->seEditor->SetText(QStringLiteral("  unmodified but written  "));
+    w1->seEditor->SetText(QStringLiteral("  unmodified, not written  "));
     w1->seEditor->SetModified(false);
     main_->CreateDocWindow(false, QString());
     TfmEditor* blank = main_->ActiveDocWindow();
@@ -351,7 +364,8 @@ TEST_F(SaveTest, SaveAllWritesEveryDocumentAndStopsAtTheFirstStillModified)
     ASSERT_EQ(main_->DocWindows(), (QList<TfmEditor*>{w1, blank, w3}));
     answers_.clear(); // the unnamed document's Save As is cancelled
     SaveAllDocs(main_.get());
-    EXPECT_EQ(ReadBytes(p1), QByteArray("unmodified but written\r\n"));
+    EXPECT_EQ(ReadBytes(p1), QByteArray("1\r\n"));
+    EXPECT_EQ(QFileInfo(p1).lastModified(), p1Time);
     EXPECT_TRUE(blank->seEditor->Modified());
     EXPECT_EQ(ReadBytes(p3), QByteArray("3\r\n")); // after the stop
     EXPECT_TRUE(w3->seEditor->Modified());

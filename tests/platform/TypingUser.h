@@ -1,0 +1,94 @@
+#pragma once
+// A user at the keyboard, driven by a timer so that the typing goes on
+// while a box that appeared by itself waits in a loop of its own: keys go
+// to the window the system gives them to (the one with the keyboard), at
+// about 15 a second; then, after a pause, the user turns to the box and
+// presses a key on it.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+namespace zkl::test {
+
+inline QMessageBox* ShownMessageBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+class TypingUser {
+public:
+    struct Key {
+        char Char;
+        Qt::KeyboardModifiers Mods = Qt::NoModifier;
+    };
+    // Types `keys`; `afterKey(i)` runs after key i (a test's outside writer).
+    // Once done, `typed()` runs, then after `pauseMs` the user activates
+    // the box on screen and presses `answerKey` on it (none: Qt::Key_unknown).
+    TypingUser(QList<Key> keys, std::function<void(int)> afterKey, std::function<void()> typed, int pauseMs,
+               Qt::Key answerKey)
+        : keys_(std::move(keys)), afterKey_(std::move(afterKey)), typed_(std::move(typed)), pauseMs_(pauseMs),
+          answerKey_(answerKey)
+    {
+        timer_.setInterval(66);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Step(); });
+        timer_.start();
+    }
+    static QList<Key> Text(const QByteArray& text)
+    {
+        QList<Key> keys;
+        for (char c : text)
+            keys << Key{c};
+        return keys;
+    }
+    bool Typed() const { return next_ >= keys_.size(); }
+    bool Answered() const { return answered_; }
+
+private:
+    void Step()
+    {
+        if (next_ < keys_.size()) {
+            QWindow* target = QGuiApplication::focusWindow();
+            if (target)
+                QTest::keyClick(target, keys_[next_].Char, keys_[next_].Mods);
+            if (afterKey_)
+                afterKey_(int(next_));
+            if (++next_ == keys_.size()) {
+                if (typed_)
+                    typed_();
+                pause_.start();
+            }
+            return;
+        }
+        if (answered_ || answerKey_ == Qt::Key_unknown || pause_.elapsed() < pauseMs_)
+            return;
+        QMessageBox* box = ShownMessageBox();
+        if (!box)
+            return;
+        if (!box->isActiveWindow()) {
+            box->activateWindow();
+            return;
+        }
+        QTest::keyClick(box->windowHandle(), answerKey_);
+        answered_ = true;
+        timer_.stop();
+    }
+
+    QList<Key> keys_;
+    std::function<void(int)> afterKey_;
+    std::function<void()> typed_;
+    int pauseMs_;
+    Qt::Key answerKey_;
+    QTimer timer_;
+    QElapsedTimer pause_;
+    qsizetype next_ = 0;
+    bool answered_ = false;
+};
+
+} // namespace zkl::test
