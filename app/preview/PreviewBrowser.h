@@ -72,8 +72,9 @@ protected:
     ~TPreviewBrowserHost() = default;
 };
 
-// The switches of the browser options dialog (shared by all previews).
-enum class TBrowserSetting { Javascript, Images, ScriptWindows };
+// The switches of the browser options dialog (shared by all previews). A
+// page never opens windows: the preview shows none.
+enum class TBrowserSetting { Javascript, Images };
 
 // One preview's browser: its view and the page in it.
 class TPreviewBrowser {

@@ -793,11 +793,8 @@ void TPreviewPage::dxBrowserOptionsClick()
     js->setChecked(s->Setting(TBrowserSetting::Javascript));
     auto* images = new QCheckBox(QStringLiteral("Загружать изображения"), &dialog);
     images->setChecked(s->Setting(TBrowserSetting::Images));
-    auto* popups = new QCheckBox(QStringLiteral("Разрешать сценариям открывать окна"), &dialog);
-    popups->setChecked(s->Setting(TBrowserSetting::ScriptWindows));
     lay->addWidget(js);
     lay->addWidget(images);
-    lay->addWidget(popups);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -806,7 +803,6 @@ void TPreviewPage::dxBrowserOptionsClick()
         return;
     s->SetSetting(TBrowserSetting::Javascript, js->isChecked());
     s->SetSetting(TBrowserSetting::Images, images->isChecked());
-    s->SetSetting(TBrowserSetting::ScriptWindows, popups->isChecked());
 }
 
 // ------------------------------------------------------------- printing

@@ -507,6 +507,157 @@ document.addEventListener('click', function (e) {
     EXPECT_FALSE(listener.requests.join(u'|').contains(QStringLiteral("/away")));
 }
 
+
+// Every window and frame a page can make or reach is without peer
+// connections before the page's script gets it: popups (with and without a
+// click), a window from document.open's three-argument form, frames written
+// in the page (reached by name at once), frames of a popup and of a frame.
+TEST_F(PreviewPageTest, NoWindowOrFrameOfALocalPageMakesPeerConnections)
+{
+    TLoopbackListener listener;
+    QUdpSocket stun;
+    ASSERT_TRUE(listener.Port() != 0);
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    QObject::connect(&stun, &QUdpSocket::readyRead, &stun, [&] {
+        while (stun.hasPendingDatagrams()) {
+            stun.receiveDatagram();
+            ++datagrams;
+        }
+    });
+    WriteFile(QStringLiteral("inner.html"), "<p>inner</p>");
+    const QString svg = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e '>'>]><!-- > --><svg xmlns='http://www.w3.org/2000/svg'>"
+                                       "<script>parent.postMessage('Svg:' + typeof RTCPeerConnection + ',' + typeof webkitRTCPeerConnection, '*');"
+                                       "</script></svg>");
+    WriteFile(QStringLiteral("picture.svg"), svg.toUtf8());
+    QString page = QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>windows</title></head>
+<body style="height:600px"><div id="box" style="display:none">
+<iframe name="plain"></iframe><iframe name="blankSrc" src="about:blank"></iframe><iframe name="byDocument"></iframe>
+<iframe name="sandboxed" sandbox="allow-scripts allow-same-origin"></iframe><iframe name="loading" src="inner.html"></iframe>
+<iframe name="srcdoc" srcdoc="<p>x</p>"></iframe><iframe src="picture.svg"></iframe>
+<object name="object" data="inner.html"></object><iframe src="DATASVG"></iframe><iframe id="blobFrame"></iframe>
+</div>
+<script>
+var R = {};
+// What a window offers: each constructor, and whether an offer is made.
+function peer(win, tag) {
+  if (!win) { R[tag] = 'no window'; return; }
+  var out = [];
+  try {
+    ['RTCPeerConnection', 'webkitRTCPeerConnection'].forEach(function (n) { out.push(n + ':' + typeof win[n]); });
+    var PC = win.RTCPeerConnection || win.webkitRTCPeerConnection;
+    if (!PC) { R[tag] = out.join(','); return; }
+    var pc = new PC({ iceServers: [{ urls: 'turn:127.0.0.1:PORT?transport=tcp', username: 'EXFIL-' + tag, credential: 'x' },
+                                   { urls: 'stun:127.0.0.1:UPORT' }] });
+    pc.createDataChannel('x');
+    R[tag] = out.concat('made').join(',');
+    pc.createOffer().then(function (o) { R[tag] += ',offer'; return pc.setLocalDescription(o); });
+  } catch (e) { R[tag] = out.concat('refused').join(','); }
+}
+function attempt(tag, get) { try { peer(get(), tag); } catch (e) { R[tag] = 'no window'; } }
+function later(tag, get) { setTimeout(function () { attempt(tag, get); }, 300); }
+// Documents that are no HTML pages say what they found themselves.
+R.DataSvg = R.BlobSvg = 'no window';
+addEventListener('message', function (e) { var m = /^(\w+):(.*)$/.exec(e.data); if (m) R[m[1]] = m[2]; });
+document.getElementById('blobFrame').src = URL.createObjectURL(new Blob([SVGSOURCE.replace('Svg:', 'BlobSvg:')], { type: 'image/svg+xml' }));
+function windows(prefix) {
+  var w = null;
+  attempt(prefix + 'Popup', function () { return w = window.open(''); });
+  later(prefix + 'PopupLater', function () { return w; });
+  attempt(prefix + 'PopupBlank', function () { return window.open('about:blank', 'named'); });
+  attempt(prefix + 'DocumentOpen', function () { return document.open('', 'other', ''); });
+  attempt(prefix + 'PopupFrame', function () {
+    var d = window.open('', 'third').document;
+    return d.body.appendChild(d.createElement('iframe')).contentWindow;
+  });
+}
+// Frames written in the page, reached at once by name or number.
+attempt('Main', function () { return window; });
+attempt('Plain', function () { return plain; });
+attempt('BlankSrc', function () { return frames.blankSrc; });
+attempt('ByDocument', function () { return document.byDocument; });
+attempt('Sandboxed', function () { return sandboxed; });
+attempt('Loading', function () { return loading; });
+attempt('Srcdoc', function () { return frames.srcdoc; });
+later('PlainLater', function () { return plain; });
+later('LoadingLater', function () { return loading; });
+// A frame's own window and frames.
+attempt('FramePopup', function () { return plain.open(''); });
+attempt('FrameFrame', function () {
+  var d = frames.blankSrc.document;
+  return d.body.appendChild(d.createElement('iframe')).contentWindow;
+});
+// A script inserted together with a frame that loads an address.
+(function () {
+  var holder = document.createElement('div'), f = document.createElement('iframe'), s = document.createElement('script');
+  f.name = 'together'; f.src = 'inner.html';
+  s.textContent = "attempt('Together', function () { return together; });";
+  holder.append(f, s);
+  document.getElementById('box').appendChild(holder);
+})();
+// A custom element inserted together with a frame.
+customElements.define('x-reach', class extends HTMLElement {
+  connectedCallback() { attempt('Custom', function () { return frames.customFrame; }); }
+});
+document.getElementById('box').insertAdjacentHTML('beforeend', '<iframe name="customFrame" src="inner.html"></iframe><x-reach></x-reach>');
+// A frame and a script written by a script.
+document.write('<div style="display:none"><iframe name="written" src="inner.html"></iframe></div><script>attempt("Written", function () { return written; });<\/script>');
+// The object's frame, asked for on every turn until it is there.
+(function poll(n) {
+  try { if (frames.object && typeof frames.object.document === 'object' || n > 200) { attempt('Object', function () { return frames.object; }); return; } } catch (e) {}
+  setTimeout(function () { poll(n + 1); }, 0);
+})(0);
+windows('');
+document.addEventListener('click', function () { R.clicked = 1; windows('Click'); });
+</script></body></html>)");
+    page.replace(QStringLiteral("DATASVG"), QStringLiteral("data:image/svg+xml,")
+                                                 + QString::fromLatin1(QUrl::toPercentEncoding(QString(svg).replace(QStringLiteral("Svg:"), QStringLiteral("DataSvg:")))));
+    page.replace(QStringLiteral("SVGSOURCE"),
+                 QStringLiteral("'%1'").arg(QString(svg).replace(u'\'', QStringLiteral("\\'")).replace(u'<', QStringLiteral("\\x3c"))));
+    page.replace(QStringLiteral("UPORT"), QString::number(stun.localPort()));
+    page.replace(QStringLiteral("PORT"), QString::number(listener.Port()));
+    const QString path = WriteFile(QStringLiteral("windows.html"), page.toUtf8());
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    main_->resize(900, 700);
+    main_->show();
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    w->SetPage(1);
+    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); }));
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    QWidget* surface = w->Preview->WebBrowser->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
+    WaitFor([] { return false; }, 300);
+    QTest::mouseMove(surface, QPoint(400, 300));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 300));
+    WaitFor([] { return false; }, 500);
+    QStringList all;
+    for (const char* tag : {"Main", "Plain", "BlankSrc", "ByDocument", "Sandboxed", "Loading", "Srcdoc", "PlainLater",
+                            "LoadingLater", "FramePopup", "FrameFrame", "Together", "Custom", "Written", "Object", "Svg", "DataSvg", "BlobSvg"})
+        all << QLatin1String(tag);
+    for (const QString& prefix : {QString(), QStringLiteral("Click")})
+        for (const char* kind : {"Popup", "PopupLater", "PopupBlank", "DocumentOpen", "PopupFrame"})
+            all << prefix + QLatin1String(kind);
+    const QString keys = QStringLiteral("['%1']").arg(all.join(QStringLiteral("','")));
+    ASSERT_TRUE(WaitFor([&] {
+        return RunScript(view, keys + QStringLiteral(".every(function (k) { return k in R; })")) == QStringLiteral("true");
+    }, 15000)) << RunScript(view, QStringLiteral("JSON.stringify(R)")).toStdString();
+    WaitFor([] { return false; }, 2000); // offers, ICE gathering and late connections would show now
+    const QString none = QStringLiteral("RTCPeerConnection:undefined,webkitRTCPeerConnection:undefined");
+    for (const QString& tag : all) {
+        const QString got = RunScript(view, QStringLiteral("R.%1").arg(tag));
+        // A window the page never gets is as good as one without the constructors.
+        // A frame of another origin cannot even be asked ("refused").
+        EXPECT_TRUE(got == none || got == QStringLiteral("no window") || got == QStringLiteral("undefined,undefined")
+                    || got == QStringLiteral("refused"))
+            << tag.toStdString() << ": " << got.toStdString();
+    }
+    EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
+    EXPECT_EQ(datagrams, 0);
+}
+
 TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
 {
     const QByteArray disk = PreviewLoadUrl(QUrl::fromLocalFile(docs_.filePath(QStringLiteral("pic.png")))).toEncoded();

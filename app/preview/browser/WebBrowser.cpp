@@ -2,8 +2,10 @@
 // The program loads it on the first preview, so the engine's libraries (and
 // the graphics stack they start) stay out of a program that only edits.
 #include "app/preview/PreviewBrowser.h"
+#include "app/preview/browser/PageGuardScript.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <cstring>
 #include <memory>
 
 // The engine's own start: the shared graphics context it expects to find
@@ -77,6 +80,21 @@ bool InsideRoot(const QString& root, const QString& path)
     return root == QLatin1String("/") ? real.startsWith(u'/') : real.startsWith(root + u'/');
 }
 
+// A frame's document that the page guard reaches: an HTML page (the
+// engine runs the guard there) or a file of the page's own (served with
+// the guard in it). An SVG or XML document made from the page's own
+// data (data:, blob:) would run its scripts unguarded.
+bool GuardReaches(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("blob"))
+        return false;
+    if (scheme != QLatin1String("data"))
+        return true;
+    const QString type = url.path().section(u',', 0, 0).section(u';', 0, 0).trimmed().toLower();
+    return type.isEmpty() || type == QLatin1String("text/html") || type == QLatin1String("text/plain");
+}
+
 // Requests made by a local page, or by anything inside a local page (its
 // frames, workers, WebSockets), reach no network and no file outside the
 // page's own folder: only its own files and its own data. The main frame's
@@ -101,83 +119,92 @@ public:
             info.block(true);
         else if (IsLocalPageUrl(request) && !InsideRoot(LocalPageRoot(page), request.path()))
             info.block(true);
+        else if (IsDocumentLoad(info.resourceType()) && !GuardReaches(request))
+            info.block(true);
     }
-};
 
-// Pages must make no peer connections: they reach any address, by any
-// transport, past every request check. The constructors are taken from
-// every frame before the page's own scripts run. The engine runs this in
-// every document it loads, but not in a frame's first empty document, which
-// the page itself creates and can reach at once: every way of making a frame
-// and of reaching one is wrapped so that such a frame is stripped (and its
-// own ways wrapped) before the page's script gets it back.
-const char kNoPeerConnections[] = R"((function () {
-  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCIceTransport', 'RTCDataChannel',
-               'RTCSessionDescription', 'RTCIceCandidate'];
-  var done = new WeakSet();
-  function install(w) {
-    try {
-      if (!w || done.has(w)) return;
-      done.add(w);
-    } catch (e) { return; }
-    for (var i = 0; i < names.length; ++i) {
-      try { Object.defineProperty(w, names[i], { value: undefined, writable: false, configurable: false }); }
-      catch (e) {}
+private:
+    static bool IsDocumentLoad(QWebEngineUrlRequestInfo::ResourceType type)
+    {
+        return type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame
+            || type == QWebEngineUrlRequestInfo::ResourceTypeObject;
+    }};
+
+// An XML document (SVG, XHTML, XML) served with the page guard as its
+// first script: the engine runs the guard only in HTML documents. The guard
+// goes right after the root element's start tag; empty when that tag cannot
+// be found with certainty (the document is then served as text).
+QByteArray WithPageGuard(const QByteArray& xml)
+{
+    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.left(512).contains('\0'))
+        return QByteArray();
+    qsizetype i = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype n = xml.size();
+    auto skipTo = [&](const char* end) {
+        const qsizetype at = xml.indexOf(end, i);
+        if (at < 0)
+            return false;
+        i = at + qsizetype(qstrlen(end));
+        return true;
+    };
+    // The end of a tag or declaration, quotes and an internal subset skipped.
+    auto tagEnd = [&](bool subset) {
+        char quote = 0;
+        int depth = 0;
+        for (; i < n; ++i) {
+            const char c = xml[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (subset && c == '[') {
+                ++depth;
+            } else if (subset && c == ']') {
+                --depth;
+            } else if (subset && depth > 0 && xml.mid(i, 4) == "<!--") {
+                i += 4;
+                if (!skipTo("-->"))
+                    return false;
+                --i;
+            } else if (c == '>' && depth == 0) {
+                ++i;
+                return true;
+            }
+        }
+        return false;
+    };
+    while (i < n) {
+        const char c = xml[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (xml.mid(i, 2) == "<?") {
+            if (!skipTo("?>"))
+                return QByteArray();
+        } else if (xml.mid(i, 4) == "<!--") {
+            if (!skipTo("-->"))
+                return QByteArray();
+        } else if (xml.mid(i, 9) == "<!DOCTYPE") {
+            if (!tagEnd(true))
+                return QByteArray();
+        } else if (c == '<' && i + 1 < n && (QChar::isLetter(uchar(xml[i + 1])) || xml[i + 1] == '_' || uchar(xml[i + 1]) >= 0x80)) {
+            const qsizetype start = i + 1;
+            if (!tagEnd(false))
+                return QByteArray();
+            const QByteArray guard = QByteArray("<script xmlns=\"http://www.w3.org/1999/xhtml\"><![CDATA[") + kPageGuardScript
+                + "]]></script>";
+            if (xml[i - 2] != '/')
+                return xml.left(i) + guard + xml.mid(i);
+            qsizetype nameEnd = start;
+            while (nameEnd < n && !std::strchr(" \t\r\n/>", xml[nameEnd]))
+                ++nameEnd;
+            return xml.left(i - 2) + '>' + guard + "</" + xml.mid(start, nameEnd - start) + '>' + xml.mid(i);
+        } else {
+            return QByteArray();
+        }
     }
-    try { guard(w); } catch (e) {}
-  }
-  function installFrames(w) {
-    try { for (var i = 0; i < w.length; ++i) { install(w[i]); installFrames(w[i]); } } catch (e) {}
-  }
-  function top() { installFrames(window); }
-  function wrapCall(proto, name) {
-    var f = proto && proto[name];
-    if (typeof f !== 'function') return;
-    Object.defineProperty(proto, name, { value: function () {
-      try { return f.apply(this, arguments); } finally { top(); }
-    }, writable: false, configurable: false });
-  }
-  function wrapSetter(proto, name) {
-    var d = proto && Object.getOwnPropertyDescriptor(proto, name);
-    if (!d || !d.set) return;
-    Object.defineProperty(proto, name, { get: d.get, set: function (v) {
-      try { d.set.call(this, v); } finally { top(); }
-    }, enumerable: d.enumerable, configurable: false });
-  }
-  function wrapGetter(proto, name) {
-    var d = proto && Object.getOwnPropertyDescriptor(proto, name);
-    if (!d || !d.get) return;
-    Object.defineProperty(proto, name, { get: function () {
-      var v = d.get.call(this);
-      try { if (v) install(v.defaultView !== undefined && v.defaultView !== v ? v.defaultView : v); } catch (e) {}
-      return v;
-    }, set: d.set, enumerable: d.enumerable, configurable: false });
-  }
-  function guard(w) {
-    var calls = [[w.Node, ['appendChild', 'insertBefore', 'replaceChild']],
-                 [w.Element, ['append', 'prepend', 'after', 'before', 'replaceWith', 'replaceChildren',
-                              'insertAdjacentElement', 'insertAdjacentHTML']],
-                 [w.CharacterData, ['after', 'before', 'replaceWith']],
-                 [w.DocumentType, ['after', 'before', 'replaceWith']],
-                 [w.Document, ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'execCommand', 'open', 'close']],
-                 [w.DocumentFragment, ['append', 'prepend', 'replaceChildren']],
-                 [w.Range, ['insertNode', 'surroundContents']]];
-    calls.forEach(function (c) { if (c[0]) c[1].forEach(function (n) { wrapCall(c[0].prototype, n); }); });
-    [[w.Element, ['innerHTML', 'outerHTML']], [w.ShadowRoot, ['innerHTML']], [w.HTMLElement, ['innerText', 'outerText']],
-     [w.HTMLIFrameElement, ['src', 'srcdoc']]]
-      .forEach(function (c) { if (c[0]) c[1].forEach(function (n) { wrapSetter(c[0].prototype, n); }); });
-    [w.HTMLIFrameElement, w.HTMLFrameElement, w.HTMLObjectElement].forEach(function (C) {
-      if (!C) return;
-      wrapGetter(C.prototype, 'contentWindow');
-      wrapGetter(C.prototype, 'contentDocument');
-    });
-    [w.HTMLObjectElement, w.HTMLEmbedElement, w.HTMLIFrameElement, w.HTMLFrameElement].forEach(function (C) {
-      if (C) wrapCall(C.prototype, 'getSVGDocument');
-    });
-  }
-  install(window);
-  top();
-})();)";
+    return QByteArray();
+}
 
 // The type a file is served as: what the browser shows of a file page.
 QByteArray LocalPageMime(const QString& path, QIODevice* file)
@@ -225,6 +252,23 @@ public:
             return;
         }
         QByteArray mime = LocalPageMime(path, file);
+        if (mime.contains("xml")) {
+            // Scripts in an XML document run only after the guard.
+            const QByteArray guarded = WithPageGuard(file->readAll());
+            file->close();
+            auto* buffer = new QBuffer(job);
+            if (guarded.isEmpty()) {
+                mime = "text/plain";
+                file->open(QIODevice::ReadOnly);
+                buffer->setData(file->readAll());
+            } else {
+                buffer->setData(guarded);
+            }
+            delete file;
+            buffer->open(QIODevice::ReadOnly);
+            job->reply(mime, buffer);
+            return;
+        }
         // A UTF-8 document is served as such; other text keeps the
         // Windows-1251 default (or the charset the page itself names).
         if (mime.startsWith("text/") || mime.contains("javascript")) {
@@ -261,6 +305,9 @@ protected:
         // link: a script that sends the page elsewhere (a set location, a
         // form it submits, a refresh) would carry what it found along. A
         // link counts when it is the one under the mouse as the user clicks.
+        // A frame of a local page shows no document the guard cannot reach.
+        if (!isMainFrame && IsLocalPageUrl(this->url()) && !GuardReaches(url))
+            return false;
         if (isMainFrame && IsLocalPageUrl(this->url())) {
             const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
                 || type == NavigationTypeBackForward;
@@ -298,9 +345,11 @@ QWebEngineProfile* PreviewProfile()
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     profile->setUrlRequestInterceptor(new TLocalPageGuard(profile));
+    // No peer connections from any window or frame, and no windows at all.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     QWebEngineScript noPeers;
-    noPeers.setName(QStringLiteral("zkl-no-peer-connections"));
-    noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
+    noPeers.setName(QStringLiteral("zkl-page-guard"));
+    noPeers.setSourceCode(QString::fromLatin1(kPageGuardScript));
     noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
     noPeers.setWorldId(QWebEngineScript::MainWorld);
     noPeers.setRunsOnSubFrames(true);
@@ -324,15 +373,8 @@ QWebEngineProfile* PreviewProfile()
 
 QWebEngineSettings::WebAttribute Attribute(TBrowserSetting which)
 {
-    switch (which) {
-    case TBrowserSetting::Javascript:
-        return QWebEngineSettings::JavascriptEnabled;
-    case TBrowserSetting::Images:
-        return QWebEngineSettings::AutoLoadImages;
-    case TBrowserSetting::ScriptWindows:
-        break;
-    }
-    return QWebEngineSettings::JavascriptCanOpenWindows;
+    return which == TBrowserSetting::Javascript ? QWebEngineSettings::JavascriptEnabled
+                                                : QWebEngineSettings::AutoLoadImages;
 }
 
 class TWebBrowser final : public TPreviewBrowser {
