@@ -346,12 +346,12 @@ void TPreviewPage::NavigateAddress()
     const QUrl url = AddressToUrl(text);
     if (!url.isValid())
         return;
-    page_->Load(PreviewLoadUrl(url));
+    page_->Load(url);
 }
 
 bool TPreviewPage::BeforeNavigate(const QUrl& pageUrl, bool mainFrame, bool userClick)
 {
-    const QUrl url = PreviewShownUrl(pageUrl);
+    const QUrl url = page_ ? page_->ShownUrl(pageUrl) : pageUrl;
     Q_UNUSED(userClick);
     if (!mainFrame)
         return true;
@@ -374,7 +374,7 @@ bool TPreviewPage::BeforeNavigate(const QUrl& pageUrl, bool mainFrame, bool user
             // A file page is shown under the preview's own scheme.
             QTimer::singleShot(0, this, [this, pageUrl] {
                 if (page_)
-                    page_->Load(PreviewLoadUrl(pageUrl));
+                    page_->Load(pageUrl);
             });
             return false;
         }
@@ -447,7 +447,7 @@ void TPreviewPage::LoadFinished(bool ok)
     ++loadsFinished_;
     pbBrowser->hide();
     if (page_) {
-        const QUrl url = PreviewShownUrl(page_->Url());
+        const QUrl url = page_->ShownUrl(page_->Url());
         // The view reports file URLs: compare the local path with the key.
         const bool fresh = url.isLocalFile() && url.toLocalFile() == DocKey(w_);
         SetSizeStale(fresh);
@@ -762,7 +762,7 @@ void TPreviewPage::dxShowHTMLClick()
 {
     if (!page_ || page_->Url().isEmpty())
         return;
-    page_->ShowSource(UrlToAddress(PreviewShownUrl(page_->Url())));
+    page_->ShowSource(UrlToAddress(page_->ShownUrl(page_->Url())));
 }
 
 void TPreviewPage::dxFindIEClick()

@@ -83,6 +83,23 @@ protected:
         main_->CreateDocWindow(false, path);
         return main_->ActiveDocWindow();
     }
+    // Opens a file in a shown, maximised window and previews it: null unless
+    // the load and its one refresh are done.
+    TfmEditor* PreviewShown(const QString& path)
+    {
+        TfmEditor* w = Open(path);
+        if (!w)
+            return nullptr;
+        main_->resize(900, 700);
+        main_->show();
+        w->showMaximized();
+        if (!QTest::qWaitForWindowExposed(main_.get()))
+            return nullptr;
+        w->SetPage(1);
+        if (!WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); }))
+            return nullptr;
+        return w;
+    }
 
     QTemporaryDir prog_;
     QTemporaryDir docs_;
@@ -254,6 +271,7 @@ public:
                 ++connections;
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     const QByteArray request = s->readAll();
+                    raw += request;
                     requests << QString::fromLatin1(request.left(request.indexOf('\r')));
                     if (!body_.isEmpty()) {
                         s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n" + body_);
@@ -267,6 +285,7 @@ public:
     quint16 Port() const { return server_.serverPort(); }
     int connections = 0;
     QStringList requests;
+    QByteArray raw; // every byte received, headers included
 
 private:
     QTcpServer server_;
@@ -463,14 +482,8 @@ document.addEventListener('click', function (e) {
     page.replace(QStringLiteral("UPORT"), QString::number(stun.localPort()));
     page.replace(QStringLiteral("PORT"), QString::number(listener.Port()));
     const QString path = WriteFile(QStringLiteral("site/page.html"), page.toUtf8());
-    TfmEditor* w = Open(path);
+    TfmEditor* w = PreviewShown(path);
     ASSERT_NE(w, nullptr);
-    main_->resize(900, 700);
-    main_->show();
-    w->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-    w->SetPage(1);
-    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); }));
     QWebEnginePage* view = w->Preview->WebBrowser->page();
     ASSERT_TRUE(WaitFor([&] {
         return RunScript(view, QStringLiteral("['pcMain','pcBlank','pcIndexed','pcNested','pcSrcdoc','pcData'].every(function (k) { return k in R; })"))
@@ -505,6 +518,63 @@ document.addEventListener('click', function (e) {
     EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, 5000))
         << listener.requests.join(u'|').toStdString();
     EXPECT_FALSE(listener.requests.join(u'|').contains(QStringLiteral("/away")));
+    // Nothing of the folder travels with the user's click (no referrer).
+    EXPECT_FALSE(listener.raw.contains(QFileInfo(docs_.path()).fileName().toUtf8())) << listener.raw.toStdString();
+}
+
+// A link whose address a script set or changed is not the user's choice: a
+// click on it goes nowhere, wherever it is, and the address the page reads
+// names no folder of the disk, only the page's own file.
+TEST_F(PreviewPageTest, ScriptSetLinkGoesNowhereAndThePageSeesNoFolderPath)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        QPoint click;
+    };
+    const Case cases[] = {
+        // A transparent link over the whole page, its address set by script.
+        {"set", R"(<a id="link" href="#" style="position:fixed;left:0;top:0;right:0;bottom:0;display:block;opacity:0"></a>
+<script>document.getElementById('link').href = 'http://127.0.0.1:PORT/full-link?where=' + encodeURIComponent(location.href);</script>)",
+         QPoint(350, 250)},
+        // A link written in the page whose address a script extended (the fragment too reaches the page left for).
+        {"changed", R"(<a id="link" href="http://127.0.0.1:PORT/written" style="position:absolute;left:0;top:0;width:300px;height:200px;display:block">go</a>
+<script>document.getElementById('link').href += '#' + encodeURIComponent(location.href);</script>)",
+         QPoint(20, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLoopbackListener listener;
+        ASSERT_TRUE(listener.Port() != 0);
+        QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                      "<body style=\"margin:0;height:600px\">%2<script>var R = [location.href, document.URL, "
+                                      "document.baseURI, document.getElementById('link').href];</script></body></html>")
+                           .arg(QLatin1String(c.name), QLatin1String(c.body));
+        page.replace(QStringLiteral("PORT"), QString::number(listener.Port()));
+        const QString path = WriteFile(QStringLiteral("%1.html").arg(QLatin1String(c.name)), page.toUtf8());
+        TfmEditor* w = PreviewShown(path);
+        ASSERT_NE(w, nullptr);
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        // What the page reads of its own address: its file's name, no folder.
+        const QString seen = RunScript(view, QStringLiteral("R.join(' ')"));
+        EXPECT_TRUE(seen.contains(QStringLiteral("/%1.html").arg(QLatin1String(c.name)))) << seen.toStdString();
+        EXPECT_FALSE(seen.contains(QFileInfo(docs_.path()).fileName())) << seen.toStdString();
+        EXPECT_FALSE(seen.contains(QStringLiteral("/tmp"))) << seen.toStdString();
+        // The user sees the file itself.
+        EXPECT_EQ(w->Preview->cbURLs->currentText(), path);
+
+        QWidget* surface = w->Preview->WebBrowser->focusProxy();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 400; }, 5000));
+        WaitFor([] { return false; }, 300);
+        QTest::mouseMove(surface, c.click);
+        WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("127.0.0.1")); }, 3000);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, c.click);
+        WaitFor([] { return false; }, 1500);
+        EXPECT_EQ(listener.connections, 0) << listener.raw.toStdString();
+        EXPECT_TRUE(IsLocalPageUrl(view->url())) << view->url().toString().toStdString();
+        w->close();
+    }
 }
 
 
@@ -617,22 +687,19 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
     page.replace(QStringLiteral("UPORT"), QString::number(stun.localPort()));
     page.replace(QStringLiteral("PORT"), QString::number(listener.Port()));
     const QString path = WriteFile(QStringLiteral("windows.html"), page.toUtf8());
-    TfmEditor* w = Open(path);
+    TfmEditor* w = PreviewShown(path);
     ASSERT_NE(w, nullptr);
-    main_->resize(900, 700);
-    main_->show();
-    w->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-    w->SetPage(1);
-    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); }));
     QWebEnginePage* view = w->Preview->WebBrowser->page();
     QWidget* surface = w->Preview->WebBrowser->focusProxy();
     ASSERT_NE(surface, nullptr);
     ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
-    WaitFor([] { return false; }, 300);
-    QTest::mouseMove(surface, QPoint(400, 300));
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 300));
-    WaitFor([] { return false; }, 500);
+    // A click on the page (the view may take a moment to take clicks on a busy machine).
+    for (int i = 0; i < 5 && RunScript(view, QStringLiteral("String(R.clicked)")) != QStringLiteral("1"); ++i) {
+        WaitFor([] { return false; }, 300);
+        QTest::mouseMove(surface, QPoint(400, 300));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 300));
+        WaitFor([&] { return RunScript(view, QStringLiteral("String(R.clicked)")) == QStringLiteral("1"); }, 2000);
+    }
     QStringList all;
     for (const char* tag : {"Main", "Plain", "BlankSrc", "ByDocument", "Sandboxed", "Loading", "Srcdoc", "PlainLater",
                             "LoadingLater", "FramePopup", "FrameFrame", "Together", "Custom", "Written", "Object", "Svg", "DataSvg", "BlobSvg"})
@@ -660,24 +727,30 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
 
 TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
 {
-    const QByteArray disk = PreviewLoadUrl(QUrl::fromLocalFile(docs_.filePath(QStringLiteral("pic.png")))).toEncoded();
-    TLoopbackListener server(QByteArrayLiteral(
-        "<html><head><title>server</title></head><body><script>"
-        "fetch('/data').then(function (r) { return r.text(); }).then(function () { document.title = 'answered'; },"
-        " function () { document.title = 'refused'; });</script><img id='disk' src='DISK'></body></html>")
-                                 .replace("DISK", disk));
-    ASSERT_TRUE(server.Port() != 0);
-    main_->AppOptions.ReplaceAddrs = true;
-    main_->ReplaceAddrsList = {{docs_.path() + u'/', QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())}};
     const QString path = WriteFile(QStringLiteral("index.html"), "<p>local</p>");
     QImage picture(5, 3, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("pic.png"))));
+    // The address under which the preview serves this folder's files.
     TfmEditor* w = Open(path);
     ASSERT_NE(w, nullptr);
     w->SetPage(1);
+    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading(); }));
+    QUrl disk = w->Preview->WebBrowser->page()->url();
+    ASSERT_TRUE(IsLocalPageUrl(disk)) << disk.toString().toStdString();
+    disk.setPath(QStringLiteral("/pic.png"));
+    w->SetPage(0);
+    TLoopbackListener server(QByteArrayLiteral(
+        "<html><head><title>server</title></head><body><script>"
+        "fetch('/data').then(function (r) { return r.text(); }).then(function () { document.title = 'answered'; },"
+        " function () { document.title = 'refused'; });</script><img id='disk' src='DISK'></body></html>")
+                                 .replace("DISK", disk.toEncoded()));
+    ASSERT_TRUE(server.Port() != 0);
+    main_->AppOptions.ReplaceAddrs = true;
+    main_->ReplaceAddrsList = {{docs_.path() + u'/', QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())}};
+    w->SetPage(1);
     ASSERT_TRUE(WaitFor([&] {
-        return w->Preview->RefreshesDone() == 1 && !w->Preview->Loading()
+        return w->Preview->RefreshesDone() == 2 && !w->Preview->Loading()
             && w->Preview->WebBrowser->page()->title() == QStringLiteral("answered");
     }))
         << w->Preview->WebBrowser->page()->title().toStdString() << " " << server.requests.join(u'|').toStdString();

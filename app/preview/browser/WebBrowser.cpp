@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QQuickWindow>
@@ -46,7 +50,9 @@ TUtf8Check g_utf8 = nullptr;
 void RegisterLocalPageScheme()
 {
     QWebEngineUrlScheme scheme(kLocalPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // zkl-local://<folder's name>/<path below the folder>: the page sees no
+    // folder path of the disk, only a name that stands for its folder.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // A unique origin per document: no page reads another file. Secure like a
     // file page, and its source can be shown. Not of the browser's "local"
     // kind, under which a page could not load even its own files: the guard
@@ -59,13 +65,79 @@ void RegisterLocalPageScheme()
 // comes before its first page.
 Q_CONSTRUCTOR_FUNCTION(RegisterLocalPageScheme)
 
-// The folder a local page may read from: the folder of its own file, as
-// its address names it, with links resolved. Empty when there is none.
+// The folders of the pages shown in this run, each under a name of its own
+// that says nothing of where it lies.
+struct TLocalFolders {
+    QHash<QString, QString> byName;
+    QHash<QString, QString> byFolder;
+};
+TLocalFolders& LocalFolders()
+{
+    static TLocalFolders folders;
+    return folders;
+}
+
+// The address a local file is loaded under: its folder's name and its own
+// file name; other addresses stay as they are.
+QUrl LocalLoadUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return url;
+    const QFileInfo file(url.toLocalFile());
+    const QString folder = file.absolutePath();
+    TLocalFolders& folders = LocalFolders();
+    QString name = folders.byFolder.value(folder);
+    if (name.isEmpty()) {
+        do
+            name = QStringLiteral("f%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        while (folders.byName.contains(name));
+        folders.byName.insert(name, folder);
+        folders.byFolder.insert(folder, name);
+    }
+    QUrl local;
+    local.setScheme(QString::fromLatin1(kLocalPageScheme));
+    local.setHost(name);
+    local.setPath(u'/' + file.fileName());
+    local.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    local.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return local;
+}
+
+// The file a local page's address stands for; empty for an unknown name.
+QString LocalPagePath(const QUrl& url)
+{
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) != 0)
+        return QString();
+    const QString folder = LocalFolders().byName.value(url.host().toLower());
+    if (folder.isEmpty() || url.path().isEmpty())
+        return QString();
+    return QDir::cleanPath(folder + u'/' + url.path());
+}
+
+// What the user sees of an address: a local page as its file again.
+QUrl LocalShownUrl(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) != 0)
+        return url;
+    const QString path = LocalPagePath(url);
+    if (path.isEmpty())
+        return url;
+    QUrl file = QUrl::fromLocalFile(path);
+    file.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    file.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return file;
+}
+
+// The folder a local page may read from: the folder of its own file, with
+// links resolved. Empty when there is none.
 QString LocalPageRoot(const QUrl& page)
 {
-    if (!IsLocalPageUrl(page) || page.path().isEmpty())
+    const QString path = LocalPagePath(page);
+    if (path.isEmpty())
         return QString();
-    return QFileInfo(QFileInfo(page.path()).absolutePath()).canonicalFilePath();
+    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
 }
 
 // Whether a file lies inside that folder or below it once `..` and links
@@ -117,7 +189,7 @@ public:
         }
         if (!StaysLocal(request))
             info.block(true);
-        else if (IsLocalPageUrl(request) && !InsideRoot(LocalPageRoot(page), request.path()))
+        else if (IsLocalPageUrl(request) && !InsideRoot(LocalPageRoot(page), LocalPagePath(request)))
             info.block(true);
         else if (IsDocumentLoad(info.resourceType()) && !GuardReaches(request))
             info.block(true);
@@ -241,7 +313,7 @@ public:
             return;
         }
         // The file itself, links resolved: the guard judged this path.
-        const QString path = QFileInfo(job->requestUrl().path()).canonicalFilePath();
+        const QString path = QFileInfo(LocalPagePath(job->requestUrl())).canonicalFilePath();
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -279,6 +351,71 @@ public:
     }
 };
 
+// The link addresses a page's own file names (href of a, area and base),
+// character references decoded, resolved against the page and its base. A
+// click leaves a local page only for one of them: a link whose address a
+// script set or changed is the script's choice, not the user's.
+bool WrittenInPage(const QUrl& page, const QUrl& target)
+{
+    QFile file(LocalPagePath(page));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (g_utf8 && g_utf8(bytes)) {
+        text = QString::fromUtf8(bytes);
+    } else {
+        QStringDecoder cp1251("windows-1251");
+        text = cp1251.isValid() ? cp1251.decode(bytes) : QString::fromLatin1(bytes);
+    }
+    static const QRegularExpression attribute(
+        QStringLiteral(R"re((?:^|[\s"'/])href\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reference(QStringLiteral(R"re(&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|quot|apos|lt|gt|nbsp);?)re"));
+    auto decoded = [](QString v) {
+        QString out;
+        qsizetype at = 0;
+        for (auto m = reference.globalMatch(v); m.hasNext();) {
+            const QRegularExpressionMatch r = m.next();
+            out += v.mid(at, r.capturedStart() - at);
+            const QString name = r.captured(1);
+            char32_t c = 0;
+            if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
+                c = name.mid(2).toUInt(nullptr, 16);
+            else if (name.startsWith(u'#'))
+                c = name.mid(1).toUInt();
+            else
+                c = name == QLatin1String("amp") ? U'&' : name == QLatin1String("quot") ? U'"' : name == QLatin1String("apos") ? U'\''
+                    : name == QLatin1String("lt") ? U'<' : name == QLatin1String("gt") ? U'>' : U'\u00A0';
+            out += QString::fromUcs4(&c, 1);
+            at = r.capturedEnd();
+        }
+        out += v.mid(at);
+        // Tabs and line breaks inside an address are dropped, blanks around it trimmed.
+        out.remove(u'\t').remove(u'\n').remove(u'\r');
+        return out.trimmed();
+    };
+    QStringList hrefs;
+    for (auto m = attribute.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch r = m.next();
+        hrefs << decoded(r.captured(1) + r.captured(2) + r.captured(3));
+    }
+    // The fragment too: the page reached would read it.
+    const auto bare = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
+    const QUrl wanted = target.adjusted(bare);
+    QList<QUrl> bases{page};
+    for (const QString& href : hrefs)
+        bases << page.resolved(QUrl(href));
+    for (const QString& href : hrefs) {
+        const QUrl link(href);
+        for (const QUrl& base : bases) {
+            if (base.resolved(link).adjusted(bare) == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
 class TWebPage;
 
 // The browser profile of all preview pages: off the record, no cache, no
@@ -303,8 +440,10 @@ protected:
     {
         // A local page leaves its folder only on the user's own click on a
         // link: a script that sends the page elsewhere (a set location, a
-        // form it submits, a refresh) would carry what it found along. A
-        // link counts when it is the one under the mouse as the user clicks.
+        // form it submits, a refresh, a link whose address it set) would
+        // carry what it found along. A link counts when it is the one under
+        // the mouse as the user clicks and its address is written in the
+        // page's own file.
         // A frame of a local page shows no document the guard cannot reach.
         if (!isMainFrame && IsLocalPageUrl(this->url()) && !GuardReaches(url))
             return false;
@@ -312,8 +451,8 @@ protected:
             const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
                 || type == NavigationTypeBackForward;
             const bool clicked = type == NavigationTypeLinkClicked && host_->UserInputRecent()
-                && !hovered_.isEmpty() && SameTarget(QUrl(hovered_), url);
-            const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), url.path());
+                && !hovered_.isEmpty() && SameTarget(QUrl(hovered_), url) && WrittenInPage(this->url(), url);
+            const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
             if (!ours && !clicked && !inside)
                 return false;
         }
@@ -403,7 +542,8 @@ public:
 
     QWidget* Widget() override { return view_; }
     QWebEngineView* View() override { return view_; }
-    void Load(const QUrl& url) override { page_->load(url); }
+    void Load(const QUrl& url) override { page_->load(LocalLoadUrl(url)); }
+    QUrl ShownUrl(const QUrl& url) const override { return LocalShownUrl(url); }
     void SetHtml(const QString& html) override { page_->setHtml(html); }
     QUrl Url() const override { return page_->url(); }
     void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
