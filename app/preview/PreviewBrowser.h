@@ -32,30 +32,6 @@ inline bool StaysLocal(const QUrl& url)
         || scheme == QLatin1String("blob") || scheme == QLatin1String("about") || scheme == QLatin1String("view-source");
 }
 
-// A local file is loaded under the preview's own scheme (each document its
-// own origin) and shown as its file again.
-inline QUrl PreviewLoadUrl(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return url;
-    QUrl local;
-    local.setScheme(QString::fromLatin1(kLocalPageScheme));
-    local.setPath(url.path());
-    local.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    local.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
-    return local;
-}
-
-inline QUrl PreviewShownUrl(const QUrl& url)
-{
-    if (url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) != 0)
-        return url;
-    QUrl file = QUrl::fromLocalFile(url.path());
-    file.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    file.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
-    return file;
-}
-
 // What the browser asks of the page that shows it.
 class TPreviewBrowserHost {
 public:
@@ -72,8 +48,9 @@ protected:
     ~TPreviewBrowserHost() = default;
 };
 
-// The switches of the browser options dialog (shared by all previews).
-enum class TBrowserSetting { Javascript, Images, ScriptWindows };
+// The switches of the browser options dialog (shared by all previews). A
+// page never opens windows: the preview shows none.
+enum class TBrowserSetting { Javascript, Images };
 
 // One preview's browser: its view and the page in it.
 class TPreviewBrowser {
@@ -82,7 +59,11 @@ public:
     // The view, to be put in a layout; the same object under its own type.
     virtual QWidget* Widget() = 0;
     virtual QWebEngineView* View() = 0;
+    // A local file is loaded under the preview's own scheme, each folder
+    // under a name of its own: the page never sees where it lies.
     virtual void Load(const QUrl& url) = 0;
+    // An address of the browser's as the user sees it (a local page as its file).
+    virtual QUrl ShownUrl(const QUrl& url) const = 0;
     virtual void SetHtml(const QString& html) = 0;
     virtual QUrl Url() const = 0;
     virtual void Stop() = 0;

@@ -347,12 +347,12 @@ void TPreviewPage::NavigateAddress()
     const QUrl url = AddressToUrl(text);
     if (!url.isValid())
         return;
-    page_->Load(PreviewLoadUrl(url));
+    page_->Load(url);
 }
 
 bool TPreviewPage::BeforeNavigate(const QUrl& pageUrl, bool mainFrame, bool userClick)
 {
-    const QUrl url = PreviewShownUrl(pageUrl);
+    const QUrl url = page_ ? page_->ShownUrl(pageUrl) : pageUrl;
     Q_UNUSED(userClick);
     if (!mainFrame)
         return true;
@@ -375,7 +375,7 @@ bool TPreviewPage::BeforeNavigate(const QUrl& pageUrl, bool mainFrame, bool user
             // A file page is shown under the preview's own scheme.
             QTimer::singleShot(0, this, [this, pageUrl] {
                 if (page_)
-                    page_->Load(PreviewLoadUrl(pageUrl));
+                    page_->Load(pageUrl);
             });
             return false;
         }
@@ -448,7 +448,7 @@ void TPreviewPage::LoadFinished(bool ok)
     ++loadsFinished_;
     pbBrowser->hide();
     if (page_) {
-        const QUrl url = PreviewShownUrl(page_->Url());
+        const QUrl url = page_->ShownUrl(page_->Url());
         // The view reports file URLs: compare the local path with the key.
         const bool fresh = url.isLocalFile() && url.toLocalFile() == DocKey(w_);
         SetSizeStale(fresh);
@@ -762,7 +762,7 @@ void TPreviewPage::dxShowHTMLClick()
 {
     if (!page_ || page_->Url().isEmpty())
         return;
-    page_->ShowSource(UrlToAddress(PreviewShownUrl(page_->Url())));
+    page_->ShowSource(UrlToAddress(page_->ShownUrl(page_->Url())));
 }
 
 void TPreviewPage::dxFindIEClick()
@@ -793,11 +793,8 @@ void TPreviewPage::dxBrowserOptionsClick()
     js->setChecked(s->Setting(TBrowserSetting::Javascript));
     auto* images = new QCheckBox(QStringLiteral("Загружать изображения"), &dialog);
     images->setChecked(s->Setting(TBrowserSetting::Images));
-    auto* popups = new QCheckBox(QStringLiteral("Разрешать сценариям открывать окна"), &dialog);
-    popups->setChecked(s->Setting(TBrowserSetting::ScriptWindows));
     lay->addWidget(js);
     lay->addWidget(images);
-    lay->addWidget(popups);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -806,7 +803,6 @@ void TPreviewPage::dxBrowserOptionsClick()
         return;
     s->SetSetting(TBrowserSetting::Javascript, js->isChecked());
     s->SetSetting(TBrowserSetting::Images, images->isChecked());
-    s->SetSetting(TBrowserSetting::ScriptWindows, popups->isChecked());
 }
 
 // ------------------------------------------------------------- printing

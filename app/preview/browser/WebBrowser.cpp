@@ -2,11 +2,17 @@
 // The program loads it on the first preview, so the engine's libraries (and
 // the graphics stack they start) stay out of a program that only edits.
 #include "app/preview/PreviewBrowser.h"
+#include "app/preview/browser/PageGuardScript.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QQuickWindow>
@@ -24,6 +30,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <cstring>
 #include <memory>
 
 // The engine's own start: the shared graphics context it expects to find
@@ -43,7 +50,9 @@ TUtf8Check g_utf8 = nullptr;
 void RegisterLocalPageScheme()
 {
     QWebEngineUrlScheme scheme(kLocalPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // zkl-local://<folder's name>/<path below the folder>: the page sees no
+    // folder path of the disk, only a name that stands for its folder.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // A unique origin per document: no page reads another file. Secure like a
     // file page, and its source can be shown. Not of the browser's "local"
     // kind, under which a page could not load even its own files: the guard
@@ -56,13 +65,79 @@ void RegisterLocalPageScheme()
 // comes before its first page.
 Q_CONSTRUCTOR_FUNCTION(RegisterLocalPageScheme)
 
-// The folder a local page may read from: the folder of its own file, as
-// its address names it, with links resolved. Empty when there is none.
+// The folders of the pages shown in this run, each under a name of its own
+// that says nothing of where it lies.
+struct TLocalFolders {
+    QHash<QString, QString> byName;
+    QHash<QString, QString> byFolder;
+};
+TLocalFolders& LocalFolders()
+{
+    static TLocalFolders folders;
+    return folders;
+}
+
+// The address a local file is loaded under: its folder's name and its own
+// file name; other addresses stay as they are.
+QUrl LocalLoadUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return url;
+    const QFileInfo file(url.toLocalFile());
+    const QString folder = file.absolutePath();
+    TLocalFolders& folders = LocalFolders();
+    QString name = folders.byFolder.value(folder);
+    if (name.isEmpty()) {
+        do
+            name = QStringLiteral("f%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        while (folders.byName.contains(name));
+        folders.byName.insert(name, folder);
+        folders.byFolder.insert(folder, name);
+    }
+    QUrl local;
+    local.setScheme(QString::fromLatin1(kLocalPageScheme));
+    local.setHost(name);
+    local.setPath(u'/' + file.fileName());
+    local.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    local.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return local;
+}
+
+// The file a local page's address stands for; empty for an unknown name.
+QString LocalPagePath(const QUrl& url)
+{
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) != 0)
+        return QString();
+    const QString folder = LocalFolders().byName.value(url.host().toLower());
+    if (folder.isEmpty() || url.path().isEmpty())
+        return QString();
+    return QDir::cleanPath(folder + u'/' + url.path());
+}
+
+// What the user sees of an address: a local page as its file again.
+QUrl LocalShownUrl(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) != 0)
+        return url;
+    const QString path = LocalPagePath(url);
+    if (path.isEmpty())
+        return url;
+    QUrl file = QUrl::fromLocalFile(path);
+    file.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    file.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return file;
+}
+
+// The folder a local page may read from: the folder of its own file, with
+// links resolved. Empty when there is none.
 QString LocalPageRoot(const QUrl& page)
 {
-    if (!IsLocalPageUrl(page) || page.path().isEmpty())
+    const QString path = LocalPagePath(page);
+    if (path.isEmpty())
         return QString();
-    return QFileInfo(QFileInfo(page.path()).absolutePath()).canonicalFilePath();
+    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
 }
 
 // Whether a file lies inside that folder or below it once `..` and links
@@ -75,6 +150,21 @@ bool InsideRoot(const QString& root, const QString& path)
     if (real.isEmpty())
         return false;
     return root == QLatin1String("/") ? real.startsWith(u'/') : real.startsWith(root + u'/');
+}
+
+// A frame's document that the page guard reaches: an HTML page (the
+// engine runs the guard there) or a file of the page's own (served with
+// the guard in it). An SVG or XML document made from the page's own
+// data (data:, blob:) would run its scripts unguarded.
+bool GuardReaches(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("blob"))
+        return false;
+    if (scheme != QLatin1String("data"))
+        return true;
+    const QString type = url.path().section(u',', 0, 0).section(u';', 0, 0).trimmed().toLower();
+    return type.isEmpty() || type == QLatin1String("text/html") || type == QLatin1String("text/plain");
 }
 
 // Requests made by a local page, or by anything inside a local page (its
@@ -99,85 +189,94 @@ public:
         }
         if (!StaysLocal(request))
             info.block(true);
-        else if (IsLocalPageUrl(request) && !InsideRoot(LocalPageRoot(page), request.path()))
+        else if (IsLocalPageUrl(request) && !InsideRoot(LocalPageRoot(page), LocalPagePath(request)))
+            info.block(true);
+        else if (IsDocumentLoad(info.resourceType()) && !GuardReaches(request))
             info.block(true);
     }
-};
 
-// Pages must make no peer connections: they reach any address, by any
-// transport, past every request check. The constructors are taken from
-// every frame before the page's own scripts run. The engine runs this in
-// every document it loads, but not in a frame's first empty document, which
-// the page itself creates and can reach at once: every way of making a frame
-// and of reaching one is wrapped so that such a frame is stripped (and its
-// own ways wrapped) before the page's script gets it back.
-const char kNoPeerConnections[] = R"((function () {
-  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCIceTransport', 'RTCDataChannel',
-               'RTCSessionDescription', 'RTCIceCandidate'];
-  var done = new WeakSet();
-  function install(w) {
-    try {
-      if (!w || done.has(w)) return;
-      done.add(w);
-    } catch (e) { return; }
-    for (var i = 0; i < names.length; ++i) {
-      try { Object.defineProperty(w, names[i], { value: undefined, writable: false, configurable: false }); }
-      catch (e) {}
+private:
+    static bool IsDocumentLoad(QWebEngineUrlRequestInfo::ResourceType type)
+    {
+        return type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame
+            || type == QWebEngineUrlRequestInfo::ResourceTypeObject;
+    }};
+
+// An XML document (SVG, XHTML, XML) served with the page guard as its
+// first script: the engine runs the guard only in HTML documents. The guard
+// goes right after the root element's start tag; empty when that tag cannot
+// be found with certainty (the document is then served as text).
+QByteArray WithPageGuard(const QByteArray& xml)
+{
+    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.left(512).contains('\0'))
+        return QByteArray();
+    qsizetype i = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype n = xml.size();
+    auto skipTo = [&](const char* end) {
+        const qsizetype at = xml.indexOf(end, i);
+        if (at < 0)
+            return false;
+        i = at + qsizetype(qstrlen(end));
+        return true;
+    };
+    // The end of a tag or declaration, quotes and an internal subset skipped.
+    auto tagEnd = [&](bool subset) {
+        char quote = 0;
+        int depth = 0;
+        for (; i < n; ++i) {
+            const char c = xml[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (subset && c == '[') {
+                ++depth;
+            } else if (subset && c == ']') {
+                --depth;
+            } else if (subset && depth > 0 && xml.mid(i, 4) == "<!--") {
+                i += 4;
+                if (!skipTo("-->"))
+                    return false;
+                --i;
+            } else if (c == '>' && depth == 0) {
+                ++i;
+                return true;
+            }
+        }
+        return false;
+    };
+    while (i < n) {
+        const char c = xml[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (xml.mid(i, 2) == "<?") {
+            if (!skipTo("?>"))
+                return QByteArray();
+        } else if (xml.mid(i, 4) == "<!--") {
+            if (!skipTo("-->"))
+                return QByteArray();
+        } else if (xml.mid(i, 9) == "<!DOCTYPE") {
+            if (!tagEnd(true))
+                return QByteArray();
+        } else if (c == '<' && i + 1 < n && (QChar::isLetter(uchar(xml[i + 1])) || xml[i + 1] == '_' || uchar(xml[i + 1]) >= 0x80)) {
+            const qsizetype start = i + 1;
+            if (!tagEnd(false))
+                return QByteArray();
+            const QByteArray guard = QByteArray("<script xmlns=\"http://www.w3.org/1999/xhtml\"><![CDATA[") + kPageGuardScript
+                + "]]></script>";
+            if (xml[i - 2] != '/')
+                return xml.left(i) + guard + xml.mid(i);
+            qsizetype nameEnd = start;
+            while (nameEnd < n && !std::strchr(" \t\r\n/>", xml[nameEnd]))
+                ++nameEnd;
+            return xml.left(i - 2) + '>' + guard + "</" + xml.mid(start, nameEnd - start) + '>' + xml.mid(i);
+        } else {
+            return QByteArray();
+        }
     }
-    try { guard(w); } catch (e) {}
-  }
-  function installFrames(w) {
-    try { for (var i = 0; i < w.length; ++i) { install(w[i]); installFrames(w[i]); } } catch (e) {}
-  }
-  function top() { installFrames(window); }
-  function wrapCall(proto, name) {
-    var f = proto && proto[name];
-    if (typeof f !== 'function') return;
-    Object.defineProperty(proto, name, { value: function () {
-      try { return f.apply(this, arguments); } finally { top(); }
-    }, writable: false, configurable: false });
-  }
-  function wrapSetter(proto, name) {
-    var d = proto && Object.getOwnPropertyDescriptor(proto, name);
-    if (!d || !d.set) return;
-    Object.defineProperty(proto, name, { get: d.get, set: function (v) {
-      try { d.set.call(this, v); } finally { top(); }
-    }, enumerable: d.enumerable, configurable: false });
-  }
-  function wrapGetter(proto, name) {
-    var d = proto && Object.getOwnPropertyDescriptor(proto, name);
-    if (!d || !d.get) return;
-    Object.defineProperty(proto, name, { get: function () {
-      var v = d.get.call(this);
-      try { if (v) install(v.defaultView !== undefined && v.defaultView !== v ? v.defaultView : v); } catch (e) {}
-      return v;
-    }, set: d.set, enumerable: d.enumerable, configurable: false });
-  }
-  function guard(w) {
-    var calls = [[w.Node, ['appendChild', 'insertBefore', 'replaceChild']],
-                 [w.Element, ['append', 'prepend', 'after', 'before', 'replaceWith', 'replaceChildren',
-                              'insertAdjacentElement', 'insertAdjacentHTML']],
-                 [w.CharacterData, ['after', 'before', 'replaceWith']],
-                 [w.DocumentType, ['after', 'before', 'replaceWith']],
-                 [w.Document, ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'execCommand', 'open', 'close']],
-                 [w.DocumentFragment, ['append', 'prepend', 'replaceChildren']],
-                 [w.Range, ['insertNode', 'surroundContents']]];
-    calls.forEach(function (c) { if (c[0]) c[1].forEach(function (n) { wrapCall(c[0].prototype, n); }); });
-    [[w.Element, ['innerHTML', 'outerHTML']], [w.ShadowRoot, ['innerHTML']], [w.HTMLElement, ['innerText', 'outerText']],
-     [w.HTMLIFrameElement, ['src', 'srcdoc']]]
-      .forEach(function (c) { if (c[0]) c[1].forEach(function (n) { wrapSetter(c[0].prototype, n); }); });
-    [w.HTMLIFrameElement, w.HTMLFrameElement, w.HTMLObjectElement].forEach(function (C) {
-      if (!C) return;
-      wrapGetter(C.prototype, 'contentWindow');
-      wrapGetter(C.prototype, 'contentDocument');
-    });
-    [w.HTMLObjectElement, w.HTMLEmbedElement, w.HTMLIFrameElement, w.HTMLFrameElement].forEach(function (C) {
-      if (C) wrapCall(C.prototype, 'getSVGDocument');
-    });
-  }
-  install(window);
-  top();
-})();)";
+    return QByteArray();
+}
 
 // The type a file is served as: what the browser shows of a file page.
 QByteArray LocalPageMime(const QString& path, QIODevice* file)
@@ -214,7 +313,7 @@ public:
             return;
         }
         // The file itself, links resolved: the guard judged this path.
-        const QString path = QFileInfo(job->requestUrl().path()).canonicalFilePath();
+        const QString path = QFileInfo(LocalPagePath(job->requestUrl())).canonicalFilePath();
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -225,6 +324,23 @@ public:
             return;
         }
         QByteArray mime = LocalPageMime(path, file);
+        if (mime.contains("xml")) {
+            // Scripts in an XML document run only after the guard.
+            const QByteArray guarded = WithPageGuard(file->readAll());
+            file->close();
+            auto* buffer = new QBuffer(job);
+            if (guarded.isEmpty()) {
+                mime = "text/plain";
+                file->open(QIODevice::ReadOnly);
+                buffer->setData(file->readAll());
+            } else {
+                buffer->setData(guarded);
+            }
+            delete file;
+            buffer->open(QIODevice::ReadOnly);
+            job->reply(mime, buffer);
+            return;
+        }
         // A UTF-8 document is served as such; other text keeps the
         // Windows-1251 default (or the charset the page itself names).
         if (mime.startsWith("text/") || mime.contains("javascript")) {
@@ -234,6 +350,71 @@ public:
         job->reply(mime, file);
     }
 };
+
+// The link addresses a page's own file names (href of a, area and base),
+// character references decoded, resolved against the page and its base. A
+// click leaves a local page only for one of them: a link whose address a
+// script set or changed is the script's choice, not the user's.
+bool WrittenInPage(const QUrl& page, const QUrl& target)
+{
+    QFile file(LocalPagePath(page));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (g_utf8 && g_utf8(bytes)) {
+        text = QString::fromUtf8(bytes);
+    } else {
+        QStringDecoder cp1251("windows-1251");
+        text = cp1251.isValid() ? cp1251.decode(bytes) : QString::fromLatin1(bytes);
+    }
+    static const QRegularExpression attribute(
+        QStringLiteral(R"re((?:^|[\s"'/])href\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reference(QStringLiteral(R"re(&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|quot|apos|lt|gt|nbsp);?)re"));
+    auto decoded = [](QString v) {
+        QString out;
+        qsizetype at = 0;
+        for (auto m = reference.globalMatch(v); m.hasNext();) {
+            const QRegularExpressionMatch r = m.next();
+            out += v.mid(at, r.capturedStart() - at);
+            const QString name = r.captured(1);
+            char32_t c = 0;
+            if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
+                c = name.mid(2).toUInt(nullptr, 16);
+            else if (name.startsWith(u'#'))
+                c = name.mid(1).toUInt();
+            else
+                c = name == QLatin1String("amp") ? U'&' : name == QLatin1String("quot") ? U'"' : name == QLatin1String("apos") ? U'\''
+                    : name == QLatin1String("lt") ? U'<' : name == QLatin1String("gt") ? U'>' : U'\u00A0';
+            out += QString::fromUcs4(&c, 1);
+            at = r.capturedEnd();
+        }
+        out += v.mid(at);
+        // Tabs and line breaks inside an address are dropped, blanks around it trimmed.
+        out.remove(u'\t').remove(u'\n').remove(u'\r');
+        return out.trimmed();
+    };
+    QStringList hrefs;
+    for (auto m = attribute.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch r = m.next();
+        hrefs << decoded(r.captured(1) + r.captured(2) + r.captured(3));
+    }
+    // The fragment too: the page reached would read it.
+    const auto bare = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
+    const QUrl wanted = target.adjusted(bare);
+    QList<QUrl> bases{page};
+    for (const QString& href : hrefs)
+        bases << page.resolved(QUrl(href));
+    for (const QString& href : hrefs) {
+        const QUrl link(href);
+        for (const QUrl& base : bases) {
+            if (base.resolved(link).adjusted(bare) == wanted)
+                return true;
+        }
+    }
+    return false;
+}
 
 class TWebPage;
 
@@ -259,14 +440,19 @@ protected:
     {
         // A local page leaves its folder only on the user's own click on a
         // link: a script that sends the page elsewhere (a set location, a
-        // form it submits, a refresh) would carry what it found along. A
-        // link counts when it is the one under the mouse as the user clicks.
+        // form it submits, a refresh, a link whose address it set) would
+        // carry what it found along. A link counts when it is the one under
+        // the mouse as the user clicks and its address is written in the
+        // page's own file.
+        // A frame of a local page shows no document the guard cannot reach.
+        if (!isMainFrame && IsLocalPageUrl(this->url()) && !GuardReaches(url))
+            return false;
         if (isMainFrame && IsLocalPageUrl(this->url())) {
             const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
                 || type == NavigationTypeBackForward;
             const bool clicked = type == NavigationTypeLinkClicked && host_->UserInputRecent()
-                && !hovered_.isEmpty() && SameTarget(QUrl(hovered_), url);
-            const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), url.path());
+                && !hovered_.isEmpty() && SameTarget(QUrl(hovered_), url) && WrittenInPage(this->url(), url);
+            const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
             if (!ours && !clicked && !inside)
                 return false;
         }
@@ -298,9 +484,11 @@ QWebEngineProfile* PreviewProfile()
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     profile->setUrlRequestInterceptor(new TLocalPageGuard(profile));
+    // No peer connections from any window or frame, and no windows at all.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     QWebEngineScript noPeers;
-    noPeers.setName(QStringLiteral("zkl-no-peer-connections"));
-    noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
+    noPeers.setName(QStringLiteral("zkl-page-guard"));
+    noPeers.setSourceCode(QString::fromLatin1(kPageGuardScript));
     noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
     noPeers.setWorldId(QWebEngineScript::MainWorld);
     noPeers.setRunsOnSubFrames(true);
@@ -324,15 +512,8 @@ QWebEngineProfile* PreviewProfile()
 
 QWebEngineSettings::WebAttribute Attribute(TBrowserSetting which)
 {
-    switch (which) {
-    case TBrowserSetting::Javascript:
-        return QWebEngineSettings::JavascriptEnabled;
-    case TBrowserSetting::Images:
-        return QWebEngineSettings::AutoLoadImages;
-    case TBrowserSetting::ScriptWindows:
-        break;
-    }
-    return QWebEngineSettings::JavascriptCanOpenWindows;
+    return which == TBrowserSetting::Javascript ? QWebEngineSettings::JavascriptEnabled
+                                                : QWebEngineSettings::AutoLoadImages;
 }
 
 class TWebBrowser final : public TPreviewBrowser {
@@ -361,7 +542,8 @@ public:
 
     QWidget* Widget() override { return view_; }
     QWebEngineView* View() override { return view_; }
-    void Load(const QUrl& url) override { page_->load(url); }
+    void Load(const QUrl& url) override { page_->load(LocalLoadUrl(url)); }
+    QUrl ShownUrl(const QUrl& url) const override { return LocalShownUrl(url); }
     void SetHtml(const QString& html) override { page_->setHtml(html); }
     QUrl Url() const override { return page_->url(); }
     void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
