@@ -527,6 +527,8 @@ TAutoSave::TAutoSave(TfmZKLMain* main)
                 if (unprotected_.remove(savedKey)) {
                     SetCopyProblem(main_->FindDocWindow(savedKey), QString());
                     MarkUnprotectedTabs();
+                    if (main_->property("zklAutosaveNote").toString().contains(savedKey))
+                        StatusNote(QString());
                 }
             });
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 
@@ -288,6 +289,20 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         return ShowUnaskedMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, MsgAnswer::Cancel, w)
             == MsgAnswer::Ok;
     };
+    // The user may type in the document while a question waits.
+    bool editedMeanwhile = false;
+    const QMetaObject::Connection editWatch =
+        connect(w->seEditor, &QsciScintilla::textChanged, this, [&editedMeanwhile] { editedMeanwhile = true; });
+    const auto endEdits = qScopeGuard([&editWatch] { disconnect(editWatch); });
+    // A question whose OK drops the text: asked again, saying so, when the
+    // user typed while it waited.
+    auto askDropping = [&](const std::function<QString(bool edits)>& question) {
+        if (!ask(question(wasModified)) || !w)
+            return false;
+        if (!wasModified && editedMeanwhile && question(true) != question(false))
+            return ask(question(true)) && w;
+        return true;
+    };
 
     switch (found.Kind) {
     case TOutsideChange::Removed:
@@ -308,12 +323,7 @@ void TDirectoryMonitor::HandleOne(const QString& path)
                                            "заново?"))
                 .arg(path);
         };
-        bool reload = ask(question(wasModified)) && w;
-        // Edited while the question waited: the edits are not given up
-        // without a question that says so.
-        if (reload && !wasModified && w->seEditor->Modified())
-            reload = ask(question(true)) && w;
-        if (reload) {
+        if (askDropping(question)) {
             // A file that cannot be read keeps the text and the mark.
             if (!RevertDoc(w))
                 markModified();
@@ -345,14 +355,15 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         // (changed since, or a new file that got the freed inode) is
         // loaded, as the question says.
         const bool unchanged = TakeFileSnapshot(to) == known;
-        const QString load =
-            wasModified && !unchanged
-                ? QStringLiteral("Загрузить текст из нового файла \"%1\"? Несохраненные изменения документа будут "
-                                 "потеряны.")
-                : QStringLiteral("Загрузить текст из нового файла \"%1\"?");
-        if (!ask(load.arg(to)) || !w)
+        auto load = [&](bool edits) {
+            return (edits && !unchanged ? QStringLiteral("Загрузить текст из нового файла \"%1\"? Несохраненные "
+                                                         "изменения документа будут потеряны.")
+                                        : QStringLiteral("Загрузить текст из нового файла \"%1\"?"))
+                .arg(to);
+        };
+        if (!askDropping(load))
             break;
-        if (wasModified && unchanged) {
+        if ((wasModified || editedMeanwhile) && unchanged) {
             main_->RenameDoc(path, to);
             SetKnownFile(w, TakeFileSnapshot(to));
             RemoveWatch(path);
@@ -369,13 +380,15 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         // Where the link leads is another file: never written through
         // unasked (the save asks too), loaded only on the user's word.
         markModified();
-        const QString question =
-            wasModified ? QStringLiteral("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗагрузить текст из файла, "
-                                         "на который указывает ссылка? Несохраненные изменения документа будут "
-                                         "потеряны.")
-                        : QStringLiteral("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗагрузить текст из файла, "
-                                         "на который указывает ссылка?");
-        if (ask(question.arg(path, found.NewPath)) && w && !RevertDoc(w))
+        auto question = [&](bool edits) {
+            return (edits ? QStringLiteral("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗагрузить текст из файла, "
+                                           "на который указывает ссылка? Несохраненные изменения документа будут "
+                                           "потеряны.")
+                          : QStringLiteral("Файл \"%1\" заменен ссылкой на файл \"%2\"!\n\rЗагрузить текст из файла, "
+                                           "на который указывает ссылка?"))
+                .arg(path, found.NewPath);
+        };
+        if (askDropping(question) && !RevertDoc(w))
             markModified();
         break;
     }

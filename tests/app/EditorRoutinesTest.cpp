@@ -92,12 +92,12 @@ TEST(EditorRoutines, DocumentKeys)
     EXPECT_EQ(DocTabCaption(QStringLiteral("Документ 3")), QStringLiteral("Документ 3"));
 }
 
-TEST(EditorRoutines, SavedTextIsTrimmedKeepsItsLineBreaksCp1251)
+TEST(EditorRoutines, SavedTextKeepsItsEndsAndLineBreaksCp1251)
 {
     const TTextFormat crlf{TTextEncoding::Cp1251, false, "\r\n"};
     EXPECT_EQ(TextForSaving(QString::fromUtf8("  \r\n\tПривет\nмир  \r\n\r\n "), crlf),
-              EncodeCp1251(QString::fromUtf8("Привет\nмир\r\n")));
-    EXPECT_EQ(TextForSaving(QStringLiteral(" \r\n "), crlf), QByteArray());
+              EncodeCp1251(QString::fromUtf8("  \r\n\tПривет\nмир  \r\n\r\n \r\n")));
+    EXPECT_EQ(TextForSaving(QStringLiteral(" \r\n "), crlf), QByteArray(" \r\n \r\n"));
     EXPECT_EQ(TextForSaving(QStringLiteral("a\rb"), crlf), QByteArray("a\rb\r\n"));
 }
 

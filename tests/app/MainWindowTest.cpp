@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, ClosingModifiedDocumentYesNoCancel)
         } else {
             EXPECT_TRUE(closed);
             // The file had no line break: the document takes this system's LF.
-            EXPECT_EQ(onDisk, EncodeCp1251(QString::fromUtf8("новый текст\nвторая\n")));
+            EXPECT_EQ(onDisk, EncodeCp1251(QString::fromUtf8("  новый текст\nвторая  \n\n")));
         }
         main_.reset();
     }

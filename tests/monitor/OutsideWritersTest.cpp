@@ -267,6 +267,22 @@ TEST_F(OutsideWriters, QuestionThatComesWhileTheUserTypesTakesNoKeyAndItsDefault
     }
 }
 
+// An untouched document changes outside; the user types into it while the
+// question waits, then presses OK: the typed text is not dropped without a
+// second question that says so, and Cancel there keeps it.
+TEST_F(OutsideWriters, TextTypedWhileTheReloadQuestionWaitsIsNotDroppedWithoutSayingSo)
+{
+    const QString path = WriteFile(S("typed.html"), "<p>disk</p>\n");
+    TfmEditor* w = Open(path);
+    answers_ = {MsgAnswer::Ok, MsgAnswer::Cancel};
+    during_ = [&] { TypeAtEnd(w, S("typed meanwhile")); };
+    Run(S("echo more >> %1").arg(Quoted(path)));
+    WaitForQuestions(2);
+    ASSERT_EQ(asked_, (QStringList{ModifiedQuestion(path, false), ModifiedQuestion(path, true)}));
+    EXPECT_EQ(w->seEditor->Text(), S("<p>disk</p>\ntyped meanwhile"));
+    EXPECT_TRUE(w->seEditor->Modified());
+}
+
 TEST_F(OutsideWriters, MoveIntoAnotherWatchedFolderIsARenameNotADeletion)
 {
     const QString a = WriteFile(S("one/a.html"), "<p>a</p>\n");

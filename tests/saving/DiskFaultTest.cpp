@@ -327,6 +327,7 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteAnyCopyMarksTheTabAndCtrlSIsNeverSw
     EXPECT_FALSE(w->seEditor->Modified());
     EXPECT_FALSE(main_->tcChildrenTabs->tabTextColor(tab).isValid());
     EXPECT_FALSE(main_->tcChildrenTabs->tabToolTip(tab).contains(S("не защищен")));
+    EXPECT_FALSE(StatusLine().contains(S("(ENOSPC)"))) << StatusLine().toStdString();
 }
 
 // Ctrl+Alt+S with untouched documents on a read-only file, a full disk and

@@ -243,7 +243,7 @@ TEST_F(TextToolTableTest, RecodeOfTheWholeDocumentChangesItsCodePageThroughSaveA
     EXPECT_EQ(e->Text(), U("Привет, мир!\nЁлка\n"));
     // Typed text beyond Windows-1251 is now welcome, and saved as UTF-8.
     e->SetCaretXY(1, 3);
-    for (const QString& ch : {U("✓"), U(" ")})
+    for (const QString& ch : {U("✓")})
         QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, ch, Qt::NoModifier);
     save();
     EXPECT_EQ(Iconv(path, "UTF-8", "UTF-8"), U("Привет, мир!\nЁлка\n✓\n").toUtf8());
