@@ -231,7 +231,13 @@ void TfmZKLMain::FormCreate(QWidget* splash)
     if (!FilesToOpenThread)
         FilesToOpenThread = new TFilesToOpen({}, {});
     FilesToOpenThread->setParent(this);
-    FilesToOpenThread->SetHandlers([this] { return openingDoc_ || shutDown_ || !formShowDone_; },
+    // A dialog open over the window acts on the document behind it: a
+    // handed file brought in front of it would take its search, its replace
+    // or its answer. The file waits for the dialog to close.
+    FilesToOpenThread->SetHandlers([this] {
+                                       return openingDoc_ || shutDown_ || !formShowDone_
+                                           || QApplication::activeModalWidget() != nullptr;
+                                   },
                                    [this](const QStringList& files) {
                                        // All at once, in order, the last in front: the
                                        // keyboard moves once. The user may be typing: a

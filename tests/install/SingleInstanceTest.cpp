@@ -2,7 +2,10 @@
 // a real second process that hands a relative path over and ends.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +31,7 @@
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "tools/SearchDialogs.h"
 #include "tests/support/TestEnv.h"
 #include "platform/Registry.h"
 
@@ -506,6 +510,69 @@ TEST(SecondCopy, TwelveFilesOpenTogetherAndTheKeyboardMovesOnce)
         }
         for (TfmEditor* w : main->DocWindows())
             w->seEditor->SetModified(false);
+        main.reset();
+    }
+    qunsetenv("ZKL_PROGRAM_DIR");
+}
+
+// A file handed over while the find dialog is open waits for it: the
+// dialog's search goes to the document the user sees behind it (the handed
+// file opened in front of it made "not found" of a word on the screen, and
+// a replace would change a hidden document); the file opens once the
+// dialog is closed.
+TEST(SecondCopy, AFileHandedOverWaitsForTheOpenDialog)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QTemporaryDir prog, docs;
+    qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
+    TRegistry().DeleteKey(ZklKey());
+    const QString first = docs.filePath(QStringLiteral("first.html"));
+    const QString second = docs.filePath(QStringLiteral("second.html"));
+    for (const QString& path : {first, second}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>alpha</p>\n");
+    }
+    {
+        zkl::test::MessageRecorder boxes;
+        auto main = std::make_unique<TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        ASSERT_TRUE(main->FilesToOpenThread && main->FilesToOpenThread->Listen());
+        main->CreateDocWindow(false, first, 0, true);
+        TfmEditor* seen = main->FindDocWindow(first);
+        ASSERT_NE(seen, nullptr);
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        seen->seEditor->SetSelStart(0);
+
+        bool opened = false, secondOpenDuringDialog = true;
+        TfmEditor* activeDuringDialog = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TfmSearch*>(QApplication::activeModalWidget());
+            opened = d != nullptr;
+            if (!d)
+                return;
+            d->peSearchText->setEditText(QStringLiteral("alpha"));
+            // `zelkora second.html` from a terminal while the dialog is open;
+            // two poll ticks pass.
+            EXPECT_TRUE(HandOverToRunningInstance({second}, docs.path()));
+            QTest::qWait(int(TFilesToOpen::kPollIntervalMs * 2.5));
+            secondOpenDuringDialog = main->FindDocWindow(second) != nullptr;
+            activeDuringDialog = main->ActiveDocWindow();
+            QTest::mouseClick(d->btSearch, Qt::LeftButton);
+        });
+        main->FindCommand(QStringLiteral("dxFind"))->trigger();
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(secondOpenDuringDialog);
+        EXPECT_EQ(activeDuringDialog, seen);
+        EXPECT_EQ(seen->seEditor->SelText(), QStringLiteral("alpha"));
+        EXPECT_TRUE(boxes.shown().empty());
+        // Closed, the dialog lets the file in.
+        EXPECT_TRUE(WaitFor([&] { return main->FindDocWindow(second) != nullptr; }, 5000));
+        EXPECT_EQ(main->ActiveDocWindow(), main->FindDocWindow(second));
         main.reset();
     }
     qunsetenv("ZKL_PROGRAM_DIR");
