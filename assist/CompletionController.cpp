@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "core/editor/SynEdit.h"
+#include "highlight/SynUniLexer.h"
 #include "assist/CaretContext.h"
 #include "assist/CompletionFixups.h"
 #include "assist/CompletionPopup.h"
@@ -114,6 +115,27 @@ void TCompletionController::ClosePopup()
         popup_->hide();
 }
 
+TCompletionList TCompletionController::BaseFor(const TSynEdit* ed, const TCompletionContext& context)
+{
+    int lang = 0;
+    if (auto* lexer = qobject_cast<TSynUniLexer*>(ed->lexer()); lexer && lexer->Scheme())
+        lang = lexer->Scheme()->Syn().Tag;
+    constexpr int kLangJs = 6; // the language code of JavaScript documents
+    if (context.JsObject.isEmpty() && lang != kLangJs)
+        return host_.Base ? host_.Base() : TCompletionList();
+    // Built once for the switches in force, as the main window's list is.
+    const TAppOptions& o = Options();
+    QByteArray switches;
+    for (bool on : {o.HTMLTags, o.WMLTags, o.ASP, o.SSI, o.JSObjects, o.PerlFuncs, o.PerlVars, o.Perl_KW, o.Perl_API,
+                    o.VBSTypes, o.VBSFuncs, o.Curl, o.VRML})
+        switches.append(on ? '1' : '0');
+    if (switches != jsBaseFor_) {
+        jsBase_ = BuildStaticCompletionList(o, true);
+        jsBaseFor_ = switches;
+    }
+    return jsBase_;
+}
+
 bool TCompletionController::ExecuteCompletion(const TShowTrigger& trigger)
 {
     delay_.stop();
@@ -126,7 +148,7 @@ bool TCompletionController::ExecuteCompletion(const TShowTrigger& trigger)
         memo_ = std::make_unique<TBufferMemo>(ed);
     const TCompletionContext ctx = DetectCompletionContextIn(ed, *memo_, ex);
     const bool show = CompletionShowRule(trigger, ctx, Options());
-    lastList_ = BuildContextCompletion(ctx, Options(), ex, host_.Base ? host_.Base() : TCompletionList());
+    lastList_ = BuildContextCompletion(ctx, Options(), ex, BaseFor(ed, ctx));
     if (!show || lastList_.Count() == 0) {
         ClosePopup();
         return false;

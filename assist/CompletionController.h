@@ -100,6 +100,9 @@ private:
     void UpdateHint();
     bool PopupFilterText(QString* typed) const;
     TExplorerQueries Explorer() const;
+    // The static list for the context: a JavaScript one (a .js document, or
+    // after a JavaScript object's ".") offers no PHP.
+    TCompletionList BaseFor(const TSynEdit* ed, const TCompletionContext& context);
     const TAppOptions& Options() const;
 
     TCompletionHost host_;
@@ -115,6 +118,10 @@ private:
     QTimer hintDelay_;
     TShowTrigger pending_;
     TCompletionList lastList_;
+    // The static list of a JavaScript context, and the switches it was
+    // built for.
+    TCompletionList jsBase_;
+    QByteArray jsBaseFor_;
     // Where the typed word of the open list begins: character index and
     // 1-based line.
     int tokenStart_ = 0;

@@ -111,8 +111,11 @@ QString FormatSyntaxItem(const QString& syntax, const QString& colour)
     return Color(colour) + s;
 }
 
-TCompletionList BuildStaticCompletionList(const TAppOptions& o)
+TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaScript)
 {
+    TAppOptions o = options;
+    if (javaScript)
+        o.PHPFuncs = o.PHPConsts = o.PHPVars = o.PHP_CO = o.PHPDirectives = false;
     TCompletionList l;
     if (o.HTMLTags) {
         const QString p = PrettyPrefix(QStringLiteral("$000000DF"), QStringLiteral("html "));

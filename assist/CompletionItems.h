@@ -57,8 +57,9 @@ struct TCompletionList {
 };
 
 // The static list from the reference tables, each source only while its
-// switch is on.
-TCompletionList BuildStaticCompletionList(const TAppOptions& options);
+// switch is on. For a JavaScript context the PHP sources (functions,
+// constants, variables, compile options, directives) are left out.
+TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaScript = false);
 
 // The names of the functions that have parameter hints.
 QStringList BuildParamHintFunctionList(const TAppOptions& options);

@@ -15,6 +15,8 @@
 #include "assist/CompletionController.h"
 #include "assist/CompletionPopup.h"
 #include "assist/ParamHintPopup.h"
+#include "highlight/HighlightScheme.h"
+#include "highlight/SynUniLexer.h"
 
 using namespace zkl;
 
@@ -666,4 +668,37 @@ TEST_F(CompletionWidget, ObjectMembersFollowTheExplorersRecordFarBackInALongDocu
     Type(QStringLiteral("$cart->"));
     ASSERT_TRUE(RunDelay());
     EXPECT_EQ(Visible().mid(0, 2), (QStringList{"save", "items"}));
+}
+
+// A JavaScript context offers no PHP: in a .js document, and after a
+// JavaScript object's "." in any page. Elsewhere a page may hold PHP, and
+// its functions stay on offer.
+TEST_F(CompletionWidget, AJavaScriptContextOffersNoPhpFunctions)
+{
+    auto offers = [&](const QString& text) {
+        SetDoc(text);
+        Key(Qt::Key_Space, Qt::ControlModifier);
+        const QStringList inserts = controller_->LastList().Inserts;
+        controller_->ClosePopup();
+        return inserts;
+    };
+    EXPECT_TRUE(offers(QStringLiteral("$v = getE")).contains(QStringLiteral("getenv()")));
+    const QStringList afterObject = offers(QStringLiteral("x = document.getE"));
+    EXPECT_FALSE(afterObject.contains(QStringLiteral("getenv()")));
+    EXPECT_FALSE(afterObject.contains(QStringLiteral("strlen()")));
+    EXPECT_TRUE(afterObject.contains(QStringLiteral("write()"))); // document's own members come first
+    EXPECT_TRUE(afterObject.contains(QStringLiteral("document"))); // and the static list's objects
+
+    // The editor of a .js document, coloured by the JavaScript scheme.
+    auto syn = std::make_shared<TSynUniSyn>();
+    syn->LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/JS.hlr"));
+    syn->Tag = 6;
+    AttachHighlighter(editor_.get(), std::make_shared<THighlightScheme>(syn));
+    for (const char* text : {"var s = getE", "x = document.getE", "f(str"}) {
+        const QStringList inJs = offers(QString::fromLatin1(text));
+        EXPECT_FALSE(inJs.contains(QStringLiteral("getenv()"))) << text;
+        EXPECT_FALSE(inJs.contains(QStringLiteral("strlen()"))) << text;
+        EXPECT_TRUE(inJs.contains(QStringLiteral("document"))) << text;
+    }
+    AttachHighlighter(editor_.get(), nullptr);
 }
