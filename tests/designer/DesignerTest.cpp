@@ -894,8 +894,10 @@ TEST_F(DesignerTest, ARefusedKeywordLineLeavesTheMemoAsTheListIsAndApplyWritesWh
         QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_FALSE(d->Memo->toPlainText().contains(QStringLiteral("www"))) << i;
     }
+    // Redo step by step with the program's key for it (Ctrl+Y is no
+    // redo under X11).
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(d->Memo, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(d->Memo->toPlainText(), before + QStringLiteral("ww"));
     EXPECT_EQ(boxes.shown().size(), 1u);
 
@@ -1060,6 +1062,52 @@ TEST_F(DesignerTest, ApplyNeverWritesASchemeTheProgramCannotReadBack)
     EXPECT_FALSE(d->btApply->isEnabled());
     TSynUniSyn back;
     EXPECT_NO_THROW(back.LoadFromFile(file));
+}
+
+// Undo and redo in the keyword memo step through every edit, the list
+// following each, with the update of the sample running between keys.
+TEST_F(DesignerTest, RedoInTheKeywordMemoRestoresEveryStep)
+{
+    TfmDesigner* d = Open(6);
+    d->Tree->setCurrentItem(KeywordItem(d, "function"));
+    auto* list = static_cast<TSynKeyList*>(d->SelectedNode()->Rule);
+    d->Memo->setFocus();
+    d->Memo->moveCursor(QTextCursor::End);
+    QStringList steps{d->Memo->toPlainText()};
+    for (const char* word : {"aa", "bb", "cc"}) {
+        QTest::keyClick(d->Memo, Qt::Key_Return);
+        QTest::keyClicks(d->Memo, QString::fromLatin1(word));
+        d->Memo->moveCursor(QTextCursor::End); // a caret move ends the step
+        QTest::qWait(200);
+        steps << d->Memo->toPlainText();
+    }
+    // The memo's words: one a line, a line break at the end makes no word.
+    auto lines = [](const QString& t) {
+        std::vector<std::string> w;
+        for (const QString& l : t.split(QLatin1Char('\n')))
+            w.push_back(l.toStdString());
+        if (t.endsWith(QLatin1Char('\n')))
+            w.pop_back();
+        return w;
+    };
+    // Undone back to the start, whatever steps the memo made of the typing;
+    // then redone, each step back in turn, to the end.
+    QStringList seen{d->Memo->toPlainText()};
+    while (d->Memo->toPlainText() != steps[0] && seen.size() < 20) {
+        QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier);
+        QTest::qWait(200);
+        seen << d->Memo->toPlainText();
+    }
+    ASSERT_EQ(d->Memo->toPlainText(), steps[0]);
+    ASSERT_GE(seen.size(), 3); // at least two steps to redo
+    EXPECT_EQ(list->Words, lines(steps[0]));
+    for (qsizetype i = seen.size() - 2; i >= 0; --i) {
+        QTest::keyClick(d->Memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(200);
+        EXPECT_EQ(d->Memo->toPlainText(), seen[i]) << i;
+        EXPECT_EQ(list->Words, lines(seen[i])) << i;
+    }
+    EXPECT_EQ(d->Memo->toPlainText(), steps.back());
 }
 
 TEST_F(DesignerTest, AnImportedSyntaxFileSaysWhichCharactersItLost)
