@@ -237,6 +237,32 @@ std::vector<std::pair<long, long>> TSynUniLexer::LineTokens(int line)
     return out;
 }
 
+QStringList TSynUniLexer::RangeNamesBefore(long pos)
+{
+    QsciScintilla* ed = editor();
+    if (!ed || pos < 0)
+        return {};
+    using B = QsciScintillaBase;
+    auto send = [ed](unsigned int msg, unsigned long w = 0, long l = 0) { return ed->SendScintilla(msg, w, l); };
+    const int line = int(send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    const long from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long to = send(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (send(B::SCI_GETENDSTYLED) < to || size_t(line) > endStates_.size())
+        send(B::SCI_COLOURISE, 0, to);
+    const int state = line > 0 && size_t(line) <= endStates_.size() ? endStates_[size_t(line - 1)] : 0;
+    const bool utf8 = send(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
+    const auto* text = to > from ? reinterpret_cast<const unsigned char*>(
+                                       send(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from))
+                                 : nullptr;
+    static const unsigned char empty = 0;
+    const bool plain = ToSchemeBytes(text ? text : &empty, text ? int(to - from) : 0, utf8);
+    // The editor's position back to a byte of the scheme's line.
+    int at = 0;
+    for (long p = from; at < int(cp_.size()) && p < pos; ++at)
+        p += plain ? 1 : widths_[size_t(at)];
+    return scheme_->RangeNamesBefore(cp_.data(), int(cp_.size()), state, at);
+}
+
 namespace {
 // A background slice takes about this long (a key that comes meanwhile
 // waits at most that), and starts this long after the last styling asked

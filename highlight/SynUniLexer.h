@@ -55,6 +55,10 @@ public:
     // positions of the editor's text in line order; the text up to that line
     // is styled first, so the line starts in its true state.
     std::vector<std::pair<long, long>> LineTokens(int line);
+    // The names of the highlighter's ranges the character before position
+    // `pos` stands in, innermost first; the text up to its line is styled
+    // first.
+    QStringList RangeNamesBefore(long pos);
 
 private:
     // Styling goes on in the background, a slice at a time, once the user
