@@ -73,6 +73,9 @@ private:
     // Fills cp_ (and widths_ for UTF-8) with the line's characters in the
     // scheme's code page; true when every character is one byte.
     bool ToSchemeBytes(const unsigned char* p, int n, bool utf8);
+    // Editor line `line` (styled up to it) into cp_: its position, its start
+    // state, and whether every character is one byte; false for no line.
+    bool LoadSchemeLine(int line, long* from, int* state, bool* plain);
     // Opens the folded block of header `line` (fold level `level`) before it
     // stops being a header.
     void UnfoldBlock(int line, int level);
