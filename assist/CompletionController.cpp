@@ -115,13 +115,18 @@ void TCompletionController::ClosePopup()
         popup_->hide();
 }
 
-TCompletionList TCompletionController::BaseFor(const TSynEdit* ed, const TCompletionContext& context)
+TCompletionList TCompletionController::BaseFor(TSynEdit* ed, const TCompletionContext& context)
 {
-    int lang = 0;
-    if (auto* lexer = qobject_cast<TSynUniLexer*>(ed->lexer()); lexer && lexer->Scheme())
-        lang = lexer->Scheme()->Syn().Tag;
     constexpr int kLangJs = 6; // the language code of JavaScript documents
-    if (context.JsObject.isEmpty() && lang != kLangJs)
+    bool javaScript = !context.JsObject.isEmpty();
+    if (auto* lexer = qobject_cast<TSynUniLexer*>(ed->lexer()); !javaScript && lexer && lexer->Scheme()) {
+        // A .js document, or a page's script block (the HTML and PHP
+        // schemes' "JavaScript" range).
+        javaScript = lexer->Scheme()->Syn().Tag == kLangJs
+            || lexer->RangeNamesBefore(ed->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS))
+                   .contains(QStringLiteral("JavaScript"));
+    }
+    if (!javaScript)
         return host_.Base ? host_.Base() : TCompletionList();
     // Built once for the switches in force, as the main window's list is.
     const TAppOptions& o = Options();

@@ -100,9 +100,9 @@ private:
     void UpdateHint();
     bool PopupFilterText(QString* typed) const;
     TExplorerQueries Explorer() const;
-    // The static list for the context: a JavaScript one (a .js document, or
-    // after a JavaScript object's ".") offers no PHP.
-    TCompletionList BaseFor(const TSynEdit* ed, const TCompletionContext& context);
+    // The static list for the context: a JavaScript one (a .js document, a
+    // page's script block, or after a JavaScript object's ".") offers no PHP.
+    TCompletionList BaseFor(TSynEdit* ed, const TCompletionContext& context);
     const TAppOptions& Options() const;
 
     TCompletionHost host_;

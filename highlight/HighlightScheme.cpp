@@ -144,6 +144,30 @@ std::vector<std::pair<int, int>> THighlightScheme::LineTokens(const unsigned cha
     return out;
 }
 
+QStringList THighlightScheme::RangeNamesBefore(const unsigned char* data, int len, int inState, int at)
+{
+    TSynUniSyn& h = *syn_;
+    StartLine(data, len, inState);
+    const TSynRange* r = h.GetRange();
+    while (!h.GetEol() && at > 0) {
+        if (h.GetTokenPos() < at && at <= h.GetTokenPos() + h.GetTokenLen()) {
+            r = h.GetTokenRange();
+            break;
+        }
+        h.Next();
+    }
+    // The parents as the line's walk left them; bounded, as links can make
+    // them a loop.
+    QStringList names;
+    for (int guard = 0; r && guard < 256; ++guard) {
+        names << r->Name;
+        if (r == h.RootRange.get())
+            break;
+        r = r->Parent;
+    }
+    return names;
+}
+
 void THighlightScheme::Reload(const QString& schemeFile)
 {
     syn_->LoadFromFile(schemeFile); // emits changed(): recompiled there

@@ -6,6 +6,7 @@
 // comment); 0 is the root with nothing open, the state of unstyled lines.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -39,6 +40,9 @@ public:
     // The highlighter's tokens of one line started in state `inState`, as
     // [from, to) byte spans in line order.
     std::vector<std::pair<int, int>> LineTokens(const unsigned char* data, int len, int inState);
+    // The names of the ranges the byte before `at` stands in, innermost
+    // first (the range of the line's start state for `at` 0).
+    QStringList RangeNamesBefore(const unsigned char* data, int len, int inState, int at);
 
     // The looks in use, by editor style number.
     int StyleCount() const { return int(looks_.size()); }

@@ -203,29 +203,40 @@ bool TSynUniLexer::ToSchemeBytes(const unsigned char* p, int n, bool utf8)
     return plain;
 }
 
-std::vector<std::pair<long, long>> TSynUniLexer::LineTokens(int line)
+bool TSynUniLexer::LoadSchemeLine(int line, long* from, int* state, bool* plain)
 {
-    std::vector<std::pair<long, long>> out;
     QsciScintilla* ed = editor();
     if (!ed || line < 0)
-        return out;
+        return false;
     using B = QsciScintillaBase;
     auto send = [ed](unsigned int msg, unsigned long w = 0, long l = 0) { return ed->SendScintilla(msg, w, l); };
     if (line >= int(send(B::SCI_GETLINECOUNT)))
-        return out;
-    const long from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        return false;
+    *from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long to = send(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     // The line's start state is the end state of the line above.
     if (send(B::SCI_GETENDSTYLED) < to || size_t(line) > endStates_.size())
         send(B::SCI_COLOURISE, 0, to);
-    const int state = line > 0 && size_t(line) <= endStates_.size() ? endStates_[size_t(line - 1)] : 0;
+    *state = line > 0 && size_t(line) <= endStates_.size() ? endStates_[size_t(line - 1)] : 0;
     const bool utf8 = send(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
-    const auto* text = to > from ? reinterpret_cast<const unsigned char*>(
-                                       send(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from))
-                                 : nullptr;
+    static const unsigned char empty = 0;
+    const auto* text = to > *from ? reinterpret_cast<const unsigned char*>(
+                                        send(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(*from), to - *from))
+                                  : &empty;
     if (!text)
-        return out;
-    const bool plain = ToSchemeBytes(text, int(to - from), utf8);
+        return false;
+    *plain = ToSchemeBytes(text, to > *from ? int(to - *from) : 0, utf8);
+    return true;
+}
+
+std::vector<std::pair<long, long>> TSynUniLexer::LineTokens(int line)
+{
+    std::vector<std::pair<long, long>> out;
+    long from = 0;
+    int state = 0;
+    bool plain = true;
+    if (!LoadSchemeLine(line, &from, &state, &plain) || cp_.empty())
+        return out; // an empty line has no tokens
     const auto spans = scheme_->LineTokens(cp_.data(), int(cp_.size()), state);
     // Character offsets back to positions of the editor's text.
     std::vector<long> at(cp_.size() + 1, 0);
@@ -235,6 +246,24 @@ std::vector<std::pair<long, long>> TSynUniLexer::LineTokens(int line)
     for (const auto& [f, t] : spans)
         out.emplace_back(from + at[size_t(f)], from + at[size_t(t)]);
     return out;
+}
+
+QStringList TSynUniLexer::RangeNamesBefore(long pos)
+{
+    QsciScintilla* ed = editor();
+    if (!ed || pos < 0)
+        return {};
+    const int line = int(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    long from = 0;
+    int state = 0;
+    bool plain = true;
+    if (!LoadSchemeLine(line, &from, &state, &plain))
+        return {};
+    // The editor's position back to a byte of the scheme's line.
+    int at = 0;
+    for (long p = from; at < int(cp_.size()) && p < pos; ++at)
+        p += plain ? 1 : widths_[size_t(at)];
+    return scheme_->RangeNamesBefore(cp_.data(), int(cp_.size()), state, at);
 }
 
 namespace {

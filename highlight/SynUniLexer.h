@@ -55,6 +55,10 @@ public:
     // positions of the editor's text in line order; the text up to that line
     // is styled first, so the line starts in its true state.
     std::vector<std::pair<long, long>> LineTokens(int line);
+    // The names of the highlighter's ranges the character before position
+    // `pos` stands in, innermost first; the text up to its line is styled
+    // first.
+    QStringList RangeNamesBefore(long pos);
 
 private:
     // Styling goes on in the background, a slice at a time, once the user
@@ -69,6 +73,9 @@ private:
     // Fills cp_ (and widths_ for UTF-8) with the line's characters in the
     // scheme's code page; true when every character is one byte.
     bool ToSchemeBytes(const unsigned char* p, int n, bool utf8);
+    // Editor line `line` (styled up to it) into cp_: its position, its start
+    // state, and whether every character is one byte; false for no line.
+    bool LoadSchemeLine(int line, long* from, int* state, bool* plain);
     // Opens the folded block of header `line` (fold level `level`) before it
     // stops being a header.
     void UnfoldBlock(int line, int level);

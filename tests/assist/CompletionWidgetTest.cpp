@@ -670,9 +670,9 @@ TEST_F(CompletionWidget, ObjectMembersFollowTheExplorersRecordFarBackInALongDocu
     EXPECT_EQ(Visible().mid(0, 2), (QStringList{"save", "items"}));
 }
 
-// A JavaScript context offers no PHP: in a .js document, and after a
-// JavaScript object's "." in any page. Elsewhere a page may hold PHP, and
-// its functions stay on offer.
+// A JavaScript context offers no PHP: in a .js document, in a page's script
+// block, and after a JavaScript object's "." in any page. Elsewhere a page
+// may hold PHP, and its functions stay on offer.
 TEST_F(CompletionWidget, AJavaScriptContextOffersNoPhpFunctions)
 {
     auto offers = [&](const QString& text) {
@@ -700,5 +700,15 @@ TEST_F(CompletionWidget, AJavaScriptContextOffersNoPhpFunctions)
         EXPECT_FALSE(inJs.contains(QStringLiteral("strlen()"))) << text;
         EXPECT_TRUE(inJs.contains(QStringLiteral("document"))) << text;
     }
+
+    // A page: its script blocks are JavaScript, the rest may hold PHP.
+    auto html = std::make_shared<TSynUniSyn>();
+    html->LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/HTML.hlr"));
+    html->Tag = 1;
+    AttachHighlighter(editor_.get(), std::make_shared<THighlightScheme>(html));
+    EXPECT_FALSE(offers(QStringLiteral("<p>x</p>\n<script>\nvar s = getE")).contains(QStringLiteral("getenv()")));
+    EXPECT_FALSE(offers(QStringLiteral("<script type=\"text/javascript\">var s = str")).contains(QStringLiteral("strlen()")));
+    EXPECT_TRUE(offers(QStringLiteral("<script>x</script>\n<?php $v = getE")).contains(QStringLiteral("getenv()")));
+    EXPECT_TRUE(offers(QStringLiteral("<p>getE")).contains(QStringLiteral("getenv()")));
     AttachHighlighter(editor_.get(), nullptr);
 }
