@@ -338,28 +338,6 @@ TCheckPosition ReadCheckReport(const QString& report, const QString& lineMarker,
     return pos;
 }
 
-TLeadShift StrippedLeadShift(const QString& text)
-{
-    TLeadShift shift;
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).unicode() <= 32)
-        ++i;
-    if (i == text.size())
-        return {}; // nothing is left to check
-    for (qsizetype j = 0; j < i; ++j) {
-        const QChar c = text.at(j);
-        if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && j + 1 < i && text.at(j + 1) == u'\n')
-                ++j;
-            ++shift.Lines;
-            shift.Columns = 0;
-        } else {
-            ++shift.Columns;
-        }
-    }
-    return shift;
-}
-
 QStringList ReportLines(const QByteArray& bytes)
 {
     QStringList out;

@@ -68,15 +68,6 @@ struct TCheckPosition {
 TCheckPosition ReadCheckReport(const QString& report, const QString& lineMarker, const QString& columnMarker,
                                const QString& checkedPath = QString());
 
-// Saving strips blanks and line breaks from the text's start, so a saved
-// file's line 1 is a later line of the editor: how many lines later, and
-// how many characters further along that line.
-struct TLeadShift {
-    int Lines = 0;
-    int Columns = 0;
-};
-TLeadShift StrippedLeadShift(const QString& text);
-
 // A report's lines: split at CR LF, LF or CR, each decoded as UTF-8 when it
 // is valid UTF-8, else as Windows-1251.
 QStringList ReportLines(const QByteArray& bytes);

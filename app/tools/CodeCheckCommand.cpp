@@ -1,7 +1,6 @@
 #include "app/tools/CodeCheckCommand.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPointer>
@@ -24,22 +23,6 @@ int& Timeout()
 {
     static int ms = kCheckTimeoutMs;
     return ms;
-}
-
-// Where the saved file's lines stand in the editor: saving strips the
-// text's start, so when the file holds exactly what the editor would save,
-// the editor's lines lie that much further down.
-TLeadShift ShiftOfSavedFile(TfmEditor* w, const QString& path)
-{
-    if (w->seEditor->Modified())
-        return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray utf8 = w->seEditor->Utf8Bytes();
-    if (f.readAll() != Utf8ForSaving(utf8, w->Format))
-        return {};
-    return StrippedLeadShift(QString::fromUtf8(utf8.left(1024)));
 }
 
 } // namespace
@@ -74,7 +57,6 @@ void dxCheckCodeClick(TfmZKLMain* main)
         main->dxSaveClick();
     if (!w)
         return;
-    const TLeadShift shift = ShiftOfSavedFile(w, key);
     // A checker that takes long gets a modal note with a way to stop it; until
     // the note shows, no input reaches the program (the command cannot run
     // again meanwhile), only painting and timers.
@@ -111,14 +93,8 @@ void dxCheckCodeClick(TfmZKLMain* main)
     int column = qMax(1, pos.Column);
     if (line >= 1) {
         // A UTF-8 file's checker counts the bytes of the line.
-        QString fileLine = w->seEditor->LineText(line + shift.Lines);
-        if (line == 1)
-            fileLine.remove(0, shift.Columns);
         if (w->Format.Encoding == TTextEncoding::Utf8)
-            column = CharColumnOfByteColumn(fileLine, column);
-        if (line == 1)
-            column += shift.Columns;
-        line += shift.Lines;
+            column = CharColumnOfByteColumn(w->seEditor->LineText(line), column);
     }
     w->ErrorLine = line;
     if (line >= 1)

@@ -108,18 +108,19 @@ TEST_F(CodeCheckCommand, F8ShowsThePerlReportMarksTheLineAndTakesTheCaretThere)
     EXPECT_EQ(w->ErrorLine, -1);
 }
 
-TEST_F(CodeCheckCommand, LinesStrippedBySavingAreCountedBackToTheEditorsLine)
+TEST_F(CodeCheckCommand, LeadingBlankLinesAreSavedAndTheCheckersLineIsTheEditorsLine)
 {
     if (!Have("perl"))
         GTEST_SKIP() << "perl is not installed";
     const QString path = WriteFile(S("lead.pl"), "print 1;\n");
     TfmEditor* w = Open(path);
     ASSERT_NE(w, nullptr);
-    // Two blank lines before the text: the saved file starts at "use".
+    // Two blank lines before the text are saved as they stand, so the
+    // checker's line numbers are the editor's.
     w->seEditor->SetText(S("\n  \nuse strict;\nmy $x = 1;\n\nprint \"a\"\nprint \"b\";\n"));
     PressF8(w);
-    EXPECT_TRUE(ReadAll(path).startsWith("use strict;"));
-    EXPECT_TRUE(Memo().contains(S("line 5"))) << Memo().toStdString();
+    EXPECT_TRUE(ReadAll(path).startsWith("\n  \nuse strict;"));
+    EXPECT_TRUE(Memo().contains(S("line 7"))) << Memo().toStdString();
     EXPECT_EQ(w->ErrorLine, 7);
     EXPECT_EQ(w->seEditor->CaretY(), 7);
 }

@@ -235,23 +235,6 @@ TEST(CodeCheckReport, LinesSplitAtEveryBreakAndDecodedEachOnItsOwn)
     EXPECT_EQ(ReportLines("tail"), QStringList{S("tail")});
 }
 
-TEST(CodeCheckReport, StrippedLeadShiftCountsTheBreaksSavingRemoves)
-{
-    const struct {
-        const char* text;
-        int lines;
-        int columns;
-    } cases[] = {
-        {"<html>", 0, 0},   {"\r\n\r\n  <html>", 2, 2}, {"\n\r<p>", 2, 0}, {"\t x", 0, 2},
-        {"   \n\n ", 0, 0}, {"", 0, 0},                 {"\r\rx", 2, 0},
-    };
-    for (const auto& c : cases) {
-        const TLeadShift s = StrippedLeadShift(S(c.text));
-        EXPECT_EQ(s.Lines, c.lines) << c.text;
-        EXPECT_EQ(s.Columns, c.columns) << c.text;
-    }
-}
-
 // ---------------------------------------------------------------- runs
 
 class CheckerRun : public ::testing::Test {
