@@ -35,12 +35,12 @@
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "core/Routines.h"
+#include "core/SafeFileDialog.h"
 #include "core/editor/SynEdit.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/LangCodes.h"
 #include "highlight/SynUniLexer.h"
 #include "platform/MessageBox.h"
-#include "core/SafeFileDialog.h"
 
 namespace zkl {
 

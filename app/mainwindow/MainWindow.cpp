@@ -10,6 +10,7 @@
 #include "app/shell/FileExplorer.h"
 #include "app/mainwindow/ReferenceHooks.h"
 #include "core/Routines.h"
+#include "core/SafeFileDialog.h"
 #include "app/shell/Layouts.h"
 #include "app/printing/PageSetup.h"
 #include "app/preview/PreviewPage.h"
@@ -41,7 +42,6 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "core/SafeFileDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "app/document/DocumentWindow.h"
 #include "core/MenuRefill.h"
 #include "core/Routines.h"
+#include "core/SafeFileDialog.h"
 #include "app/preview/InputParams.h"
 #include "app/printing/Printing.h"
 #include "app/files/Saving.h"
@@ -18,7 +19,6 @@
 #include <QChildEvent>
 #include <QComboBox>
 #include "platform/OpenAddress.h"
-#include "core/SafeFileDialog.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>

@@ -18,10 +18,10 @@
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "core/Routines.h"
+#include "core/SafeFileDialog.h"
 #include "core/editor/SynEdit.h"
 #include "platform/MessageBox.h"
 #include "tools/CompareFiles.h"
-#include "core/SafeFileDialog.h"
 
 namespace zkl {
 

@@ -207,6 +207,11 @@ void TfmMacros::ShowMacroText(const QString& text, bool fileText)
         lbNote_->setText(QStringLiteral("Файл макроса не является текстом в UTF-8 и не показан. Введенный здесь "
                                         "текст заменит его по кнопке «Изменить»."));
     lbNote_->setVisible(partial_);
+    // The note takes room of its own below the text, never over it.
+    if (layout()) {
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
+    }
 }
 
 void TfmMacros::btDelMacroClick()

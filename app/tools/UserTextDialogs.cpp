@@ -16,11 +16,11 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/DialogParts.h"
 #include "core/Routines.h"
+#include "core/SafeFileDialog.h"
 #include "core/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "tools/UserTexts.h"
-#include "core/SafeFileDialog.h"
 
 namespace zkl {
 
