@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStatusBar>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
@@ -122,7 +124,14 @@ void AttachToolHooks(TfmZKLMain* main)
         old->deleteLater();
     main->dpFindInFiles->setWidget(h->lbFindInFiles);
     QObject::connect(h->lbFindInFiles, &TFindInFilesList::hitOpened, h,
-                     [](const QString& path, int line, int column) {
+                     [main](const QString& path, int line, int column) {
+                         // A name that is not UTF-8 is listed as Windows-1251 text, which the
+                         // file layer cannot open by: say so rather than do nothing.
+                         if (!main->IsDocOpen(path) && !QFileInfo(path).isFile()) {
+                             main->statusBar()->showMessage(
+                                 FormatText(QStringLiteral("Не удается открыть файл: %s"), {path}), 15000);
+                             return;
+                         }
                          PushPositionHistory(path, line, column);
                          JumpToPosition(line, path, column, 0, true);
                      });

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <sys/stat.h>
@@ -379,6 +381,36 @@ TEST_F(SearchWindowTest, FindInOpenDocumentsListsSavesAndOpensHits)
     h->RunFindInFiles(false, QString());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"absent\" не найден!"));
+}
+
+// A file whose name is not UTF-8 is found and listed as Windows-1251 text,
+// which names no file: clicking its hit says so instead of doing nothing.
+TEST_F(SearchWindowTest, AHitInAFileNamedInWindows1251SaysItCannotBeOpened)
+{
+    Start();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xF4\xE0\xE9\xEB.txt"; // "файл.txt"
+    {
+        FILE* out = std::fopen(name.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("one\nfind me\n", out);
+        std::fclose(out);
+    }
+    TToolHooks* h = Hooks();
+    h->EndPauseMs = 0;
+    h->Settings.SearchText = QStringLiteral("find");
+    main_->Search.gsMaskSearch = QStringLiteral("*.*");
+    MessageRecorder boxes;
+    h->RunFindInFiles(true, dir.path());
+    ASSERT_EQ(h->lbFindInFiles->count(), 1);
+    const int windows = main_->DocWindows().size();
+    Q_EMIT h->lbFindInFiles->itemClicked(h->lbFindInFiles->item(0));
+    EXPECT_EQ(main_->DocWindows().size(), windows);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(main_->statusBar()->currentMessage().startsWith(QStringLiteral("Не удается открыть файл: ")))
+        << main_->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(main_->statusBar()->currentMessage().endsWith(QString::fromUtf8("файл.txt")));
 }
 
 // A close request while find in files runs (its window disabled, its own
