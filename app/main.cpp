@@ -46,6 +46,8 @@ int main(int argc, char** argv)
         = zkl::ClaimSingleInstance(args, QDir::currentPath(), [] { zkl::install::DecideStartKind(); });
     if (claim.HandedOver)
         return 0;
+    // The start documents' schemes are read meanwhile, off this thread.
+    zkl::PreloadStartSchemes(zkl::CommandLineFiles(args, QDir::currentPath()), false);
 
     // The "Справка" buttons and the help commands open our pages in the data folder.
     zkl::install::InstallHelpOpener();

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
 # Start-up and memory against Geany (a GTK editor on the same editing
 # component), as a user sees them: the time from starting the program to its
-# main window shown (with no file, and with a 5 MB page to its window title
-# naming the file), and the resident size once it has settled; then the
+# first window shown (with no file, and with a 5 MB page to its window title
+# naming the file), the time until it answers (its window thread has done
+# its start-up work and waits for the user), and the resident size once it
+# has settled; then the
 # resident size with a 50 MB page open and after a few keys typed at its end
 # (and the peak over that run), and the same three for the 5 MB page, each
 # with the ratio ours/Geany. Medians of interleaved runs on a private X
 # display (the memory cases print, never judge). A start whose process ended
 # before it was measured is reported on stderr and left out of the medians.
 # Run by hand:
-#   bench/startup_vs_geany.sh [build dir] [display number] [runs]
-# Needs Xvfb, xdotool and geany. Touches no settings of the user: every
+#   bench/startup_vs_geany.sh [build dir] [display number] [runs] [startup]
+# With "startup" as the fourth word only the start-up rows are measured
+# (no typing, no memory, no 50 MB page): a quick check of a change.
+# Needs Xvfb, xdotool, geany and python3. Touches no settings of the user: every
 # store lives in a temporary folder that is removed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 disp=${2:-88}
 runs=${3:-7}
+only=${4:-}
 prog=$build/zelkora
 [ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
 command -v geany >/dev/null || { echo "geany is not installed" >&2; exit 1; }
+command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 xvfb_pid=
@@ -45,6 +51,32 @@ export ZKL_REGISTRY=$tmp/registry.db ZKL_PROGRAM_DIR=$tmp/program
 mkdir -p "$ZKL_PROGRAM_DIR" "$tmp/geany"
 
 now() { date +%s%N; }
+# The moment the program's window thread goes quiet after its window
+# showed: the start of the first 50 ms in which that thread ran under 2 ms
+# (its start-up work done, it waits for the user), in nanoseconds; NA
+# after 60 s or once the process is gone. The thread's own CPU time comes
+# from /proc/<pid>/schedstat.
+cat > "$tmp/quiet.py" <<'QUIET'
+import sys, time
+pid = sys.argv[1]
+def ran():
+    with open('/proc/%s/schedstat' % pid) as f:
+        return int(f.read().split()[0])
+try:
+    end = time.time() + 60
+    start, base = time.time_ns(), ran()
+    while time.time() < end:
+        time.sleep(0.005)
+        now, used = time.time_ns(), ran()
+        if used - base > 2000000:
+            start, base = now, used
+        elif now - start >= 50000000:
+            print(start)
+            sys.exit(0)
+except OSError:
+    pass
+print('NA')
+QUIET
 # Read from the process's own status; "NA" (and a note on stderr) once it
 # has ended, so one lost start never stops the whole run.
 status_mib() {
@@ -61,8 +93,8 @@ rss_mib() { status_mib VmRSS "$@"; }
 peak_mib() { status_mib VmHWM "$@"; }
 alive() { kill -0 "$1" 2>/dev/null && [ -r "/proc/$1/status" ]; }
 
-# One start: prints "milliseconds resident-MiB" (and, with $3 set, the
-# resident MiB after typing). $1 ours|geany, $2 a file or "".
+# One start: prints "window-ms answer-ms resident-MiB" (and, with $3 set,
+# the resident MiB after typing and the peak). $1 ours|geany, $2 a file or "".
 start_once() {
     local who=$1 file=$2 typing=${3:-} pid t0 t1 title settle=2 typed=
     export XDG_RUNTIME_DIR=$tmp/run.$RANDOM
@@ -84,6 +116,8 @@ start_once() {
         sleep 0.01
     done
     t1=$(now)
+    local answered=NA
+    [ -n "$shown" ] && answered=$(python3 "$tmp/quiet.py" "$pid" 2>/dev/null || echo NA)
     if [ -z "$shown" ]; then
         if alive "$pid"; then
             echo "startup_vs_geany: $who (pid $pid) showed no window titled '$title'; run left out" >&2
@@ -94,7 +128,7 @@ start_once() {
         fi
         kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
-        echo "NA NA${typing:+ NA NA}"
+        echo "NA NA NA${typing:+ NA NA}"
         rm -rf "$XDG_RUNTIME_DIR"
         return
     fi
@@ -116,9 +150,10 @@ start_once() {
         [ "$file" = "$big" ] && sleep 12
         typed=" $(rss_mib "$pid" "$who") $(peak_mib "$pid" "$who")"
     fi
-    local ms=$(( (t1 - t0) / 1000000 ))
-    [ "$rss" = NA ] && ms=NA
-    echo "$ms $rss$typed"
+    local ms=$(( (t1 - t0) / 1000000 )) answer=NA
+    [ "$answered" != NA ] && answer=$(( (answered - t0) / 1000000 ))
+    [ "$rss" = NA ] && ms=NA && answer=NA
+    echo "$ms $answer $rss$typed"
     # A typed-into document would ask to be saved first.
     kill ${typing:+-KILL} "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -141,33 +176,38 @@ cp -a "$ZKL_REGISTRY"* "$tmp/clean/"
 
 # Runs marked NA are left out; NA when none is left.
 median() { awk '$1 != "NA"' | sort -n | awk '{ a[NR] = $1 } END { print (NR ? a[int((NR + 1) / 2)] : "NA") }'; }
-declare -A ms mib typedmib peakmib
+declare -A ms answer mib typedmib peakmib
 for case in empty file; do
     f=; [ "$case" = file ] && f=$page
     for who in ours geany; do : > "$tmp/$who.$case"; done
     for _ in $(seq "$runs"); do
-        for who in ours geany; do start_once "$who" "$f" ${f:+typing} >> "$tmp/$who.$case"; done
+        for who in ours geany; do
+            if [ "$only" = startup ]; then start_once "$who" "$f" >> "$tmp/$who.$case"
+            else start_once "$who" "$f" ${f:+typing} >> "$tmp/$who.$case"; fi
+        done
     done
     for who in ours geany; do
         ms[$who.$case]=$(cut -d' ' -f1 "$tmp/$who.$case" | median)
-        mib[$who.$case]=$(cut -d' ' -f2 "$tmp/$who.$case" | median)
+        answer[$who.$case]=$(cut -d' ' -f2 "$tmp/$who.$case" | median)
+        mib[$who.$case]=$(cut -d' ' -f3 "$tmp/$who.$case" | median)
         if [ "$case" = file ]; then
-            typedmib[$who]=$(cut -d' ' -f3 "$tmp/$who.$case" | median)
-            peakmib[$who]=$(cut -d' ' -f4 "$tmp/$who.$case" | median)
+            typedmib[$who]=$(cut -d' ' -f4 "$tmp/$who.$case" | median)
+            peakmib[$who]=$(cut -d' ' -f5 "$tmp/$who.$case" | median)
         fi
     done
 done
 # The 50 MB page: memory only, fewer runs (each takes a while).
 bigruns=$(( runs < 3 ? runs : 3 ))
+[ "$only" = startup ] && bigruns=0
 for who in ours geany; do : > "$tmp/$who.big"; done
 for _ in $(seq "$bigruns"); do
     for who in ours geany; do start_once "$who" "$big" typing >> "$tmp/$who.big"; done
 done
 declare -A bigtyped bigpeak
 for who in ours geany; do
-    mib[$who.big]=$(cut -d' ' -f2 "$tmp/$who.big" | median)
-    bigtyped[$who]=$(cut -d' ' -f3 "$tmp/$who.big" | median)
-    bigpeak[$who]=$(cut -d' ' -f4 "$tmp/$who.big" | median)
+    mib[$who.big]=$(cut -d' ' -f3 "$tmp/$who.big" | median)
+    bigtyped[$who]=$(cut -d' ' -f4 "$tmp/$who.big" | median)
+    bigpeak[$who]=$(cut -d' ' -f5 "$tmp/$who.big" | median)
 done
 # ours/Geany, or n/a when either side has no measurement.
 ratio() {
@@ -176,10 +216,17 @@ ratio() {
 printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "" "ours ms" "Geany ms" ratio "ours MiB" "Geany MiB" ratio
 for case in empty file; do
     label="no file"; [ "$case" = file ] && label="a 5 MB page"
-    printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "start-up, $label" "${ms[ours.$case]}" "${ms[geany.$case]}" \
+    printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "to the window, $label" "${ms[ours.$case]}" "${ms[geany.$case]}" \
         "$(ratio "${ms[ours.$case]}" "${ms[geany.$case]}")" "${mib[ours.$case]}" "${mib[geany.$case]}" \
         "$(ratio "${mib[ours.$case]}" "${mib[geany.$case]}")"
+    printf '%-26s %10s %10s %7s\n' "to an answer, $label" "${answer[ours.$case]}" "${answer[geany.$case]}" \
+        "$(ratio "${answer[ours.$case]}" "${answer[geany.$case]}")"
 done
+if [ "$only" = startup ]; then
+    echo "(medians of $runs interleaved runs; an answer is the window thread's first 50 ms under 2 ms of work"
+    echo " after the window showed; memory 2 s after the window showed)"
+    exit 0
+fi
 row() { printf '%-26s %10s %10s %7s   %12s %12s %7s\n' "$1" "" "" "" "$2" "$3" "$(ratio "$2" "$3")"; }
 row "a 5 MB page open" "${mib[ours.file]}" "${mib[geany.file]}"
 row "typed into the 5 MB page" "${typedmib[ours]}" "${typedmib[geany]}"
@@ -187,6 +234,7 @@ row "peak, 5 MB page" "${peakmib[ours]}" "${peakmib[geany]}"
 row "a 50 MB page open" "${mib[ours.big]}" "${mib[geany.big]}"
 row "typed into the 50 MB page" "${bigtyped[ours]}" "${bigtyped[geany]}"
 row "peak, 50 MB page" "${bigpeak[ours]}" "${bigpeak[geany]}"
-echo "(medians of $runs interleaved runs, $bigruns for 50 MB; memory is the resident size 2 s after the window"
+echo "(medians of $runs interleaved runs, $bigruns for 50 MB; an answer is the window thread's first 50 ms under"
+echo " 2 ms of work after the window showed; memory is the resident size 2 s after the window"
 echo " showed, 15 s with 50 MB, 8 s after typing, 20 s with 50 MB; the peak is the highest resident size;"
 echo " a start whose process ended before it was measured is left out, n/a when none was measured)"

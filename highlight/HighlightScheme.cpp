@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
+#include <future>
 #include <map>
 #include <set>
 
@@ -197,7 +199,57 @@ std::set<QString>& Reported()
     static std::set<QString> s;
     return s;
 }
+
+// A scheme read ahead on a thread of its own, with the file as it was read.
+struct TPreloadedScheme {
+    std::shared_ptr<THighlightScheme> Scheme;
+    QString Error;
+    qint64 Size = -1;
+    QDateTime Modified;
+};
+std::map<std::pair<int, QString>, std::future<TPreloadedScheme>>& Preloads()
+{
+    static std::map<std::pair<int, QString>, std::future<TPreloadedScheme>> m;
+    return m;
+}
 } // namespace
+
+void PreloadSharedScheme(int langCode, const QString& schemesDir)
+{
+    const QString file = SchemeFileByCode(langCode, schemesDir);
+    const std::pair<int, QString> key{langCode, schemesDir};
+    if (file.isEmpty() || !QFileInfo(file).isFile() || Preloads().count(key))
+        return;
+    if (const auto it = Shared().find(key); it != Shared().end() && !it->second.expired())
+        return;
+    // Made on the worker, the objects then belong to this thread, which uses them.
+    QThread* owner = QThread::currentThread();
+    Preloads()[key] = std::async(std::launch::async, [file, langCode, owner] {
+        TPreloadedScheme r;
+        const QFileInfo info(file);
+        r.Size = info.size();
+        r.Modified = info.lastModified();
+        auto syn = std::make_shared<TSynUniSyn>();
+        syn->Tag = langCode;
+        try {
+            syn->LoadFromFile(file);
+        } catch (const ESynUniError& e) {
+            r.Error = e.message();
+            return r;
+        }
+        r.Scheme = std::make_shared<THighlightScheme>(syn);
+        syn->moveToThread(owner);
+        r.Scheme->moveToThread(owner);
+        return r;
+    });
+}
+
+void ReleasePreloadedSchemes()
+{
+    for (auto& [key, pending] : Preloads())
+        pending.wait();
+    Preloads().clear();
+}
 
 std::shared_ptr<THighlightScheme> SharedSchemeFor(int langCode, const QString& schemesDir, QString* error)
 {
@@ -208,6 +260,18 @@ std::shared_ptr<THighlightScheme> SharedSchemeFor(int langCode, const QString& s
     if (auto s = slot.lock())
         return s;
     const QFileInfo info(file);
+    if (const auto ahead = Preloads().find({langCode, schemesDir}); ahead != Preloads().end()) {
+        const TPreloadedScheme r = ahead->second.get();
+        Preloads().erase(ahead);
+        if (r.Size == info.size() && r.Modified == info.lastModified()) {
+            if (r.Scheme) {
+                Failed().erase(file);
+                slot = r.Scheme;
+                return r.Scheme;
+            }
+            Failed()[file] = TFailedScheme{r.Size, r.Modified, r.Error};
+        }
+    }
     const auto failed = Failed().find(file);
     if (failed != Failed().end() && failed->second.Size == info.size() && failed->second.Modified == info.lastModified()) {
         if (error)
@@ -237,6 +301,7 @@ bool FirstReportOfScheme(const QString& schemeFile)
 
 void ClearSharedSchemes()
 {
+    ReleasePreloadedSchemes();
     Shared().clear();
     Failed().clear();
     Reported().clear();

@@ -92,6 +92,13 @@ private:
 // (then `error`, when given, receives the loader's message). A broken file
 // is read again only after it has changed.
 std::shared_ptr<THighlightScheme> SharedSchemeFor(int langCode, const QString& schemesDir, QString* error = nullptr);
+// Reads and compiles the scheme of a language on a thread of its own, for
+// a document that will soon want it (the start documents): the first
+// SharedSchemeFor of that language takes it from there, waiting for it if
+// need be. A scheme file that changed meanwhile is read again then.
+void PreloadSharedScheme(int langCode, const QString& schemesDir);
+// Waits for the schemes read ahead and lets go of those no document took.
+void ReleasePreloadedSchemes();
 // True the first time a scheme file is named here in this run: a scheme
 // that cannot be read is reported once, not for every document.
 bool FirstReportOfScheme(const QString& schemeFile);

@@ -35,6 +35,7 @@
 #include "app/tools/EditingToolHooks.h"
 #include "app/tools/ColorChooser.h"
 #include "app/tools/ScreenColorPicker.h"
+#include "highlight/HighlightScheme.h"
 #include "highlight/LangCodes.h"
 #include "reference/RefDescribe.h"
 #include "reference/RefTables.h"
@@ -225,6 +226,10 @@ void TfmZKLMain::FormCreate(QWidget* splash)
         install::CheckVersionAndInstall(this, ProgramFolderWritable, [] { RegisterShellEntries(); });
     });
     RunStep("StoreAppVersion", [] { install::StoreAppVersion(); });
+    // The schemes the first documents will want (a blank page's, the named
+    // files') are read on threads of their own meanwhile; the support files
+    // are in place by now.
+    RunStep("PreloadSchemes", [this] { PreloadStartSchemes(commandLineFiles_, true); });
     // The first-start decision is made: from here on a second start hands
     // over to this copy, though its window shows only when start-up ends.
     // A handed-over file waits in the queue until then.
@@ -282,13 +287,27 @@ void TfmZKLMain::FormCreate(QWidget* splash)
             ShowMessage(MsgKind::Warning, text, MsgButtons::Ok, this);
         }
     });
-    // The tables, then the completion list and the tree made from them; a
-    // failed table build leaves both undone.
+    // The tables, then the completion list made from them (the reference
+    // tree waits for the first showing); a failed table build leaves both
+    // undone.
     RunStep("LoadReferenceTables", [this] {
+        referenceReady_ = false;
         LoadReferenceTables();
         BuildCompletionList();
-        FillManualsTree(ManualsTree, pbStatus);
+        referenceReady_ = true;
     });
+}
+
+void PreloadStartSchemes(const QStringList& files, bool installed)
+{
+    // Before the support files are in place only when nothing is installed
+    // in this start: a scheme being written is not read ahead.
+    if (!installed && install::StartKind() != install::TStartKind::SameVersion)
+        return;
+    PreloadSharedScheme(1, SchemesDir());
+    for (const QString& file : files)
+        if (!file.isEmpty())
+            PreloadSharedScheme(LangCodeByExt(file), SchemesDir());
 }
 
 void TfmZKLMain::InitMainForm()
@@ -373,6 +392,14 @@ void TfmZKLMain::FormShow()
     // The window may close after this, whatever happened in between.
     auto allowClose = qScopeGuard([this] { ClosingAllowed = true; });
     RunStep("OpenStartDocuments", [this] { OpenStartDocuments(); });
+    RunStep("ReleasePreloadedSchemes", [] { ReleasePreloadedSchemes(); });
+    // The reference tree once the window and its documents show: filling it
+    // lets the window's events run, so the window answers meanwhile (and
+    // still cannot close).
+    RunStep("FillManualsTree", [this] {
+        if (referenceReady_)
+            FillManualsTree(ManualsTree, pbStatus);
+    });
     RunStep("StartAutoSave", [this] { AutoSaveOf(this)->Start(); });
 }
 

@@ -282,6 +282,7 @@ private:
     QStringList commandLineFiles_;
     bool shown_ = false;
     bool formShowDone_ = false;
+    bool referenceReady_ = false; // the tables stand: the reference tree may be filled
     bool shutDown_ = false;
     bool updatingList_ = false;
     bool openingDoc_ = false;
@@ -294,5 +295,10 @@ private:
 
 // The one main window.
 extern TfmZKLMain* fmZKLMain;
+
+// Reads the schemes of the start documents (a blank page's, the named
+// files') ahead on threads of their own; before the support files are
+// installed (`installed` false) only when this start installs none.
+void PreloadStartSchemes(const QStringList& files, bool installed);
 
 } // namespace zkl

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
@@ -490,6 +492,50 @@ TEST(Lexer, SharedSchemeIsOnePerLanguage)
     EXPECT_EQ(SharedSchemeFor(0, dir.path()), nullptr);
     QString error;
     EXPECT_EQ(SharedSchemeFor(8, dir.path(), &error), nullptr); // no CSS.hlr
+    ClearSharedSchemes();
+}
+
+// A scheme read ahead on another thread is the one the language's first
+// document gets, and it styles as one read at that moment; a file changed
+// after it was read ahead, or broken, is read again as it is now.
+TEST(Lexer, SchemeReadAheadIsTakenUnlessItsFileChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HTML.hlr"));
+    ASSERT_TRUE(QFile::copy(zkl::test::DataPath(QStringLiteral("highlight/html.hlr")), path));
+    ClearSharedSchemes();
+    auto styled = [](const std::shared_ptr<THighlightScheme>& scheme) {
+        const QByteArray line = "<p class=\"x\">text</p>";
+        std::vector<unsigned char> styles(size_t(line.size()));
+        scheme->StyleLine(reinterpret_cast<const unsigned char*>(line.constData()), int(line.size()), 0, styles.data());
+        return styles;
+    };
+    PreloadSharedScheme(1, dir.path());
+    PreloadSharedScheme(1, dir.path()); // asked twice, read once
+    const auto ahead = SharedSchemeFor(1, dir.path());
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(SharedSchemeFor(1, dir.path()).get(), ahead.get());
+    EXPECT_EQ(ahead->thread(), QThread::currentThread());
+    EXPECT_EQ(ahead->Syn().thread(), QThread::currentThread());
+    ClearSharedSchemes();
+    const auto direct = SharedSchemeFor(1, dir.path());
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(styled(ahead), styled(direct));
+    ClearSharedSchemes();
+
+    // Read ahead, then broken on disk before a document asks: the broken file counts.
+    PreloadSharedScheme(1, dir.path());
+    ReleasePreloadedSchemes(); // nobody took it
+    PreloadSharedScheme(1, dir.path());
+    QTest::qWait(50);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<UniHighlighter version=\"1.8\"><Range");
+    }
+    QString error;
+    EXPECT_EQ(SharedSchemeFor(1, dir.path(), &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
     ClearSharedSchemes();
 }
 
