@@ -46,8 +46,6 @@ int main(int argc, char** argv)
         = zkl::ClaimSingleInstance(args, QDir::currentPath(), [] { zkl::install::DecideStartKind(); });
     if (claim.HandedOver)
         return 0;
-    // The start documents' schemes are read meanwhile, off this thread.
-    zkl::PreloadStartSchemes(zkl::CommandLineFiles(args, QDir::currentPath()), false);
 
     // The "Справка" buttons and the help commands open our pages in the data folder.
     zkl::install::InstallHelpOpener();
@@ -59,6 +57,9 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QThread::yieldCurrentThread();
+    // Once the splash shows, the start documents' schemes are read off this
+    // thread while the main window is built.
+    zkl::PreloadStartSchemes(zkl::CommandLineFiles(args, QDir::currentPath()), false);
 
     auto main = std::make_unique<zkl::TfmZKLMain>();
     main->SetCommandLine(zkl::CommandLineFiles(args, QDir::currentPath()));
