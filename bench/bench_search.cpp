@@ -2,7 +2,7 @@
 // 100,000 hits in a small file), each beside sed doing the same work on the
 // same bytes. F3 is timed per press, near the caret (the next hit a few
 // lines down) and far (the only hit at the end); replace-all from its
-// command to its end, then its undo. Run by hand; under Xvfb with
+// command to its end, then its undo; a replace in the last line alone. Run by hand; under Xvfb with
 // QT_QPA_PLATFORM=xcb it also counts what waits for the X server.
 #include <benchmark/benchmark.h>
 
@@ -229,6 +229,55 @@ void BM_ReplaceAllManyHits(benchmark::State& state)
                QStringLiteral("a"), QStringLiteral("xy"));
 }
 BENCHMARK(BM_ReplaceAllManyHits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Replace in a one-line selection at the end of the page (the line of the
+// only hit), answered "all" at the first question and "replace" at each,
+// and from the caret on that line over the whole text: each costs about
+// the line, not the page. The mean of 20 runs, each undone untimed.
+void BM_ReplaceInLastLine(benchmark::State& state)
+{
+    Program& p = App();
+    const Size& size = kSizes[state.range(0)];
+    zkl::TSynEdit* e = Page(p, size);
+    const int line = int(e->LineCount()) - 2; // "<p>последнее слово</p>"
+    const struct {
+        const char* what;
+        bool inSelection;
+        zkl::TReplaceAction answer;
+    } kinds[] = {{"selection, all", true, zkl::TReplaceAction::ReplaceAll},
+                 {"selection, asked", true, zkl::TReplaceAction::Replace},
+                 {"from the caret, all", false, zkl::TReplaceAction::ReplaceAll}};
+    for (auto _ : state) {
+        for (const auto& k : kinds) {
+            zkl::SetConfirmReplaceHook([&k](const QString&) { return k.answer; });
+            double total = 0;
+            int hits = 0;
+            Settle();
+            for (int i = 0; i < 20; ++i) {
+                zkl::TSearchSettings& s = p.hooks->Settings;
+                s = zkl::TSearchSettings();
+                s.SearchText = QStringLiteral("слово");
+                s.ReplaceText = QStringLiteral("слово!");
+                s.InSelection = k.inSelection;
+                s.ContinueSearch = !k.inSelection;
+                const int start = e->IndexOfLineStart(line);
+                e->Select(start, e->IndexOfLineStart(line + 1) - start);
+                if (!k.inSelection)
+                    e->SetSelStart(start);
+                QElapsedTimer t;
+                t.start();
+                hits = zkl::RunSearch(e, s, true, false, p.main.get());
+                total += t.nsecsElapsed() / 1e9;
+                e->undo();
+            }
+            const double sed = Sed(QStringLiteral("%1s/слово/слово!/p").arg(line), p.File(QString::fromLatin1(size.name)));
+            Report(state, QStringLiteral("replace, last line, %1 MB, %2, %3 hit").arg(size.mb).arg(QString::fromLatin1(k.what)).arg(hits),
+                   total / 20, sed);
+        }
+    }
+    zkl::SetConfirmReplaceHook([](const QString&) { return zkl::TReplaceAction::ReplaceAll; });
+}
+BENCHMARK(BM_ReplaceInLastLine)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

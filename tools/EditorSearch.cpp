@@ -135,29 +135,70 @@ qsizetype Utf8Length(QStringView t, bool* lineBreak = nullptr)
     return n;
 }
 
+// Whole lines of the editor's text, read from its own buffer: what one
+// step of a search or replace works on instead of a copy of the document.
+struct TTextWindow {
+    long FirstLine = 0; // 0-based line of its start
+    long StartByte = 0;
+    long EndByte = 0;
+    qsizetype Base = 0; // character index of its start
+    QString Text;
+    bool Exact = true; // its UTF-8 is the editor's bytes
+};
+
+long LineStartByte(TSynEdit* e, long line)
+{
+    return line >= long(e->SendScintilla(B::SCI_GETLINECOUNT)) ? long(e->SendScintilla(B::SCI_GETLENGTH))
+                                                                : long(e->SendScintilla(B::SCI_POSITIONFROMLINE, line));
+}
+
+long LineOfByte(TSynEdit* e, long pos)
+{
+    return long(e->SendScintilla(B::SCI_LINEFROMPOSITION, pos));
+}
+
+// Lines [a, b) of the editor; `buffer` is reused from one window to the next.
+void ReadLines(TSynEdit* e, long a, long b, QByteArray& buffer, TTextWindow& w)
+{
+    w.FirstLine = a;
+    w.StartByte = LineStartByte(e, a);
+    w.EndByte = LineStartByte(e, b);
+    buffer = e->Utf8Bytes(w.StartByte, w.EndByte, std::move(buffer));
+    w.Text = QString::fromUtf8(buffer);
+    w.Base = e->IndexOfLineStart(int(a) + 1);
+    w.Exact = Utf8Length(w.Text) == w.EndByte - w.StartByte;
+}
+
+// The first chunk of a search reads this much; each next one twice as much,
+// up to the last size. A hit near the caret costs a few lines' reading.
+constexpr long kFirstChunkBytes = 64 * 1024;
+constexpr long kLastChunkBytes = 4 * 1024 * 1024;
+
 // Edits of one line at most go in as one replacement: the editor's cost
 // is per replacement, and a line's hits need no lines moved between them.
 constexpr size_t kEditsPerReplacement = 4096;
 
-// Puts every edit of a replace-all into the editor in one forward pass,
-// without selecting anything (each selection is offered to the X server, a
-// round trip per hit), with a progress window on long runs that can stop it
-// (what is done stays, as with a cancel in the confirmation box). `text` is
-// the editor's text the edits were found in.
-qsizetype ApplyEdits(TSynEdit* editor, const QString& text, std::vector<TReplaceEdit>& edits, TLongWork& work)
+// Puts every edit of a replace-all found in the window `w` into the editor
+// in one forward pass, without selecting anything (each selection is
+// offered to the X server, a round trip per hit), with a progress window on
+// long runs that can stop it (what is done stays, as with a cancel in the
+// confirmation box). Bytes are counted from the window's start only.
+// `moveCaret`: the caret goes after the last replacement.
+qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplaceEdit>& edits, TLongWork& work,
+                     bool moveCaret)
 {
+    const QString& text = w.Text;
     const QString lineBreak = editor->LineBreak();
     for (TReplaceEdit& e : edits)
         if (e.With.contains(u'\n') || e.With.contains(u'\r'))
             e.With = NormalizeLineBreaks(e.With, lineBreak);
-    const long length = long(editor->SendScintilla(B::SCI_GETLENGTH));
-    if (Utf8Length(text) != length) {
+    if (!w.Exact) {
         // The editor's bytes are not the text's UTF-8 (cannot happen with
         // text read from it): the slow way, hit by hit, by characters.
         qsizetype shift = 0;
         for (size_t i = 0; i < edits.size(); ++i) {
             const TReplaceEdit& e = edits[i];
-            editor->Select(int(e.Start + shift), int(e.Length));
+            editor->Select(int(w.Base + e.Start + shift), int(e.Length));
             editor->SetSelText(e.With);
             shift += e.With.size() - e.Length;
             if (!work.Step(qint64(i), qint64(edits.size()), QString()))
@@ -170,9 +211,9 @@ qsizetype ApplyEdits(TSynEdit* editor, const QString& text, std::vector<TReplace
     editor->HoldRefusals(true);
     const QString label = QStringLiteral("Заменено %s из %s");
     const QString total = QString::number(edits.size());
-    qsizetype at = 0;   // characters of `text` passed
-    long byte = 0;      // their bytes
-    long shift = 0;     // what the replacements so far grew the editor's text
+    qsizetype at = 0;          // characters of `text` passed
+    long byte = w.StartByte;   // where they end in the editor, before any replacement
+    long shift = 0;            // what the replacements so far grew the editor's text
     long caret = -1;
     size_t i = 0;
     const size_t n = edits.size();
@@ -206,7 +247,7 @@ qsizetype ApplyEdits(TSynEdit* editor, const QString& text, std::vector<TReplace
     }
     editor->HoldRefusals(false);
     // The caret after the last replacement, as a replacement by hand leaves it.
-    if (caret >= 0)
+    if (caret >= 0 && moveCaret)
         editor->SendScintilla(B::SCI_GOTOPOS, caret);
     return qsizetype(i);
 }
@@ -227,10 +268,23 @@ std::vector<TSearchPiece> ScopeOf(TSynEdit* editor, const TSearchSettings& s, in
     return pieces;
 }
 
-// The first chunk of a find reads this much; each next one twice as much,
-// up to the last size. A hit near the caret costs a few lines' reading.
-constexpr long kFirstChunkBytes = 64 * 1024;
-constexpr long kLastChunkBytes = 4 * 1024 * 1024;
+// Where a run starts: the caret's side of the selection, or the scope's
+// edge for a run over the entire scope; inside the scope.
+qsizetype RunFrom(const TSearchRun& run, qsizetype scopeStart, qsizetype scopeEnd)
+{
+    const bool backward = run.Options & ssoBackwards;
+    const qsizetype from = (run.Options & ssoEntireScope) ? (backward ? scopeEnd : scopeStart)
+                                                          : (backward ? run.SelStart : run.SelEnd);
+    return qBound(scopeStart, from, scopeEnd);
+}
+
+// A step of a long search as a progress window shows it: how far `at` is
+// from where the run started, towards the scope's edge it goes to.
+bool StepAt(TLongWork& work, bool backward, qsizetype from, qsizetype edge, qsizetype at, const QString& label)
+{
+    const qsizetype total = backward ? from - edge : edge - from;
+    return work.Step(qMax<qsizetype>(0, backward ? from - at : at - from), qMax<qsizetype>(1, total), label);
+}
 
 // Find (no replace) over the editor's own text from the caret: whole lines
 // read a chunk at a time, each searched as the run says, never a copy of
@@ -244,30 +298,26 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
     res.ScopeStart = run.Pieces.front().Start;
     res.ScopeEnd = run.Pieces.back().End;
     const bool backward = run.Options & ssoBackwards;
-    const bool entire = run.Options & ssoEntireScope;
-    qsizetype from = entire ? (backward ? res.ScopeEnd : res.ScopeStart) : (backward ? run.SelStart : run.SelEnd);
-    from = backward ? qMin(from, res.ScopeEnd) : qMax(from, res.ScopeStart);
+    const qsizetype from = RunFrom(run, res.ScopeStart, res.ScopeEnd);
+    const qsizetype edge = backward ? res.ScopeStart : res.ScopeEnd;
+    const QString label = QStringLiteral("Поиск текста...");
     const long length = long(e->SendScintilla(B::SCI_GETLENGTH));
     const long lines = long(e->SendScintilla(B::SCI_GETLINECOUNT));
-    auto lineStart = [&](long line) {
-        return line >= lines ? length : long(e->SendScintilla(B::SCI_POSITIONFROMLINE, line));
-    };
     const long scopeStartByte = e->CharIndexToPos(int(res.ScopeStart));
     const long scopeEndByte = e->CharIndexToPos(int(res.ScopeEnd));
-    const long fromLine = long(e->SendScintilla(B::SCI_LINEFROMPOSITION, e->CharIndexToPos(int(from))));
+    const long fromLine = LineOfByte(e, e->CharIndexToPos(int(from)));
     long a = fromLine, b = fromLine + 1; // the chunk's lines [a, b)
     long chunk = kFirstChunkBytes;
     bool first = true;
     QByteArray buffer;
+    TTextWindow w;
     for (;;) {
         if (backward)
-            a = long(e->SendScintilla(B::SCI_LINEFROMPOSITION, qMax(0L, lineStart(b) - chunk)));
+            a = LineOfByte(e, qMax(0L, LineStartByte(e, b) - chunk));
         else
-            b = qMax(b, long(e->SendScintilla(B::SCI_LINEFROMPOSITION, qMin(length, lineStart(a) + chunk))) + 1);
-        const long startByte = lineStart(a), endByte = lineStart(b);
-        buffer = e->Utf8Bytes(startByte, endByte, std::move(buffer));
-        const QString text = QString::fromUtf8(buffer);
-        const qsizetype base = e->IndexOfLineStart(int(a) + 1);
+            b = qMax(b, LineOfByte(e, qMin(length, LineStartByte(e, a) + chunk)) + 1);
+        ReadLines(e, a, b, buffer, w);
+        const qsizetype base = w.Base;
         TSearchRun part;
         part.SearchText = run.SearchText;
         part.RegExp = run.RegExp;
@@ -277,12 +327,11 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
         part.SelStart = run.SelStart - base;
         part.SelEnd = run.SelEnd - base;
         for (const TSearchPiece& p : run.Pieces)
-            if (p.End >= base && p.Start <= base + text.size())
-                part.Pieces.push_back({qMax(p.Start, base) - base, qMin(p.End, base + text.size()) - base});
-        const qint64 done = backward ? scopeEndByte - startByte : endByte - scopeStartByte;
-        part.GoOn = [&] { return work.Step(done, scopeEndByte - scopeStartByte, QStringLiteral("Поиск текста...")); };
+            if (p.End >= base && p.Start <= base + w.Text.size())
+                part.Pieces.push_back({qMax(p.Start, base) - base, qMin(p.End, base + w.Text.size()) - base});
+        part.GoOn = [&](qsizetype at) { return StepAt(work, backward, from, edge, base + at, label); };
         if (!part.Pieces.empty()) {
-            QString copy = text;
+            QString copy = w.Text;
             const TSearchResult r = SearchReplace(copy, part);
             if (r.Count > 0) {
                 res.Count = 1;
@@ -297,9 +346,9 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
                 return res;
             }
         }
-        if (backward ? startByte <= scopeStartByte || a == 0 : endByte >= scopeEndByte || b >= lines)
+        if (backward ? w.StartByte <= scopeStartByte || a == 0 : w.EndByte >= scopeEndByte || b >= lines)
             return res;
-        if (!part.GoOn()) {
+        if (!part.GoOn(backward ? 0 : w.Text.size())) {
             res.Stopped = true;
             return res;
         }
@@ -309,6 +358,121 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
             b = a;
         else
             a = b;
+    }
+}
+
+// A replace run over the editor's own text: a scope that is a selection is
+// read as the lines it covers, the whole document a chunk at a time from
+// the caret (the first question comes after a few lines' reading), and the
+// replacements go in counted from the chunk's start. Positions of the run
+// and of the result are the document's; `ask` gets hits in them too.
+TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
+                              const std::function<TReplaceAction(const TSearchHit&)>& ask, TLongWork& work)
+{
+    TSearchResult res;
+    const bool backward = run.Options & ssoBackwards;
+    const qsizetype scopeStart = run.Pieces.front().Start, scopeEnd = run.Pieces.back().End;
+    const bool wholeText = run.Pieces.size() == 1 && scopeStart == 0 && scopeEnd == e->TextLength();
+    const qsizetype from = RunFrom(run, scopeStart, scopeEnd);
+    auto lineOfIndex = [&](qsizetype i) { return LineOfByte(e, e->CharIndexToPos(int(i))); };
+    long a = 0, b = 0; // the window's lines [a, b)
+    if (!wholeText) {
+        a = lineOfIndex(scopeStart);
+        b = lineOfIndex(scopeEnd) + 1;
+    } else if (backward) {
+        b = lineOfIndex(from) + 1;
+    } else {
+        a = lineOfIndex(from);
+    }
+    const QString label = QStringLiteral("Поиск текста...");
+    long chunk = kFirstChunkBytes;
+    bool first = true, prompt = run.Options & ssoPrompt, caretSet = false;
+    qsizetype grown = 0; // what the replacements before the window grew the text (forward)
+    QByteArray buffer;
+    TTextWindow w;
+    for (;;) {
+        if (wholeText && backward)
+            a = LineOfByte(e, qMax(0L, LineStartByte(e, b) - chunk));
+        else if (wholeText)
+            b = qMax(a + 1, LineOfByte(e, qMin(long(e->SendScintilla(B::SCI_GETLENGTH)), LineStartByte(e, a) + chunk))
+                                + 1);
+        const long linesBefore = long(e->SendScintilla(B::SCI_GETLINECOUNT));
+        const bool last = backward ? a == 0 : b >= linesBefore;
+        ReadLines(e, a, b, buffer, w);
+        const qsizetype base = w.Base;
+        TSearchRun part;
+        part.SearchText = run.SearchText;
+        part.ReplaceText = run.ReplaceText;
+        part.RegExp = run.RegExp;
+        part.Options = run.Options | ssoSelectedOnly;
+        if (!prompt)
+            part.Options &= ~unsigned(ssoPrompt);
+        if (!first)
+            part.Options |= ssoEntireScope;
+        part.SelStart = run.SelStart - base;
+        part.SelEnd = run.SelEnd - base;
+        if (wholeText) {
+            part.Pieces.push_back({0, w.Text.size()});
+        } else {
+            for (const TSearchPiece& p : run.Pieces)
+                part.Pieces.push_back({p.Start - base, p.End - base});
+        }
+        part.GoOn = [&](qsizetype at) {
+            return StepAt(work, backward, from, backward ? scopeStart : scopeEnd, base + at - grown, label);
+        };
+        if (ask)
+            part.Ask = [&](const TSearchHit& hit) {
+                TSearchHit h = hit;
+                h.Start += base;
+                h.LineStart += base;
+                h.LineEnd += base;
+                h.Line += int(w.FirstLine);
+                return ask(h);
+            };
+        part.Apply = [&](qsizetype start, qsizetype length, const QString& with) {
+            const QString inserted = NormalizeLineBreaks(with, e->LineBreak());
+            const int before = e->TextLength();
+            e->Select(int(base + start), int(length));
+            e->SetSelText(inserted);
+            // A Windows-1251 document refuses what it cannot hold.
+            if (e->TextLength() != before - length + inserted.size())
+                return w.Text.mid(start, length);
+            return inserted;
+        };
+        part.ApplyAll = [&](std::vector<TReplaceEdit>& edits) {
+            // Backward, the caret stays after the last replacement of the
+            // first chunk that had any, as one pass over the scope leaves it.
+            const qsizetype done = ApplyEdits(e, w, edits, work, !(backward && caretSet));
+            caretSet = caretSet || done > 0;
+            return done;
+        };
+        const qsizetype size = w.Text.size();
+        const TSearchResult r = SearchReplace(w.Text, part);
+        res.Count += r.Count;
+        if (!wholeText)
+            for (const TSearchPiece& p : r.Pieces)
+                res.Pieces.push_back({p.Start + base, p.End + base});
+        if (r.GaveUp || r.Stopped || r.Cancelled || !wholeText || last) {
+            res.GaveUp = r.GaveUp;
+            res.GaveUpAt = r.GaveUp ? r.GaveUpAt + base : -1;
+            res.Stopped = r.Stopped;
+            return res;
+        }
+        if (r.AnsweredAll)
+            prompt = false;
+        if (!part.GoOn(backward ? 0 : w.Text.size())) {
+            res.Stopped = true;
+            return res;
+        }
+        first = false;
+        chunk = qMin(chunk * 2, kLastChunkBytes);
+        if (backward) {
+            b = a;
+        } else {
+            // The lines the window's replacements added or took move the rest.
+            a = b + long(e->SendScintilla(B::SCI_GETLINECOUNT)) - linesBefore;
+            grown += w.Text.size() - size;
+        }
     }
 }
 
@@ -351,11 +515,9 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
     } else if (!replace) {
         r = FindInEditor(editor, run, work);
     } else {
-        QString text = editor->Text();
-        run.GoOn = [&] { return work.Step(0, 0, QStringLiteral("Поиск текста...")); };
         std::unique_ptr<TfmConfirmReplace> box;
         qsizetype answered = 0;
-        run.Ask = [&](const TSearchHit& hit) {
+        const auto ask = [&](const TSearchHit& hit) {
             editor->ensureLineVisible(hit.Line - 1); // unfolds a hit inside a fold
             editor->Select(int(hit.Start), int(hit.Length));
             editor->ensureCursorVisible();
@@ -386,21 +548,12 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
                 *macro.Kept << int(answer);
             return answer;
         };
-        run.Apply = [&](qsizetype start, qsizetype length, const QString& with) {
-            const QString inserted = NormalizeLineBreaks(with, editor->LineBreak());
-            const int before = editor->TextLength();
-            editor->Select(int(start), int(length));
-            editor->SetSelText(inserted);
-            // A Windows-1251 document refuses what it cannot hold.
-            if (editor->TextLength() != before - length + inserted.size())
-                return text.mid(start, length);
-            return inserted;
-        };
-        run.ApplyAll = [&](std::vector<TReplaceEdit>& edits) { return ApplyEdits(editor, text, edits, work); };
         editor->beginUndoAction();
-        r = SearchReplace(text, run);
+        r = ReplaceInEditor(editor, run, ask, work);
         editor->endUndoAction();
-        lengthAfter = text.size();
+        lengthAfter = editor->TextLength();
+        if (r.Pieces.empty())
+            r.Pieces.push_back({0, lengthAfter});
     }
     s.ScopeEditor = editor;
     s.ScopePieces = r.Pieces;

@@ -282,7 +282,7 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
             const qsizetype next = NextLineStart(text, le);
             if (le >= scopeEnd || next < 0 || next > scopeEnd)
                 return false;
-            if (goOn && !goOn())
+            if (goOn && !goOn(next))
                 return false;
             pos = next;
         }
@@ -315,7 +315,7 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
             }
             if (ls <= scopeStart || ls == 0)
                 return false;
-            if (goOn && !goOn())
+            if (goOn && !goOn(ls))
                 return false;
             pos = PrevLineEnd(text, ls);
         }
@@ -397,7 +397,7 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
         const qsizetype next = NextLineStart(text, le);
         if (le >= to || next < 0 || next > to)
             return;
-        if (goOn && !goOn())
+        if (goOn && !goOn(next))
             return;
         ls = pos = next;
         skip = -1;
@@ -415,8 +415,8 @@ struct TRunStop {
     {
         if (!goOn)
             return {};
-        return [this] {
-            if (!goOn())
+        return [this](qsizetype at) {
+            if (!goOn(at))
                 res.Stopped = true;
             return !res.Stopped;
         };
@@ -446,7 +446,7 @@ bool FindInPieces(const QString& text, const TSearchPattern& pattern, const std:
         if (FindHit(text, pattern, from, p.Start, p.End, backward, skip, hit, &gaveUpAt, poll))
             return true;
         stop.GaveUp(gaveUpAt);
-        if (poll && i + 1 < n && !poll())
+        if (poll && i + 1 < n && !poll(backward ? p.Start : p.End))
             break;
     }
     return false;
@@ -609,10 +609,13 @@ TSearchResult SearchReplace(QString& text, const TSearchRun& run)
                 action = run.Ask(hit);
             }
         }
-        if (action == TReplaceAction::Cancel)
+        if (action == TReplaceAction::Cancel) {
+            res.Cancelled = true;
             break;
+        }
         if (action == TReplaceAction::ReplaceAll) {
             prompt = false;
+            res.AnsweredAll = true;
             action = TReplaceAction::Replace;
         }
         qsizetype newLength = hit.Length;

@@ -81,9 +81,10 @@ struct TSearchHit {
 // Fills the 1-based line and column and the line's bounds of a hit.
 void LocateHit(const QString& text, TSearchHit& hit);
 
-// Asked between lines of a long search: false stops it (a progress window's
+// Asked between lines of a long search with the index the search goes on
+// at (a progress window shows where it is): false stops it (the window's
 // stop button).
-using TSearchGoOn = std::function<bool()>;
+using TSearchGoOn = std::function<bool(qsizetype at)>;
 
 // The first hit at or after `from` (forward) or the last hit that ends at or
 // before `from` (backward), inside [scopeStart, scopeEnd). When the
@@ -166,6 +167,8 @@ struct TSearchResult {
     bool GaveUp = false;
     qsizetype GaveUpAt = -1;
     bool Stopped = false; // GoOn said stop
+    bool Cancelled = false;   // a question was answered Cancel
+    bool AnsweredAll = false; // a question was answered "all": no more are asked
 };
 
 // One find (select the next hit) or replace run over `text`, which is

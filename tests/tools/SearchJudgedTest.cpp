@@ -244,6 +244,91 @@ TEST_F(SearchJudgedTest, FindNextOverALongDocumentMeetsEveryHitOnce)
     }
 }
 
+// Replace with a question at each hit over a document of many chunks, from
+// the caret both ways and over the whole text: the questions come at the
+// hits (and lines) the engine meets over the whole text, and the answers
+// (skip, replace, then all or a cancel) give its text, also when
+// replacements add lines ahead of the chunks still to read.
+TEST_F(SearchJudgedTest, ReplaceWithQuestionsOverALongDocumentMatchesTheEngineOverTheWholeText)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QString text;
+    for (int i = 0; i < 30000; ++i) {
+        text += i % 1499 == 0 ? QStringLiteral("ключ=%1 в строке").arg(i) : QStringLiteral("строка %1 без него").arg(i);
+        text += i % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    }
+    text += QStringLiteral("ключ=last");
+    ASSERT_GT(text.toUtf8().size(), 512 * 1024);
+    const struct {
+        const char* name;
+        const char* search;
+        const char* with;
+        bool regExp;
+        bool backward;
+        bool fromStart; // else from the middle of the text
+        int allAfter;   // answers before "all" (-1: a cancel after 7)
+    } cases[] = {
+        {"plain, forward from the middle", "ключ", "KEY", false, false, false, 5},
+        {"plain, backward from the end", "ключ", "K", false, true, true, 4},
+        {"groups and a line break added, forward", "^ключ=(\\d+)", "$1\\nзначение", true, false, true, 6},
+        {"groups and a line break added, backward from the middle", "(ключ)=(\\w+)", "$2\\n$1", true, true, false, 3},
+        {"cancelled", "ключ", "", false, false, true, -1},
+    };
+    MessageRecorder boxes;
+    for (const auto& c : cases) {
+        e->LoadFromBytes(text.toUtf8());
+        const qsizetype start = c.fromStart ? (c.backward ? text.size() : 0) : text.size() / 2;
+        auto answer = [&c](int i) {
+            if (c.allAfter < 0)
+                return i < 7 ? (i % 2 ? TReplaceAction::Replace : TReplaceAction::Skip) : TReplaceAction::Cancel;
+            if (i < c.allAfter)
+                return i % 2 ? TReplaceAction::Skip : TReplaceAction::Replace;
+            return TReplaceAction::ReplaceAll;
+        };
+
+        TSearchSettings& s = Hooks()->Settings;
+        s = TSearchSettings();
+        s.SearchText = QString::fromUtf8(c.search);
+        s.ReplaceText = QString::fromUtf8(c.with);
+        s.RegExpSearch = c.regExp;
+        s.MatchCase = true;
+        s.ContinueSearch = true;
+
+        // The judge: the engine over the whole text with the same answers.
+        QString expected = text;
+        std::vector<std::pair<qsizetype, int>> expectedAsked;
+        TSearchRun run;
+        run.SearchText = s.SearchText;
+        run.ReplaceText = s.ReplaceText;
+        run.RegExp = c.regExp;
+        run.Options = SearchOptions(s, true, c.backward);
+        run.SelStart = run.SelEnd = start;
+        const QString lineBreak = e->LineBreak();
+        run.Ask = [&](const TSearchHit& h) {
+            expectedAsked.emplace_back(h.Start, h.Line);
+            return answer(int(expectedAsked.size()) - 1);
+        };
+        run.Apply = [&](qsizetype, qsizetype, const QString& with) { return NormalizeLineBreaks(with, lineBreak); };
+        const int expectedCount = SearchReplace(expected, run).Count;
+
+        std::vector<std::pair<qsizetype, int>> asked;
+        SetConfirmReplaceHook([&](const QString&) {
+            asked.emplace_back(e->SelStart(), e->CaretY());
+            return answer(int(asked.size()) - 1);
+        });
+        e->SetSelStart(int(start));
+        const int count = RunSearch(e, s, true, c.backward, main_.get());
+        SetConfirmReplaceHook({});
+        EXPECT_EQ(count, expectedCount) << c.name;
+        EXPECT_EQ(asked, expectedAsked) << c.name;
+        EXPECT_TRUE(e->Text() == expected) << c.name;
+        e->undo();
+        EXPECT_TRUE(e->Text() == text) << c.name;
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 // A regular expression that backtracks without end on each of many long
 // lines: the search stops at the first and says where and why, for find,
 // find next and replace, and the document is unchanged.

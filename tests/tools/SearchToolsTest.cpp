@@ -2,6 +2,8 @@
 // the editor-side runs through the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -900,6 +902,48 @@ TEST_F(SearchWindowTest, ReplaceAllOfManyHitsIsOnePassOneStepAndStoppable)
     e->undo();
     EXPECT_EQ(e->Text(), text);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The progress window of a search shows the line the search has reached,
+// not the end of the chunk it read: over a 12 KB text of slow lines it
+// starts near nothing and climbs, for find and for replace.
+TEST_F(SearchWindowTest, SearchProgressFollowsTheLineReached)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("%1 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n").arg(i, 3);
+    ASSERT_LT(text.size(), 16 * 1024);
+    SetReplaceProgressDelay(0);
+    MessageRecorder boxes;
+    for (const bool replace : {false, true}) {
+        e->SetText(text);
+        e->SetSelStart(0);
+        const QString name = replace ? QStringLiteral("fmReplaceProgress") : QStringLiteral("fmSearchProgress");
+        std::vector<int> values;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QProgressDialog* p : main_->findChildren<QProgressDialog*>(name))
+                if (p->isVisible())
+                    values.push_back(p->value());
+        });
+        poll.start(0);
+        TSearchSettings& s = Hooks()->Settings;
+        s = TSearchSettings();
+        // Never matches: the search goes through every line.
+        s.SearchText = QStringLiteral("a+b");
+        s.ReplaceText = QStringLiteral("x");
+        s.RegExpSearch = true;
+        RunSearch(e, s, replace, false, main_.get());
+        poll.stop();
+        ASSERT_GT(values.size(), 10u) << replace;
+        EXPECT_LT(values.front(), 100) << replace;
+        EXPECT_GT(values.back(), 800) << replace;
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << replace;
+        EXPECT_EQ(e->Text(), text);
+    }
+    SetReplaceProgressDelay(300);
 }
 
 // F3 and Ctrl+F3 with a pattern that can match empty text move on.
