@@ -36,9 +36,7 @@ public:
         : keys_(std::move(keys)), afterKey_(std::move(afterKey)), typed_(std::move(typed)), pauseMs_(pauseMs),
           answerKey_(answerKey)
     {
-        timer_.setInterval(66);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Step(); });
-        timer_.start();
+        Schedule();
     }
     static QList<Key> Text(const QByteArray& text)
     {
@@ -51,22 +49,33 @@ public:
     bool Answered() const { return answered_; }
 
 private:
+    // Each step is a timer of its own, set before the key goes: a box that a
+    // key brings up runs a loop of its own inside this step, and Qt never
+    // fires a repeating timer again while its handler is on the stack, so a
+    // single repeating timer would stop the user there for good.
+    void Schedule() { QTimer::singleShot(66, &context_, [this] { Step(); }); }
+
     void Step()
     {
+        if (answered_)
+            return;
         if (next_ < keys_.size()) {
-            QWindow* target = QGuiApplication::focusWindow();
-            if (target)
-                QTest::keyClick(target, keys_[next_].Char, keys_[next_].Mods);
+            const qsizetype i = next_++;
+            const bool last = next_ == keys_.size();
+            Schedule();
+            if (QWindow* target = QGuiApplication::focusWindow())
+                QTest::keyClick(target, keys_[i].Char, keys_[i].Mods);
             if (afterKey_)
-                afterKey_(int(next_));
-            if (++next_ == keys_.size()) {
+                afterKey_(int(i));
+            if (last) {
                 if (typed_)
                     typed_();
                 pause_.start();
             }
             return;
         }
-        if (answered_ || answerKey_ == Qt::Key_unknown || pause_.elapsed() < pauseMs_)
+        Schedule();
+        if (answerKey_ == Qt::Key_unknown || !pause_.isValid() || pause_.elapsed() < pauseMs_)
             return;
         QMessageBox* box = ShownMessageBox();
         if (!box)
@@ -75,9 +84,8 @@ private:
             box->activateWindow();
             return;
         }
-        QTest::keyClick(box->windowHandle(), answerKey_);
         answered_ = true;
-        timer_.stop();
+        QTest::keyClick(box->windowHandle(), answerKey_);
     }
 
     QList<Key> keys_;
@@ -85,7 +93,7 @@ private:
     std::function<void()> typed_;
     int pauseMs_;
     Qt::Key answerKey_;
-    QTimer timer_;
+    QObject context_;
     QElapsedTimer pause_;
     qsizetype next_ = 0;
     bool answered_ = false;
