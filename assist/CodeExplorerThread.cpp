@@ -33,6 +33,31 @@ void TCodeExplorerThread::SetSnapshotProvider(SnapshotFn provider)
     provider_ = std::move(provider);
 }
 
+void TCodeExplorerThread::SetStampProvider(StampFn provider)
+{
+    stampProvider_ = std::move(provider);
+}
+
+TExplorerTextStamp TCodeExplorerThread::CurrentStamp() const
+{
+    return stampProvider_ && !Stop.load() ? stampProvider_() : TExplorerTextStamp{};
+}
+
+bool TCodeExplorerThread::Unchanged(const TExplorerTextStamp& stamp) const
+{
+    if (!stamp.Known())
+        return false;
+    // A copy taken before the newest request is stale: what counts then is
+    // the tree shown (the request's own copy is checked when taken).
+    return takenGen_ == generation_.load() ? stamp == takenStamp_ : stamp == shown_;
+}
+
+void TCodeExplorerThread::ForgetShown()
+{
+    shown_ = {};
+    takenStamp_ = {};
+}
+
 void TCodeExplorerThread::CopyActiveDocument(const QString& text, const QString& key)
 {
     if (Stop.load())
@@ -43,6 +68,28 @@ void TCodeExplorerThread::CopyActiveDocument(const QString& text, const QString&
 
 void TCodeExplorerThread::RequestRefresh()
 {
+    if (!Unchanged(CurrentStamp())) {
+        Request();
+        return;
+    }
+    // A key that changed no text (a caret move) asks for nothing. Looked at
+    // again after the current event: a document window asks from its
+    // destructor while it may still count as the active one.
+    if (recheckQueued_)
+        return;
+    recheckQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            recheckQueued_ = false;
+            if (!Unchanged(CurrentStamp()))
+                Request();
+        },
+        Qt::QueuedConnection);
+}
+
+void TCodeExplorerThread::Request()
+{
     // The new generation makes any pass under way stale at once.
     generation_.fetch_add(1);
     QMutexLocker lock(&mutex_);
@@ -52,6 +99,9 @@ void TCodeExplorerThread::RequestRefresh()
 
 void TCodeExplorerThread::MarkStale()
 {
+    // Keys that change no text leave the pass under way alone.
+    if (Unchanged(CurrentStamp()))
+        return;
     generation_.fetch_add(1);
 }
 
@@ -88,10 +138,20 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
     QMetaObject::invokeMethod(
         this,
         [this] {
+            const quint64 g = generation_.load();
+            const TExplorerTextStamp stamp = CurrentStamp();
+            takenGen_ = g;
+            takenStamp_ = stamp;
             TExplorerSnapshot s;
+            if (stamp.Known() && stamp == shown_) {
+                // Back on the text the tree shows (a switch and a switch
+                // back): nothing to copy or scan.
+                s.Unchanged = true;
+                HandOver(std::move(s), g);
+                return;
+            }
             if (!Stop.load())
                 s = provider_ ? provider_() : pushed_;
-            const quint64 g = generation_.load();
             if (s.Sliced) {
                 // A request made while the slices are copied makes the pass
                 // stale (the generation is the one of the start), so a
@@ -125,7 +185,8 @@ bool TCodeExplorerThread::TakeSnapshot(TExplorerSnapshot& snap, quint64& gen)
         }
         snap.Pieces.clear();
     }
-    lastBytes_ = snap.Utf8.size();
+    if (!snap.Unchanged)
+        lastBytes_ = snap.Utf8.size();
     return true;
 }
 
@@ -176,6 +237,9 @@ void TCodeExplorerThread::Deliver(quint64 gen, QList<TCodeExplRec> records, cons
                 return;
             }
             ++completed_;
+            // Set before the panel takes it: the panel may keep its older
+            // tree and say so (ForgetShown).
+            shown_ = takenGen_ == gen ? takenStamp_ : TExplorerTextStamp{};
             if (view)
                 emit ViewReady(view);
             else
@@ -206,6 +270,13 @@ void TCodeExplorerThread::run()
             quint64 gen = 0;
             if (!TakeSnapshot(snap, gen))
                 return;
+            if (snap.Unchanged) {
+                ++skipped_;
+                QMutexLocker lock(&mutex_);
+                if (!signaled_)
+                    break;
+                continue;
+            }
             ++passes_;
             const auto stale = [this, gen] { return Ending() || generation_.load() != gen; };
             TCodeExplorerScan scan(stale);

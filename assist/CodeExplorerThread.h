@@ -25,6 +25,16 @@ namespace zkl {
 
 struct TExplorerView;
 
+// What a pass reads: the active document's key and a number that changes
+// with every edit of its text (a new number per edit, never reused). A
+// stamp with no number is unknown: its text is always scanned.
+struct TExplorerTextStamp {
+    QString DocKey;
+    quint64 Text = 0;
+    bool Known() const { return Text != 0; }
+    bool operator==(const TExplorerTextStamp&) const = default;
+};
+
 // The text of the active document and its key (DocKey), taken together on
 // the main thread; both empty when no document is active. A big document is
 // handed over as the editor's UTF-8 bytes (one memcpy on the main thread)
@@ -44,6 +54,9 @@ struct TExplorerSnapshot {
         const QList<TCodeExplRec>& records, const QString& docFile,
         const std::function<bool()>& stale)>;
     BuildFn Build;
+    // The text is the one the tree already shows: no copy was taken and
+    // the worker has nothing to scan.
+    bool Unchanged = false;
 };
 
 class TCodeExplorerThread : public QThread {
@@ -62,6 +75,14 @@ public:
     // Main thread: where a pass takes its copy of the active document.
     using SnapshotFn = std::function<TExplorerSnapshot()>;
     void SetSnapshotProvider(SnapshotFn provider);
+    // Main thread: the stamp of the active document's text, cheap to take.
+    // With it a request for a text the tree shows, or one a pass under way
+    // already reads, is dropped: keys that move the caret cost no pass.
+    using StampFn = std::function<TExplorerTextStamp()>;
+    void SetStampProvider(StampFn provider);
+    // Main thread: the tree no longer shows what the last pass found (the
+    // panel kept its older tree once); the next request scans again.
+    void ForgetShown();
     // Main thread: the text and key to scan while no provider is set (both
     // dropped once Stop is raised).
     void CopyActiveDocument(const QString& text, const QString& key);
@@ -72,11 +93,15 @@ public:
     // is none. It lives for one pass only.
     QByteArray TakeSpareBuffer();
 
-    // Main thread: asks for a pass; returns at once and never blocks.
+    // Main thread: asks for a pass; returns at once and never blocks. With
+    // a stamp provider, a request for the text already shown or already
+    // being scanned is dropped (checked again once the current event is
+    // over: a window being destroyed may still count as the active one).
     void RequestRefresh();
-    // Main thread: the active text changed, and a pass will be asked for
-    // later (typing asks once the keys pause): a pass under way is
-    // abandoned, and no copy is taken until that request.
+    // Main thread: the active text may have changed, and a pass will be
+    // asked for later (typing asks once the keys pause): a pass under way
+    // is abandoned, and no copy is taken until that request. Nothing
+    // happens when the stamp shows the text did not change.
     void MarkStale();
     // Main thread: tells the worker to end and wakes it; returns at once.
     // The caller then waits (wait()).
@@ -89,6 +114,8 @@ public:
     int PassesRun() const { return passes_.load(); }
     int PassesCompleted() const { return completed_.load(); }
     int PassesAbandoned() const { return abandoned_.load(); }
+    // Requests that reached the worker and found the text already shown.
+    int PassesSkipped() const { return skipped_.load(); }
 
 signals:
     // Main thread, after a complete pass that no newer request has made
@@ -109,8 +136,21 @@ private:
     void Deliver(quint64 gen, QList<TCodeExplRec> records, const QString& docFile,
                  std::shared_ptr<TExplorerView> view);
     bool Ending() const { return Stop.load() || terminate_.load(); }
+    // Main thread: the stamp of the active text; unknown without a provider.
+    TExplorerTextStamp CurrentStamp() const;
+    // Main thread: the text stamped needs no pass: the newest copy taken
+    // (still current) is of it, or none is current and the tree shows it.
+    bool Unchanged(const TExplorerTextStamp& stamp) const;
+    void Request();
 
     SnapshotFn provider_;
+    StampFn stampProvider_;
+    // Main thread only: the stamp and generation of the newest copy taken,
+    // and the stamp of the text whose records the tree shows.
+    TExplorerTextStamp takenStamp_;
+    quint64 takenGen_ = 0;
+    TExplorerTextStamp shown_;
+    bool recheckQueued_ = false;
     TExplorerSnapshot pushed_;
 
     QMutex mutex_;
@@ -124,7 +164,7 @@ private:
 
     std::atomic<bool> terminate_{false};
     std::atomic<quint64> generation_{0};
-    std::atomic<int> passes_{0}, completed_{0}, abandoned_{0};
+    std::atomic<int> passes_{0}, completed_{0}, abandoned_{0}, skipped_{0};
 };
 
 } // namespace zkl

@@ -9,7 +9,14 @@
 // holds: the records per character of the text while the tree is built,
 // the shown tree per character, and the memory the allocator keeps free
 // after refills (fragmentation; the program hands it back after big work).
+// BM_ExplorerKeyCost is what one key costs in the real main window with a
+// 50 MB plain text open (ZKL_BENCH_MB sets the size): a caret move (Down,
+// Up) beside a typed character, counted as the explorer passes it starts,
+// the window thread's CPU and the CPU of the other threads (the worker)
+// until the pass it asked for is over (or 4.5 s went by without one).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <malloc.h>
 
@@ -21,7 +28,18 @@
 #include <QThreadPool>
 #include <thread>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <memory>
+
+#include "app/document/DocumentWindow.h"
+#include "app/mainwindow/MainWindow.h"
 #include "assist/CodeExplorerPanel.h"
+#include "assist/CodeExplorerThread.h"
+#include "core/editor/SynEdit.h"
+#include "platform/MessageBox.h"
 #include "assist/CodeExplorerScan.h"
 #include "assist/CodeExplorerTree.h"
 #include "platform/MemoryTrim.h"
@@ -264,6 +282,130 @@ void BM_ExplorerRefillMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ExplorerRefillMemory)->Arg(5)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+double CpuMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Program {
+    Program()
+    {
+        App();
+        QDir().mkpath(dir.filePath(QStringLiteral("program")));
+        qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
+        qputenv("ZKL_PROGRAM_DIR", dir.filePath(QStringLiteral("program")).toLocal8Bit());
+        SetMessageHook([](MsgKind, const QString&, MsgButtons) { return MsgAnswer::No; });
+        main = std::make_unique<TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        const int mb = qEnvironmentVariableIntValue("ZKL_BENCH_MB");
+        const qsizetype bytes = qsizetype(mb > 0 ? mb : 50) << 20;
+        const QString file = dir.filePath(QStringLiteral("big.txt"));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            QByteArray text;
+            text.reserve(bytes + 100);
+            for (int n = 0; text.size() < bytes; ++n)
+                text += QStringLiteral("Строка обычного текста номер %1, без разметки и без кода.\n").arg(n).toUtf8();
+            f.write(text);
+        }
+        f.close();
+        main->CreateDocWindow(false, file, 0, true);
+        editor = main->ActiveDocWindow()->seEditor;
+        thread = main->CodeExplorerThread;
+        editor->SetCaretXY(1, 1000);
+        // The passes of the opening are over before anything is counted.
+        QElapsedTimer t;
+        t.start();
+        while (thread->PassesCompleted() == 0 && t.elapsed() < 60000)
+            Turn();
+        Pump(1000);
+    }
+    // The event loop for about 50 ms, asleep while nothing comes (so the
+    // window thread's CPU is its work, not the wait).
+    static void Turn()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    static void Pump(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            Turn();
+    }
+    void Key(int key, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TfmZKLMain> main;
+    TSynEdit* editor = nullptr;
+    TCodeExplorerThread* thread = nullptr;
+};
+
+std::unique_ptr<Program> g_program;
+
+// Arg 0: a caret move (Down and Up in turn); arg 1: a typed character;
+// arg 2: no key, the same wait (what the idle program costs meanwhile).
+// key_ms is the window thread's CPU inside the key's own handling.
+void BM_ExplorerKeyCost(benchmark::State& state)
+{
+    if (!g_program)
+        g_program = std::make_unique<Program>();
+    Program& p = *g_program;
+    const bool typing = state.range(0) == 1;
+    double mainMs = 0, otherMs = 0, passes = 0, keyMs = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const int before = p.thread->PassesRun();
+        const int ended = p.thread->PassesCompleted() + p.thread->PassesAbandoned();
+        const double main0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), all0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        if (typing)
+            p.Key(Qt::Key_X, QStringLiteral("x"));
+        else if (state.range(0) == 0)
+            p.Key(n % 2 ? Qt::Key_Up : Qt::Key_Down);
+        keyMs += CpuMs(CLOCK_THREAD_CPUTIME_ID) - main0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 4500 && p.thread->PassesCompleted() + p.thread->PassesAbandoned() == ended)
+            Program::Turn();
+        // The refill the pass hands back.
+        Program::Pump(200);
+        const double main1 = CpuMs(CLOCK_THREAD_CPUTIME_ID), all1 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        mainMs += main1 - main0;
+        otherMs += (all1 - all0) - (main1 - main0);
+        passes += p.thread->PassesRun() - before;
+        ++n;
+    }
+    state.counters["passes_per_key"] = passes / n;
+    state.counters["window_thread_cpu_ms"] = mainMs / n;
+    state.counters["key_ms"] = keyMs / n;
+    state.counters["other_threads_cpu_ms"] = otherMs / n;
+}
+BENCHMARK(BM_ExplorerKeyCost)->Arg(0)->Arg(1)->Arg(2)->Iterations(4)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    App();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The main window goes while the application object still lives.
+    if (g_program)
+        for (TfmEditor* w : g_program->main->DocWindows())
+            w->seEditor->SetModified(false);
+    g_program.reset();
+    return 0;
+}

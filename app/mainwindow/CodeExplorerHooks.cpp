@@ -71,9 +71,55 @@ TCodeExplorerHost MakeHost(TfmZKLMain* main)
     host.TakeSkipRefresh = [main] {
         const bool was = main->SkipExplorerRefresh;
         main->SkipExplorerRefresh = false;
+        // The panel may keep its older tree now: the next request scans.
+        if (was && main->CodeExplorerThread)
+            main->CodeExplorerThread->ForgetShown();
         return was;
     };
     return host;
+}
+
+// A number for an editor's text that changes with every edit (undo, redo
+// and code page changes included), so the explorer can tell a key that
+// moved the caret from one that typed. Numbers are never reused, not even
+// by another editor.
+class TExplorerTextSerial : public QObject {
+public:
+    explicit TExplorerTextSerial(TSynEdit* editor)
+        : QObject(editor)
+    {
+        setObjectName(QStringLiteral("zklExplorerTextSerial"));
+        connect(editor, &TSynEdit::textAboutToChange, this, [this](long) { value_ = Next(); });
+        connect(editor, &TSynEdit::encodingChanged, this, [this] { value_ = Next(); });
+    }
+    quint64 Value() const { return value_; }
+    // 1 stands for "no document".
+    static constexpr quint64 kNoDocument = 1;
+
+private:
+    static quint64 Next()
+    {
+        static quint64 last = kNoDocument;
+        return ++last;
+    }
+    quint64 value_ = Next();
+};
+
+TExplorerTextStamp ActiveTextStamp(TfmZKLMain* main)
+{
+    TExplorerTextStamp stamp;
+    TfmEditor* w = main->ActiveDocWindow();
+    if (!w || !w->seEditor) {
+        stamp.Text = TExplorerTextSerial::kNoDocument;
+        return stamp;
+    }
+    auto* serial = w->seEditor->findChild<TExplorerTextSerial*>(QStringLiteral("zklExplorerTextSerial"),
+                                                                 Qt::FindDirectChildrenOnly);
+    if (!serial)
+        serial = new TExplorerTextSerial(w->seEditor);
+    stamp.DocKey = DocKey(w);
+    stamp.Text = serial->Value();
+    return stamp;
 }
 
 } // namespace
@@ -103,6 +149,8 @@ void AttachCodeExplorer(TfmZKLMain* main)
             snap.Build = panel->MakeBuilder();
         return snap;
     });
+    // Keys that change no text (caret moves) then cost no pass.
+    thread->SetStampProvider([main] { return ActiveTextStamp(main); });
     main->CodeExplorerThread = thread;
 
     // The declaration under the mouse comes from the document: never rich text.

@@ -220,6 +220,70 @@ TEST_F(MainWindowExplorer, ARunOfKeysCostsOneCopyOfTheTextAfterThePause)
     ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("sketch()")) != nullptr; }));
 }
 
+// Keys that change no text start no pass over it, in a page as in a plain
+// text (which the explorer reads too: its keywords are looked for in any
+// text); a key that types, or an undo, does.
+TEST_F(MainWindowExplorer, CaretKeysCostNoPassAndTypingStillRefreshes)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* found; // a function the explorer lists for it
+    };
+    const Case cases[] = {
+        {"page.php", kPage, "draw()"},
+        {"notes.txt", "Заметки: function noted() и name = \"first\"\nвторая строка\nтретья строка\n", "noted()"},
+    };
+    TfmZKLMain* m = Start();
+    m->show();
+    QTreeWidget* tree = m->tlCodeExplorer;
+    TCodeExplorerThread* t = m->CodeExplorerThread;
+    QStringList paths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = WriteDoc(S(c.file), S(c.text));
+        paths << path;
+        m->CreateDocWindow(false, path, 0, true);
+        TfmEditor* doc = m->FindDocWindow(path);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S(c.found)) != nullptr; }));
+        QTest::qWait(700); // the passes of the opening are over
+        const int passes = t->PassesRun(), abandoned = t->PassesAbandoned();
+
+        doc->seEditor->setFocus();
+        doc->seEditor->SetCaretXY(1, 1);
+        m->SkipExplorerRefresh = false;
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {
+            {Qt::Key_Down, Qt::NoModifier},  {Qt::Key_Down, Qt::NoModifier},  {Qt::Key_Right, Qt::NoModifier},
+            {Qt::Key_End, Qt::NoModifier},   {Qt::Key_Home, Qt::NoModifier},  {Qt::Key_Right, Qt::ShiftModifier},
+            {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Home, Qt::ControlModifier},
+        };
+        for (const auto& [key, mods] : moves) {
+            QTest::keyClick(doc->seEditor, key, mods);
+            QTest::qWait(20);
+        }
+        QTest::qWait(800); // longer than the pause after which typing asks
+        EXPECT_EQ(t->PassesRun(), passes);
+        EXPECT_EQ(t->PassesAbandoned(), abandoned);
+
+        // Typing still refreshes the tree, and so does deleting what was typed.
+        doc->seEditor->SetCaretXY(1, doc->seEditor->lines());
+        for (const QChar ch : S("function typed() {}"))
+            QTest::keyClick(doc->seEditor, ch.toLatin1());
+        ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("typed()")) != nullptr; }));
+        EXPECT_GT(t->PassesRun(), passes);
+        QTest::keyClick(doc->seEditor, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(doc->seEditor, Qt::Key_Delete);
+        EXPECT_EQ(doc->seEditor->LineText(doc->seEditor->lines()), QString());
+        ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("typed()")) == nullptr; }));
+    }
+    // Back to the first document: its own tree, not the text one's.
+    m->ActivateDoc(paths[0]);
+    ASSERT_EQ(m->ActiveDocWindow(), m->FindDocWindow(paths[0]));
+    ASSERT_TRUE(WaitFor([&] { return Item(tree, S("Функции"), S("draw()")) != nullptr; }));
+    ForgetChanges();
+}
+
 // A big document is copied for the pass a slice at a time; lines typed at
 // its start while the copy goes on are in the tree the pass makes.
 TEST_F(MainWindowExplorer, ABigDocumentsTreeFollowsLinesTypedWhileItIsCopied)

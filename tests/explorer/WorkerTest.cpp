@@ -189,3 +189,58 @@ TEST(ExplorerWorker, TheProviderGetsARoomyBufferAfterTheFirstCopy)
     EXPECT_EQ(spareRoom[0], 0);
     EXPECT_GE(spareRoom[1], text.size());
 }
+
+// With the stamp of the active text known, a request (or a key) for the text
+// the tree shows or a pass already reads costs nothing; an edit, a switch
+// or a kept-old tree still bring a pass.
+TEST(ExplorerWorker, RequestsForTheTextShownOrBeingScannedStartNoPass)
+{
+    TCodeExplorerThread t;
+    QSignalSpy spy(&t, &TCodeExplorerThread::PassCompleted);
+    TExplorerTextStamp stamp{S("a"), 2};
+    t.SetStampProvider([&stamp] { return stamp; });
+    int copies = 0;
+    // Caret keys while the first copy is being scanned: the pass goes on.
+    ProvideBigThenShort(t, copies, [&t] {
+        t.MarkStale();
+        t.RequestRefresh();
+    });
+    t.RequestRefresh();
+    ASSERT_TRUE(WaitFor([&] { return spy.count() == 1; }));
+    EXPECT_EQ(spy.at(0).at(1).toString(), S("first"));
+    EXPECT_EQ(t.PassesAbandoned(), 0);
+
+    const auto settle = [] { WaitFor([] { return false; }, 150); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int copies; // after the step
+        int passes;
+    };
+    const Step steps[] = {
+        {"keys that change nothing",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 t.MarkStale();
+                 t.RequestRefresh();
+             }
+         },
+         1, 1},
+        {"an edit", [&] { stamp.Text = 3; t.MarkStale(); t.RequestRefresh(); }, 2, 2},
+        // A window asking from its destructor while it still counts as active.
+        {"the active window goes", [&] { t.RequestRefresh(); stamp = {S("b"), 4}; }, 3, 3},
+        // A switch and a switch back before the copy is taken.
+        {"a switch and back", [&] { stamp = {S("c"), 5}; t.RequestRefresh(); stamp = {S("b"), 4}; }, 3, 3},
+        {"the tree kept its older entries", [&] { t.ForgetShown(); t.RequestRefresh(); }, 4, 4},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        WaitFor([&] { return copies >= s.copies && spy.count() >= s.passes; });
+        settle(); // anything more would come meanwhile
+        EXPECT_EQ(copies, s.copies);
+        EXPECT_EQ(t.PassesRun(), s.passes);
+        EXPECT_EQ(spy.count(), s.passes);
+    }
+    EXPECT_EQ(t.PassesSkipped(), 1);
+}
