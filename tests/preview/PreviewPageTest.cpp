@@ -757,8 +757,15 @@ TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
     EXPECT_TRUE(server.requests.join(u'|').contains(QStringLiteral("GET /data")));
     // A web page takes nothing from the disk, not even through the preview's own scheme.
     QWebEnginePage* view = w->Preview->WebBrowser->page();
-    WaitFor([&] { return RunScript(view, QStringLiteral("String(document.getElementById('disk').complete)")) == QStringLiteral("true"); }, 5000);
-    EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('disk').naturalWidth)")), QStringLiteral("0"));
+    // The engine may load a server's page a second time (it asked twice under
+    // load): the picture is judged in whichever load has it complete.
+    QString width;
+    WaitFor([&] {
+        width = RunScript(view, QStringLiteral("(function () { var i = document.getElementById('disk');"
+                                               " return i && i.complete ? String(i.naturalWidth) : ''; })()"));
+        return !width.isEmpty() && !w->Preview->Loading();
+    }, 10000);
+    EXPECT_EQ(width, QStringLiteral("0"));
 }
 
 // A UTF-8 document that names no charset is shown as UTF-8, and a
