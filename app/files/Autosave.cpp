@@ -673,8 +673,11 @@ void TAutoSave::MarkUnprotectedTabs()
 
 void TAutoSave::StatusNote(const QString& text)
 {
-    if (main_->StatusPanels.size() > 9)
+    // The panel shows what fits beside the others; all of it on hover.
+    if (main_->StatusPanels.size() > 9) {
         main_->StatusPanels[9]->setText(text);
+        main_->StatusPanels[9]->setToolTip(text);
+    }
     main_->setProperty("zklAutosaveNote", text);
 }
 

@@ -362,6 +362,7 @@ TEST_F(DiskFaultTest, AutosaveTellsWhenTheFallbackCopyFailsTooAndWhenItWorksAgai
     Tick();
     EXPECT_EQ(ReadBytes(fallback), "one\n");
     EXPECT_TRUE(StatusLine().contains(S("не защищен"))) << StatusLine().toStdString();
+    EXPECT_EQ(main_->StatusPanels[9]->toolTip(), StatusLine()); // the panel cuts a long line
     EXPECT_TRUE(bare());
 
     fallbackFails = false;
