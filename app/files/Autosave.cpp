@@ -208,6 +208,8 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
             AppendUnique(kept, w.Copy);
         else if (!fallback.isEmpty())
             AppendUnique(kept, fallback); // newer than any older copy beside the file
+        else if (old.contains(FallbackCopyNameOf(w.Key)) && QFileInfo::exists(FallbackCopyNameOf(w.Key)))
+            AppendUnique(kept, FallbackCopyNameOf(w.Key)); // the newest copy there is, when it fails too
         else if (w.Existed)
             AppendUnique(kept, w.Copy); // a failed write leaves the older copy whole
         ReleaseInSteps(bytes); // the window must not wait for the free
@@ -619,19 +621,23 @@ void TAutoSave::ReportCopies(const TAutosaveJob& job, const TAutosaveResult& res
             }
             continue;
         }
-        // Once per document, until its copy can be written again.
-        if (unprotected_.contains(w.Key))
+        const QString fallback = result.Fallbacks.value(i);
+        // Once per document and state (copied to the program's folder, or
+        // nowhere), until its copy can be written again: a fallback that
+        // fails later leaves the text bare, and that is told too.
+        const bool nowhere = fallback.isEmpty();
+        if (unprotected_.contains(w.Key) && CopyProblemOf(window).isEmpty() != nowhere)
             continue;
         unprotected_.insert(w.Key);
-        const QString fallback = result.Fallbacks.value(i);
         const QString cause = WriteErrorText(result.Errors.value(i));
         // Only a copy that is nowhere leaves the text unprotected; a save
         // of the user's that fails then says so again.
-        if (!fallback.isEmpty()) {
+        if (!nowhere) {
             failed << FormatText(QStringLiteral("Автосохранение не может записать резервную копию документа "
                                                 "\"%s\" рядом с ним (%s): причина — %s.\n\rКопия записывается в "
                                                 "папку программы: %s"),
                                  {w.Key, w.Copy, cause, fallback});
+            SetCopyProblem(window, QString());
         } else {
             failed << FormatText(QStringLiteral("Автосохранение не может записать резервную копию документа "
                                                 "\"%s\" (%s): причина — %s.\n\rТекст этого документа не защищен от "
@@ -646,8 +652,10 @@ void TAutoSave::ReportCopies(const TAutosaveJob& job, const TAutosaveResult& res
                               {back.join(QStringLiteral("\", \""))}));
     // Never a box on a timer: it would take the keys the user is typing
     // (a Ctrl+S among them). The status line says it, the tab shows it.
+    // All of it on one line: where the copy goes, or that none protects
+    // the text, is the point.
     if (!failed.isEmpty())
-        StatusNote(DisplayText(failed.first()).section(u'\n', 0, 0));
+        StatusNote(DisplayText(failed.first()).replace(u'\n', u' '));
 }
 
 void TAutoSave::MarkUnprotectedTabs()
@@ -665,8 +673,11 @@ void TAutoSave::MarkUnprotectedTabs()
 
 void TAutoSave::StatusNote(const QString& text)
 {
-    if (main_->StatusPanels.size() > 9)
+    // The panel shows what fits beside the others; all of it on hover.
+    if (main_->StatusPanels.size() > 9) {
         main_->StatusPanels[9]->setText(text);
+        main_->StatusPanels[9]->setToolTip(text);
+    }
     main_->setProperty("zklAutosaveNote", text);
 }
 

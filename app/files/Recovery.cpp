@@ -193,13 +193,17 @@ void RestoreAutosaved(TfmZKLMain* main)
             const int number = blank < 0 ? 0 : key.mid(blank + 1).toInt();
             main->CreateDocWindow(false, QString(), number);
             w = NewWindow(main, before);
-        } else if (QFileInfo(key).isFile()) {
+        } else if (QFileInfo(key).isFile() && !QFileInfo(key).isSymLink()) {
             main->CreateDocWindow(false, key, 0, false);
             w = main->FindDocWindow(key);
-        } else {
-            // Its file is gone: the copy may hold the only text left.
+        }
+        if (!w && !IsUnnamedDoc(key)) {
+            // Its file is gone, or its name now leads to another file (a
+            // link put in its place), whose text the copy must never
+            // replace: the copy may hold the only text left.
+            const QList<TfmEditor*> now = main->DocWindows();
             main->CreateDocWindow(false, QString(), 0);
-            w = NewWindow(main, before);
+            w = NewWindow(main, QSet<TfmEditor*>(now.begin(), now.end()));
         }
         if (!w)
             continue;

@@ -10,6 +10,7 @@
 #include "app/shell/FileExplorer.h"
 #include "app/mainwindow/ReferenceHooks.h"
 #include "core/Routines.h"
+#include "core/FileWalk.h"
 #include "core/SafeFileDialog.h"
 #include "app/shell/Layouts.h"
 #include "app/printing/PageSetup.h"
@@ -44,6 +45,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -788,8 +790,14 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
             ShowDocWindow(DocKey(open), false);
             return;
         }
+        // Opened so that no read waits: a file of the kernel's that blocks
+        // (/proc/kmsg) would hold the window for good; it cannot be opened.
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        int fd = -1;
+        if (OpenRegularFile(QFile::encodeName(path), fd) != TReadOutcome::Read
+            || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0 && !f.isOpen())
+                ::close(fd);
             ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
                         MsgButtons::Ok, this);
             return;

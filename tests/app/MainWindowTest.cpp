@@ -26,6 +26,11 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <memory>
+#include <cstdlib>
+#include <cstdio>
+#include <chrono>
+#include <thread>
+#include <atomic>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -270,6 +275,35 @@ TEST_F(MainWindowTest, BlankIsReplacedOnlyWhenUntouchedAndAlone)
     m->CreateDocWindow(false, QStringLiteral("/dev/null"), 0, true);
     EXPECT_EQ(m->DocWindows().size(), before);
     Q_UNUSED(b);
+}
+
+// A file of the kernel's whose read blocks until the kernel logs again
+// (/proc/kmsg, readable as root in containers and CI): opening it, from
+// the open dialog or a command line, is refused at once, never waited for.
+TEST_F(MainWindowTest, AFileWhoseReadWouldBlockIsRefusedNotWaitedFor)
+{
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe < 0)
+        GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+    ::close(probe);
+    TfmZKLMain* m = Start();
+    const int before = m->DocWindows().size();
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fputs("opening /proc/kmsg still waits for a read after 30 s\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    MessageRecorder boxes;
+    m->CreateDocWindow(false, QStringLiteral("/proc/kmsg"), 0, true);
+    done = true;
+    watchdog.join();
+    EXPECT_EQ(m->DocWindows().size(), before);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("/proc/kmsg")));
 }
 
 TEST_F(MainWindowTest, ClosingModifiedDocumentYesNoCancel)

@@ -211,6 +211,31 @@ TEST_F(AutoSaveTest, CopyOfAFileThatWasDeletedIsStillOfferedAsANewDocument)
     EXPECT_EQ(dialogs_, QStringList{QStringLiteral("zkl::TfmFilesRestore")});
 }
 
+// The file was replaced by a link to a file in another folder before the
+// crash: the copy's text comes back as a new document (never dropped, and
+// never put over the file the link leads to).
+TEST_F(AutoSaveTest, CopyOfAFileReplacedByALinkComesBackWithoutTouchingTheLinkedFile)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("page.html"), "p\r\n");
+    QDir(Dir()).mkpath(QStringLiteral("other"));
+    const QString target = WriteDoc(QStringLiteral("other/target.html"), "someone else's\r\n");
+    Type(Open(path), QStringLiteral("only copy of this"));
+    Tick();
+    Crash();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(target, path));
+    Start();
+    QStringList texts;
+    for (TfmEditor* w : main_->DocWindows())
+        texts << w->seEditor->Text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("only copy of this\r\n"))) << texts.join(u'|').toStdString();
+    EXPECT_EQ(main_->FindDocWindow(target), nullptr);
+    EXPECT_TRUE(QFile::exists(Dir() + QStringLiteral("/page~.html")));
+    EXPECT_EQ(ReadBytes(target), QByteArray("someone else's\r\n"));
+}
+
 TEST_F(AutoSaveTest, UsersFileNamedLikeACopyIsNeverWrittenNorDeleted)
 {
     MessageRecorder boxes;

@@ -330,6 +330,50 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteAnyCopyMarksTheTabAndCtrlSIsNeverSw
     EXPECT_FALSE(StatusLine().contains(S("(ENOSPC)"))) << StatusLine().toStdString();
 }
 
+// The copy first goes to the program's folder, then that folder fails too
+// (it filled up): the document is told unprotected now, in the status line
+// and its tab, never left saying its copy is kept; and when the program's
+// folder takes the copy again, the tab no longer says the text is bare.
+TEST_F(DiskFaultTest, AutosaveTellsWhenTheFallbackCopyFailsTooAndWhenItWorksAgain)
+{
+    Start();
+    const QString path = WriteDoc(S("page.html"), "saved\n");
+    TfmEditor* w = Open(path);
+    const QString beside = Dir() + S("/page~.html");
+    const QString fallback = FallbackCopyNameOf(path);
+    bool fallbackFails = false;
+    SetWriteFaultHook([&](const QString& p) { return p == beside || (fallbackFails && p == fallback) ? ENOSPC : 0; });
+    MessageRecorder boxes;
+    const int tab = main_->DocListIndex(path);
+    ASSERT_GE(tab, 0);
+    auto bare = [&] {
+        return main_->tcChildrenTabs->tabTextColor(tab).isValid()
+            && main_->tcChildrenTabs->tabToolTip(tab).contains(S("не защищен"));
+    };
+
+    Type(w, S("one"));
+    Tick();
+    EXPECT_EQ(ReadBytes(fallback), "one\n");
+    EXPECT_TRUE(StatusLine().contains(S("папку программы"))) << StatusLine().toStdString();
+    EXPECT_FALSE(bare());
+
+    fallbackFails = true;
+    Type(w, S("two"));
+    Tick();
+    EXPECT_EQ(ReadBytes(fallback), "one\n");
+    EXPECT_TRUE(StatusLine().contains(S("не защищен"))) << StatusLine().toStdString();
+    EXPECT_EQ(main_->StatusPanels[9]->toolTip(), StatusLine()); // the panel cuts a long line
+    EXPECT_TRUE(bare());
+
+    fallbackFails = false;
+    Type(w, S("three"));
+    Tick();
+    EXPECT_EQ(ReadBytes(fallback), "three\n");
+    EXPECT_FALSE(bare());
+    EXPECT_TRUE(StatusLine().contains(S("папку программы"))) << StatusLine().toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 // Ctrl+Alt+S with untouched documents on a read-only file, a full disk and
 // a big file without a final line break beside one edited document: only
 // the edited one is written; the others keep their bytes and times and
