@@ -195,6 +195,10 @@ TEST_F(BigSaveTest, CtrlSOfABigDocumentWritesItsBytesAndAKeyDuringTheWriteKeepsI
     EXPECT_TRUE(boxes.shown().empty());
 
     // Saved again: everything, unmodified; a key after it modifies again.
+    // On a loaded machine the progress window may have shown; the window
+    // system gives the keyboard back to the main window after it goes, and a
+    // user's next key comes after that.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main_->isActiveWindow(); }, 5000));
     Press(w, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(ReadBytes(path) == Iconv(page + "zq\r\n", "WINDOWS-1251"));
     EXPECT_FALSE(w->seEditor->Modified());
