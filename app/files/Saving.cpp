@@ -1,4 +1,5 @@
 #include "app/files/Saving.h"
+#include "core/FileWalk.h"
 
 #include "core/SafeFileDialog.h"
 #include "core/Settings.h"
@@ -852,7 +853,7 @@ bool RevertDoc(TfmEditor* window)
     window->SaveSucceeded = false;
     QFile f(window->FileName);
     QByteArray bytes;
-    bool read = f.open(QIODevice::ReadOnly);
+    bool read = OpenRegularFile(f);
     TFileSnapshot known;
     if (read) {
         known = TakeFileSnapshot(f);
@@ -905,7 +906,7 @@ void dxCancelSaveClick(TfmZKLMain* main)
         != MsgAnswer::Ok)
         return;
     QFile f(backup);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(f))
         return;
     w->LoadBytes(f.readAll());
     main->SetDocModifiedMark(DocKey(w), true);
