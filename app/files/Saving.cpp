@@ -314,7 +314,7 @@ int WriteTempCopy(const QString& target, const QByteArray& bytes, const struct s
 int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& st, const std::atomic_bool* stop)
 {
     QFile old(QFile::decodeName(target));
-    if (!old.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(old))
         return EACCES;
     const QByteArray before = old.readAll();
     if (old.error() != QFileDevice::NoError)
@@ -469,7 +469,7 @@ bool MakeBackup(const QString& path, const std::atomic_bool* stop)
     QFile source(path);
     if (!source.exists())
         return true;
-    if (!source.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(source))
         return false;
     // Written safely too, so a failed copy keeps the older backup.
     return WriteFileBytes(BackupNameOf(path), source.readAll(), path, nullptr, stop);
