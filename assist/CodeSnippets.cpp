@@ -1,4 +1,5 @@
 #include "assist/CodeSnippets.h"
+#include "core/FileWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -422,7 +423,7 @@ void LoadCodeSnippets(TCodeSnippets& snippets, const QString& dataDir)
     const QFileInfo info(path);
     if (info.exists()) {
         QFile f(path);
-        if (info.isFile() && info.size() <= kMaxSnippetFileSize && f.open(QIODevice::ReadOnly)) {
+        if (info.isFile() && info.size() <= kMaxSnippetFileSize && OpenRegularFile(f)) {
             const QByteArray bytes = f.read(kMaxSnippetFileSize + 1);
             if (bytes.size() <= kMaxSnippetFileSize && f.error() == QFileDevice::NoError) {
                 snippets.Items = ParseCodeSnippets(DecodeCp1251(bytes));

@@ -115,6 +115,17 @@ TReadOutcome OpenRegularFile(const QByteArray& native, int& fd)
     return TReadOutcome::Read;
 }
 
+bool OpenRegularFile(QFile& file)
+{
+    int fd = -1;
+    if (OpenRegularFile(QFile::encodeName(file.fileName()), fd) != TReadOutcome::Read)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+
 TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::atomic<bool>* cancel)
 {
     out.resize(0); // keeps the buffer a caller reuses

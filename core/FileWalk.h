@@ -8,6 +8,8 @@
 #include <atomic>
 #include <sys/types.h>
 
+class QFile;
+
 namespace zkl {
 
 // The mounts of /proc, /sys, /dev and their kind (cgroups, debugfs, ...),
@@ -37,5 +39,8 @@ TReadOutcome ReadRegularFile(const QString& path, QByteArray& out, const std::at
 // Read, or Gone or Unreadable as above. `native` is the path's own bytes,
 // which may be no UTF-8.
 TReadOutcome OpenRegularFile(const QByteArray& native, int& fd);
+// The same, opened into `file` (named already) for reading through QFile:
+// false for anything but a regular file; a read that would block fails.
+bool OpenRegularFile(QFile& file);
 
 } // namespace zkl

@@ -1,4 +1,5 @@
 #include "highlight/SynUniClasses.h"
+#include "core/FileWalk.h"
 
 #include <algorithm>
 
@@ -156,7 +157,7 @@ QByteArray ReadHighlighterFile(const QString& path, const QString& where, qint64
     if (fi.size() > maxSize)
         throw ESynUniError(where + QStringLiteral(" - файл слишком велик"));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(f))
         throw ESynUniError(where + QStringLiteral(" - не удается прочитать \"") + path + QStringLiteral("\": ") + f.errorString());
     // The size may have grown since it was looked at; read what is there
     // (reading up to the limit would reserve the whole limit first).
@@ -167,6 +168,8 @@ QByteArray ReadHighlighterFile(const QString& path, const QString& where, qint64
             break;
         bytes += more;
     }
+    if (f.error() != QFileDevice::NoError) // a read that would block
+        throw ESynUniError(where + QStringLiteral(" - не удается прочитать \"") + path + QStringLiteral("\": ") + f.errorString());
     if (bytes.size() > maxSize)
         throw ESynUniError(where + QStringLiteral(" - файл слишком велик"));
     return bytes;

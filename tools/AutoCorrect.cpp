@@ -1,4 +1,5 @@
 #include "tools/AutoCorrect.h"
+#include "core/FileWalk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,7 @@ bool IsAutoCorrectFieldText(const QString& text, bool wrongWord)
 std::optional<QStringList> ReadAutoCorrectFile(const QString& path)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(f))
         return std::nullopt;
     const QByteArray bytes = f.read(kMaxAutoCorrectFileSize + 1);
     if (f.error() != QFileDevice::NoError || bytes.size() > kMaxAutoCorrectFileSize)

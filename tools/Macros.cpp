@@ -1,4 +1,5 @@
 #include "tools/Macros.h"
+#include "core/FileWalk.h"
 #include "tools/NameOrder.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ QString RedoMacroEntry() { return QString::number(QsciScintillaBase::SCI_REDO) +
 bool ReadMacroFile(const QString& path, QString* text)
 {
     QFile f(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !OpenRegularFile(f))
         return false;
     const QByteArray bytes = f.read(kMaxMacroFileSize + 1);
     if (f.error() != QFileDevice::NoError || bytes.size() > kMaxMacroFileSize)
@@ -96,7 +97,7 @@ bool ReadMacroFile(const QString& path, QString* text)
 QString ReadMacroFileRaw(const QString& path)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(f))
         return QString();
     const QByteArray bytes = f.read(kMaxMacroFileSize + 1);
     if (bytes.size() > kMaxMacroFileSize || bytes.contains('\0'))

@@ -1,4 +1,5 @@
 #include "app/designer/SchemeDesigner.h"
+#include "core/FileWalk.h"
 #include "app/designer/SampleEditor.h"
 #include "core/WaitCursor.h"
 
@@ -446,7 +447,7 @@ QWidget* TfmDesigner::BuildRootPage()
                 ShowMessage(MsgKind::Warning, stylesProblem_, MsgButtons::Ok, this);
             ComboBox2->clear();
             QFile f(path);
-            if (f.size() <= kMaxSchemeFileSize && f.open(QIODevice::ReadOnly)) {
+            if (f.size() <= kMaxSchemeFileSize && OpenRegularFile(f)) {
                 QXmlStreamReader x(SchemeBytesToText(f.readAll()));
                 while (!x.atEnd() && !x.hasError()) {
                     if (x.readNext() == QXmlStreamReader::DTD)

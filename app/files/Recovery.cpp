@@ -1,4 +1,5 @@
 #include "app/files/Recovery.h"
+#include "core/FileWalk.h"
 
 #include "core/editor/SynEdit.h"
 #include "app/files/Autosave.h"
@@ -79,7 +80,7 @@ QList<TListedCopy> CheckListedCopies(const QStringList& copies)
             c.State = TCopyState::Missing;
         } else {
             QFile f(copy);
-            if (!QFileInfo(copy).isFile() || !f.open(QIODevice::ReadOnly)) {
+            if (!OpenRegularFile(f)) {
                 c.State = TCopyState::Unreadable;
             } else {
                 c.Bytes = f.readAll();

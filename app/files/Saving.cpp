@@ -1,4 +1,5 @@
 #include "app/files/Saving.h"
+#include "core/FileWalk.h"
 
 #include "core/SafeFileDialog.h"
 #include "core/Settings.h"
@@ -313,7 +314,7 @@ int WriteTempCopy(const QString& target, const QByteArray& bytes, const struct s
 int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& st, const std::atomic_bool* stop)
 {
     QFile old(QFile::decodeName(target));
-    if (!old.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(old))
         return EACCES;
     const QByteArray before = old.readAll();
     if (old.error() != QFileDevice::NoError)
@@ -468,7 +469,7 @@ bool MakeBackup(const QString& path, const std::atomic_bool* stop)
     QFile source(path);
     if (!source.exists())
         return true;
-    if (!source.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(source))
         return false;
     // Written safely too, so a failed copy keeps the older backup.
     return WriteFileBytes(BackupNameOf(path), source.readAll(), path, nullptr, stop);
@@ -852,7 +853,7 @@ bool RevertDoc(TfmEditor* window)
     window->SaveSucceeded = false;
     QFile f(window->FileName);
     QByteArray bytes;
-    bool read = f.open(QIODevice::ReadOnly);
+    bool read = OpenRegularFile(f);
     TFileSnapshot known;
     if (read) {
         known = TakeFileSnapshot(f);
@@ -905,7 +906,7 @@ void dxCancelSaveClick(TfmZKLMain* main)
         != MsgAnswer::Ok)
         return;
     QFile f(backup);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(f))
         return;
     w->LoadBytes(f.readAll());
     main->SetDocModifiedMark(DocKey(w), true);

@@ -1,4 +1,5 @@
 #include "app/files/Worksets.h"
+#include "core/FileWalk.h"
 
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
@@ -136,7 +137,7 @@ QByteArray WorksetFileBytes(const QList<TWorksetLine>& lines, const QString& roo
 QStringList ReadWorksetFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(f))
         return {};
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -391,18 +392,22 @@ void SetInsertFileChooser(std::function<QStringList(QWidget*)> chooser)
     insertFileChooser = std::move(chooser);
 }
 
-void InsertFileText(TfmEditor* w, const QString& path, bool insert)
+bool InsertFileText(TfmEditor* w, const QString& path, bool insert)
 {
-    if (!w || !QFileInfo(path).isFile())
-        return;
+    if (!w)
+        return true;
     // A locked document stays as it is: nothing inserted, nothing marked.
     if (w->seEditor->ReadOnly())
-        return;
+        return true;
+    // Read so that no read waits: a FIFO or a file of the kernel's is refused.
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
+    if (!OpenRegularFile(f))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
     TSynEdit* temp = CreateScratchEditor();
-    temp->LoadFromBytes(f.readAll());
+    temp->LoadFromBytes(bytes);
     TSynEdit* e = w->seEditor;
     if (insert && !TrimText(e->SelText()).isEmpty()) {
         const int line = e->CaretY();
@@ -429,6 +434,7 @@ void InsertFileText(TfmEditor* w, const QString& path, bool insert)
     delete temp;
     if (fmZKLMain)
         fmZKLMain->SetDocModifiedMark(DocKey(w), true);
+    return true;
 }
 
 void dxAddFromFileClick(TfmZKLMain* main, bool insert)
@@ -444,8 +450,14 @@ void dxAddFromFileClick(TfmZKLMain* main, bool insert)
         files = QFileDialog::getOpenFileNames(main, QString(), QString(), filters.join(QStringLiteral(";;")),
                                               &selected, QFileDialog::HideNameFilterDetails);
     }
+    QStringList unread; // told once, not a box per file
     for (const QString& f : files)
-        InsertFileText(main->ActiveDocWindow(), f, insert);
+        if (!InsertFileText(main->ActiveDocWindow(), f, insert))
+            unread << f;
+    if (!unread.isEmpty())
+        ShowMessage(MsgKind::Error,
+                    FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {unread.join(QLatin1Char('\n'))}),
+                    MsgButtons::Ok, main);
 }
 
 // ------------------------------------------------------------- dialogs

@@ -88,7 +88,8 @@ void dxProjectsClick(TfmZKLMain* main, const QString& name);
 
 // Inserts (before the caret line or over a non-blank selection) or
 // appends the text of a file. A read-only document is left alone.
-void InsertFileText(TfmEditor* window, const QString& path, bool insert);
+// False when the file cannot be read (no regular file, a read that would block).
+bool InsertFileText(TfmEditor* window, const QString& path, bool insert);
 void dxAddFromFileClick(TfmZKLMain* main, bool insert);
 // The file chooser of dxAddFromFileClick; tests install their own.
 void SetInsertFileChooser(std::function<QStringList(QWidget* parent)> chooser);

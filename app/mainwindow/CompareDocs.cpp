@@ -1,6 +1,7 @@
 // The main window's part of a file comparison: opening the two documents
 // and placing them side by side.
 #include <QFile>
+#include "core/FileWalk.h"
 #include <QScopeGuard>
 
 #include "app/document/DocumentWindow.h"
@@ -27,7 +28,7 @@ TfmZKLMain::TComparedDocs TfmZKLMain::WMCompareDocs(const QString& key1, const Q
     if (sameFile) {
         QFile f(key1);
         QByteArray bytes;
-        if (f.open(QIODevice::ReadOnly))
+        if (OpenRegularFile(f))
             bytes = f.readAll();
         if (!f.isOpen() || f.error() != QFileDevice::NoError) {
             ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {key1}),

@@ -45,7 +45,6 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
-#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -259,7 +258,9 @@ void TfmZKLMain::FormCreate(QWidget* splash)
                                                    15000);
                                                continue;
                                            }
+                                           openQuietly_ = true;
                                            CreateDocWindow(false, file, 0, true);
+                                           openQuietly_ = false;
                                        }
                                    });
     // A second start asks for the front; a refusal by the window manager is
@@ -790,23 +791,26 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
             ShowDocWindow(DocKey(open), false);
             return;
         }
+        // A handed-over file is told on the status line: a box would take
+        // the keys of a user typing elsewhere.
+        const auto CannotOpen = [this](const QString& p) {
+            if (openQuietly_)
+                statusBar()->showMessage(FormatText(QStringLiteral("Не удается открыть файл: %s"), {p}), 15000);
+            else
+                ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {p}),
+                            MsgButtons::Ok, this);
+        };
         // Opened so that no read waits: a file of the kernel's that blocks
         // (/proc/kmsg) would hold the window for good; it cannot be opened.
         QFile f(path);
-        int fd = -1;
-        if (OpenRegularFile(QFile::encodeName(path), fd) != TReadOutcome::Read
-            || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0 && !f.isOpen())
-                ::close(fd);
-            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
-                        MsgButtons::Ok, this);
+        if (!OpenRegularFile(f)) {
+            CannotOpen(path);
             return;
         }
         known = TakeFileSnapshot(f);
         bytes = f.readAll();
         if (f.error() != QFileDevice::NoError) {
-            ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {path}),
-                        MsgButtons::Ok, this);
+            CannotOpen(path);
             return;
         }
         if (replaceBlank) {
@@ -817,7 +821,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         }
     } else if (!templ.isEmpty()) {
         QFile f(templ);
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (!OpenRegularFile(f)) {
             ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {templ}),
                         MsgButtons::Ok, this);
             return;

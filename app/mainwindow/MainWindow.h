@@ -286,6 +286,7 @@ private:
     bool shutDown_ = false;
     bool updatingList_ = false;
     bool openingDoc_ = false;
+    bool openQuietly_ = false; // a hand-over: errors on the status line
     // While documents are arranged, an activation that minimising or
     // restoring one causes must not restore a minimised one.
     bool arrangingDocs_ = false;

@@ -1,4 +1,5 @@
 #include "app/tools/SnippetEditorDialog.h"
+#include "core/FileWalk.h"
 
 #include <QIcon>
 #include <QBoxLayout>
@@ -129,7 +130,7 @@ void TfmAutoComplete::ReloadFile()
         if (file_->Known && !file_->ReadFailed && info.size() == file_->Size && info.lastModified() == file_->Modified)
             return;
         QFile f(path);
-        if (info.isFile() && info.size() <= kMaxSnippetFileSize && f.open(QIODevice::ReadOnly)) {
+        if (info.isFile() && info.size() <= kMaxSnippetFileSize && OpenRegularFile(f)) {
             const QByteArray bytes = f.read(kMaxSnippetFileSize + 1);
             if (f.error() == QFileDevice::NoError && bytes.size() <= kMaxSnippetFileSize) {
                 QStringList lines = SnippetTextLines(DecodeCp1251(bytes));

@@ -39,6 +39,9 @@
 #include <Qsci/qscilexer.h>
 #include "tests/support/TestEnv.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace zkl;
 using zkl::test::MessageRecorder;
 
@@ -554,6 +557,41 @@ TEST_F(DesignerTest, OlderFormAndSingleRuleFilesLoadThroughTheMenus)
     EXPECT_EQ(d->SynUniSyn().SaveToBytes(), before);
     EXPECT_EQ(boxes.shown().back().text, QStringLiteral("TfmDesigner.rootLoadFromFile - Bad file extension!"));
     EXPECT_EQ(boxes.shown().back().kind, MsgKind::Error);
+    TfmDesigner::SetFileDialog({});
+}
+
+// A scheme or a syntax file to load that is a FIFO, or a link to a file of
+// the kernel's whose read waits (/proc/kmsg, readable as root): refused
+// with an error, the scheme as it was, the window never waiting.
+TEST_F(DesignerTest, LoadingAFileWhoseReadWouldBlockIsRefused)
+{
+    MessageRecorder boxes(MsgAnswer::Ok);
+    QTemporaryDir dir;
+    QStringList paths{zkl::test::MakeFifo(dir, QStringLiteral("pipe.hlr")), zkl::test::MakeFifo(dir, QStringLiteral("pipe.stx"))};
+    ASSERT_FALSE(paths[0].isEmpty());
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe >= 0) {
+        ::close(probe);
+        for (const QString& name : {QStringLiteral("kmsg.hlr"), QStringLiteral("kmsg.stx")}) {
+            paths << dir.filePath(name);
+            ASSERT_TRUE(QFile::link(QStringLiteral("/proc/kmsg"), paths.last()));
+        }
+    }
+    QString next;
+    TfmDesigner::SetFileDialog([&](QWidget*, const QStringList&, bool) { return next; });
+    TfmDesigner* d = Open(8);
+    const QByteArray before = d->SynUniSyn().SaveToBytes();
+    for (const QString& path : paths) {
+        next = path;
+        const size_t shown = boxes.shown().size();
+        {
+            zkl::test::BlockedReadGuard guard("loading a FIFO or /proc/kmsg into the designer");
+            MenuItem(d->popRootMenu, QStringLiteral("Загрузить корень из файла..."))->trigger();
+        }
+        EXPECT_EQ(d->SynUniSyn().SaveToBytes(), before) << path.toStdString();
+        ASSERT_EQ(boxes.shown().size(), shown + 1) << path.toStdString();
+        EXPECT_EQ(boxes.shown().back().kind, MsgKind::Error);
+    }
     TfmDesigner::SetFileDialog({});
 }
 

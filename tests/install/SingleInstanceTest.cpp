@@ -410,6 +410,41 @@ TEST(SecondCopy, RunningMainWindowComesForwardAndOpensTheFile)
     qunsetenv("ZKL_PROGRAM_DIR");
 }
 
+// A handed-over file whose read would wait (/proc/kmsg, readable as root)
+// opens nothing and is named on the status line: no box takes the keys of
+// the user typing in the running copy.
+TEST(SecondCopy, AHandedOverFileWhoseReadWouldBlockIsToldOnTheStatusLine)
+{
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe < 0)
+        GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+    ::close(probe);
+    RuntimeFolder rt;
+    EmptyQueue();
+    QTemporaryDir prog;
+    qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
+    TRegistry().DeleteKey(ZklKey());
+    {
+        zkl::test::MessageRecorder boxes;
+        auto main = std::make_unique<TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        ASSERT_TRUE(main->FilesToOpenThread && main->FilesToOpenThread->Listen());
+        const int before = main->DocWindows().size();
+        const QString kmsg = QStringLiteral("/proc/kmsg");
+        EXPECT_TRUE(HandOverToRunningInstance({kmsg}, QStringLiteral("/")));
+        {
+            zkl::test::BlockedReadGuard guard("a handed-over /proc/kmsg");
+            EXPECT_TRUE(WaitFor([&] { return main->statusBar()->currentMessage().contains(kmsg); }, 10000));
+        }
+        EXPECT_EQ(main->statusBar()->currentMessage(), QStringLiteral("Не удается открыть файл: /proc/kmsg"));
+        EXPECT_EQ(main->DocWindows().size(), before);
+        EXPECT_TRUE(boxes.shown().empty());
+        main.reset();
+    }
+    qunsetenv("ZKL_PROGRAM_DIR");
+}
+
 // `zelkora f00.html ... f11.html` while the user types in the running copy:
 // the twelve open together (already open when the window is told to come
 // forward), in order, the last in front; what was typed before stays in its

@@ -10,6 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace zkl;
 using namespace zkl::test;
 
@@ -319,4 +322,39 @@ TEST_F(WorksetTest, InsertAndAppendTheTextOfAFile)
     InsertFileText(locked, part, true);
     EXPECT_TRUE(locked->seEditor->Text().isEmpty());
     EXPECT_FALSE(locked->seEditor->Modified());
+}
+
+// «Вставить из файла» given a FIFO nobody writes, or a file of the kernel's
+// whose read waits (/proc/kmsg, readable as root), beside a plain file: the
+// plain file's text goes in, the others are named in one message, and the
+// window never waits on them.
+TEST_F(WorksetTest, InsertFromFileRefusesAFileWhoseReadWouldBlock)
+{
+    MessageRecorder boxes;
+    Start();
+    QTemporaryDir dir;
+    const QString fifo = MakeFifo(dir, QStringLiteral("pipe.txt"));
+    ASSERT_FALSE(fifo.isEmpty());
+    QStringList chosen{fifo};
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe >= 0) {
+        ::close(probe);
+        chosen << QStringLiteral("/proc/kmsg");
+    }
+    chosen << WriteDoc(QStringLiteral("part.txt"), "one\r\n");
+    TfmEditor* w = NewBlank();
+    w->seEditor->SetText(QStringLiteral("last"));
+    SetInsertFileChooser([&](QWidget*) { return chosen; });
+    {
+        BlockedReadGuard guard("inserting a FIFO or /proc/kmsg");
+        dxAddFromFileClick(main_.get(), true);
+    }
+    SetInsertFileChooser({});
+    EXPECT_EQ(w->seEditor->Lines(), (QStringList{QStringLiteral("one"), QStringLiteral("last")}));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Не удается открыть файл:\n\r")));
+    for (int i = 0; i + 1 < chosen.size(); ++i)
+        EXPECT_TRUE(boxes.shown()[0].text.contains(chosen[i])) << chosen[i].toStdString();
+    EXPECT_EQ(main_->ActiveDocWindow(), w);
 }

@@ -4,6 +4,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 
 #include "core/Routines.h"
 
@@ -63,4 +67,29 @@ void MessageRecorder::QueueAnswers(std::vector<MsgAnswer> answers)
     queue_ = std::move(answers);
 }
 
+BlockedReadGuard::BlockedReadGuard(const char* what)
+    : watch_([this, what] {
+          for (int i = 0; i < HangGuardMs(30000) / 100 && !done_; ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          if (!done_) {
+              std::fprintf(stderr, "%s: still waiting for a read after 30 s\n", what);
+              std::_Exit(1);
+          }
+      })
+{
+}
+
+BlockedReadGuard::~BlockedReadGuard()
+{
+    done_ = true;
+    watch_.join();
+}
+
+QString MakeFifo(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
 } // namespace zkl::test
+

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageBox.h"
@@ -39,6 +41,24 @@ constexpr int HangGuardMs(int ms)
 // Runs the event loop (deleting what was let go) until `done` holds; false
 // when `ms` pass first.
 bool WaitFor(const std::function<bool()>& done, int ms = 60000);
+
+// While it lives, a read that blocks the test's thread for good ends the
+// test program with `what` (a hang fails the test instead of stalling it).
+class BlockedReadGuard {
+public:
+    explicit BlockedReadGuard(const char* what);
+    ~BlockedReadGuard();
+    BlockedReadGuard(const BlockedReadGuard&) = delete;
+    BlockedReadGuard& operator=(const BlockedReadGuard&) = delete;
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread watch_;
+};
+
+// A FIFO named `name` in `dir` (nobody writes it: an open or a read of it
+// waits for good); empty when it cannot be made.
+QString MakeFifo(const QTemporaryDir& dir, const QString& name);
 
 // Answers every message box shown through the seam while it lives and
 // records what was asked, so a test can check texts and answers.
