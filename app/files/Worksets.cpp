@@ -282,6 +282,9 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
             return;
         }
         QString activeKey;
+        // Files that cannot be opened are told in one box at the end.
+        QStringList failed;
+        main->CollectOpenFailures(&failed);
         for (const QString& text : lines) {
             const std::optional<TWorksetLine> line = ParseWorksetLine(text);
             if (!line)
@@ -300,8 +303,13 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
             if (line->Active)
                 activeKey = file;
         }
+        main->CollectOpenFailures(nullptr);
         if (!activeKey.isEmpty() && main->FindDocWindow(activeKey))
             main->ShowDocWindow(activeKey, false);
+        if (!failed.isEmpty())
+            ShowMessage(MsgKind::Error,
+                        FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {failed.join(QStringLiteral("\n\r"))}),
+                        MsgButtons::Ok, main);
     }
     ShowWorksetName(main, path);
     loadingWorkset = false;

@@ -794,7 +794,9 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         // A handed-over file is told on the status line: a box would take
         // the keys of a user typing elsewhere.
         const auto CannotOpen = [this](const QString& p) {
-            if (openQuietly_)
+            if (openFailures_)
+                openFailures_->append(p);
+            else if (openQuietly_)
                 statusBar()->showMessage(FormatText(QStringLiteral("Не удается открыть файл: %s"), {p}), 15000);
             else
                 ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {p}),

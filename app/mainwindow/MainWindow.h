@@ -75,6 +75,9 @@ public:
     // ---- documents ----------------------------------------------------------
     void CreateDocWindow(bool duplicate, const QString& file, int number = 0,
                          bool replaceBlank = false, const QString& templ = QString());
+    // While set, files CreateDocWindow cannot open are added to the list
+    // instead of told one box each (a workset of many files tells them once).
+    void CollectOpenFailures(QStringList* into) { openFailures_ = into; }
     TfmEditor* ActiveDocWindow() const;
     // Document windows front to back (the first is the active one).
     QList<TfmEditor*> DocWindows() const;
@@ -287,6 +290,7 @@ private:
     bool updatingList_ = false;
     bool openingDoc_ = false;
     bool openQuietly_ = false; // a hand-over: errors on the status line
+    QStringList* openFailures_ = nullptr;
     // While documents are arranged, an activation that minimising or
     // restoring one causes must not restore a minimised one.
     bool arrangingDocs_ = false;

@@ -184,6 +184,28 @@ TEST_F(WorksetTest, NumbersBeyondTheTextAreClampedAndMissingFilesSkipped)
     EXPECT_EQ(w->seEditor->SelEnd(), w->seEditor->TextLength());
 }
 
+// A workset whose files cannot be opened (here ones whose read would block,
+// as root) tells them in one box at the end, not one box each in the loop.
+TEST_F(WorksetTest, FilesThatCannotBeOpenedAreToldInOneBox)
+{
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe < 0)
+        GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+    ::close(probe);
+    MessageRecorder boxes;
+    Start();
+    const QString a = WriteDoc(QStringLiteral("good.html"), "abc\r\n");
+    QDir().mkpath(WorksetsDir());
+    QFile f(WorksetPathOf(QStringLiteral("blocked")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((QStringLiteral("/proc/kmsg|0|0\r\n") + a + QStringLiteral("|0|0|1\r\n/proc/./kmsg|0|0\r\n")).toUtf8());
+    f.close();
+    LoadWorkset(main_.get(), f.fileName(), true);
+    EXPECT_EQ(Keys(), QStringList{a});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text.count(QStringLiteral("/proc/kmsg")), 2) << boxes.shown()[0].text.toStdString();
+}
+
 TEST_F(WorksetTest, OnlyUnnamedDocumentsWriteNothing)
 {
     MessageRecorder boxes;
