@@ -1,7 +1,8 @@
 #pragma once
 // Text for the benchmarks: real files of each language, written by others
 // (tests/data, origin and licence in tests/data/SOURCES.md), repeated to
-// the size a benchmark asks for. Our own samples are left out.
+// the size a benchmark asks for. Our own samples are left out; the one
+// made-up page is the shop page that the search and tool benchmarks share.
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
@@ -21,6 +22,22 @@
 #include "highlight/HighlightScheme.h"
 
 namespace zkl::bench {
+
+// About `bytes` of a shop page in UTF-8 (Cyrillic, an entity, a link and a
+// script every few lines), then `tail` and the page's end.
+inline QByteArray ShopPage(qsizetype bytes, const QByteArray& tail = QByteArray())
+{
+    const QByteArray block = QStringLiteral(
+        "<div class=\"item\"><h2>Товары &amp; услуги</h2>\n"
+        "<p>Цена: 100 руб. <a href=\"/buy?id=1\">Купить</a></p>\n"
+        "<script>function show(id) { var e = document.getElementById(id); return e; }</script>\n"
+        "<!-- конец -->\n</div>\n").toUtf8();
+    QByteArray page = "<!DOCTYPE html>\n<html>\n<body>\n";
+    page.reserve(bytes + block.size() + tail.size());
+    while (page.size() < bytes)
+        page += block;
+    return page + tail + "</body>\n</html>\n";
+}
 
 inline QString SourceDir()
 {

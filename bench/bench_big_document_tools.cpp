@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/BenchCorpus.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/tools/MacroCommands.h"
@@ -31,20 +32,6 @@ int Megabytes()
     return mb > 0 ? mb : 50;
 }
 
-QByteArray Page(qsizetype bytes)
-{
-    const QByteArray block = QStringLiteral(
-        "<div class=\"item\"><h2>Товары &amp; услуги</h2>\n"
-        "<p>Цена: 100 руб. <a href=\"/buy?id=1\">Купить</a></p>\n"
-        "<script>function show(id) { var e = document.getElementById(id); return e; }</script>\n"
-        "<!-- конец -->\n</div>\n").toUtf8();
-    QByteArray page = "<!DOCTYPE html>\n<html>\n<body>\n";
-    page.reserve(bytes + block.size());
-    while (page.size() < bytes)
-        page += block;
-    return page + "</body>\n</html>\n";
-}
-
 struct Program {
     Program()
     {
@@ -58,7 +45,7 @@ struct Program {
         const QString file = dir.filePath(QStringLiteral("big.html"));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
-        f.write(Page(qsizetype(Megabytes()) << 20));
+        f.write(zkl::bench::ShopPage(qsizetype(Megabytes()) << 20));
         f.close();
         main->CreateDocWindow(false, file, 0, true);
         window = main->ActiveDocWindow();

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/BenchCorpus.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ToolHooks.h"
@@ -27,20 +28,6 @@
 namespace {
 
 using B = QsciScintillaBase;
-
-QByteArray Page(qsizetype bytes)
-{
-    const QByteArray block = QStringLiteral(
-        "<div class=\"item\"><h2>Товары &amp; услуги</h2>\n"
-        "<p>Цена: 100 руб. <a href=\"/buy?id=1\">Купить</a></p>\n"
-        "<script>function show(id) { var e = document.getElementById(id); return e; }</script>\n"
-        "<!-- конец -->\n</div>\n").toUtf8();
-    QByteArray page = "<!DOCTYPE html>\n<html>\n<body>\n";
-    page.reserve(bytes + block.size());
-    while (page.size() < bytes)
-        page += block;
-    return page + "<p>последнее слово</p>\n</body>\n</html>\n";
-}
 
 // 100,000 short hits in some 0.7 MB.
 QByteArray ManyHits()
@@ -140,7 +127,7 @@ const Size kSizes[] = {{"page5.html", 5}, {"page50.html", 50}};
 
 zkl::TSynEdit* Page(Program& p, const Size& size)
 {
-    return p.Open(QString::fromLatin1(size.name), Page(qsizetype(size.mb) << 20));
+    return p.Open(QString::fromLatin1(size.name), zkl::bench::ShopPage(qsizetype(size.mb) << 20, "<p>последнее слово</p>\n"));
 }
 
 void Find(zkl::TSynEdit* e, Program& p, const QString& text, bool fromStart)
