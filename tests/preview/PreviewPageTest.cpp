@@ -292,6 +292,27 @@ private:
     QByteArray body_;
 };
 
+// A UDP socket on the loopback that counts the datagrams it gets (a STUN
+// server a page's peer connection would ask).
+class TLoopbackDatagrams {
+public:
+    TLoopbackDatagrams()
+    {
+        socket_.bind(QHostAddress::LocalHost, 0);
+        QObject::connect(&socket_, &QUdpSocket::readyRead, &socket_, [this] {
+            while (socket_.hasPendingDatagrams()) {
+                socket_.receiveDatagram();
+                ++datagrams;
+            }
+        });
+    }
+    quint16 Port() const { return socket_.localPort(); }
+    int datagrams = 0;
+
+private:
+    QUdpSocket socket_;
+};
+
 QString RunScript(QWebEnginePage* page, const QString& script)
 {
     QString out;
@@ -414,16 +435,9 @@ navigator.sendBeacon && navigator.sendBeacon('http://127.0.0.1:PORT/beacon', 'x'
 TEST_F(PreviewPageTest, LocalPageReadsOnlyItsFolderMakesNoPeerConnectionsAndLeavesOnlyByALink)
 {
     TLoopbackListener listener;
-    QUdpSocket stun;
+    TLoopbackDatagrams stun;
     ASSERT_TRUE(listener.Port() != 0);
-    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
-    int datagrams = 0;
-    QObject::connect(&stun, &QUdpSocket::readyRead, &stun, [&] {
-        while (stun.hasPendingDatagrams()) {
-            stun.receiveDatagram();
-            ++datagrams;
-        }
-    });
+    ASSERT_TRUE(stun.Port() != 0);
     WriteFile(QStringLiteral("outside.js"), "window.outsideRan = 1;");
     WriteFile(QStringLiteral("outside.html"), "<script>parent.postMessage('outside-frame', '*');</script>");
     ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/sub")));
@@ -479,7 +493,7 @@ document.addEventListener('click', function (e) {
                  QStringLiteral("data:text/html,")
                      + QString::fromLatin1(QUrl::toPercentEncoding(QString(framed).replace(QStringLiteral("TAG"), QStringLiteral("Data")))));
     page.replace(QStringLiteral("PEER"), peer);
-    page.replace(QStringLiteral("UPORT"), QString::number(stun.localPort()));
+    page.replace(QStringLiteral("UPORT"), QString::number(stun.Port()));
     page.replace(QStringLiteral("PORT"), QString::number(listener.Port()));
     const QString path = WriteFile(QStringLiteral("site/page.html"), page.toUtf8());
     TfmEditor* w = PreviewShown(path);
@@ -493,7 +507,7 @@ document.addEventListener('click', function (e) {
     for (const char* key : {"pcMain", "pcBlank", "pcIndexed", "pcNested", "pcSrcdoc", "pcData"})
         EXPECT_EQ(RunScript(view, QStringLiteral("R.%1").arg(QLatin1String(key))).toStdString(), "none") << key;
     EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
-    EXPECT_EQ(datagrams, 0);
+    EXPECT_EQ(stun.datagrams, 0);
     EXPECT_EQ(RunScript(view, QStringLiteral("String(window.outsideRan)")), QStringLiteral("undefined"));
     EXPECT_EQ(RunScript(view, QStringLiteral("String(R.outsideFrame)")), QStringLiteral("undefined"));
     EXPECT_EQ(RunScript(view, QStringLiteral("String(document.getElementById('outpic').naturalWidth)")), QStringLiteral("0"));
@@ -585,16 +599,9 @@ TEST_F(PreviewPageTest, ScriptSetLinkGoesNowhereAndThePageSeesNoFolderPath)
 TEST_F(PreviewPageTest, NoWindowOrFrameOfALocalPageMakesPeerConnections)
 {
     TLoopbackListener listener;
-    QUdpSocket stun;
+    TLoopbackDatagrams stun;
     ASSERT_TRUE(listener.Port() != 0);
-    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
-    int datagrams = 0;
-    QObject::connect(&stun, &QUdpSocket::readyRead, &stun, [&] {
-        while (stun.hasPendingDatagrams()) {
-            stun.receiveDatagram();
-            ++datagrams;
-        }
-    });
+    ASSERT_TRUE(stun.Port() != 0);
     WriteFile(QStringLiteral("inner.html"), "<p>inner</p>");
     const QString svg = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e '>'>]><!-- > --><svg xmlns='http://www.w3.org/2000/svg'>"
                                        "<script>parent.postMessage('Svg:' + typeof RTCPeerConnection + ',' + typeof webkitRTCPeerConnection, '*');"
@@ -684,7 +691,7 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
                                                  + QString::fromLatin1(QUrl::toPercentEncoding(QString(svg).replace(QStringLiteral("Svg:"), QStringLiteral("DataSvg:")))));
     page.replace(QStringLiteral("SVGSOURCE"),
                  QStringLiteral("'%1'").arg(QString(svg).replace(u'\'', QStringLiteral("\\'")).replace(u'<', QStringLiteral("\\x3c"))));
-    page.replace(QStringLiteral("UPORT"), QString::number(stun.localPort()));
+    page.replace(QStringLiteral("UPORT"), QString::number(stun.Port()));
     page.replace(QStringLiteral("PORT"), QString::number(listener.Port()));
     const QString path = WriteFile(QStringLiteral("windows.html"), page.toUtf8());
     TfmEditor* w = PreviewShown(path);
@@ -722,7 +729,7 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
             << tag.toStdString() << ": " << got.toStdString();
     }
     EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
-    EXPECT_EQ(datagrams, 0);
+    EXPECT_EQ(stun.datagrams, 0);
 }
 
 TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
