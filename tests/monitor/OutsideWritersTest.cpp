@@ -52,9 +52,7 @@ protected:
         MainWindowFixture::SetUp();
         MarkCurrentVersion();
         Start();
-        main_->show();
-        main_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        ASSERT_TRUE(ShowActive());
         // The user works in the program the whole time.
         SetAppActive(true);
         previous_ = SetMessageHook([this](MsgKind, const QString& text, MsgButtons) {

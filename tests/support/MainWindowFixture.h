@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -79,6 +80,15 @@ protected:
         main_->FormCreate();
         main_->FormShow();
         return main_.get();
+    }
+
+    // The started window shown and active, as a user finds it, so that the
+    // keys a test sends reach its commands; false when it never became active.
+    bool ShowActive()
+    {
+        main_->show();
+        main_->activateWindow();
+        return QTest::qWaitForWindowActive(main_.get());
     }
 
     // A document in the documents folder, its text stored as Windows-1251.

@@ -446,9 +446,7 @@ TEST_F(ColorToolsWidgetTest, AfterAnInsertionTheEditorHasTheKeyboardAndBoxesCome
 {
     TfmEditor* w = Doc(QString(), 0);
     main_->AppOptions.LastColor = Rgb(0xFF, 0x80, 0x00);
-    main_->show();
-    main_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    ASSERT_TRUE(ShowActive());
     TSynEdit* e = w->seEditor;
     auto typeIntoFocus = [](const char* keys) {
         for (const char* k = keys; *k; ++k) {

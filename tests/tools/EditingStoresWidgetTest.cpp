@@ -63,9 +63,7 @@ protected:
     {
         MarkCurrentVersion();
         Start();
-        main_->show();
-        main_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        EXPECT_TRUE(ShowActive());
         TfmEditor* w = main_->ActiveDocWindow();
         EXPECT_NE(w, nullptr);
         if (w)

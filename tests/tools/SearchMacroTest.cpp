@@ -36,9 +36,7 @@ protected:
         MainWindowFixture::SetUp();
         MarkCurrentVersion();
         Start();
-        main_->show();
-        main_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        ASSERT_TRUE(ShowActive());
     }
     // A new document holding `text`, the caret at its start, in front.
     TSynEdit* Doc(const QString& text)

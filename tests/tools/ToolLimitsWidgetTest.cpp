@@ -52,9 +52,7 @@ protected:
     {
         MarkCurrentVersion();
         Start(WriteFile(QStringLiteral("doc.txt"), bytes));
-        main_->show();
-        main_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        EXPECT_TRUE(ShowActive());
         TfmEditor* w = main_->ActiveDocWindow();
         EXPECT_NE(w, nullptr);
         if (w)
