@@ -229,6 +229,12 @@ private:
     int CaptionHeight() const; // of the caption bars; the sample's least height
     void Guard(const std::function<void()>& action); // no exception crosses the event loop
     void AfterAdding(TDesignNode* node);
+    // Each page shown filled from the node's rule (while the design is
+    // Updating, so filling writes nothing back).
+    void FillRootPage(TDesignNode* node);
+    void FillRangePage(TDesignNode* node);
+    void FillKeywordsPage(TDesignNode* node);
+    void FillSetPage(TDesignNode* node);
     void RootChange();
     void RangeChange();
     void KeywordsChange();
