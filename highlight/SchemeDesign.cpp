@@ -195,6 +195,14 @@ QStringList KeywordLinesOf(const TSynKeyList& k)
     return lines;
 }
 
+QStringList KeywordLinesOf(const TSynKeyList& k, int first, int count)
+{
+    QStringList lines;
+    for (int i = first; i < first + count; ++i)
+        lines << (i >= 0 && size_t(i) < k.Words.size() ? BytesToQString(k.Words[size_t(i)]) : QString());
+    return lines;
+}
+
 void WriteKeywordLines(TSynKeyList& k, const QStringList& lines)
 {
     k.Words.clear();
@@ -265,6 +273,7 @@ void TSchemeDesign::SetModified(bool flag)
 
 TDesignNode* TSchemeDesign::FillTree()
 {
+    symbolBytes_ = -1;
     root_.reset();
     return TreeAddRange(nullptr, syn_->RootRange.get(), 0);
 }
@@ -547,6 +556,64 @@ bool TSchemeDesign::KeywordsChange(TDesignNode* selected, bool enabled, const QS
     PageWritten();
     SetModified(true);
     return true;
+}
+
+bool TSchemeDesign::KeywordLinesEdit(TDesignNode* selected, bool enabled, int first, int removed,
+                                     const QStringList& lines, bool trailing, QString* error)
+{
+    if (Updating || !selected)
+        return false;
+    auto* k = dynamic_cast<TSynKeyList*>(selected->Rule);
+    if (!k)
+        return KeywordsChange(selected, enabled, lines, error);
+    auto& words = k->Words;
+    const size_t memoLines = words.size() + (trailing ? 1 : 0);
+    if (first < 0 || removed < 0 || size_t(first) + size_t(removed) > memoLines)
+        return false;
+    const QString where = kDesigner + QStringLiteral(".KeywordsChange");
+    QString refused = SymbolTooLong(lines, where);
+    std::vector<std::string> put;
+    put.reserve(size_t(lines.size()));
+    qint64 delta = 0;
+    for (const auto& l : lines) {
+        put.push_back(SchemeTextToBytes(l));
+        delta += qint64(put.back().size());
+    }
+    keywordLinesRead_ += lines.size();
+    for (size_t i = size_t(first); i < size_t(first + removed) && i < words.size(); ++i)
+        delta -= qint64(words[i].size());
+    const qint64 total = SchemeSymbolBytes() + delta;
+    if (refused.isEmpty() && total > kMaxSchemeSymbolBytes)
+        refused = where + QStringLiteral(" - ") + TooManySymbolBytesText();
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    // The memo's last empty line stands in the list while the span is
+    // replaced, and one such line at the end goes again after.
+    if (trailing)
+        words.emplace_back();
+    const size_t both = std::min(size_t(removed), put.size());
+    std::move(put.begin(), put.begin() + qsizetype(both), words.begin() + first);
+    if (size_t(removed) > both)
+        words.erase(words.begin() + first + qsizetype(both), words.begin() + first + removed);
+    else
+        words.insert(words.begin() + first + qsizetype(both), std::make_move_iterator(put.begin() + qsizetype(both)),
+                     std::make_move_iterator(put.end()));
+    if (!words.empty() && words.back().empty())
+        words.pop_back();
+    k->Enabled = enabled;
+    PageWritten(total); // the other rules did not change
+    SetModified(true);
+    return true;
+}
+
+qint64 TSchemeDesign::SchemeSymbolBytes() const
+{
+    if (symbolBytes_ < 0)
+        symbolBytes_ = SymbolBytes(*syn_->RootRange);
+    return symbolBytes_;
 }
 
 bool TSchemeDesign::SetChange(TDesignNode* selected, bool enabled, const QString& symbols)
@@ -934,8 +1001,9 @@ bool TSchemeDesign::WriteSchemeFile(QString* error)
     }
 }
 
-void TSchemeDesign::PageWritten()
+void TSchemeDesign::PageWritten(qint64 symbolBytes)
 {
+    symbolBytes_ = symbolBytes;
     if (OnPageWritten)
         OnPageWritten();
     else
@@ -944,6 +1012,7 @@ void TSchemeDesign::PageWritten()
 
 void TSchemeDesign::TotalUpdate()
 {
+    symbolBytes_ = -1;
     syn_->UnprepareAll();
     syn_->PrepareAll();
     syn_->ResetRange();

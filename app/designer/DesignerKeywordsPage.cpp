@@ -9,25 +9,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/MessageBox.h"
 
+#include <utility>
+
 namespace zkl {
 
 namespace {
-
-int LineCount(const QString& text)
-{
-    if (text.isEmpty())
-        return 0;
-    int n = int(text.count(QLatin1Char('\n'))) + 1;
-    if (text.endsWith(QLatin1Char('\n')))
-        --n;
-    return n;
-}
 
 QStringList MemoLines(const QString& text)
 {
@@ -67,6 +61,8 @@ QWidget* TfmDesigner::BuildKeywordsPage()
     lbKeywordCount = new QLabel(QStringLiteral("Строк: 0"));
     side->addWidget(lbKeywordCount);
     h->addLayout(side);
+    connect(Memo->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { MemoContentsChange(position, removed, added); });
     connect(Memo, &QPlainTextEdit::textChanged, this, [this] { Guard([this] { KeywordsChange(); }); });
     connect(chEnabledKeyList, &QCheckBox::toggled, this, [this] { Guard([this] { KeywordsChange(); FlushUpdate(); }); });
     connect(btSort, &QToolButton::clicked, this,
@@ -90,13 +86,49 @@ void TfmDesigner::FillKeywordsPage(TDesignNode* node)
     RuleMenu = popKeywordsMenu;
 }
 
-void TfmDesigner::RevertMemo()
+void TfmDesigner::MemoContentsChange(int position, int removed, int added)
 {
-    // Only the span that differs is put back, joined to the edit that was
-    // refused: undo and redo then step over the pair as one edit that
+    // Which lines an edit replaced, from the blocks around it: typing reads
+    // back only the lines it touched, never the whole memo.
+    Q_UNUSED(removed);
+    QTextDocument* doc = Memo->document();
+    const int blocks = doc->blockCount();
+    const QTextBlock from = doc->findBlock(position), to = doc->findBlock(position + added);
+    TMemoEdit e;
+    e.First = from.isValid() ? from.blockNumber() : blocks - 1;
+    e.Now = (to.isValid() ? to.blockNumber() : blocks - 1) - e.First + 1;
+    e.Was = e.Now - (blocks - memoBlocks_);
+    // Several edits before the memo says it changed are read as one: the
+    // whole memo then.
+    ++memoEdits_;
+    memoEdit_ = e;
+}
+
+void TfmDesigner::RevertMemo(const TMemoEdit& edit)
+{
+    // Only the lines of the refused edit are put back, joined to that
+    // edit: undo and redo then step over the pair as one edit that
     // changed nothing, and never bring the refused words back.
-    const QString now = Memo->toPlainText();
-    const QString& was = memoAccepted_;
+    const auto* list = static_cast<const TSynKeyList*>(SelectedNode()->Rule);
+    QTextDocument* doc = Memo->document();
+    int start = 0, end = 0;
+    QString was;
+    if (edit.First >= 0) {
+        const QTextBlock first = doc->findBlockByNumber(edit.First);
+        const QTextBlock last = doc->findBlockByNumber(edit.First + edit.Now - 1);
+        start = first.position();
+        end = last.position() + last.length() - 1;
+        was = KeywordLinesOf(*list, edit.First, edit.Was).join(QLatin1Char('\n'));
+    } else {
+        end = doc->characterCount() - 1;
+        was = KeywordLinesOf(*list).join(QLatin1Char('\n'));
+        if (memoTrailing_)
+            was += QLatin1Char('\n');
+    }
+    QTextCursor span(doc);
+    span.setPosition(start);
+    span.setPosition(end, QTextCursor::KeepAnchor);
+    const QString now = span.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     qsizetype head = 0;
     while (head < now.size() && head < was.size() && now[head] == was[head])
         ++head;
@@ -106,36 +138,59 @@ void TfmDesigner::RevertMemo()
         ++tail;
     const QString put = was.mid(head, was.size() - head - tail);
     design_.Updating = true;
-    QTextCursor c(Memo->document());
+    QTextCursor c(doc);
     c.joinPreviousEditBlock();
-    c.setPosition(int(head));
-    c.setPosition(int(now.size() - tail), QTextCursor::KeepAnchor);
+    c.setPosition(int(start + head));
+    c.setPosition(int(start + now.size() - tail), QTextCursor::KeepAnchor);
     c.insertText(put);
     c.endEditBlock();
     design_.Updating = false;
     QTextCursor caret = Memo->textCursor();
-    caret.setPosition(int(head + put.size()));
+    caret.setPosition(int(start + head + put.size()));
     Memo->setTextCursor(caret);
 }
 
 void TfmDesigner::KeywordsChange()
 {
-    const QString text = Memo->toPlainText();
-    lbKeywordCount->setText(QStringLiteral("Строк: %1").arg(LineCount(text)));
-    if (design_.Updating) {
-        memoAccepted_ = text; // filled from a list, or put back
-        return;
-    }
+    QTextDocument* doc = Memo->document();
+    const int blocks = doc->blockCount();
+    const bool trailing = doc->lastBlock().length() <= 1; // an empty last line makes no word
+    const int edits = std::exchange(memoEdits_, 0);
+    const TMemoEdit edit = memoEdit_;
+    lbKeywordCount->setText(QStringLiteral("Строк: %1").arg(blocks - (trailing ? 1 : 0)));
+    const bool wasTrailing = std::exchange(memoTrailing_, trailing);
+    const int wasBlocks = std::exchange(memoBlocks_, blocks);
+    if (design_.Updating)
+        return; // filled from a list, or put back
     QString error;
-    if (design_.KeywordsChange(SelectedNode(), chEnabledKeyList->isChecked(), MemoLines(text), &error)) {
-        btApply->setEnabled(true);
-        memoAccepted_ = text;
+    TMemoEdit done = edit;
+    bool written = false;
+    if (edits <= 1) {
+        // One edit, or none (the check box): its lines alone.
+        if (edits == 0)
+            done = TMemoEdit{0, 0, 0};
+        QStringList lines;
+        for (QTextBlock b = doc->findBlockByNumber(done.First); b.isValid() && lines.size() < done.Now; b = b.next())
+            lines << b.text();
+        written = design_.KeywordLinesEdit(SelectedNode(), chEnabledKeyList->isChecked(), done.First, done.Was, lines,
+                                           wasTrailing, &error);
+        if (!written && error.isEmpty() && edits == 1)
+            done.First = -1; // lines the list does not know: the whole memo
+    } else {
+        done.First = -1;
     }
+    if (done.First < 0 && error.isEmpty())
+        written = design_.KeywordsChange(SelectedNode(), chEnabledKeyList->isChecked(),
+                                         MemoLines(Memo->toPlainText()), &error);
+    if (written)
+        btApply->setEnabled(true);
     if (error.isEmpty())
         return;
     // Refused: the list keeps its words and the memo shows them again, so
     // what the user sees is what Apply writes.
-    RevertMemo();
+    memoTrailing_ = wasTrailing;
+    memoBlocks_ = wasBlocks;
+    RevertMemo(done);
     ShowMessage(MsgKind::Error, error, MsgButtons::Ok, this);
 }
 

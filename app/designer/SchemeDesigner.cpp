@@ -73,6 +73,10 @@ TfmDesigner::TfmDesigner(const QString& schemesDir, int langCode, QWidget* paren
     updateTimer_.setInterval(150);
     connect(&updateTimer_, &QTimer::timeout, this, [this] { TotalUpdate(); });
     design_.OnPageWritten = [this] { ScheduleUpdate(); };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (updatePending_ && old && old != now && PageControl->isAncestorOf(old))
+            Guard([this] { FlushUpdate(); });
+    });
     BuildWindow();
     if (TSynUniLexer* lexer = AttachHighlighter(SampleMemo, scheme_))
         lexer->SetBaseFont(SampleMemo->font());
@@ -372,14 +376,23 @@ void TfmDesigner::SyncTree(TDesignNode* select)
 void TfmDesigner::TotalUpdate()
 {
     updateTimer_.stop();
+    updatePending_ = false;
     design_.TotalUpdate();
 }
 
-void TfmDesigner::ScheduleUpdate() { updateTimer_.start(); }
+void TfmDesigner::ScheduleUpdate()
+{
+    updatePending_ = true;
+    // A large scheme takes a while to compile: its sample follows when the
+    // user leaves the field (or clicks, applies, picks another rule), not
+    // at every pause in typing, so no key waits for a compile.
+    if (design_.SchemeSymbolBytes() <= kSampleFollowsTypingBytes)
+        updateTimer_.start();
+}
 
 void TfmDesigner::FlushUpdate()
 {
-    if (updateTimer_.isActive())
+    if (updatePending_)
         TotalUpdate();
 }
 
@@ -414,6 +427,7 @@ void TfmDesigner::LoadChosenScheme()
     if (i < 0 || i >= choices_.size())
         return;
     updateTimer_.stop();
+    updatePending_ = false;
     design_.LangExt = QLatin1Char('.') + choices_[i].Name;
     QString error;
     try {

@@ -962,6 +962,77 @@ TEST_F(DesignerTest, ARefusedKeywordLineLeavesTheMemoAsTheListIsAndApplyWritesWh
     EXPECT_EQ(written->Words, shownWords);
 }
 
+// A keyword list of megabytes: a key typed in its memo reads back only
+// the line it changed, the sample compiles when the memo is left rather
+// than at each pause in typing, and Apply writes every edit.
+TEST_F(DesignerTest, AKeyInALargeKeywordMemoReadsOnlyItsLineAndApplyWritesEveryEdit)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(6);
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    d->Tree->setCurrentItem(KeywordItem(d, "function"));
+    auto* list = static_cast<TSynKeyList*>(d->SelectedNode()->Rule);
+    const int count = 330000;
+    QString big;
+    for (int i = 0; i < count; ++i)
+        big += QStringLiteral("keyword%1\n").arg(i);
+    ASSERT_GT(big.size(), 3500000);
+    d->Memo->setPlainText(big);
+    ASSERT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(list->Words.size(), size_t(count));
+    int compiles = 0;
+    QObject::connect(&d->SynUniSyn(), &TSynUniSyn::changed, d, [&] { ++compiles; });
+    d->TotalUpdate();
+    compiles = 0;
+    const qint64 read = d->Design().KeywordLinesRead();
+
+    d->Memo->setFocus();
+    d->Memo->moveCursor(QTextCursor::End); // the empty line after the last word
+    QTest::keyClicks(d->Memo, QStringLiteral("zzlast"));
+    QTest::qWait(400); // a pause in typing
+    d->Memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(d->Memo, Qt::Key_X);
+    QTest::keyClick(d->Memo, Qt::Key_End);
+    QTest::keyClick(d->Memo, Qt::Key_Return);
+    QTest::keyClicks(d->Memo, QStringLiteral("mid"));
+    QTest::qWait(400);
+    // Eleven keys: each read its own line back (Return two), no more.
+    EXPECT_LE(d->Design().KeywordLinesRead() - read, 12);
+    EXPECT_EQ(compiles, 0);
+    EXPECT_EQ(d->lbKeywordCount->text(), QStringLiteral("Строк: %1").arg(count + 2));
+    ASSERT_EQ(list->Words.size(), size_t(count + 2));
+    EXPECT_EQ(list->Words[0], "xkeyword0");
+    EXPECT_EQ(list->Words[1], "mid");
+    EXPECT_EQ(list->Words.back(), "zzlast");
+    d->SampleMemo->setText(QStringLiteral("keyword5 zzlast"));
+    EXPECT_NE(ForeAt(d->SampleMemo, QStringLiteral("zzlast")), ForeAt(d->SampleMemo, QStringLiteral("keyword5")));
+
+    // Leaving the memo compiles once: the sample colours the new word as
+    // the list's others.
+    d->Tree->setFocus();
+    EXPECT_EQ(compiles, 1);
+    EXPECT_EQ(ForeAt(d->SampleMemo, QStringLiteral("zzlast")), ForeAt(d->SampleMemo, QStringLiteral("keyword5")));
+
+    d->btApply->click();
+    EXPECT_TRUE(boxes.shown().empty());
+    TSynUniSyn back;
+    back.LoadFromFile(SchemesDir() + QStringLiteral("/JS.hlr"));
+    const TSynKeyList* written = nullptr;
+    std::vector<const TSynRange*> todo{back.RootRange.get()};
+    while (!todo.empty() && !written) {
+        const TSynRange* r = todo.back();
+        todo.pop_back();
+        for (const auto& k : r->KeyLists)
+            if (!k->Words.empty() && k->Words.back() == "zzlast")
+                written = k.get();
+        for (const auto& sub : r->Ranges)
+            todo.push_back(sub.get());
+    }
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->Words, list->Words);
+}
+
 // Every text field of the property pages and the tree's names, given a
 // value far over what any reader of schemes takes: a field whose value a
 // reader would refuse refuses it at once with a message and shows the rule
