@@ -214,6 +214,35 @@ QString SetSymbolsOf(const TSynSet& s) { return BytesToQString(CharSetToStr(s.Sy
 
 void WriteSetSymbols(TSynSet& s, const QString& text) { s.Symbols = StrToCharSet(SchemeTextToBytes(text)); }
 
+bool IsUnsavableSchemeChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r';
+}
+
+QString WithoutUnsavableChars(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!IsUnsavableSchemeChar(c))
+            out += c;
+    return out;
+}
+
+QString UnsavableCharRefused(const QStringList& lines, const QString& where)
+{
+    for (const QString& l : lines)
+        for (const QChar c : l)
+            if (IsUnsavableSchemeChar(c))
+                return where
+                    + QStringLiteral(" - слово \"%1\" содержит управляющий символ с кодом %2, который файл схемы не "
+                                     "может хранить")
+                          .arg(WithoutUnsavableChars(l.left(40)))
+                          .arg(c.unicode());
+    return {};
+}
+
 // ---- keyword tools -----------------------------------------------------
 
 QStringList SortKeywordLines(const QStringList& lines)
@@ -538,6 +567,8 @@ bool TSchemeDesign::KeywordsChange(TDesignNode* selected, bool enabled, const QS
         // The words are checked before they replace the list's.
         const QString where = kDesigner + QStringLiteral(".KeywordsChange");
         QString refused = SymbolTooLong(lines, where);
+        if (refused.isEmpty())
+            refused = UnsavableCharRefused(lines, where);
         if (refused.isEmpty()) {
             qint64 total = SymbolBytes(*syn_->RootRange) - SymbolBytes(*k);
             for (const auto& l : lines)
@@ -572,6 +603,8 @@ bool TSchemeDesign::KeywordLinesEdit(TDesignNode* selected, bool enabled, int fi
         return false;
     const QString where = kDesigner + QStringLiteral(".KeywordsChange");
     QString refused = SymbolTooLong(lines, where);
+    if (refused.isEmpty())
+        refused = UnsavableCharRefused(lines, where);
     std::vector<std::string> put;
     put.reserve(size_t(lines.size()));
     qint64 delta = 0;

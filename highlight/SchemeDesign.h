@@ -75,6 +75,15 @@ void WriteKeywordLines(TSynKeyList& k, const QStringList& lines);
 QString SetSymbolsOf(const TSynSet& s);
 void WriteSetSymbols(TSynSet& s, const QString& text);
 
+// Characters a scheme file cannot hold: the control characters XML 1.0
+// has no place for, codes below 32 but TAB, LF and CR (written as
+// character references). The designer's fields take them out as they are
+// typed or pasted; a keyword line holding one is refused.
+bool IsUnsavableSchemeChar(QChar c);
+QString WithoutUnsavableChars(const QString& text);
+// The refusal of the first line holding such a character, or "".
+QString UnsavableCharRefused(const QStringList& lines, const QString& where);
+
 // ---- keyword tools ------------------------------------------------------
 
 // Trimmed of codes 0..32, empty lines dropped, sorted ignoring case in

@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include "app/document/DocumentWindow.h"
@@ -42,6 +43,24 @@ namespace zkl {
 namespace {
 
 const QString kRed = QStringLiteral("color: red");
+
+// Takes out of a field, as it is typed or pasted, what a scheme file
+// cannot hold.
+class TSchemeFieldValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        qsizetype before = 0;
+        for (qsizetype i = 0; i < pos && i < input.size(); ++i)
+            before += IsUnsavableSchemeChar(input[i]) ? 1 : 0;
+        if (before > 0 || std::any_of(input.cbegin(), input.cend(), IsUnsavableSchemeChar)) {
+            input = WithoutUnsavableChars(input);
+            pos -= int(before);
+        }
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -209,6 +228,8 @@ void TfmDesigner::BuildWindow()
     tabSet = BuildSetPage();
     for (QWidget* p : {tabRoot, tabRange, tabKeywords, tabSet})
         PageControl->addWidget(p);
+    for (QLineEdit* e : {edFrom, edTo, edDelimitersRange, edDelimitersRoot, edSymbSet, edStylesFile})
+        e->setValidator(new TSchemeFieldValidator(e));
     midLay->addWidget(PageControl, 1);
     SplitterTop->addWidget(pMiddle);
 
@@ -286,8 +307,12 @@ void TfmDesigner::BuildWindow()
         TDesignNode* n = nodeOf_.value(item);
         if (!n || !n->Rule || design_.Updating)
             return;
-        if (n->Rule->Name != item->text(0)) {
-            n->Rule->Name = item->text(0);
+        // A pasted control character the file could not hold goes.
+        const QString name = WithoutUnsavableChars(item->text(0));
+        if (name != item->text(0))
+            item->setText(0, name);
+        if (n->Rule->Name != name) {
+            n->Rule->Name = name;
             SetModified(true);
         }
     });

@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -1135,6 +1137,86 @@ TEST_F(DesignerTest, OverLongValuesInEveryTextFieldAreRefusedThereOrWrittenReada
             }
             EXPECT_EQ(QSet<QChar>(set.begin(), set.end()), QSet<QChar>(shown.begin(), shown.end()));
         }
+    }
+}
+
+// Control characters pasted into the designer's fields never reach the
+// scheme file: the edit boxes and the rule names take them out, the
+// keyword memo refuses the line; the file written stays XML 1.0, judged
+// by xmllint.
+TEST_F(DesignerTest, AControlCharacterPastedInAFieldNeverReachesTheSchemeFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    const QString pasted = QStringLiteral("q") + QChar(1) + QChar(0x0B) + QStringLiteral("z") + QChar(0x1F);
+    for (const char* field : {"edFrom", "edTo", "edDelimitersRange", "edDelimitersRoot", "edSymbSet", "name", "Memo"}) {
+        SCOPED_TRACE(field);
+        MessageRecorder boxes;
+        TfmDesigner* d = Open(7);
+        const QString file = SchemesDir() + QStringLiteral("/VBS.hlr");
+        const QString f = QLatin1String(field);
+        if (f == QLatin1String("edDelimitersRoot"))
+            d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+        else if (f == QLatin1String("Memo"))
+            d->Tree->setCurrentItem(KeywordItem(d, "dim"));
+        else if (f == QLatin1String("edSymbSet")) {
+            d->DoAddSetToRoot();
+            d->Tree->FinishEditing();
+        } else
+            d->Tree->setCurrentItem(Item(d, QStringLiteral("Строка")));
+        QApplication::clipboard()->setText(pasted);
+        QWidget* edit = nullptr;
+        if (f == QLatin1String("name")) {
+            d->Tree->setFocus();
+            QTest::keyClick(d->Tree, Qt::Key_F2);
+            edit = d->Tree->viewport()->findChild<QLineEdit*>();
+        } else {
+            edit = d->findChild<QWidget*>(f);
+            if (!edit) {
+                const std::map<QString, QWidget*> fields{{QStringLiteral("edFrom"), d->edFrom},
+                                                         {QStringLiteral("edTo"), d->edTo},
+                                                         {QStringLiteral("edDelimitersRange"), d->edDelimitersRange},
+                                                         {QStringLiteral("edDelimitersRoot"), d->edDelimitersRoot},
+                                                         {QStringLiteral("edSymbSet"), d->edSymbSet}};
+                edit = fields.at(f);
+            }
+        }
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        if (f == QLatin1String("Memo")) {
+            d->Memo->moveCursor(QTextCursor::End);
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            QTest::keyClick(edit, Qt::Key_End);
+        }
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        if (f == QLatin1String("name"))
+            d->Tree->FinishEditing();
+        if (f == QLatin1String("Memo")) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("управляющий символ"))) << boxes.shown()[0].text.toStdString();
+            EXPECT_FALSE(d->Memo->toPlainText().contains(QChar(1)));
+            QTest::keyClicks(d->Memo, QStringLiteral("qz"));
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+            const QString shown = f == QLatin1String("name") ? d->SelectedNode()->Rule->Name : static_cast<QLineEdit*>(edit)->text();
+            EXPECT_TRUE(shown.contains(QStringLiteral("qz")) || f.contains(QLatin1String("Delim")) || f == QLatin1String("edSymbSet"))
+                << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QChar(1)) || shown.contains(QChar(0x0B)) || shown.contains(QChar(0x1F)));
+        }
+        ASSERT_TRUE(d->btApply->isEnabled());
+        d->btApply->click();
+        EXPECT_FALSE(d->btApply->isEnabled());
+        const QByteArray bytes = ReadFile(file);
+        EXPECT_FALSE(bytes.contains('\x01') || bytes.contains('\x0B') || bytes.contains('\x1F'));
+        // The scheme is Windows-1251 without a declaration: the judge is told.
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+        ASSERT_TRUE(lint.waitForStarted(60000));
+        lint.write("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + bytes);
+        lint.closeWriteChannel();
+        ASSERT_TRUE(lint.waitForFinished(60000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
     }
 }
 
