@@ -513,7 +513,7 @@ bool TSchemeDesign::RootChange(TDesignNode* selected, const TRootPage& page)
     if (GetNodeType(selected) == ntRoot) {
         WriteRootPage(*RangeOf(selected), page);
     }
-    PageWritten();
+    PageWritten(symbolBytes_); // no symbol changed
     SetModified(true);
     return true;
 }
@@ -532,7 +532,7 @@ QString TSchemeDesign::RangePageRefused(const TSynRange& r, const TRangePage& pa
     if (refused.isEmpty())
         refused = SymbolTooLong(close, where);
     if (refused.isEmpty()) {
-        const qint64 total = SymbolBytes(*syn_->RootRange) - qint64(r.Rule.OpenSymbol.Text.size())
+        const qint64 total = SchemeSymbolBytes() - qint64(r.Rule.OpenSymbol.Text.size())
             - qint64(r.Rule.CloseSymbol.Text.size()) + qint64(open.size() + close.size());
         if (total > kMaxSchemeSymbolBytes)
             refused = where + QStringLiteral(" - ") + TooManySymbolBytesText();
@@ -552,9 +552,11 @@ bool TSchemeDesign::RangeChange(TDesignNode* selected, const TRangePage& page, Q
                 *error = refused;
             return false;
         }
+        const qint64 others = SchemeSymbolBytes() - qint64(r.Rule.OpenSymbol.Text.size() + r.Rule.CloseSymbol.Text.size());
         WriteRangePage(r, page);
+        symbolBytes_ = others + qint64(r.Rule.OpenSymbol.Text.size() + r.Rule.CloseSymbol.Text.size());
     }
-    PageWritten();
+    PageWritten(symbolBytes_);
     SetModified(true);
     return true;
 }
@@ -657,7 +659,7 @@ bool TSchemeDesign::SetChange(TDesignNode* selected, bool enabled, const QString
         s->Enabled = enabled;
         WriteSetSymbols(*s, symbols);
     }
-    PageWritten();
+    PageWritten(symbolBytes_); // no symbol changed
     SetModified(true);
     return true;
 }
