@@ -92,7 +92,7 @@ TfmDesigner::TfmDesigner(const QString& schemesDir, int langCode, QWidget* paren
     updateTimer_.setInterval(150);
     connect(&updateTimer_, &QTimer::timeout, this, [this] { TotalUpdate(); });
     design_.OnPageWritten = [this] { ScheduleUpdate(); };
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (updatePending_ && old && old != now && PageControl->isAncestorOf(old))
             Guard([this] { FlushUpdate(); });
     });
@@ -103,6 +103,9 @@ TfmDesigner::TfmDesigner(const QString& schemesDir, int langCode, QWidget* paren
 
 TfmDesigner::~TfmDesigner()
 {
+    // The fields are deleted after this body, moving the focus: no
+    // compile may run then.
+    disconnect(focusWatch_);
     // The sample's lexer reads the scheme: detach it first.
     AttachHighlighter(SampleMemo, nullptr);
 }

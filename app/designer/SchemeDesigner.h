@@ -285,6 +285,7 @@ private:
     int memoEdits_ = 0;
     TMemoEdit memoEdit_;
     bool updatePending_ = false; // the sample waits for a compile
+    QMetaObject::Connection focusWatch_; // leaving a field compiles what waits
     bool built_ = false;
     int maxRestore_ = 210;
     QActionGroup *openTermGroup_ = nullptr, *closeTermGroup_ = nullptr;
