@@ -109,6 +109,8 @@ void TfmDesigner::RevertMemo(const TMemoEdit& edit)
     // Only the lines of the refused edit are put back, joined to that
     // edit: undo and redo then step over the pair as one edit that
     // changed nothing, and never bring the refused words back.
+    if (edit.First >= 0 && edit.Now <= 0)
+        return; // no line changed (the check box)
     const auto* list = static_cast<const TSynKeyList*>(SelectedNode()->Rule);
     QTextDocument* doc = Memo->document();
     int start = 0, end = 0;
