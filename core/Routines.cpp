@@ -79,6 +79,16 @@ int DefaultTextWidth(const QString& s)
 
 // ---- text ----
 
+QString QuotedForMessage(const QString& text, int maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype cut = maxChars;
+    if (cut > 0 && text[cut - 1].isHighSurrogate())
+        --cut; // a character is never cut in two
+    return text.left(cut) + QStringLiteral("...");
+}
+
 QString TrimText(const QString& s)
 {
     return TrimRightText(TrimLeftText(s));

@@ -28,6 +28,12 @@ namespace zkl {
 
 // ---- text ----
 
+// A user's text as a message quotes it: its first `maxChars` characters
+// and "..." when it is longer, so that a box quoting a pattern or a name of
+// thousands of characters still fits the screen.
+constexpr int kQuotedTextChars = 60;
+QString QuotedForMessage(const QString& text, int maxChars = kQuotedTextChars);
+
 // Removes the leading and trailing characters of codes 0 to 32 (and only
 // those: a no-break space stays).
 QString TrimText(const QString& s);

@@ -19,6 +19,15 @@ QString SlotName(int keyCode) { return QString::number(keyCode - 48); }
 
 } // namespace
 
+QString TemplateTitleRefused(const QString& title)
+{
+    if (title.size() <= kMaxTemplateTitleLength)
+        return {};
+    return QStringLiteral("Название шаблона длиннее %1 знаков (в нем %2). Сократите его.")
+        .arg(kMaxTemplateTitleLength)
+        .arg(title.size());
+}
+
 QString TemplateFileByName(const QString& title)
 {
     TRegistry r;

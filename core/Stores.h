@@ -11,6 +11,13 @@
 
 namespace zkl {
 
+// The longest title a template may have, in UTF-16 code units: "Новый по
+// шаблону" runs a template through the macro recorder, whose entry holds
+// the title as one argument a code unit.
+constexpr qsizetype kMaxTemplateTitleLength = 260;
+// Why a title cannot be a template's (too long), or "".
+QString TemplateTitleRefused(const QString& title);
+
 QString TemplateFileByName(const QString& title);
 // Nothing for no list; otherwise the list is cleared and filled with the
 // titles in the order they were first saved.

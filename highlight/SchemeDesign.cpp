@@ -195,6 +195,14 @@ QStringList KeywordLinesOf(const TSynKeyList& k)
     return lines;
 }
 
+QStringList KeywordLinesOf(const TSynKeyList& k, int first, int count)
+{
+    QStringList lines;
+    for (int i = first; i < first + count; ++i)
+        lines << (i >= 0 && size_t(i) < k.Words.size() ? BytesToQString(k.Words[size_t(i)]) : QString());
+    return lines;
+}
+
 void WriteKeywordLines(TSynKeyList& k, const QStringList& lines)
 {
     k.Words.clear();
@@ -205,6 +213,35 @@ void WriteKeywordLines(TSynKeyList& k, const QStringList& lines)
 QString SetSymbolsOf(const TSynSet& s) { return BytesToQString(CharSetToStr(s.Symbols)); }
 
 void WriteSetSymbols(TSynSet& s, const QString& text) { s.Symbols = StrToCharSet(SchemeTextToBytes(text)); }
+
+bool IsUnsavableSchemeChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r';
+}
+
+QString WithoutUnsavableChars(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!IsUnsavableSchemeChar(c))
+            out += c;
+    return out;
+}
+
+QString UnsavableCharRefused(const QStringList& lines, const QString& where)
+{
+    for (const QString& l : lines)
+        for (const QChar c : l)
+            if (IsUnsavableSchemeChar(c))
+                return where
+                    + QStringLiteral(" - слово \"%1\" содержит управляющий символ с кодом %2, который файл схемы не "
+                                     "может хранить")
+                          .arg(WithoutUnsavableChars(l.left(40)))
+                          .arg(c.unicode());
+    return {};
+}
 
 // ---- keyword tools -----------------------------------------------------
 
@@ -265,6 +302,7 @@ void TSchemeDesign::SetModified(bool flag)
 
 TDesignNode* TSchemeDesign::FillTree()
 {
+    symbolBytes_ = -1;
     root_.reset();
     return TreeAddRange(nullptr, syn_->RootRange.get(), 0);
 }
@@ -475,7 +513,7 @@ bool TSchemeDesign::RootChange(TDesignNode* selected, const TRootPage& page)
     if (GetNodeType(selected) == ntRoot) {
         WriteRootPage(*RangeOf(selected), page);
     }
-    PageWritten();
+    PageWritten(symbolBytes_); // no symbol changed
     SetModified(true);
     return true;
 }
@@ -494,7 +532,7 @@ QString TSchemeDesign::RangePageRefused(const TSynRange& r, const TRangePage& pa
     if (refused.isEmpty())
         refused = SymbolTooLong(close, where);
     if (refused.isEmpty()) {
-        const qint64 total = SymbolBytes(*syn_->RootRange) - qint64(r.Rule.OpenSymbol.Text.size())
+        const qint64 total = SchemeSymbolBytes() - qint64(r.Rule.OpenSymbol.Text.size())
             - qint64(r.Rule.CloseSymbol.Text.size()) + qint64(open.size() + close.size());
         if (total > kMaxSchemeSymbolBytes)
             refused = where + QStringLiteral(" - ") + TooManySymbolBytesText();
@@ -514,9 +552,11 @@ bool TSchemeDesign::RangeChange(TDesignNode* selected, const TRangePage& page, Q
                 *error = refused;
             return false;
         }
+        const qint64 others = SchemeSymbolBytes() - qint64(r.Rule.OpenSymbol.Text.size() + r.Rule.CloseSymbol.Text.size());
         WriteRangePage(r, page);
+        symbolBytes_ = others + qint64(r.Rule.OpenSymbol.Text.size() + r.Rule.CloseSymbol.Text.size());
     }
-    PageWritten();
+    PageWritten(symbolBytes_);
     SetModified(true);
     return true;
 }
@@ -529,6 +569,8 @@ bool TSchemeDesign::KeywordsChange(TDesignNode* selected, bool enabled, const QS
         // The words are checked before they replace the list's.
         const QString where = kDesigner + QStringLiteral(".KeywordsChange");
         QString refused = SymbolTooLong(lines, where);
+        if (refused.isEmpty())
+            refused = UnsavableCharRefused(lines, where);
         if (refused.isEmpty()) {
             qint64 total = SymbolBytes(*syn_->RootRange) - SymbolBytes(*k);
             for (const auto& l : lines)
@@ -549,6 +591,66 @@ bool TSchemeDesign::KeywordsChange(TDesignNode* selected, bool enabled, const QS
     return true;
 }
 
+bool TSchemeDesign::KeywordLinesEdit(TDesignNode* selected, bool enabled, int first, int removed,
+                                     const QStringList& lines, bool trailing, QString* error)
+{
+    if (Updating || !selected)
+        return false;
+    auto* k = dynamic_cast<TSynKeyList*>(selected->Rule);
+    if (!k)
+        return KeywordsChange(selected, enabled, lines, error);
+    auto& words = k->Words;
+    const size_t memoLines = words.size() + (trailing ? 1 : 0);
+    if (first < 0 || removed < 0 || size_t(first) + size_t(removed) > memoLines)
+        return false;
+    const QString where = kDesigner + QStringLiteral(".KeywordsChange");
+    QString refused = SymbolTooLong(lines, where);
+    if (refused.isEmpty())
+        refused = UnsavableCharRefused(lines, where);
+    std::vector<std::string> put;
+    put.reserve(size_t(lines.size()));
+    qint64 delta = 0;
+    for (const auto& l : lines) {
+        put.push_back(SchemeTextToBytes(l));
+        delta += qint64(put.back().size());
+    }
+    keywordLinesRead_ += lines.size();
+    for (size_t i = size_t(first); i < size_t(first + removed) && i < words.size(); ++i)
+        delta -= qint64(words[i].size());
+    const qint64 total = SchemeSymbolBytes() + delta;
+    if (refused.isEmpty() && total > kMaxSchemeSymbolBytes)
+        refused = where + QStringLiteral(" - ") + TooManySymbolBytesText();
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    // The memo's last empty line stands in the list while the span is
+    // replaced, and one such line at the end goes again after.
+    if (trailing)
+        words.emplace_back();
+    const size_t both = std::min(size_t(removed), put.size());
+    std::move(put.begin(), put.begin() + qsizetype(both), words.begin() + first);
+    if (size_t(removed) > both)
+        words.erase(words.begin() + first + qsizetype(both), words.begin() + first + removed);
+    else
+        words.insert(words.begin() + first + qsizetype(both), std::make_move_iterator(put.begin() + qsizetype(both)),
+                     std::make_move_iterator(put.end()));
+    if (!words.empty() && words.back().empty())
+        words.pop_back();
+    k->Enabled = enabled;
+    PageWritten(total); // the other rules did not change
+    SetModified(true);
+    return true;
+}
+
+qint64 TSchemeDesign::SchemeSymbolBytes() const
+{
+    if (symbolBytes_ < 0)
+        symbolBytes_ = SymbolBytes(*syn_->RootRange);
+    return symbolBytes_;
+}
+
 bool TSchemeDesign::SetChange(TDesignNode* selected, bool enabled, const QString& symbols)
 {
     if (Updating || !selected)
@@ -557,7 +659,7 @@ bool TSchemeDesign::SetChange(TDesignNode* selected, bool enabled, const QString
         s->Enabled = enabled;
         WriteSetSymbols(*s, symbols);
     }
-    PageWritten();
+    PageWritten(symbolBytes_); // no symbol changed
     SetModified(true);
     return true;
 }
@@ -934,8 +1036,9 @@ bool TSchemeDesign::WriteSchemeFile(QString* error)
     }
 }
 
-void TSchemeDesign::PageWritten()
+void TSchemeDesign::PageWritten(qint64 symbolBytes)
 {
+    symbolBytes_ = symbolBytes;
     if (OnPageWritten)
         OnPageWritten();
     else
@@ -944,6 +1047,7 @@ void TSchemeDesign::PageWritten()
 
 void TSchemeDesign::TotalUpdate()
 {
+    symbolBytes_ = -1;
     syn_->UnprepareAll();
     syn_->PrepareAll();
     syn_->ResetRange();

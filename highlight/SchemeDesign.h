@@ -69,9 +69,20 @@ TRangePage RangePageOf(const TSynRange& r);
 void WriteRangePage(TSynRange& r, const TRangePage& page);
 // The memo's lines as words and back; the memo has one word a line.
 QStringList KeywordLinesOf(const TSynKeyList& k);
+// The memo's lines [first, first + count): past the words, empty lines.
+QStringList KeywordLinesOf(const TSynKeyList& k, int first, int count);
 void WriteKeywordLines(TSynKeyList& k, const QStringList& lines);
 QString SetSymbolsOf(const TSynSet& s);
 void WriteSetSymbols(TSynSet& s, const QString& text);
+
+// Characters a scheme file cannot hold: the control characters XML 1.0
+// has no place for, codes below 32 but TAB, LF and CR (written as
+// character references). The designer's fields take them out as they are
+// typed or pasted; a keyword line holding one is refused.
+bool IsUnsavableSchemeChar(QChar c);
+QString WithoutUnsavableChars(const QString& text);
+// The refusal of the first line holding such a character, or "".
+QString UnsavableCharRefused(const QStringList& lines, const QString& where);
 
 // ---- keyword tools ------------------------------------------------------
 
@@ -149,6 +160,20 @@ public:
     QString RangePageRefused(const TSynRange& r, const TRangePage& page) const;
     // Lines that break the bounds on symbols are refused with `error`.
     bool KeywordsChange(TDesignNode* selected, bool enabled, const QStringList& lines, QString* error = nullptr);
+    // One edit of the memo: its lines [first, first + removed) became
+    // `lines`; `trailing` tells whether the memo ended in an empty line
+    // before the edit (a last empty line makes no word). Only the lines
+    // given are read and checked, so a key costs the same in a list of any
+    // length. False, with the list as it was, when refused (`error`) or
+    // when the span lies outside the list.
+    bool KeywordLinesEdit(TDesignNode* selected, bool enabled, int first, int removed, const QStringList& lines,
+                          bool trailing, QString* error = nullptr);
+    // Lines the memo's edits have read into words since the design was
+    // made; what a test counts.
+    qint64 KeywordLinesRead() const { return keywordLinesRead_; }
+    // The bytes of all the scheme's symbols, kept up to date by the memo's
+    // edits and counted again after any other change.
+    qint64 SchemeSymbolBytes() const;
     bool SetChange(TDesignNode* selected, bool enabled, const QString& symbols);
 
     // ---- attribute panel ----
@@ -206,7 +231,8 @@ public:
     std::function<void()> OnPageWritten;
 
 private:
-    void PageWritten();
+    // `symbolBytes`: the scheme's symbol bytes after the write, when known.
+    void PageWritten(qint64 symbolBytes = -1);
     TDesignNode* PlaceNode(TDesignNode* parent, TSynRule* rule, int image, int mode, TDesignNode* node);
     void ReplaceRuleObject(TDesignNode* node, std::unique_ptr<TSynRule> rule);
     // Throws ESynUniError when the rule, standing at `depth` in place of
@@ -218,6 +244,8 @@ private:
 
     std::shared_ptr<TSynUniSyn> syn_;
     std::unique_ptr<TDesignNode> root_;
+    mutable qint64 symbolBytes_ = -1; // -1: to be counted
+    qint64 keywordLinesRead_ = 0;
     bool modified_ = false;
     bool writable_ = false;
 };

@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 
+#include "core/Routines.h"
 #include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
@@ -560,7 +561,7 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
     s.ScopeTextLength = lengthAfter;
     if (r.Invalid) {
         ShowMessage(MsgKind::Information,
-                    FormatText(QStringLiteral("Ошибка в регулярном выражении \"%s\": %s"), {s.SearchText, r.Error}),
+                    FormatText(QStringLiteral("Ошибка в регулярном выражении \"%s\": %s"), {QuotedForMessage(s.SearchText), r.Error}),
                     MsgButtons::Ok, mainWindow);
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "tools/Macros.h"
 #include "core/FileWalk.h"
+#include "core/Stores.h"
 #include "tools/NameOrder.h"
 
 #include <QDir>
@@ -212,8 +213,9 @@ constexpr TCommandInfo kMacroCommands[] = {
 // A list of arguments: 1 to this many (texts one code unit an argument).
 constexpr qsizetype kMaxListArgs = 1 << 20;
 
-// A title as arguments: 1 to 260 UTF-16 code units, none of them NUL.
-constexpr qsizetype kMaxTitleArgs = 260;
+// A title as arguments: 1 to 260 UTF-16 code units (a template's title
+// at its longest), none of them NUL.
+constexpr qsizetype kMaxTitleArgs = kMaxTemplateTitleLength;
 
 int HexDigit(char c)
 {

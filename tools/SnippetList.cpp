@@ -127,6 +127,11 @@ QStringList SnippetTextLines(const QString& text)
     return t.split(u'\n');
 }
 
+bool IsSnippetShortcutText(const QString& text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'|' || c.unicode() <= 32; });
+}
+
 bool IsSnippetFieldText(const QString& text) { return IsCp1251Text(text); }
 
 } // namespace zkl

@@ -46,6 +46,12 @@ void AppendSnippet(QStringList& lines, const QString& shortcut, const QString& d
 // The lines of a text, split at CR LF, CR or LF.
 QStringList SnippetTextLines(const QString& text);
 
+// Whether a text can be a snippet's shortcut as the readers of the file
+// take it: the editor's list reads the header up to its first "|",
+// trimmed, and Ctrl+J reads the shortcut up to the first character of
+// code 32 or below; so no "|", no blank and no control character.
+bool IsSnippetShortcutText(const QString& text);
+
 // Whether a field of the snippet editor may hold the text: characters of
 // Windows-1251 only.
 bool IsSnippetFieldText(const QString& text);

@@ -80,6 +80,10 @@ public:
     void FinishEditing();
 };
 
+// Symbol bytes of a scheme up to which the sample follows typing at each
+// pause; a larger one compiles when the field is left.
+constexpr qint64 kSampleFollowsTypingBytes = 512 * 1024;
+
 class TfmDesigner : public QDialog {
     Q_OBJECT
 public:
@@ -229,12 +233,24 @@ private:
     int CaptionHeight() const; // of the caption bars; the sample's least height
     void Guard(const std::function<void()>& action); // no exception crosses the event loop
     void AfterAdding(TDesignNode* node);
+    // Each page shown filled from the node's rule (while the design is
+    // Updating, so filling writes nothing back).
+    void FillRootPage(TDesignNode* node);
+    void FillRangePage(TDesignNode* node);
+    void FillKeywordsPage(TDesignNode* node);
+    void FillSetPage(TDesignNode* node);
     void RootChange();
     void RangeChange();
     void KeywordsChange();
     void SetChange();
-    // Puts the memo back to the text the list last took.
-    void RevertMemo();
+    // An edit of the memo: its lines [First, First + Was) became lines
+    // [First, First + Now); First -1 for the whole memo.
+    struct TMemoEdit {
+        int First = -1, Was = 0, Now = 0;
+    };
+    void MemoContentsChange(int position, int removed, int added);
+    // Puts the memo's lines of a refused edit back to what the list holds.
+    void RevertMemo(const TMemoEdit& edit);
     // The chooser lists the schemes folder again and shows `path`.
     void ShowInChooser(const QString& path);
     void ReadStylesFile(const QString& name);
@@ -262,7 +278,14 @@ private:
     QString stylesProblem_; // why that file gives no styles, when it does not
     int appliedTag_ = 0;
     bool closing_ = false;
-    QString memoAccepted_; // the memo's text the keyword list last took
+    // The memo as the keyword list last took it: its lines, whether its
+    // last line is empty; the edits since, and the last one.
+    int memoBlocks_ = 1;
+    bool memoTrailing_ = true;
+    int memoEdits_ = 0;
+    TMemoEdit memoEdit_;
+    bool updatePending_ = false; // the sample waits for a compile
+    QMetaObject::Connection focusWatch_; // leaving a field compiles what waits
     bool built_ = false;
     int maxRestore_ = 210;
     QActionGroup *openTermGroup_ = nullptr, *closeTermGroup_ = nullptr;

@@ -397,7 +397,7 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
     if (!pattern.IsValid()) {
         ShowMessage(MsgKind::Information,
                     FormatText(QStringLiteral("Ошибка в регулярном выражении \"%s\": %s"),
-                               {Settings.SearchText, pattern.ErrorString()}),
+                               {QuotedForMessage(Settings.SearchText), pattern.ErrorString()}),
                     MsgButtons::Ok, main_);
         return;
     }

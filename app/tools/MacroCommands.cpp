@@ -193,6 +193,15 @@ void AddWindowMacroCommands(TfmZKLMain* main)
 
 void RunNewWithTemplate(TfmZKLMain* main, const QString& title)
 {
+    // A title stored before titles were bounded (or by hand) cannot be run
+    // as a command: said, not dropped.
+    if (const QString refused = TemplateTitleRefused(title); !refused.isEmpty()) {
+        ShowMessage(MsgKind::Warning,
+                    FormatText(QStringLiteral("Шаблон \"%s\" не открыт. %s Удалите его в окне \"Шаблоны\" и добавьте под более коротким названием."),
+                               {QuotedForMessage(title), refused}),
+                    MsgButtons::Ok, main);
+        return;
+    }
     TMacroRecorder* rec = MacroRecorderOf(main);
     if (!rec) {
         NewDocumentFromTemplate(main, title);

@@ -38,6 +38,9 @@ public:
 
 const QString kBrackets = QStringLiteral("В текстах не должны использоваться квадратные скобки!");
 
+const QString kShortcutChars =
+    QStringLiteral("В заменяемом тексте не должны использоваться знак \"|\", пробелы и управляющие символы!");
+
 bool HasBracket(const QString& s) { return s.contains(u'[') || s.contains(u']'); }
 
 } // namespace
@@ -203,6 +206,11 @@ void TfmAutoComplete::btSaveClick()
             ShowMessage(MsgKind::Warning, kBrackets, MsgButtons::Ok, this);
             return;
         }
+    if (!IsSnippetShortcutText(from)) {
+        edFrom->setFocus();
+        ShowMessage(MsgKind::Warning, kShortcutChars, MsgButtons::Ok, this);
+        return;
+    }
     bool listed = false;
     for (int i = 0; i < lbAutoComplete->count(); ++i)
         listed = listed || lbAutoComplete->item(i)->text().compare(from, Qt::CaseInsensitive) == 0;

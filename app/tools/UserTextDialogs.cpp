@@ -162,6 +162,12 @@ bool TfmTemplates::ValidateTemplate()
         edName->setFocus();
         return false;
     }
+    // A title the menu "Новый по шаблону" could not open is refused here.
+    if (const QString refused = TemplateTitleRefused(edName->text()); !refused.isEmpty()) {
+        ShowMessage(MsgKind::Warning, refused, MsgButtons::Ok, this);
+        edName->setFocus();
+        return false;
+    }
     if (QFileInfo(edFile->text()).isFile())
         return true;
     ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Файл \"%s\" не найден!"), {edFile->text()}),

@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -962,6 +964,77 @@ TEST_F(DesignerTest, ARefusedKeywordLineLeavesTheMemoAsTheListIsAndApplyWritesWh
     EXPECT_EQ(written->Words, shownWords);
 }
 
+// A keyword list of megabytes: a key typed in its memo reads back only
+// the line it changed, the sample compiles when the memo is left rather
+// than at each pause in typing, and Apply writes every edit.
+TEST_F(DesignerTest, AKeyInALargeKeywordMemoReadsOnlyItsLineAndApplyWritesEveryEdit)
+{
+    MessageRecorder boxes;
+    TfmDesigner* d = Open(6);
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    d->Tree->setCurrentItem(KeywordItem(d, "function"));
+    auto* list = static_cast<TSynKeyList*>(d->SelectedNode()->Rule);
+    const int count = 330000;
+    QString big;
+    for (int i = 0; i < count; ++i)
+        big += QStringLiteral("keyword%1\n").arg(i);
+    ASSERT_GT(big.size(), 3500000);
+    d->Memo->setPlainText(big);
+    ASSERT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(list->Words.size(), size_t(count));
+    int compiles = 0;
+    QObject::connect(&d->SynUniSyn(), &TSynUniSyn::changed, d, [&] { ++compiles; });
+    d->TotalUpdate();
+    compiles = 0;
+    const qint64 read = d->Design().KeywordLinesRead();
+
+    d->Memo->setFocus();
+    d->Memo->moveCursor(QTextCursor::End); // the empty line after the last word
+    QTest::keyClicks(d->Memo, QStringLiteral("zzlast"));
+    QTest::qWait(400); // a pause in typing
+    d->Memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(d->Memo, Qt::Key_X);
+    QTest::keyClick(d->Memo, Qt::Key_End);
+    QTest::keyClick(d->Memo, Qt::Key_Return);
+    QTest::keyClicks(d->Memo, QStringLiteral("mid"));
+    QTest::qWait(400);
+    // Eleven keys: each read its own line back (Return two), no more.
+    EXPECT_LE(d->Design().KeywordLinesRead() - read, 12);
+    EXPECT_EQ(compiles, 0);
+    EXPECT_EQ(d->lbKeywordCount->text(), QStringLiteral("Строк: %1").arg(count + 2));
+    ASSERT_EQ(list->Words.size(), size_t(count + 2));
+    EXPECT_EQ(list->Words[0], "xkeyword0");
+    EXPECT_EQ(list->Words[1], "mid");
+    EXPECT_EQ(list->Words.back(), "zzlast");
+    d->SampleMemo->setText(QStringLiteral("keyword5 zzlast"));
+    EXPECT_NE(ForeAt(d->SampleMemo, QStringLiteral("zzlast")), ForeAt(d->SampleMemo, QStringLiteral("keyword5")));
+
+    // Leaving the memo compiles once: the sample colours the new word as
+    // the list's others.
+    d->Tree->setFocus();
+    EXPECT_EQ(compiles, 1);
+    EXPECT_EQ(ForeAt(d->SampleMemo, QStringLiteral("zzlast")), ForeAt(d->SampleMemo, QStringLiteral("keyword5")));
+
+    d->btApply->click();
+    EXPECT_TRUE(boxes.shown().empty());
+    TSynUniSyn back;
+    back.LoadFromFile(SchemesDir() + QStringLiteral("/JS.hlr"));
+    const TSynKeyList* written = nullptr;
+    std::vector<const TSynRange*> todo{back.RootRange.get()};
+    while (!todo.empty() && !written) {
+        const TSynRange* r = todo.back();
+        todo.pop_back();
+        for (const auto& k : r->KeyLists)
+            if (!k->Words.empty() && k->Words.back() == "zzlast")
+                written = k.get();
+        for (const auto& sub : r->Ranges)
+            todo.push_back(sub.get());
+    }
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->Words, list->Words);
+}
+
 // Every text field of the property pages and the tree's names, given a
 // value far over what any reader of schemes takes: a field whose value a
 // reader would refuse refuses it at once with a message and shows the rule
@@ -1064,6 +1137,86 @@ TEST_F(DesignerTest, OverLongValuesInEveryTextFieldAreRefusedThereOrWrittenReada
             }
             EXPECT_EQ(QSet<QChar>(set.begin(), set.end()), QSet<QChar>(shown.begin(), shown.end()));
         }
+    }
+}
+
+// Control characters pasted into the designer's fields never reach the
+// scheme file: the edit boxes and the rule names take them out, the
+// keyword memo refuses the line; the file written stays XML 1.0, judged
+// by xmllint.
+TEST_F(DesignerTest, AControlCharacterPastedInAFieldNeverReachesTheSchemeFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    const QString pasted = QStringLiteral("q") + QChar(1) + QChar(0x0B) + QStringLiteral("z") + QChar(0x1F);
+    for (const char* field : {"edFrom", "edTo", "edDelimitersRange", "edDelimitersRoot", "edSymbSet", "name", "Memo"}) {
+        SCOPED_TRACE(field);
+        MessageRecorder boxes;
+        TfmDesigner* d = Open(7);
+        const QString file = SchemesDir() + QStringLiteral("/VBS.hlr");
+        const QString f = QLatin1String(field);
+        if (f == QLatin1String("edDelimitersRoot"))
+            d->Tree->setCurrentItem(d->Tree->topLevelItem(0));
+        else if (f == QLatin1String("Memo"))
+            d->Tree->setCurrentItem(KeywordItem(d, "dim"));
+        else if (f == QLatin1String("edSymbSet")) {
+            d->DoAddSetToRoot();
+            d->Tree->FinishEditing();
+        } else
+            d->Tree->setCurrentItem(Item(d, QStringLiteral("Строка")));
+        QApplication::clipboard()->setText(pasted);
+        QWidget* edit = nullptr;
+        if (f == QLatin1String("name")) {
+            d->Tree->setFocus();
+            QTest::keyClick(d->Tree, Qt::Key_F2);
+            edit = d->Tree->viewport()->findChild<QLineEdit*>();
+        } else {
+            edit = d->findChild<QWidget*>(f);
+            if (!edit) {
+                const std::map<QString, QWidget*> fields{{QStringLiteral("edFrom"), d->edFrom},
+                                                         {QStringLiteral("edTo"), d->edTo},
+                                                         {QStringLiteral("edDelimitersRange"), d->edDelimitersRange},
+                                                         {QStringLiteral("edDelimitersRoot"), d->edDelimitersRoot},
+                                                         {QStringLiteral("edSymbSet"), d->edSymbSet}};
+                edit = fields.at(f);
+            }
+        }
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        if (f == QLatin1String("Memo")) {
+            d->Memo->moveCursor(QTextCursor::End);
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            QTest::keyClick(edit, Qt::Key_End);
+        }
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        if (f == QLatin1String("name"))
+            d->Tree->FinishEditing();
+        if (f == QLatin1String("Memo")) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("управляющий символ"))) << boxes.shown()[0].text.toStdString();
+            EXPECT_FALSE(d->Memo->toPlainText().contains(QChar(1)));
+            QTest::keyClicks(d->Memo, QStringLiteral("qz"));
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+            const QString shown = f == QLatin1String("name") ? d->SelectedNode()->Rule->Name : static_cast<QLineEdit*>(edit)->text();
+            EXPECT_TRUE(shown.contains(QStringLiteral("qz")) || f.contains(QLatin1String("Delim")) || f == QLatin1String("edSymbSet"))
+                << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QChar(1)) || shown.contains(QChar(0x0B)) || shown.contains(QChar(0x1F)));
+        }
+        ASSERT_TRUE(d->btApply->isEnabled());
+        d->btApply->click();
+        EXPECT_FALSE(d->btApply->isEnabled());
+        const QByteArray bytes = ReadFile(file);
+        EXPECT_FALSE(bytes.contains('\x01') || bytes.contains('\x0B') || bytes.contains('\x1F'));
+        // The scheme is Windows-1251 without a declaration: the judge is told.
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+        ASSERT_TRUE(lint.waitForStarted(60000));
+        lint.write("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + bytes);
+        lint.closeWriteChannel();
+        ASSERT_TRUE(lint.waitForFinished(60000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
     }
 }
 

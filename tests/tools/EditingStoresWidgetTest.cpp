@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 using namespace zkl;
 
@@ -484,6 +485,95 @@ TEST_F(EditingStoresTest, TemplatesDialogProposesChecksAddsAndDeletes)
     ListTemplateNames(&titles);
     ASSERT_EQ(titles.size(), 1);
     EXPECT_EQ(TemplateFileByName(U("Структура HTML")), file);
+}
+
+// A title "Новый по шаблону" could not open is refused where it is typed;
+// one stored before (or by hand) is told when chosen, never dropped silently.
+TEST_F(EditingStoresTest, ATemplateTitleLongerThanTheMenuOpensIsRefusedWhereTypedAndToldWhenStored)
+{
+    StartWithDoc();
+    const QString file = WriteDoc(QStringLiteral("t.html"), QStringLiteral("<p>t</p>"));
+    const QString longest(kMaxTemplateTitleLength, QLatin1Char('t'));
+    const QString over = longest + QLatin1Char('u');
+    EXPECT_TRUE(RunWithDialog<TfmTemplates>("dxTemplates", [&](TfmTemplates* d) {
+        d->edFile->setText(file);
+        d->edName->setText(over);
+        QTest::mouseClick(d->btAdd, Qt::LeftButton);
+        ASSERT_FALSE(messages_.shown().empty());
+        EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+        EXPECT_EQ(messages_.shown().back().text,
+                  U("Название шаблона длиннее 260 знаков (в нем 261). Сократите его."));
+        EXPECT_EQ(d->lbTemplates->count(), 0);
+        d->edName->setText(longest);
+        QTest::mouseClick(d->btAdd, Qt::LeftButton);
+        EXPECT_EQ(d->lbTemplates->count(), 1);
+        QTest::mouseClick(d->btClose, Qt::LeftButton);
+    }));
+    QStringList titles;
+    ListTemplateNames(&titles);
+    EXPECT_EQ(titles, QStringList{longest});
+
+    // Stored by an older version: the menu lists it; choosing it says why
+    // nothing opened, with the title cut short in the box.
+    SaveTemplate(over, file);
+    QMenu* menu = main_->Menus.dxNewWithTemplate;
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    std::map<QString, QAction*> items;
+    for (QAction* a : menu->actions())
+        items[a->text()] = a;
+    menu->close();
+    ASSERT_TRUE(items.count(over) && items.count(longest));
+    const int docs = int(main_->DocWindows().size());
+    const size_t before = messages_.shown().size();
+    items[over]->trigger();
+    ASSERT_EQ(messages_.shown().size(), before + 1);
+    const QString told = messages_.shown().back().text;
+    EXPECT_TRUE(told.startsWith(U("Шаблон \"") + QString(kQuotedTextChars, QLatin1Char('t')) + U("...\" не открыт.")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(U("длиннее 260 знаков")));
+    EXPECT_EQ(main_->DocWindows().size(), docs);
+    // The longest title opens.
+    items[longest]->trigger();
+    EXPECT_EQ(messages_.shown().size(), before + 1);
+    EXPECT_EQ(main_->DocWindows().size(), docs + 1);
+}
+
+// A shortcut the readers of "AC.dci" would cut ("|" ends it for the list,
+// a blank or a control character for Ctrl+J) is refused where typed.
+TEST_F(EditingStoresTest, ASnippetShortcutTheFileCannotHoldIsRefusedWhereTyped)
+{
+    StartWithDoc();
+    const QString path = WriteSnippetFile();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(RunWithDialog<TfmAutoComplete>("dxAutoComplete", [&](TfmAutoComplete* d) {
+        d->edDescription->setText(QStringLiteral("desc"));
+        d->seTo->SetText(QStringLiteral("<i>|</i>"));
+        for (const QString& shortcut : {QStringLiteral("zz|yy"), QStringLiteral("zz yy"), QStringLiteral(" zz"),
+                                        QStringLiteral("zz\t"), QStringLiteral("|")}) {
+            SCOPED_TRACE(shortcut.toStdString());
+            d->edFrom->setText(shortcut);
+            const size_t before = messages_.shown().size();
+            QTest::mouseClick(d->btSave, Qt::LeftButton);
+            ASSERT_EQ(messages_.shown().size(), before + 1);
+            EXPECT_EQ(messages_.shown().back().kind, MsgKind::Warning);
+            EXPECT_EQ(messages_.shown().back().text,
+                      U("В заменяемом тексте не должны использоваться знак \"|\", пробелы и управляющие символы!"));
+            EXPECT_EQ(d->lbAutoComplete->count(), 2);
+        }
+        // Its own: saved, listed and shown as typed.
+        d->edFrom->setText(QStringLiteral("zz"));
+        QTest::mouseClick(d->btSave, Qt::LeftButton);
+        ASSERT_EQ(d->lbAutoComplete->count(), 3);
+        d->btNewClick();
+        d->lbAutoComplete->setCurrentRow(0);
+        d->lbAutoComplete->setCurrentItem(d->lbAutoComplete->findItems(QStringLiteral("zz"), Qt::MatchExactly).value(0));
+        EXPECT_EQ(d->edFrom->text(), QStringLiteral("zz"));
+        EXPECT_EQ(d->seTo->Text(), QStringLiteral("<i>|</i>"));
+        QTest::mouseClick(d->btClose, Qt::LeftButton);
+    }));
+    EXPECT_FALSE(Read(path).contains('|' + QByteArray("yy")));
+    EXPECT_TRUE(Read(path).contains("[zz | desc]"));
 }
 
 TEST_F(EditingStoresTest, SnippetEditorSavesInPlaceAppendsDeletesAndWritesTheFileOnClose)
