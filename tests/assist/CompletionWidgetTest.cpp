@@ -17,12 +17,13 @@
 #include "assist/ParamHintPopup.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
+#include "tests/support/TestEnv.h"
 
 using namespace zkl;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 2000)
+bool WaitFor(const std::function<bool()>& done, int ms = test::kLoadedWaitMs)
 {
     QElapsedTimer t;
     t.start();
