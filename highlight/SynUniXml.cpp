@@ -558,14 +558,15 @@ void ReadFoldLevel(TSchemeXml& x, TFoldRegions& target, TFoldRegionItem* parent,
     });
 }
 
-// The version date as the writer stores it: the locale's number form first,
-// then C's; an unreadable date leaves the one there.
+// The version date as the writer stores it: C's number form first, then
+// the interface locale's (a comma, as older schemes hold it); an unreadable
+// date leaves the one there.
 void ReadInfoDate(const QString& text, TSynInfo& info)
 {
     bool ok = false;
-    double v = QLocale().toDouble(text, &ok);
+    double v = text.toDouble(&ok);
     if (!ok)
-        v = text.toDouble(&ok);
+        v = QLocale().toDouble(text, &ok);
     if (ok)
         info.Date = v;
 }
