@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <iostream>
 
 #include "highlight/SynUniHighlighter.h"
@@ -184,3 +185,92 @@ INSTANTIATE_TEST_SUITE_P(Schemes, Agreement, ::testing::ValuesIn(kCases), [](con
 });
 
 } // namespace
+
+namespace {
+
+// The range of our reading at the first byte of `word` in a page's text.
+QString RangeAt(const QByteArray& text, const QByteArray& word, const QString& schemeFile)
+{
+    const qsizetype at = text.indexOf(word);
+    TSynUniSyn h;
+    h.LoadFromFile(schemeFile);
+    h.ResetRange();
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        h.SetLine(text.constData() + start, int(end - start));
+        while (!h.GetEol()) {
+            if (start + h.GetTokenPos() <= at && at < start + h.GetTokenPos() + h.GetTokenLen())
+                return h.GetTokenRange()->Name;
+            h.Next();
+        }
+        start = end + 1;
+    }
+    return QString();
+}
+
+} // namespace
+
+// A script whose type is no JavaScript type is plain text to its closing
+// tag however its start tag is written: the page after it is read as parse5
+// reads it (a template's "</div> / b </div>" must open no pattern that eats
+// "</script>" and the page). Its start tag is read as any tag's.
+TEST(TemplateScripts, EverySpellingIsReadAsParse5ReadsThePage)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    ASSERT_FALSE(node.isEmpty()) << "node is missing (deps.sh installs it)";
+    struct Case {
+        const char* attrs;
+        bool javaScript;
+    } cases[] = {
+        {"type = \"text/html\"", false},
+        {"TYPE=\"text/html\"", false},
+        {"type=\"TEXT/HTML\"", false},
+        {"type=\"text/html;charset=utf-8\"", false},
+        {"type=text/x-jsrender", false},
+        {"id=\"s\" type=\"text/html\"", false},
+        {"type='text/x-template' id=row", false},
+        {"data-x=\"1\" Type = 'application/ld+json' async", false},
+        {"type=\"text/javascript;charset=utf-8\"", false},
+        {"type=\"text/javascript\"", true},
+        {"type=' Module '", true},
+        {"TYPE=TEXT/JAVASCRIPT", true},
+        {"type=\"\"", true},
+        {"id=\"a\"", true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* scheme : {"HTML", "PHP"}) {
+        const QString schemeFile = QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(scheme));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(scheme) + ": " + c.attrs);
+            const QByteArray body = c.javaScript ? QByteArray("var inside = 'x';") : QByteArray("<p>{{inside}}</div> / b </div>");
+            const QByteArray text = "<p class=\"a\">x</p>\n<script " + QByteArray(c.attrs) + ">" + body
+                + "</script>\n<p class=\"b\" id='c'>after <a href=x>link</a></p>\n";
+            const QString path = dir.filePath(QStringLiteral("page.html"));
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(text);
+            }
+            QProcess p;
+            p.start(node, {QStringLiteral(ZKL_SOURCE_DIR "/tests/schemes/tokenizers/html_classes.js"), path});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QByteArray theirs = p.readAllStandardOutput();
+            ASSERT_EQ(theirs.size(), text.size()) << p.readAllStandardError().toStdString();
+            const QByteArray ours = OurClasses(text, schemeFile);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char ch = text[i];
+                if (theirs[i] == '-' || ch == ' ' || ch == '\n')
+                    continue;
+                EXPECT_EQ(ours[i], theirs[i]) << "byte " << i << " in " << text.mid(i, 20).toStdString();
+                if (ours[i] != theirs[i])
+                    break;
+            }
+            EXPECT_EQ(RangeAt(text, "inside", schemeFile),
+                      c.javaScript ? QStringLiteral("JavaScript") : QStringLiteral("Данные сценария"));
+        }
+    }
+}
