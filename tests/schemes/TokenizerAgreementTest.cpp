@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <iostream>
 
 #include "highlight/SynUniHighlighter.h"
@@ -78,15 +79,15 @@ char ClassOf(const QString& range)
     return 'c';
 }
 
-// Our classes, one a byte: each token takes the class of the range it
-// belongs to (an open or close symbol the class of its range). The bytes
-// are handed over as they are, each one character of the scheme.
-QByteArray OurClasses(const QByteArray& text, const QString& schemeFile)
+// Every token of our reading of the text, line by line: where it starts,
+// its length and the range it belongs to. The bytes are handed over as they
+// are, each one character of the scheme.
+void WalkTokens(const QByteArray& text, const QString& schemeFile,
+                const std::function<void(qsizetype, int, const TSynRange*)>& token)
 {
     TSynUniSyn h;
     h.LoadFromFile(schemeFile);
     h.ResetRange();
-    QByteArray out(text.size(), '-');
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -97,13 +98,23 @@ QByteArray OurClasses(const QByteArray& text, const QString& schemeFile)
             --len;
         h.SetLine(text.constData() + start, int(len));
         while (!h.GetEol()) {
-            const char c = ClassOf(h.GetTokenRange()->Name);
-            for (int k = 0; k < h.GetTokenLen(); ++k)
-                out[start + h.GetTokenPos() + k] = c;
+            token(start + h.GetTokenPos(), h.GetTokenLen(), h.GetTokenRange());
             h.Next();
         }
         start = end + 1;
     }
+}
+
+// Our classes, one a byte: each token takes the class of the range it
+// belongs to (an open or close symbol the class of its range).
+QByteArray OurClasses(const QByteArray& text, const QString& schemeFile)
+{
+    QByteArray out(text.size(), '-');
+    WalkTokens(text, schemeFile, [&](qsizetype at, int len, const TSynRange* range) {
+        const char c = ClassOf(range->Name);
+        for (int k = 0; k < len; ++k)
+            out[at + k] = c;
+    });
     return out;
 }
 
@@ -191,24 +202,13 @@ namespace {
 // The range of our reading at the first byte of `word` in a page's text.
 QString RangeAt(const QByteArray& text, const QByteArray& word, const QString& schemeFile)
 {
-    const qsizetype at = text.indexOf(word);
-    TSynUniSyn h;
-    h.LoadFromFile(schemeFile);
-    h.ResetRange();
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        h.SetLine(text.constData() + start, int(end - start));
-        while (!h.GetEol()) {
-            if (start + h.GetTokenPos() <= at && at < start + h.GetTokenPos() + h.GetTokenLen())
-                return h.GetTokenRange()->Name;
-            h.Next();
-        }
-        start = end + 1;
-    }
-    return QString();
+    const qsizetype want = text.indexOf(word);
+    QString name;
+    WalkTokens(text, schemeFile, [&](qsizetype at, int len, const TSynRange* range) {
+        if (at <= want && want < at + len)
+            name = range->Name;
+    });
+    return name;
 }
 
 } // namespace
