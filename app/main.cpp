@@ -14,6 +14,7 @@
 #include "app/mainwindow/AboutDialog.h"
 #include "app/install/SingleInstance.h"
 #include "app/mainwindow/MainWindow.h"
+#include "platform/InterfaceLocale.h"
 #include "platform/SanitizerOptions.h"
 
 int main(int argc, char** argv)
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     // No graphics context and no composing through the graphics card: the
     // main window keeps the one native window it is first shown with, and
     // the preview's browser module draws its pages as pictures.
+    // Qt's own dialogs show sizes, dates and file types in Russian.
+    zkl::UseRussianInterfaceLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelkora"));
     QIcon::setThemeName(QStringLiteral("breeze"));

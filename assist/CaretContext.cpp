@@ -5,6 +5,7 @@
 
 #include "core/editor/SynEdit.h"
 #include "core/editor/TextSnapshot.h"
+#include "highlight/SynUniLexer.h"
 #include "reference/RefWordTests.h"
 
 namespace zkl {
@@ -245,11 +246,38 @@ TCaretText CaretLineText(TSynEdit* e)
     return t;
 }
 
+namespace {
+
+// The last double quote before `end` opens a style attribute.
+bool StyleAttributeBefore(const TBufferView& t, TBufferMemo& memo, long end)
+{
+    const long q = memo.LastOf(t, '"', 0, end);
+    if (q < 6)
+        return false;
+    static constexpr char kStyle[] = "style=";
+    for (long k = 0; k < 6; ++k)
+        if (LowerAscii(t.At(q - 6 + k)) != kStyle[k])
+            return false;
+    return true;
+}
+
+long DetectionEnd(TSynEdit* e)
+{
+    const long selStart = Send(e, B::SCI_GETSELECTIONSTART), selEnd = Send(e, B::SCI_GETSELECTIONEND);
+    return WithinLine(e, selEnd > selStart ? selStart : Send(e, B::SCI_GETCURRENTPOS));
+}
+
+bool StyleAttributeBefore(TSynEdit* e, TBufferMemo& memo)
+{
+    return StyleAttributeBefore(TBufferView(e), memo, DetectionEnd(e));
+}
+
+} // namespace
+
 TBeforeFindings DetectBeforeIn(TSynEdit* e, TBufferMemo& memo, bool beyondEol)
 {
     TBeforeFindings f;
-    const long selStart = Send(e, B::SCI_GETSELECTIONSTART), selEnd = Send(e, B::SCI_GETSELECTIONEND);
-    const long end = WithinLine(e, selEnd > selStart ? selStart : Send(e, B::SCI_GETCURRENTPOS));
+    const long end = DetectionEnd(e);
     const TBufferView t(e);
 
     // A tag: the last "<" with no ">" after it, and the name behind it.
@@ -277,14 +305,7 @@ TBeforeFindings DetectBeforeIn(TSynEdit* e, TBufferMemo& memo, bool beyondEol)
         if (!node.isEmpty() && VrmlElemIndex(node) >= 0)
             f.VrmlNode = node;
     } else {
-        // The last double quote opens a style attribute.
-        const long q = memo.LastOf(t, '"', 0, end);
-        if (q >= 6) {
-            static constexpr char kStyle[] = "style=";
-            f.StyleAttribute = true;
-            for (long k = 0; k < 6; ++k)
-                f.StyleAttribute = f.StyleAttribute && LowerAscii(t.At(q - 6 + k)) == kStyle[k];
-        }
+        f.StyleAttribute = StyleAttributeBefore(t, memo, end);
     }
 
     // The previous word: back over the word the caret is in, then over what
@@ -340,12 +361,45 @@ QString PhpObjectClassIn(TSynEdit* e, TBufferMemo& memo, int pos, const QString&
     return t.Text(i, k).toLower();
 }
 
+int CaretLanguage(TSynEdit* e)
+{
+    auto* lexer = qobject_cast<TSynUniLexer*>(e->lexer());
+    if (!lexer || !lexer->Scheme())
+        return 0;
+    // The page schemes' ranges, innermost first.
+    static const std::pair<QString, int> kRanges[] = {
+        {QStringLiteral("JavaScript"), 6}, {QStringLiteral("VBScript"), 7}, {QStringLiteral("ASP"), 7},
+        {QStringLiteral("PHP"), 9},        {QStringLiteral("CSS"), 8},      {QStringLiteral(u"Стиль элемента"), 8},
+    };
+    for (const QString& name : lexer->RangeNamesBefore(Send(e, B::SCI_GETCURRENTPOS)))
+        for (const auto& [range, code] : kRanges)
+            if (name == range)
+                return code;
+    // A PHP page's own scheme keeps its code in the "PHP" range: outside
+    // it is markup.
+    const int tag = lexer->Scheme()->Syn().Tag;
+    return tag == 9 ? 1 : tag;
+}
+
 TCompletionContext DetectCompletionContextIn(TSynEdit* e, TBufferMemo& memo, const TExplorerQueries& explorer)
 {
     const TCaretText caret = CaretLineText(e);
+    TBeforeFindings before = DetectBeforeIn(e, memo, caret.BeyondEol);
+    // CSS (and a VRML node's fields) stand only in a CSS or VRML document, a
+    // page's style block and a style attribute: a "{" of a script or of the
+    // markup's text opens no CSS block.
+    const int lang = CaretLanguage(e);
+    if (lang != 0 && lang != 8 && lang != 3) {
+        before.Braces = false;
+        before.VrmlNode.clear();
+        if (lang != 1 && lang != 2)
+            before.StyleAttribute = false;
+        else
+            before.StyleAttribute = StyleAttributeBefore(e, memo);
+    }
     return CompletionContextOf(
-        DetectBeforeIn(e, memo, caret.BeyondEol), caret.LineBefore,
-        [&](int pos, const QString& var) { return PhpObjectClassIn(e, memo, pos, var); }, explorer);
+        before, caret.LineBefore, [&](int pos, const QString& var) { return PhpObjectClassIn(e, memo, pos, var); },
+        explorer);
 }
 
 } // namespace zkl

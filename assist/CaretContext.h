@@ -65,6 +65,12 @@ TBeforeFindings DetectBeforeIn(TSynEdit* editor, TBufferMemo& memo, bool beyondE
 // PhpObjectClass of the whole text in CR LF form, read from the editor.
 QString PhpObjectClassIn(TSynEdit* editor, TBufferMemo& memo, int pos, const QString& variable);
 
+// The language the caret stands in, as a language code: a page's script
+// block is JavaScript (6) or VBScript (7), its PHP block PHP (9), its style
+// block or style attribute CSS (8), the rest of a page markup (1); else the
+// document's own language. 0 when the editor has no scheme.
+int CaretLanguage(TSynEdit* editor);
+
 // DetectCompletionContext of the editor's text and caret.
 TCompletionContext DetectCompletionContextIn(TSynEdit* editor, TBufferMemo& memo,
                                              const TExplorerQueries& explorer);

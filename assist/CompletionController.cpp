@@ -118,14 +118,8 @@ void TCompletionController::ClosePopup()
 TCompletionList TCompletionController::BaseFor(TSynEdit* ed, const TCompletionContext& context)
 {
     constexpr int kLangJs = 6; // the language code of JavaScript documents
-    bool javaScript = !context.JsObject.isEmpty();
-    if (auto* lexer = qobject_cast<TSynUniLexer*>(ed->lexer()); !javaScript && lexer && lexer->Scheme()) {
-        // A .js document, or a page's script block (the HTML and PHP
-        // schemes' "JavaScript" range).
-        javaScript = lexer->Scheme()->Syn().Tag == kLangJs
-            || lexer->RangeNamesBefore(ed->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS))
-                   .contains(QStringLiteral("JavaScript"));
-    }
+    // A .js document, or a page's script block.
+    const bool javaScript = !context.JsObject.isEmpty() || CaretLanguage(ed) == kLangJs;
     if (!javaScript)
         return host_.Base ? host_.Base() : TCompletionList();
     // Built once for the switches in force, as the main window's list is.
@@ -220,6 +214,7 @@ void TCompletionController::CompleteCurrent()
     if (!PopupVisible() || !ed)
         return;
     const QString value = popup_->CurrentInsert();
+    const THintTable table = HintTableOfItem(popup_->CurrentItem());
     QString typed;
     const bool inToken = PopupFilterText(&typed);
     ClosePopup();
@@ -244,6 +239,8 @@ void TCompletionController::CompleteCurrent()
     // The next aid follows only while this editor is still the one served.
     if (editor_ != ed)
         return;
+    // The hint of the call just inserted is the picked item's own.
+    picked_ = {value.left(value.indexOf(u'(')).toLower(), table};
     switch (fx.FollowUp) {
     case TFollowUp::ParamHint:
         ShowParamHint();
@@ -273,6 +270,7 @@ void TCompletionController::CloseHint()
         hint_->hide();
     hintText_.clear();
     hintBoldStart_ = hintBoldEnd_ = 0;
+    picked_ = {};
 }
 
 bool TCompletionController::ShowParamHint()
@@ -288,7 +286,14 @@ bool TCompletionController::ShowParamHint()
     const TParamHintNames names(host_.HintFunctions ? host_.HintFunctions() : QStringList(), user);
     const QString lineBefore = CaretLineText(ed).LineBefore;
     const TCallContext cc = DetectCallContext(lineBefore, [&](const QString& n) { return names.Contains(n); });
-    const std::optional<QString> item = cc.Found ? FindParamText(cc.Name, Options(), ex) : std::nullopt;
+    // The picked item's table answers for its own call; a call typed by
+    // hand asks the language at the caret first.
+    QList<THintTable> first;
+    if (cc.Found && picked_.Table != THintTable::None && cc.Name == picked_.Name)
+        first << picked_.Table;
+    if (cc.Found)
+        first << HintTablesOfLanguage(CaretLanguage(ed));
+    const std::optional<QString> item = cc.Found ? FindParamText(cc.Name, Options(), ex, first) : std::nullopt;
     if (!item || item->isEmpty()) {
         CloseHint();
         return false;

@@ -128,6 +128,12 @@ private:
     int tokenLine_ = 0;
     bool busy_ = false;
     QString hintText_;
+    // The function last inserted from the list (lower case) and the table
+    // of its item, until the hint closes.
+    struct TPicked {
+        QString Name;
+        THintTable Table = THintTable::None;
+    } picked_;
     int hintBoldStart_ = 0, hintBoldEnd_ = 0;
     TAppOptions defaultOptions_;
     QList<QMetaObject::Connection> links_;

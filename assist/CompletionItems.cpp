@@ -134,7 +134,7 @@ TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaS
     }
     if (o.PHPFuncs)
         for (const TPHPFunctions& r : PHPFunctionTable)
-            l.Add(FormatSyntaxItem(r.Syntax, QStringLiteral("$00FF8000")), r.Name + QStringLiteral("()"));
+            l.Add(FormatSyntaxItem(r.Syntax, QLatin1String(kPhpFuncColour)), r.Name + QStringLiteral("()"));
     if (o.PHPConsts) {
         const QString p = PrettyPrefix(QStringLiteral("$0000C1C1"), QStringLiteral("const"));
         for (const TPHPConsts& r : PHPConstTable)
@@ -176,7 +176,7 @@ TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaS
         for (const TPerlFuncs& r : PerlFuncTable) {
             QString s = QStringLiteral("perl ") + InsertAfterFirst(r.Syntax, u' ', kBoldOff);
             s = InsertAfterFirst(s, u' ', kNameColumn);
-            l.Add(Color(QStringLiteral("$00FF0080")) + s, r.Name + QStringLiteral("()"));
+            l.Add(Color(QLatin1String(kPerlFuncColour)) + s, r.Name + QStringLiteral("()"));
         }
     if (o.PerlVars) {
         const QString p = PrettyPrefix(QStringLiteral("$00CACA00"), QStringLiteral("var "));
@@ -190,7 +190,7 @@ TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaS
     }
     if (o.Perl_API)
         for (const TPerlAPI& r : PerlAPITable)
-            l.Add(FormatSyntaxItem(r.Syntax, QStringLiteral("$00F510B7")),
+            l.Add(FormatSyntaxItem(r.Syntax, QLatin1String(kPerlApiColour)),
                   r.Syntax.startsWith(QStringLiteral("var")) ? r.Name : r.Name + QStringLiteral("()"));
     if (o.VBSTypes) {
         const QString p = PrettyPrefix(QStringLiteral("$008A008A"), QStringLiteral("vbs type"));
@@ -199,7 +199,7 @@ TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaS
     }
     if (o.VBSFuncs)
         for (const TVBS& r : VBSTable)
-            l.Add(FormatSyntaxItem(r.Syntax, QStringLiteral("$00C600C6")), r.Name + QStringLiteral("()"));
+            l.Add(FormatSyntaxItem(r.Syntax, QLatin1String(kVbsFuncColour)), r.Name + QStringLiteral("()"));
     if (o.Curl)
         for (const TCurl& r : CurlTable)
             l.Add(Color(QStringLiteral("$000CAF97")) + QStringLiteral("curl")
@@ -208,8 +208,29 @@ TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaS
     if (o.VRML)
         for (const TVRML& r : VRMLTable)
             if (IsVrmlNodeRow(r))
-                l.Add(Color(QStringLiteral("$007300E6")) + r.VrmlType + kNameColumn + r.Name, r.Name);
+                l.Add(Color(QLatin1String(kVrmlColour)) + r.VrmlType + kNameColumn + r.Name, r.Name);
     return l;
+}
+
+THintTable HintTableOfItem(const QString& item)
+{
+    static const QString open = QStringLiteral("\\color{");
+    if (!item.startsWith(open))
+        return THintTable::None;
+    const qsizetype end = item.indexOf(u'}', open.size());
+    if (end < 0)
+        return THintTable::None;
+    const QStringView colour = QStringView(item).mid(open.size(), end - open.size());
+    static const std::pair<const char*, THintTable> kTables[] = {
+        {kPhpFuncColour, THintTable::PHP},   {kPerlFuncColour, THintTable::Perl},
+        {kPerlApiColour, THintTable::PerlAPI}, {kVbsFuncColour, THintTable::VBS},
+        {kJsMethodColour, THintTable::JS},   {kUserFuncColour, THintTable::User},
+        {kVrmlColour, THintTable::VRML},
+    };
+    for (const auto& [c, t] : kTables)
+        if (colour == QLatin1String(c))
+            return t;
+    return THintTable::None;
 }
 
 QStringList BuildParamHintFunctionList(const TAppOptions& o)

@@ -64,6 +64,24 @@ TCompletionList BuildStaticCompletionList(const TAppOptions& options, bool javaS
 // The names of the functions that have parameter hints.
 QStringList BuildParamHintFunctionList(const TAppOptions& options);
 
+// The reference table (or the user's own functions) whose syntax line gives
+// a function's parameter hint.
+enum class THintTable { None, User, PHP, Perl, JS, VBS, PerlAPI, VRML };
+
+// The colours that mark the items of the function sources; each source's
+// colour is its own, so a picked item tells where it came from.
+inline constexpr const char* kPhpFuncColour = "$00FF8000";
+inline constexpr const char* kPerlFuncColour = "$00FF0080";
+inline constexpr const char* kPerlApiColour = "$00F510B7";
+inline constexpr const char* kVbsFuncColour = "$00C600C6";
+inline constexpr const char* kJsMethodColour = "$00E100E1";
+inline constexpr const char* kUserFuncColour = "$00A67000";
+inline constexpr const char* kVrmlColour = "$007300E6";
+
+// The table of a display text built here or by the contextual list, from
+// the colour it starts with; None for anything else.
+THintTable HintTableOfItem(const QString& item);
+
 // Characters that end the typed word and characters that start the timer.
 QString CompletionEndOfTokenChars();   // ()[]{}>='":;,. and the blank
 QString CompletionTriggerChars();      // {<>$=':. " and the blank

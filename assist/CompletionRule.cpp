@@ -77,7 +77,7 @@ TCompletionList BuildContextCompletion(const TCompletionContext& c, const TAppOp
         const QString var = PrettyPrefix(QStringLiteral("$00D9D900"), QStringLiteral("var"));
         for (int i = 0; i < names.size(); ++i) {
             const QString extra = i < extras.size() ? extras[i] : QString();
-            out.Add(extra.isEmpty() ? var + names[i] : FormatSyntaxItem(extra, QStringLiteral("$00A67000")),
+            out.Add(extra.isEmpty() ? var + names[i] : FormatSyntaxItem(extra, QLatin1String(kUserFuncColour)),
                     names[i]);
         }
     }
@@ -99,7 +99,7 @@ TCompletionList BuildContextCompletion(const TCompletionContext& c, const TAppOp
             if (extra.isEmpty())
                 vars.Add(var + names[i], names[i]);
             else
-                funcs.Add(FormatSyntaxItem(extra, QStringLiteral("$00A67000")), names[i]);
+                funcs.Add(FormatSyntaxItem(extra, QLatin1String(kUserFuncColour)), names[i]);
         }
         const TCompletionList& first = c.IsEvent ? funcs : vars;
         const TCompletionList& second = c.IsEvent ? vars : funcs;
@@ -143,8 +143,8 @@ TCompletionList BuildContextCompletion(const TCompletionContext& c, const TAppOp
                         continue; // a field without a row of its own offers nothing
                     const TVRML& fr = VRMLTable[k];
                     const bool call = fr.Syntax.contains(u'(');
-                    out.Add(call ? FormatSyntaxItem(fr.Syntax, QStringLiteral("$007300E6"))
-                                 : PrettyPrefix(QStringLiteral("$007300E6"), fr.VrmlType) + fr.Name,
+                    out.Add(call ? FormatSyntaxItem(fr.Syntax, QLatin1String(kVrmlColour))
+                                 : PrettyPrefix(QLatin1String(kVrmlColour), fr.VrmlType) + fr.Name,
                             call && !fr.Name.contains(u'(') ? fr.Name + QStringLiteral("()") : fr.Name);
                 }
             break;
@@ -175,7 +175,7 @@ TCompletionList BuildContextCompletion(const TCompletionContext& c, const TAppOp
                 for (const QString& n : r.Properties)
                     out.Add(pp + n, n);
                 for (const QString& n : r.Methods)
-                    out.Add(FormatSyntaxItem(QStringLiteral("method ") + JsMethodSyntax(n), QStringLiteral("$00E100E1")),
+                    out.Add(FormatSyntaxItem(QStringLiteral("method ") + JsMethodSyntax(n), QLatin1String(kJsMethodColour)),
                             n + QStringLiteral("()"));
                 for (const QString& n : r.Events)
                     out.Add(ep + n, n);

@@ -81,26 +81,55 @@ const QString* SyntaxOf(const Table& table, const QString& name)
 
 } // namespace
 
-std::optional<QString> FindParamText(const QString& name, const TAppOptions& o, const TExplorerQueries& ex)
+std::optional<QString> FindParamText(const QString& name, const TAppOptions& o, const TExplorerQueries& ex,
+                                     const QList<THintTable>& first)
 {
+    auto syntaxIn = [&](THintTable t) -> std::optional<QString> {
+        const QString* s = nullptr;
+        switch (t) {
+        case THintTable::User:
+            if (o.UserFuncsVars && ex.UserFunctionDeclaration) {
+                const QString line = ex.UserFunctionDeclaration(name + QStringLiteral("()"));
+                if (!line.isEmpty())
+                    return line;
+            }
+            return std::nullopt;
+        case THintTable::PHP:
+            s = o.PHPFuncs ? SyntaxOf(PHPFunctionTable, name) : nullptr;
+            break;
+        case THintTable::Perl:
+            s = o.PerlFuncs ? SyntaxOf(PerlFuncTable, name) : nullptr;
+            break;
+        case THintTable::JS:
+            s = o.JSPropsMethods ? SyntaxOf(JSMethodTable, name) : nullptr;
+            break;
+        case THintTable::VBS:
+            s = o.VBSFuncs ? SyntaxOf(VBSTable, name) : nullptr;
+            break;
+        case THintTable::PerlAPI:
+            s = o.Perl_API ? SyntaxOf(PerlAPITable, name) : nullptr;
+            break;
+        case THintTable::VRML:
+            s = o.VRML ? SyntaxOf(VRMLTable, name) : nullptr;
+            break;
+        case THintTable::None:
+            break;
+        }
+        return s ? std::optional<QString>(*s) : std::nullopt;
+    };
+    QList<THintTable> order = first;
+    for (THintTable t : {THintTable::User, THintTable::PHP, THintTable::Perl, THintTable::JS, THintTable::VBS,
+                         THintTable::PerlAPI, THintTable::VRML})
+        if (!order.contains(t))
+            order << t;
     QString line;
     bool found = false;
-    if (o.UserFuncsVars && ex.UserFunctionDeclaration) {
-        line = ex.UserFunctionDeclaration(name + QStringLiteral("()"));
-        found = !line.isEmpty();
-    }
-    auto take = [&](bool on, const QString* s) {
-        if (!found && on && s) {
+    for (THintTable t : order)
+        if (const std::optional<QString> s = syntaxIn(t)) {
             line = *s;
             found = true;
+            break;
         }
-    };
-    take(o.PHPFuncs, SyntaxOf(PHPFunctionTable, name));
-    take(o.PerlFuncs, SyntaxOf(PerlFuncTable, name));
-    take(o.JSPropsMethods, SyntaxOf(JSMethodTable, name));
-    take(o.VBSFuncs, SyntaxOf(VBSTable, name));
-    take(o.Perl_API, SyntaxOf(PerlAPITable, name));
-    take(o.VRML, SyntaxOf(VRMLTable, name));
     if (!found)
         return std::nullopt;
     const qsizetype open = line.indexOf(u'('), close = line.indexOf(u')');
@@ -112,6 +141,24 @@ std::optional<QString> FindParamText(const QString& name, const TAppOptions& o, 
     if (hint.isEmpty() || hint == u"\"void\"")
         hint = NoParamsHint();
     return hint;
+}
+
+QList<THintTable> HintTablesOfLanguage(int langCode)
+{
+    switch (langCode) {
+    case 3:
+        return {THintTable::User, THintTable::VRML};
+    case 4:
+        return {THintTable::User, THintTable::Perl, THintTable::PerlAPI};
+    case 6:
+        return {THintTable::User, THintTable::JS};
+    case 7:
+        return {THintTable::User, THintTable::VBS};
+    case 9:
+        return {THintTable::User, THintTable::PHP};
+    default:
+        return {};
+    }
 }
 
 TParamHintNames::TParamHintNames(const QStringList& base, const QStringList& user)

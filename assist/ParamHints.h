@@ -9,6 +9,7 @@
 
 #include "core/Settings.h"
 #include "assist/CompletionContext.h"
+#include "assist/CompletionItems.h"
 
 namespace zkl {
 
@@ -34,9 +35,16 @@ QString NoParamsHint(); // "* параметры отсутствуют *" in do
 
 // The hint item of a function (lower-case name), from the user's functions
 // and the reference tables; nothing when no syntax line is known. Table
-// names compare ignoring case.
+// names compare ignoring case. The tables of `first` are asked before the
+// rest, which follow in the order user functions, PHP, Perl, JavaScript,
+// VBScript, Perl API, VRML: a name such as "substr" or "write" stands in
+// several languages, and only the one the user means gives a true hint.
 std::optional<QString> FindParamText(const QString& name, const TAppOptions& options,
-                                     const TExplorerQueries& explorer);
+                                     const TExplorerQueries& explorer, const QList<THintTable>& first = {});
+
+// The tables of a language code (6 JavaScript, 9 PHP, 4 Perl, 7 VBScript,
+// 3 VRML), the user's own functions first; empty for the others.
+QList<THintTable> HintTablesOfLanguage(int langCode);
 
 // The names that have hints: the table names plus the user's functions,
 // matched ignoring case.

@@ -170,8 +170,10 @@ void TSynUniSyn::Leave(const TSynRange* r)
 void TSynUniSyn::EnterRange(const TSynRange* c, TSynRange* s)
 {
     if (s->Rule.OpenTakes != TOpenTakes::Nothing && !TakeOpenText(*s)) {
-        // Not the construct after all (1 << 2, -s $file): a plain word.
-        token_ = c->Compiled().WordSymbol.get();
+        // Not the construct after all (1 << 2, -s $file): a plain word; a
+        // keyword stays one (the type of a script that is JavaScript).
+        if (s->Rule.OpenTakes != TOpenTakes::ScriptType || !token_->Attributes)
+            token_ = c->Compiled().WordSymbol.get();
         tokenRange_ = c;
         return;
     }
@@ -213,6 +215,35 @@ bool TSynUniSyn::TakeOpenText(const TSynRange& s)
 {
     const std::string& open = s.Rule.OpenSymbol.Text;
     int q = run_;
+    if (s.Rule.OpenTakes == TOpenTakes::ScriptType) {
+        // type = "x", type='x' or type=x on this line; nothing is taken.
+        auto blank = [&](int i) { return !line_.AtEnd(i) && std::strchr(" \t\f", line_.Data[i]) && line_.Data[i]; };
+        while (blank(q))
+            ++q;
+        if (line_.AtEnd(q) || line_.Data[q] != '=')
+            return false; // no value: an empty type, JavaScript
+        ++q;
+        while (blank(q))
+            ++q;
+        if (line_.AtEnd(q))
+            return false;
+        int from = q, to = q;
+        const unsigned char quote = line_.Data[q];
+        if (quote == '"' || quote == '\'') {
+            from = ++q;
+            while (!line_.AtEnd(q) && line_.Data[q] != quote)
+                ++q;
+            if (line_.AtEnd(q))
+                return false; // a value that runs on past the line: left as it was
+            to = q;
+        } else {
+            while (!line_.AtEnd(q) && !blank(q) && line_.Data[q] != '>')
+                ++q;
+            to = q;
+        }
+        return !IsJavaScriptType(
+            std::string_view(reinterpret_cast<const char*>(line_.Data) + from, size_t(to - from)));
+    }
     if (s.Rule.OpenTakes == TOpenTakes::Label) {
         const char quote = open.empty() ? 0 : open.back();
         const bool quoted = quote == '"' || quote == '\'' || quote == '`';

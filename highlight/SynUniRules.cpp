@@ -52,6 +52,31 @@ TSymbolNode::~TSymbolNode()
     }
 }
 
+bool IsJavaScriptType(std::string_view value)
+{
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    while (!value.empty() && space(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && space(value.back()))
+        value.remove_suffix(1);
+    if (value.empty())
+        return true;
+    std::string lower(value);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    // The whole value must match: parameters (";charset=utf-8") make it
+    // another type, which a browser does not run.
+    static constexpr std::string_view kTypes[] = {
+        "module",           "application/ecmascript", "application/javascript", "application/x-ecmascript",
+        "application/x-javascript", "text/ecmascript", "text/javascript",  "text/javascript1.0",
+        "text/javascript1.1", "text/javascript1.2",   "text/javascript1.3", "text/javascript1.4",
+        "text/javascript1.5", "text/jscript",         "text/livescript",   "text/x-ecmascript",
+        "text/x-javascript",
+    };
+    return std::find(std::begin(kTypes), std::end(kTypes), lower) != std::end(kTypes);
+}
+
 bool TSymbolNode::AnyLeftMode1() const
 {
     std::vector<const TSymbolNode*> work{this};
@@ -384,7 +409,9 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
             const std::string& t = c->Text;
             // A close symbol taken from the text at the open symbol is
             // matched by the tokenizer, not by the table.
-            if (t.empty() || (c == p.OwnCloseSymbol && Rule.OpenTakes != TOpenTakes::Nothing))
+            if (t.empty()
+                || (c == p.OwnCloseSymbol
+                    && (Rule.OpenTakes == TOpenTakes::Label || Rule.OpenTakes == TOpenTakes::Delimiter)))
                 continue;
             const uint8_t m = c->RightTermMode != 0
                 ? c->RightTermMode

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -75,7 +76,16 @@ enum class TOpenTakes : uint8_t {
     Nothing,
     Label,     // a word (in the quotes the open symbol ends with) is the close symbol
     Delimiter, // the next character is the delimiter; a bracket closes with its pair and nests
+    // The open symbol is a script's "type" attribute: the range opens only
+    // when the value after it (any quotes, blanks around "=", any case) is
+    // no JavaScript type, and the value itself stays to be read inside.
+    ScriptType,
 };
+
+// Whether a script's type attribute value (as written, quotes taken away)
+// names JavaScript: empty, "module" or one of the HTML standard's
+// JavaScript MIME type essences, ignoring ASCII case and blanks around it.
+bool IsJavaScriptType(std::string_view value);
 
 struct TSynRangeRule {
     TSynSymbol CloseSymbol;

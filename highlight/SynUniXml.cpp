@@ -174,7 +174,9 @@ void WriteRange(TStreamWriter& w, const TSynRange& r, int n)
     // What newer files may say; each is left out at its default, so a
     // scheme without them is written as before.
     if (r.Rule.OpenTakes != TOpenTakes::Nothing)
-        w.Attr("OpenSymbolTakes", std::string(r.Rule.OpenTakes == TOpenTakes::Label ? "Label" : "Delimiter"));
+        w.Attr("OpenSymbolTakes", std::string(r.Rule.OpenTakes == TOpenTakes::Label        ? "Label"
+                                              : r.Rule.OpenTakes == TOpenTakes::ScriptType ? "ScriptType"
+                                                                                          : "Delimiter"));
     if (r.Rule.Parts != 1)
         w.Attr("Parts", std::to_string(r.Rule.Parts));
     w.BoolAttr("StartOnNextLine", r.Rule.StartOnNextLine, false);
@@ -440,6 +442,7 @@ void ReadRange(TSchemeXml& x, TSynRange& r, const std::shared_ptr<TSynUniStyles>
             if (has)
                 r.Rule.OpenTakes = f == QLatin1String("label") ? TOpenTakes::Label
                     : f == QLatin1String("delimiter")          ? TOpenTakes::Delimiter
+                    : f == QLatin1String("scripttype")         ? TOpenTakes::ScriptType
                                                                : TOpenTakes::Nothing;
             f = x.Attr(u"Parts", false, &has);
             if (has) {
@@ -558,14 +561,15 @@ void ReadFoldLevel(TSchemeXml& x, TFoldRegions& target, TFoldRegionItem* parent,
     });
 }
 
-// The version date as the writer stores it: the locale's number form first,
-// then C's; an unreadable date leaves the one there.
+// The version date as the writer stores it: C's number form first, then
+// the interface locale's (a comma, as older schemes hold it); an unreadable
+// date leaves the one there.
 void ReadInfoDate(const QString& text, TSynInfo& info)
 {
     bool ok = false;
-    double v = QLocale().toDouble(text, &ok);
+    double v = text.toDouble(&ok);
     if (!ok)
-        v = text.toDouble(&ok);
+        v = QLocale().toDouble(text, &ok);
     if (ok)
         info.Date = v;
 }

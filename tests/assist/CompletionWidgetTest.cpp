@@ -17,12 +17,13 @@
 #include "assist/ParamHintPopup.h"
 #include "highlight/HighlightScheme.h"
 #include "highlight/SynUniLexer.h"
+#include "tests/support/TestEnv.h"
 
 using namespace zkl;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 2000)
+bool WaitFor(const std::function<bool()>& done, int ms = test::kLoadedWaitMs)
 {
     QElapsedTimer t;
     t.start();
@@ -710,5 +711,147 @@ TEST_F(CompletionWidget, AJavaScriptContextOffersNoPhpFunctions)
     EXPECT_FALSE(offers(QStringLiteral("<script type=\"text/javascript\">var s = str")).contains(QStringLiteral("strlen()")));
     EXPECT_TRUE(offers(QStringLiteral("<script>x</script>\n<?php $v = getE")).contains(QStringLiteral("getenv()")));
     EXPECT_TRUE(offers(QStringLiteral("<p>getE")).contains(QStringLiteral("getenv()")));
+    AttachHighlighter(editor_.get(), nullptr);
+}
+
+namespace {
+
+// The editor coloured by a scheme of data/schemes, as a document of that
+// language is.
+void UseScheme(TSynEdit* editor, const char* file, int langCode)
+{
+    auto syn = std::make_shared<TSynUniSyn>();
+    syn->LoadFromFile(QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/") + QLatin1String(file));
+    syn->Tag = langCode;
+    AttachHighlighter(editor, std::make_shared<THighlightScheme>(syn));
+}
+
+} // namespace
+
+TEST_F(CompletionWidget, ThePickedItemsHintIsItsOwnAndAHandTypedCallAsksTheLanguageAtTheCaret)
+{
+    struct Case {
+        const char* scheme;
+        int lang;
+        const char* text;   // the document, the caret at its end
+        const char* picked; // the start of the picked row's visible text
+        const char* hint;   // a part of the hint shown
+    } cases[] = {
+        // "write" is a JavaScript method and a Perl function.
+        {"JS.hlr", 6, "document.wr", "method write(", "expression1"},
+        {"HTML.hlr", 1, "<p>x</p>\n<script>\ndocument.wr", "method write(", "expression1"},
+        // "substr" is a Perl, PHP and JavaScript function.
+        {"PERL.hlr", 4, "my $s = sub", "perl substr", "OFFSET"},
+        {"HTML.hlr", 1, "<?php\n$s = sub", "string substr(", "int start"},
+        // In a PHP page the Perl item picked is Perl's.
+        {"HTML.hlr", 1, "<?php\n$s = sub", "perl substr", "OFFSET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UseScheme(editor_.get(), c.scheme, c.lang);
+        SetDoc(QString::fromUtf8(c.text));
+        Key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(controller_->PopupVisible());
+        int row = 0;
+        for (; row < controller_->Popup()->VisibleCount(); ++row) {
+            controller_->Popup()->SetCurrentRow(row);
+            if (PrettyPlainText(controller_->Popup()->CurrentItem()).startsWith(QString::fromUtf8(c.picked)))
+                break;
+        }
+        ASSERT_LT(row, controller_->Popup()->VisibleCount()) << c.picked;
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(controller_->HintVisible());
+        EXPECT_TRUE(controller_->HintText().contains(QString::fromUtf8(c.hint))) << controller_->HintText().toStdString();
+        // Typing the arguments keeps the picked item's hint, the second
+        // parameter now current.
+        Type(QStringLiteral("$a, "));
+        ASSERT_TRUE(controller_->HintVisible());
+        EXPECT_TRUE(controller_->HintText().contains(QString::fromUtf8(c.hint))) << controller_->HintText().toStdString();
+        EXPECT_GT(controller_->HintBoldStart(), 0);
+        Key(Qt::Key_Escape);
+    }
+
+    // "(" typed by hand: the language at the caret answers first.
+    struct Typed {
+        const char* scheme;
+        int lang;
+        const char* text;
+        const char* hint;
+    } typed[] = {
+        {"JS.hlr", 6, "var s = write", "expression1"},
+        {"HTML.hlr", 1, "<p>x</p>\n<script>\nx = write", "expression1"},
+        {"HTML.hlr", 1, "<script>x</script>\n<?php\n$s = substr", "int start"},
+        {"PERL.hlr", 4, "my $s = substr", "OFFSET"},
+        {"PHP.hlr", 9, "<p><?php $s = substr", "int start"},
+    };
+    for (const Typed& c : typed) {
+        SCOPED_TRACE(c.text);
+        UseScheme(editor_.get(), c.scheme, c.lang);
+        SetDoc(QString::fromUtf8(c.text));
+        Type(QStringLiteral("("));
+        ASSERT_TRUE(WaitFor([this] { return controller_->HintVisible(); }));
+        EXPECT_TRUE(controller_->HintText().contains(QString::fromUtf8(c.hint))) << controller_->HintText().toStdString();
+        Key(Qt::Key_Escape);
+    }
+    AttachHighlighter(editor_.get(), nullptr);
+}
+
+TEST_F(CompletionWidget, CssIsOfferedAfterABraceOnlyWhereCssCanStand)
+{
+    struct Case {
+        const char* scheme;
+        int lang;
+        const char* text;   // ends right after "{"
+        bool css;
+    } cases[] = {
+        {"JS.hlr", 6, "function greet(name) {", false},
+        {"HTML.hlr", 1, "<script>\nfunction greet(name) {", false},
+        {"HTML.hlr", 1, "<?php\nif ($a) {", false},
+        {"HTML.hlr", 1, "<?php if ($a) { ?>\n<p>{", false},
+        {"PHP.hlr", 9, "<?php\nfunction f() {", false},
+        {"PERL.hlr", 4, "sub greet {", false},
+        {"JAVA.hlr", 5, "class A {", false},
+        {"VBS.hlr", 7, "x = \"{", false},
+        {"HTML.hlr", 1, "<p>a {", false},
+        {"CSS.hlr", 8, "p {", true},
+        {"HTML.hlr", 1, "<style>\np {", true},
+        {"PHP.hlr", 9, "<style>\np {", true},
+        {"VRML.hlr", 3, "Transform {", true},
+    };
+    auto offersCss = [this] {
+        for (const QString& item : controller_->LastList().Items)
+            if (PrettyPlainText(item).startsWith(QStringLiteral("css ")))
+                return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UseScheme(editor_.get(), c.scheme, c.lang);
+        SetDoc(QString::fromUtf8(c.text).chopped(1));
+        // "{" typed opens the list only for CSS (or a VRML node).
+        Type(QStringLiteral("{"));
+        EXPECT_EQ(RunDelay(), c.css);
+        controller_->ClosePopup();
+        // Ctrl+Space on the next line: CSS only where CSS stands.
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_EQ(offersCss(), c.css);
+        controller_->ClosePopup();
+    }
+    // The issue's walk: a function's body in a .js file offers document's
+    // members after "document.", and no CSS.
+    UseScheme(editor_.get(), "JS.hlr", 6);
+    SetDoc(QStringLiteral("function greet(name) {\nvar el = document"));
+    Type(QStringLiteral("."));
+    ASSERT_TRUE(RunDelay());
+    EXPECT_FALSE(offersCss());
+    EXPECT_TRUE(Visible().contains(QStringLiteral("write()")));
+    controller_->ClosePopup();
+    // A style attribute of a page is CSS, also after a script's "{".
+    UseScheme(editor_.get(), "HTML.hlr", 1);
+    SetDoc(QStringLiteral("<script>if (a) {</script>\n<p style=\"col"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(offersCss());
+    controller_->ClosePopup();
     AttachHighlighter(editor_.get(), nullptr);
 }

@@ -89,6 +89,43 @@ TEST_F(Hints, UserFunctionsNeedTheirSwitch)
     EXPECT_EQ(FindParamText("f", o, ex).value_or(""), NoParamsHint());
 }
 
+// "substr" and "write" stand in several tables: the tables asked first
+// answer, a table switched off is passed over, and a name they lack is
+// looked up in the usual order.
+TEST_F(Hints, TheTablesAskedFirstAnswerForANameOfSeveralLanguages)
+{
+    struct Case {
+        const char* name;
+        QList<THintTable> first;
+        bool perlApiOff;
+        const char* part; // a part of the hint
+    } cases[] = {
+        {"substr", {}, false, "int start"},                    // PHP before Perl
+        {"substr", {THintTable::Perl}, false, "OFFSET"},
+        {"substr", {THintTable::JS}, false, "\"start,\""},       // JavaScript's own (stringName.substr)
+        {"strlen", {THintTable::JS}, false, "string"},          // none there: the usual order
+        {"write", {}, false, "FILEHANDLE"},                      // Perl before JavaScript
+        {"write", {THintTable::JS}, false, "expression1"},
+        {"write", HintTablesOfLanguage(6), false, "expression1"},
+        {"substr", HintTablesOfLanguage(4), false, "OFFSET"},
+        {"substr", HintTablesOfLanguage(9), false, "int start"},
+        {"newxs", {THintTable::PerlAPI}, true, ""},              // switched off: no hint at all
+    };
+    for (const Case& c : cases) {
+        TAppOptions o;
+        o.Perl_API = !c.perlApiOff;
+        const std::optional<QString> hint = FindParamText(c.name, o, {}, c.first);
+        if (!*c.part) {
+            EXPECT_FALSE(hint.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(hint.has_value()) << c.name;
+        EXPECT_TRUE(hint->contains(QLatin1String(c.part))) << c.name << ": " << hint->toStdString();
+    }
+    EXPECT_TRUE(HintTablesOfLanguage(1).isEmpty());
+    EXPECT_EQ(HintTablesOfLanguage(6).value(0), THintTable::User);
+}
+
 TEST(HintText, SecondParameterBoldInCharacters)
 {
     const THintDisplay h = HintDisplay(QString::fromUtf8("\"строка str,\" \" int len\""), 1);

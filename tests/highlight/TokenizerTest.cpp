@@ -180,6 +180,42 @@ std::vector<TokenCase> Cases()
           {"x = (/y/)", "Root(x) Root( ) Root(=) Root( ) Root(() Re(/) Re(y) Re(/) Root()) | Root"},
           {"f(1) / $n / 2", "Root(f) Root(() Root(1) Root()) Root( ) Root(/) Root( ) Root($) Root(n) Root( ) Root(/) Root( ) Root(2) | Root"},
           {"/z/", "Re(/) Re(z) Re(/) | Root"}}},
+        // A script's type attribute opens the data block's tag only when
+        // its value, however written, is no JavaScript type; the value is
+        // read inside as any value, and a JavaScript type stays a keyword.
+        {"ScriptTypeOpensOnlyForOtherTypes",
+         "<Range Name=\"Tag\"><Rule OpenSymbol=\"&lt;script\" CloseSymbol=\"&lt;/script&gt;\"/>" + kw("Attr", {"type", "id"}) +
+             "<Range Name=\"Val\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/></Range>"
+             "<Range Name=\"Data\"><Rule OpenSymbol=\"type\" OpenSymbolPartOfTerm=\"False\" CloseSymbol=\"&lt;/script&gt;\" "
+             "AllowPredClose=\"True\" OpenSymbolTakes=\"ScriptType\"/>"
+             "<Range Name=\"Val\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/></Range>"
+             "<Range Name=\"Body\"><Rule OpenSymbol=\"&gt;\" CloseSymbol=\"&lt;/script&gt;\" AllowPredClose=\"True\"/></Range></Range>"
+             "<Range Name=\"Code\"><Rule OpenSymbol=\"&gt;\" CloseSymbol=\"&lt;/script&gt;\" AllowPredClose=\"True\"/></Range></Range>",
+         "",
+         {{"<script type=\"text/html\">", "Tag(<script) Tag( ) Attr(type) Data(=) Val(\") Val(text) Val(/) Val(html) Val(\") Body(>) | Body"},
+          {"</script>", "Tag(</script>) | Root"},
+          {"<script TYPE = 'Text/X-JsRender' >x</script>",
+           "Tag(<script) Tag( ) Attr(TYPE) Data( ) Data(=) Data( ) Data(') Data(Text) Data(/) Data(X) Data(-) Data(JsRender) "
+           "Data(') Data( ) Body(>) Body(x) Tag(</script>) | Root"},
+          {"<script type=text/x-jsrender>x</script>",
+           "Tag(<script) Tag( ) Attr(type) Data(=) Data(text) Data(/) Data(x) Data(-) Data(jsrender) Body(>) Body(x) "
+           "Tag(</script>) | Root"},
+          {"<script id=\"a\" type=\"text/html;charset=utf-8\">x</script>",
+           "Tag(<script) Tag( ) Attr(id) Tag(=) Val(\") Val(a) Val(\") Tag( ) Attr(type) Data(=) Val(\") Val(text) Val(/) "
+           "Val(html) Val(;) Val(charset) Val(=) Val(utf) Val(-) Val(8) Val(\") Body(>) Body(x) Tag(</script>) | Root"},
+          {"<script type=\" text/JavaScript \">x</script>",
+           "Tag(<script) Tag( ) Attr(type) Tag(=) Val(\") Val( ) Val(text) Val(/) Val(JavaScript) Val( ) Val(\") Code(>) "
+           "Code(x) Tag(</script>) | Root"},
+          {"<script type=\"module\">x</script>",
+           "Tag(<script) Tag( ) Attr(type) Tag(=) Val(\") Val(module) Val(\") Code(>) Code(x) Tag(</script>) | Root"},
+          {"<script type=\"\">x</script>",
+           "Tag(<script) Tag( ) Attr(type) Tag(=) Val(\") Val(\") Code(>) Code(x) Tag(</script>) | Root"},
+          {"<script type>x</script>", "Tag(<script) Tag( ) Attr(type) Code(>) Code(x) Tag(</script>) | Root"},
+          {"<script typex=\"text/html\">x</script>",
+           "Tag(<script) Tag( ) Tag(typex) Tag(=) Val(\") Val(text) Val(/) Val(html) Val(\") Code(>) Code(x) Tag(</script>) | Root"},
+          {"<script", "Tag(<script) | Tag"},
+          {"  type=\"text/template\">x</script>",
+           "Tag( ) Tag( ) Attr(type) Data(=) Val(\") Val(text) Val(/) Val(template) Val(\") Body(>) Body(x) Tag(</script>) | Root"}}},
         {"CyrillicIsWordText", kw("KW", {"\xEA\xEE\xE4"}), "",
          {{"\xEA\xEE\xE4 \xE4\xE0", "KW(\xEA\xEE\xE4) Root( ) Root(\xE4\xE0) | Root"}}},
     };

@@ -13,9 +13,15 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 
 #include "core/Stores.h"
 #include "app/install/Install.h"
+#include "core/SafeFileDialog.h"
+#include "highlight/SynUniHighlighter.h"
 #include "core/Constants.h"
 #include "core/Routines.h"
 #include "platform/CodePage.h"
@@ -427,4 +433,90 @@ TEST(DesktopEntry, NamesTheTypeOfEveryDocumentKindTheProgramEdits)
             offered = offered || listed.contains(alias);
         EXPECT_TRUE(offered) << ext.toStdString() << " is " << type.name().toStdString();
     }
+}
+
+// Qt's own dialogs speak Russian under any locale of the system: the file
+// dialog's sizes, dates and types, and the designer's dates. The interface's
+// locale is fixed before the application object exists, so each locale is
+// tried in a run of this test program of its own (the test in the child
+// does the looking).
+TEST(InterfaceLocale, FileDialogShowsRussianSizesDatesAndTypesUnderACOrEnglishLocale)
+{
+    if (!qEnvironmentVariableIsSet("ZKL_TEST_INTERFACE_LOCALE")) {
+        const char* const environments[][2] = {
+            {"LANG", "C"},
+            {"LC_ALL", "C"},
+            {"LC_ALL", "en_US.UTF-8"},
+            {"LANG", "en_GB.UTF-8"},
+        };
+        for (const auto& [name, value] : environments) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* v : {"LC_ALL", "LANG", "LANGUAGE", "LC_NUMERIC", "LC_TIME", "LC_MESSAGES"})
+                env.remove(QLatin1String(v));
+            env.insert(QLatin1String(name), QLatin1String(value));
+            env.insert(QStringLiteral("ZKL_TEST_INTERFACE_LOCALE"), QStringLiteral("1"));
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=InterfaceLocale.*")});
+            ASSERT_TRUE(child.waitForFinished(zkl::test::kLoadedWaitMs)) << name << '=' << value;
+            const QByteArray out = child.readAll();
+            EXPECT_EQ(child.exitCode(), 0) << name << '=' << value << '\n' << out.toStdString();
+            EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        }
+        return;
+    }
+    // The child: test_main made the interface's locale as the program does.
+    if (zkl::install::LoadQtTranslations(qApp).isEmpty())
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    // The environment handed on and the C library stay the user's.
+    EXPECT_FALSE(qgetenv("LC_ALL").startsWith("ru"));
+    EXPECT_EQ(QString::asprintf("%.1f", 1.5), QStringLiteral("1.5"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(272, 'x'));
+        f.close();
+        // Dated once the bytes are on disk.
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2025, 12, 9), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    QFileDialog dialog(nullptr, QString(), dir.path());
+    KeepFileDialogFromReadingFiles(dialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QModelIndex name;
+    ASSERT_TRUE(zkl::test::WaitFor([&] {
+        name = model->index(page);
+        return name.isValid() && !model->data(name.siblingAtColumn(1)).toString().isEmpty();
+    }));
+    const QString size = model->data(name.siblingAtColumn(1)).toString();
+    const QString type = model->data(name.siblingAtColumn(2)).toString();
+    const QString date = model->data(name.siblingAtColumn(3)).toString();
+    EXPECT_TRUE(size.startsWith(QStringLiteral("272 байт"))) << size.toStdString();
+    EXPECT_EQ(type, QStringLiteral("Документ HTML")) << type.toStdString();
+    EXPECT_TRUE(date.startsWith(QStringLiteral("09.12.2025"))) << date.toStdString();
+    for (int column = 0; column < 4; ++column) {
+        const QString header = model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_FALSE(header.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << header.toStdString();
+    }
+    dialog.hide();
+
+    // A scheme's date is written and read in its fixed form (a point), and
+    // the designer shows it as a Russian date.
+    TSynUniSyn syn;
+    syn.Info.Date = 46000.5;
+    const QByteArray bytes = syn.SaveToBytes();
+    EXPECT_TRUE(bytes.contains("46000.5")) << bytes.toStdString();
+    TSynUniSyn back;
+    back.LoadFromBytes(bytes);
+    EXPECT_EQ(back.Info.Date, 46000.5);
+    EXPECT_EQ(QLocale().toString(QDate(2025, 12, 9), QLocale::ShortFormat), QStringLiteral("09.12.2025"));
 }

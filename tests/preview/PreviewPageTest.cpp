@@ -207,7 +207,7 @@ TEST_F(PreviewPageTest, UnnamedNoticeThenSavedPageLoadsRefreshesOnceSavesAndPrin
     EXPECT_TRUE(WaitFor([&] { return w->BrowseHistoryIndex == 1 && !w->Preview->Loading(); }));
     EXPECT_EQ(forward->actions(), items);
     forward->close();
-    EXPECT_TRUE(WaitFor([&] { return forward->actions().isEmpty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return forward->actions().isEmpty(); }, test::kLoadedWaitMs));
     EXPECT_EQ(texts(w->Preview->pmHistoryBack), QStringList{QStringLiteral("about:blank")});
 }
 
@@ -250,7 +250,7 @@ TEST_F(PreviewPageTest, ClosingDuringALoadNeverCrashes)
         if (round == 1)
             WaitFor([&] { return w->Preview->Loading(); }, 5000);
         w->close();
-        ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }, test::kLoadedWaitMs));
     }
     // The main window and the other documents carry on.
     ASSERT_NE(main_->ActiveDocWindow(), nullptr);
@@ -419,12 +419,12 @@ navigator.sendBeacon && navigator.sendBeacon('http://127.0.0.1:PORT/beacon', 'x'
     main_->show();
     w->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, test::kLoadedWaitMs));
     WaitFor([] { return false; }, 300);
     QTest::mouseMove(surface, QPoint(20, 20));
     WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("/clicked")); }, 3000);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, test::kLoadedWaitMs))
         << listener.requests.join(u'|').toStdString();
 }
 
@@ -517,10 +517,10 @@ document.addEventListener('click', function (e) {
     // A click on blank space arms the script: it goes nowhere.
     QWidget* surface = w->Preview->WebBrowser->focusProxy();
     ASSERT_NE(surface, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, test::kLoadedWaitMs));
     QTest::mouseMove(surface, QPoint(400, 300));
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 300));
-    ASSERT_TRUE(WaitFor([&] { return RunScript(view, QStringLiteral("String(R.blankClicks)")) == QStringLiteral("1"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return RunScript(view, QStringLiteral("String(R.blankClicks)")) == QStringLiteral("1"); }, test::kLoadedWaitMs));
     WaitFor([] { return false; }, 1500);
     EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
     EXPECT_TRUE(IsLocalPageUrl(view->url())) << view->url().toString().toStdString();
@@ -529,7 +529,7 @@ document.addEventListener('click', function (e) {
     QTest::mouseMove(surface, QPoint(20, 20));
     WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("/clicked")); }, 3000);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /clicked")); }, test::kLoadedWaitMs))
         << listener.requests.join(u'|').toStdString();
     EXPECT_FALSE(listener.requests.join(u'|').contains(QStringLiteral("/away")));
     // Nothing of the folder travels with the user's click (no referrer).
@@ -579,7 +579,7 @@ TEST_F(PreviewPageTest, ScriptSetLinkGoesNowhereAndThePageSeesNoFolderPath)
 
         QWidget* surface = w->Preview->WebBrowser->focusProxy();
         ASSERT_NE(surface, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 400; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 400; }, test::kLoadedWaitMs));
         WaitFor([] { return false; }, 300);
         QTest::mouseMove(surface, c.click);
         WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("127.0.0.1")); }, 3000);
@@ -699,7 +699,7 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
     QWebEnginePage* view = w->Preview->WebBrowser->page();
     QWidget* surface = w->Preview->WebBrowser->focusProxy();
     ASSERT_NE(surface, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return surface->isVisible() && surface->width() > 200; }, test::kLoadedWaitMs));
     // A click on the page (the view may take a moment to take clicks on a busy machine).
     for (int i = 0; i < 5 && RunScript(view, QStringLiteral("String(R.clicked)")) != QStringLiteral("1"); ++i) {
         WaitFor([] { return false; }, 300);
@@ -717,7 +717,7 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
     const QString keys = QStringLiteral("['%1']").arg(all.join(QStringLiteral("','")));
     ASSERT_TRUE(WaitFor([&] {
         return RunScript(view, keys + QStringLiteral(".every(function (k) { return k in R; })")) == QStringLiteral("true");
-    }, 15000)) << RunScript(view, QStringLiteral("JSON.stringify(R)")).toStdString();
+    }, test::kLoadedWaitMs)) << RunScript(view, QStringLiteral("JSON.stringify(R)")).toStdString();
     WaitFor([] { return false; }, 2000); // offers, ICE gathering and late connections would show now
     const QString none = QStringLiteral("RTCPeerConnection:undefined,webkitRTCPeerConnection:undefined");
     for (const QString& tag : all) {

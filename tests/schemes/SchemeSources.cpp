@@ -730,28 +730,21 @@ void FillInternalSubset(const Builder& b, TSynRange* doctype)
 }
 
 // A script block of another type (a template, data) is no JavaScript: its
-// type, in any of the three ways an attribute's value is written, leads the
-// rest of the tag and a body of plain text, which the closing tag ends.
+// type attribute, however it is written, leads the rest of the tag (names in
+// the attribute colour, as in any tag) and a body of plain text, which the
+// closing tag ends. The highlighter reads the value to tell the types apart.
 void NotScriptTypes(const Builder& b, TSynRange* scriptTag)
 {
-    const Words types = Split("text/html text/template text/x-template text/x-handlebars-template text/x-handlebars "
-                              "text/x-mustache text/x-mustache-template text/x-underscore-template text/x-jquery-tmpl "
-                              "text/x-tmpl text/ng-template text/x-kendo-template text/plain text/markdown "
-                              "application/json application/ld+json importmap speculationrules "
-                              "x-shader/x-vertex x-shader/x-fragment");
-    for (const auto& type : types) {
-        for (const std::string quote : {"\"", "'", ""}) {
-            TSynRange* other = b.Range(scriptTag, "Тег данных", "type=" + quote + type + quote, "</script>", kTagName);
-            other->Rule.OpenSymbol.LeftTermMode = 2;
-            if (quote.empty())
-                other->Rule.OpenSymbol.RightTermMode = 2;
-            other->Rule.AllowPredClose = true;
-            b.String(other, "Значение", "\"", nullptr, false);
-            b.String(other, "Значение'", "'", nullptr, false);
-            TSynRange* body = b.Range(other, "Данные сценария", ">", "</script>", kText);
-            body->Rule.AllowPredClose = true;
-        }
-    }
+    TSynRange* other = b.Range(scriptTag, "Тег данных", "type", "</script>", kAttr);
+    other->Rule.OpenSymbol.LeftTermMode = 2;
+    other->Rule.OpenSymbol.RightTermMode = 2;
+    other->Rule.OpenTakes = TOpenTakes::ScriptType;
+    other->Rule.AllowPredClose = true;
+    b.String(other, "Значение", "\"", nullptr, false);
+    b.String(other, "Значение'", "'", nullptr, false);
+    UnquotedValue(b, other);
+    TSynRange* body = b.Range(other, "Данные сценария", ">", "</script>", kText);
+    body->Rule.AllowPredClose = true;
 }
 
 void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
@@ -791,7 +784,11 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         return code;
     };
     const Words scriptAttrs = Split("async charset crossorigin defer integrity language nomodule nonce runat src type");
-    TSynRange* js = codeTag("JavaScript", "<script", "</script>", scriptAttrs);
+    // Attributes any tag may have (id, class...) are attribute names here too.
+    QStringList jsAttrs = TableNames("AttributeTable");
+    for (const auto& a : scriptAttrs)
+        jsAttrs << QString::fromStdString(a);
+    TSynRange* js = codeTag("JavaScript", "<script", "</script>", Clean(jsAttrs, true, true, HtmlTags()));
     FillJs(b, js);
     NotScriptTypes(b, lastTag);
     if (full) {

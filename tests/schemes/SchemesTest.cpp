@@ -172,7 +172,13 @@ TEST(HtmlScheme, ColoursEachEmbeddedLanguageByItsOwnRules)
     // "</div>" opens no pattern, and the page goes on after the block.
     for (const std::string& open : {std::string("<script type=\"text/html\" id=\"row\">"),
                                     std::string("<script id=\"row\" type='text/x-template'>"),
-                                    std::string("<SCRIPT type=application/json>")}) {
+                                    std::string("<SCRIPT type=application/json>"),
+                                    std::string("<script type = \"TEXT/X-JSRENDER; charset=utf-8\">")}) {
+        // Its start tag is coloured as any tag: names in the attribute colour.
+        const auto attrLook = lookOf({"<input id=\"x\" type=\"text\">"}, "id").first;
+        for (const char* name : {"id", "type"})
+            if (open.find(name) != std::string::npos)
+                EXPECT_TRUE(lookOf({open}, name).first.SameLook(attrLook)) << open << ' ' << name;
         const auto inTemplate = lookOf({open, "<div>function</div> f(/x/)", "</script>"}, "function");
         EXPECT_TRUE(inTemplate.first.SameLook(*h.RootRange->Attributes)) << open;
         EXPECT_EQ(inTemplate.second, QStringLiteral("Данные сценария")) << open;

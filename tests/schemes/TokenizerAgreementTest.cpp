@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
 #include <iostream>
 
 #include "highlight/SynUniHighlighter.h"
@@ -77,15 +79,15 @@ char ClassOf(const QString& range)
     return 'c';
 }
 
-// Our classes, one a byte: each token takes the class of the range it
-// belongs to (an open or close symbol the class of its range). The bytes
-// are handed over as they are, each one character of the scheme.
-QByteArray OurClasses(const QByteArray& text, const QString& schemeFile)
+// Every token of our reading of the text, line by line: where it starts,
+// its length and the range it belongs to. The bytes are handed over as they
+// are, each one character of the scheme.
+void WalkTokens(const QByteArray& text, const QString& schemeFile,
+                const std::function<void(qsizetype, int, const TSynRange*)>& token)
 {
     TSynUniSyn h;
     h.LoadFromFile(schemeFile);
     h.ResetRange();
-    QByteArray out(text.size(), '-');
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -96,13 +98,23 @@ QByteArray OurClasses(const QByteArray& text, const QString& schemeFile)
             --len;
         h.SetLine(text.constData() + start, int(len));
         while (!h.GetEol()) {
-            const char c = ClassOf(h.GetTokenRange()->Name);
-            for (int k = 0; k < h.GetTokenLen(); ++k)
-                out[start + h.GetTokenPos() + k] = c;
+            token(start + h.GetTokenPos(), h.GetTokenLen(), h.GetTokenRange());
             h.Next();
         }
         start = end + 1;
     }
+}
+
+// Our classes, one a byte: each token takes the class of the range it
+// belongs to (an open or close symbol the class of its range).
+QByteArray OurClasses(const QByteArray& text, const QString& schemeFile)
+{
+    QByteArray out(text.size(), '-');
+    WalkTokens(text, schemeFile, [&](qsizetype at, int len, const TSynRange* range) {
+        const char c = ClassOf(range->Name);
+        for (int k = 0; k < len; ++k)
+            out[at + k] = c;
+    });
     return out;
 }
 
@@ -184,3 +196,81 @@ INSTANTIATE_TEST_SUITE_P(Schemes, Agreement, ::testing::ValuesIn(kCases), [](con
 });
 
 } // namespace
+
+namespace {
+
+// The range of our reading at the first byte of `word` in a page's text.
+QString RangeAt(const QByteArray& text, const QByteArray& word, const QString& schemeFile)
+{
+    const qsizetype want = text.indexOf(word);
+    QString name;
+    WalkTokens(text, schemeFile, [&](qsizetype at, int len, const TSynRange* range) {
+        if (at <= want && want < at + len)
+            name = range->Name;
+    });
+    return name;
+}
+
+} // namespace
+
+// A script whose type is no JavaScript type is plain text to its closing
+// tag however its start tag is written: the page after it is read as parse5
+// reads it (a template's "</div> / b </div>" must open no pattern that eats
+// "</script>" and the page). Its start tag is read as any tag's.
+TEST(TemplateScripts, EverySpellingIsReadAsParse5ReadsThePage)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    ASSERT_FALSE(node.isEmpty()) << "node is missing (deps.sh installs it)";
+    struct Case {
+        const char* attrs;
+        bool javaScript;
+    } cases[] = {
+        {"type = \"text/html\"", false},
+        {"TYPE=\"text/html\"", false},
+        {"type=\"TEXT/HTML\"", false},
+        {"type=\"text/html;charset=utf-8\"", false},
+        {"type=text/x-jsrender", false},
+        {"id=\"s\" type=\"text/html\"", false},
+        {"type='text/x-template' id=row", false},
+        {"data-x=\"1\" Type = 'application/ld+json' async", false},
+        {"type=\"text/javascript;charset=utf-8\"", false},
+        {"type=\"text/javascript\"", true},
+        {"type=' Module '", true},
+        {"TYPE=TEXT/JAVASCRIPT", true},
+        {"type=\"\"", true},
+        {"id=\"a\"", true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* scheme : {"HTML", "PHP"}) {
+        const QString schemeFile = QStringLiteral(ZKL_SOURCE_DIR "/data/schemes/%1.hlr").arg(QLatin1String(scheme));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(scheme) + ": " + c.attrs);
+            const QByteArray body = c.javaScript ? QByteArray("var inside = 'x';") : QByteArray("<p>{{inside}}</div> / b </div>");
+            const QByteArray text = "<p class=\"a\">x</p>\n<script " + QByteArray(c.attrs) + ">" + body
+                + "</script>\n<p class=\"b\" id='c'>after <a href=x>link</a></p>\n";
+            const QString path = dir.filePath(QStringLiteral("page.html"));
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(text);
+            }
+            QProcess p;
+            p.start(node, {QStringLiteral(ZKL_SOURCE_DIR "/tests/schemes/tokenizers/html_classes.js"), path});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QByteArray theirs = p.readAllStandardOutput();
+            ASSERT_EQ(theirs.size(), text.size()) << p.readAllStandardError().toStdString();
+            const QByteArray ours = OurClasses(text, schemeFile);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char ch = text[i];
+                if (theirs[i] == '-' || ch == ' ' || ch == '\n')
+                    continue;
+                EXPECT_EQ(ours[i], theirs[i]) << "byte " << i << " in " << text.mid(i, 20).toStdString();
+                if (ours[i] != theirs[i])
+                    break;
+            }
+            EXPECT_EQ(RangeAt(text, "inside", schemeFile),
+                      c.javaScript ? QStringLiteral("JavaScript") : QStringLiteral("Данные сценария"));
+        }
+    }
+}

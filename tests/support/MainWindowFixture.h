@@ -8,6 +8,7 @@
 #include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ protected:
     {
         main_->show();
         main_->activateWindow();
-        return QTest::qWaitForWindowActive(main_.get());
+        return QTest::qWaitForWindowActive(main_.get(), test::kLoadedWaitMs);
     }
 
     // A document in the documents folder, its text stored as Windows-1251.

@@ -38,9 +38,15 @@ constexpr int HangGuardMs(int ms)
     return ms * kSanitizerSlowdown;
 }
 
+// The ceiling of a wait for what will come (the browser engine's load or
+// script, another process, a window becoming active): a machine whose load
+// is several times its cores, as a shared CI machine's, takes many times
+// longer than an idle one, and a wait ends as soon as its condition holds.
+inline constexpr int kLoadedWaitMs = 120000 * kSanitizerSlowdown;
+
 // Runs the event loop (deleting what was let go) until `done` holds; false
 // when `ms` pass first.
-bool WaitFor(const std::function<bool()>& done, int ms = 60000);
+bool WaitFor(const std::function<bool()>& done, int ms = kLoadedWaitMs);
 
 // While it lives, a read that blocks the test's thread for good ends the
 // test program with `what` (a hang fails the test instead of stalling it).

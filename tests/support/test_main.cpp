@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/MessageBox.h"
+#include "platform/InterfaceLocale.h"
 #include "platform/OpenAddress.h"
 #include "platform/SanitizerOptions.h"
 #ifdef ZKL_TEST_WITH_APP
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
         QDir().mkpath(scratch.filePath(QStringLiteral("program")));
         qputenv("ZKL_PROGRAM_DIR", scratch.filePath(QStringLiteral("program")).toLocal8Bit());
     }
+    // A run that checks the interface's locale makes it as the program does.
+    if (qEnvironmentVariableIsSet("ZKL_TEST_INTERFACE_LOCALE"))
+        zkl::UseRussianInterfaceLocale();
     QApplication app(argc, argv);
     // A box that nobody answers would hang the run: fail loudly instead.
     zkl::SetMessageHook([](zkl::MsgKind, const QString& text, zkl::MsgButtons) -> zkl::MsgAnswer {
