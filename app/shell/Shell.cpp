@@ -774,8 +774,19 @@ void TfmZKLMain::ShowProgressMessage(const QString& text)
         pbStatus->hide();
         return;
     }
-    StatusPanels[1]->setText(text);
-    StatusPanels[1]->setFixedWidth(TextWidthPx(text, statusBar()->font().family(), false, true));
+    // Only as wide as the bar leaves beside its other panels, cut with
+    // "..." past that (the whole text in its tip): a long text drawn over
+    // the progress bar and the caret's panel hid them.
+    int others = pbStatus->width() + 12;
+    for (int i = 0; i < StatusPanels.size(); ++i)
+        if (i != 1 && i != 9 && StatusPanels[i]->isVisible())
+            others += StatusPanels[i]->width() + 6;
+    const int room = qMax(40, statusBar()->width() - others);
+    const int width = qMin(room, TextWidthPx(text, statusBar()->font().family(), false, true));
+    StatusPanels[1]->setText(width < room ? text
+                                          : StatusPanels[1]->fontMetrics().elidedText(text, Qt::ElideRight, width - 4));
+    StatusPanels[1]->setToolTip(width < room ? QString() : text);
+    StatusPanels[1]->setFixedWidth(width);
     StatusPanels[1]->show();
     pbStatus->setValue(pbStatus->maximum());
     pbStatus->show();
