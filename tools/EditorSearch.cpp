@@ -147,6 +147,7 @@ struct TTextWindow {
     qsizetype Base = 0; // character index of its start
     QString Text;
     bool Exact = true; // its UTF-8 is the editor's bytes
+    const QByteArray* Bytes = nullptr; // those bytes, while the window is current
 };
 
 long LineStartByte(TSynEdit* e, long line)
@@ -170,6 +171,7 @@ void ReadLines(TSynEdit* e, long a, long b, QByteArray& buffer, TTextWindow& w)
     w.Text = QString::fromUtf8(buffer);
     w.Base = e->IndexOfLineStart(int(a) + 1);
     w.Exact = Utf8Length(w.Text) == w.EndByte - w.StartByte;
+    w.Bytes = &buffer;
 }
 
 // The first chunk of a search reads this much; each next one twice as much,
@@ -210,33 +212,50 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
         }
         return qsizetype(edits.size());
     }
-    // The span's new text, and where each edit lies in the old bytes (to
-    // put the markers of the lines inside back where their lines went).
+    // The span's new bytes, the old ones copied between the edits, and
+    // where each edit lies in the old bytes (to put the markers of the
+    // lines inside back where their lines went).
     struct TByteEdit {
         long Start, End;         // old bytes
         long Before, After;      // what the edits before it, and up to it, grew the text
     };
     std::vector<TByteEdit> placed;
     placed.reserve(edits.size());
+    // A replacement asked for in this window changed the editor's bytes
+    // since they were read: read again.
+    QByteArray reread;
+    if (!w.Bytes)
+        reread = editor->Utf8Bytes(w.StartByte, w.StartByte + long(Utf8Length(text)));
+    const QByteArray& old = w.Bytes ? *w.Bytes : reread;
+    const bool ascii = old.size() == text.size(); // a character a byte
+    const auto bytesOf = [&](qsizetype from, qsizetype n) {
+        return ascii ? long(n) : long(Utf8Length(QStringView(text).mid(from, n)));
+    };
     const qsizetype first = edits.front().Start;
-    const long start = w.StartByte + long(Utf8Length(QStringView(text).left(first)));
-    QString with;
+    const long start = w.StartByte + bytesOf(0, first);
+    QByteArray utf8;
+    utf8.reserve(old.size() - (start - w.StartByte) + 64);
+    QString lastWith;
+    QByteArray lastWithUtf8;
     qsizetype at = first;
     long byte = start, shift = 0;
     for (const TReplaceEdit& e : edits) {
-        const QStringView gap = QStringView(text).mid(at, e.Start - at);
-        with += gap;
-        byte += long(Utf8Length(gap));
-        const long old = long(Utf8Length(QStringView(text).mid(e.Start, e.Length)));
-        const long now = long(Utf8Length(e.With));
-        placed.push_back({byte, byte + old, shift, shift + now - old});
-        with += e.With;
-        byte += old;
-        shift += now - old;
+        const long gap = bytesOf(at, e.Start - at);
+        utf8.append(old.constData() + (byte - w.StartByte), gap);
+        byte += gap;
+        const long was = bytesOf(e.Start, e.Length);
+        // A plain text's replacement is the same at every hit: made once.
+        if (e.With != lastWith) {
+            lastWith = e.With;
+            lastWithUtf8 = e.With.toUtf8();
+        }
+        const long now = long(lastWithUtf8.size());
+        placed.push_back({byte, byte + was, shift, shift + now - was});
+        utf8.append(lastWithUtf8);
+        byte += was;
+        shift += now - was;
         at = e.Start + e.Length;
     }
-    const QByteArray utf8 = with.toUtf8();
-    with = QString();
     const long end = byte;
     const int firstLine = int(LineOfByte(editor, start)), lastLine = int(LineOfByte(editor, end));
     TKeptMarkers markers(editor, firstLine, lastLine);
@@ -252,11 +271,11 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
         markers.Restore(int(LineOfByte(editor, start + long(utf8.size()))), [&](int line) {
             // The line's start moved by the edits before it; inside an edit
             // (its line break replaced) it goes where that edit went.
-            const long old = markedStarts[line];
-            auto it = std::upper_bound(placed.begin(), placed.end(), old,
+            const long from = markedStarts[line];
+            auto it = std::upper_bound(placed.begin(), placed.end(), from,
                                        [](long pos, const TByteEdit& e) { return pos < e.End; });
-            const long now = it != placed.end() && it->Start < old ? it->Start + it->Before
-                             : old + (it == placed.begin() ? 0 : std::prev(it)->After);
+            const long now = it != placed.end() && it->Start < from ? it->Start + it->Before
+                             : from + (it == placed.begin() ? 0 : std::prev(it)->After);
             return int(LineOfByte(editor, now));
         });
     }
@@ -577,11 +596,17 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             if (e->TextLength() != before - length + inserted.size())
                 return w.Text.mid(start, length);
             changed = true;
+            w.Bytes = nullptr; // the window's bytes read are old now
             return inserted;
         };
         part.ApplyAll = [&](std::vector<TReplaceEdit>& edits) {
             if (!changed && !edits.empty())
                 TMarkersAcrossUndo::Of(e)->Before();
+            // No more questions: the editor is not drawn again until the run
+            // ends (each drawing between the pieces would lay out and colour
+            // what the last piece changed).
+            if (e->updatesEnabled())
+                e->setUpdatesEnabled(false);
             // Backward, the caret stays after the last replacement of the
             // first chunk that had any, as one pass over the scope leaves it.
             const qsizetype done = ApplyEdits(e, w, edits, work, !(backward && caretSet));
@@ -694,6 +719,7 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         bool changed = false;
         editor->beginUndoAction();
         r = ReplaceInEditor(editor, run, ask, work, changed);
+        editor->setUpdatesEnabled(true);
         if (changed)
             TMarkersAcrossUndo::Of(editor)->After();
         editor->endUndoAction();
