@@ -179,7 +179,7 @@ void BM_FindNextFar(benchmark::State& state)
 BENCHMARK(BM_FindNextFar)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QString& file, const QString& label,
-                const QString& search, const QString& with)
+                const QString& search, const QString& with, bool regExp = false)
 {
     zkl::TSearchSettings& s = p.hooks->Settings;
     double t = 0, undo = 0, redo = 0;
@@ -189,6 +189,7 @@ void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QSt
         s.SearchText = search;
         s.ReplaceText = with;
         s.MatchCase = true;
+        s.RegExpSearch = regExp;
         e->SetSelStart(0);
         t = Seconds([&] { hits = zkl::RunSearch(e, s, true, false, p.main.get()); });
         undo = Seconds([&] { e->undo(); });
@@ -224,6 +225,19 @@ void BM_ReplaceAllItems(benchmark::State& state)
                QStringLiteral("c=\"i\""));
 }
 BENCHMARK(BM_ReplaceAllItems)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Hits replaced by a line break (a regular expression): every line of the
+// scripts split in three, so the line count grows by half.
+void BM_ReplaceAllByLineBreaks(benchmark::State& state)
+{
+    Program& p = App();
+    const Size& size = kSizes[state.range(0)];
+    zkl::TSynEdit* e = Page(p, size);
+    ReplaceAll(state, e, p, p.File(QString::fromLatin1(size.name)),
+               QStringLiteral("replace-all \"; \" by a line break, %1 MB").arg(size.mb), QStringLiteral("; "),
+               QStringLiteral("\\n"), true);
+}
+BENCHMARK(BM_ReplaceAllByLineBreaks)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceAllManyHits(benchmark::State& state)
 {
