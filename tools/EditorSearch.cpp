@@ -179,6 +179,9 @@ void ReadLines(TSynEdit* e, long a, long b, QByteArray& buffer, TTextWindow& w)
 constexpr long kFirstChunkBytes = 64 * 1024;
 constexpr long kLastChunkBytes = 4 * 1024 * 1024;
 
+// The most lines one replacement of a replace-all adds or takes.
+constexpr qsizetype kLinesPerReplacement = 8192;
+
 // Puts every edit of a replace-all found in the window `w` into the editor
 // as one replacement of the span from the first edit to the last, built in
 // one pass: the editor's cost is per replacement (and its undo per undo
@@ -212,15 +215,6 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
         }
         return qsizetype(edits.size());
     }
-    // The span's new bytes, the old ones copied between the edits, and
-    // where each edit lies in the old bytes (to put the markers of the
-    // lines inside back where their lines went).
-    struct TByteEdit {
-        long Start, End;         // old bytes
-        long Before, After;      // what the edits before it, and up to it, grew the text
-    };
-    std::vector<TByteEdit> placed;
-    placed.reserve(edits.size());
     // A replacement asked for in this window changed the editor's bytes
     // since they were read: read again.
     QByteArray reread;
@@ -231,57 +225,91 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
     const auto bytesOf = [&](qsizetype from, qsizetype n) {
         return ascii ? long(n) : long(Utf8Length(QStringView(text).mid(from, n)));
     };
-    const qsizetype first = edits.front().Start;
-    const long start = w.StartByte + bytesOf(0, first);
-    QByteArray utf8;
-    utf8.reserve(old.size() - (start - w.StartByte) + 64);
-    QString lastWith;
-    QByteArray lastWithUtf8;
-    qsizetype at = first;
-    long byte = start, shift = 0;
-    for (const TReplaceEdit& e : edits) {
-        const long gap = bytesOf(at, e.Start - at);
-        utf8.append(old.constData() + (byte - w.StartByte), gap);
-        byte += gap;
-        const long was = bytesOf(e.Start, e.Length);
-        // A plain text's replacement is the same at every hit: made once.
-        if (e.With != lastWith) {
-            lastWith = e.With;
-            lastWithUtf8 = e.With.toUtf8();
-        }
-        const long now = long(lastWithUtf8.size());
-        placed.push_back({byte, byte + was, shift, shift + now - was});
-        utf8.append(lastWithUtf8);
-        byte += was;
-        shift += now - was;
-        at = e.Start + e.Length;
-    }
-    const long end = byte;
-    const int firstLine = int(LineOfByte(editor, start)), lastLine = int(LineOfByte(editor, end));
-    TKeptMarkers markers(editor, firstLine, lastLine);
-    std::map<int, long> markedStarts; // a marked line and its old first byte
-    for (const int line : markers.Lines())
-        markedStarts[line] = LineStartByte(editor, line);
+    const auto breaksIn = [](const char* p, qsizetype n) {
+        qsizetype count = 0;
+        for (qsizetype k = 0; k < n; ++k)
+            count += p[k] == '\n' || p[k] == '\r';
+        return count;
+    };
     editor->SendScintilla(B::SCI_SETEMPTYSELECTION, editor->SendScintilla(B::SCI_GETCURRENTPOS));
     editor->HoldRefusals(true);
-    editor->SendScintilla(B::SCI_SETTARGETRANGE, start, end);
-    editor->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
-    editor->HoldRefusals(false);
-    if (!markedStarts.empty()) {
-        markers.Restore(int(LineOfByte(editor, start + long(utf8.size()))), [&](int line) {
-            // The line's start moved by the edits before it; inside an edit
-            // (its line break replaced) it goes where that edit went.
-            const long from = markedStarts[line];
-            auto it = std::upper_bound(placed.begin(), placed.end(), from,
-                                       [](long pos, const TByteEdit& e) { return pos < e.End; });
-            const long now = it != placed.end() && it->Start < from ? it->Start + it->Before
-                             : from + (it == placed.begin() ? 0 : std::prev(it)->After);
-            return int(LineOfByte(editor, now));
-        });
+    // Where each edit of a span lies in the editor before the span goes in
+    // (to put the markers of the lines inside back where their lines went).
+    struct TByteEdit {
+        long Start, End;    // bytes
+        long Before, After; // what the span's edits before it, and up to it, grew the text
+    };
+    std::vector<TByteEdit> placed;
+    QString lastWith;
+    QByteArray lastWithUtf8;
+    qsizetype lastWithBreaks = 0;
+    qsizetype at = 0;            // characters of the window passed
+    long byte = w.StartByte;     // where they end in the editor's old bytes
+    long grown = 0;              // what the spans put in so far grew the text
+    long caret = -1;
+    size_t i = 0;
+    while (i < edits.size()) {
+        // One span, built in one pass from the old bytes between the edits;
+        // a span ends once it adds or takes many lines, which the component
+        // pays for more than in proportion.
+        const long gapBefore = bytesOf(at, edits[i].Start - at);
+        byte += gapBefore;
+        at = edits[i].Start;
+        const long start = byte + grown;
+        QByteArray utf8;
+        utf8.reserve(old.size() - (byte - w.StartByte) + 64);
+        placed.clear();
+        long shift = 0;
+        qsizetype linesMoved = 0;
+        size_t j = i;
+        for (; j < edits.size() && qAbs(linesMoved) < kLinesPerReplacement; ++j) {
+            const TReplaceEdit& e = edits[j];
+            const long gap = bytesOf(at, e.Start - at);
+            utf8.append(old.constData() + (byte - w.StartByte), gap);
+            byte += gap;
+            const long was = bytesOf(e.Start, e.Length);
+            // A plain text's replacement is the same at every hit: made once.
+            if (e.With != lastWith) {
+                lastWith = e.With;
+                lastWithUtf8 = e.With.toUtf8();
+                lastWithBreaks = breaksIn(lastWithUtf8.constData(), lastWithUtf8.size());
+            }
+            linesMoved += lastWithBreaks - breaksIn(old.constData() + (byte - w.StartByte), was);
+            const long now = long(lastWithUtf8.size());
+            placed.push_back({byte + grown, byte + grown + was, shift, shift + now - was});
+            utf8.append(lastWithUtf8);
+            byte += was;
+            shift += now - was;
+            at = e.Start + e.Length;
+        }
+        const long oldEnd = placed.back().End; // the span's end in the editor before it goes in
+        const int firstLine = int(LineOfByte(editor, start)), lastLine = int(LineOfByte(editor, oldEnd));
+        TKeptMarkers markers(editor, firstLine, lastLine);
+        std::map<int, long> markedStarts; // a marked line and its first byte before the span went in
+        for (const int line : markers.Lines())
+            markedStarts[line] = LineStartByte(editor, line);
+        editor->SendScintilla(B::SCI_SETTARGETRANGE, start, oldEnd);
+        editor->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
+        caret = start + long(utf8.size());
+        if (!markedStarts.empty()) {
+            markers.Restore(int(LineOfByte(editor, caret)), [&](int line) {
+                // The line's start moved by the edits before it; inside an
+                // edit (its line break replaced) it goes where that edit went.
+                const long from = markedStarts[line];
+                auto it = std::upper_bound(placed.begin(), placed.end(), from,
+                                           [](long pos, const TByteEdit& e) { return pos < e.End; });
+                const long now = it != placed.end() && it->Start < from ? it->Start + it->Before
+                                 : from + (it == placed.begin() ? 0 : std::prev(it)->After);
+                return int(LineOfByte(editor, now));
+            });
+        }
+        grown += shift;
+        i = j;
     }
+    editor->HoldRefusals(false);
     // The caret after the last replacement, as a replacement by hand leaves it.
-    if (moveCaret)
-        editor->SendScintilla(B::SCI_GOTOPOS, start + long(utf8.size()));
+    if (moveCaret && caret >= 0)
+        editor->SendScintilla(B::SCI_GOTOPOS, caret);
     return qsizetype(edits.size());
 }
 

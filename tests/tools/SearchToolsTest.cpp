@@ -1030,11 +1030,12 @@ TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
     Start();
     TSynEdit* e = Editor();
     QString text;
-    for (int i = 0; i < 2000; ++i)
+    // Enough lines that added line breaks go in as several replacements.
+    for (int i = 0; i < 20000; ++i)
         text += QStringLiteral("row %1 foo end\n").arg(i);
     e->SetText(text);
-    e->SetBookmark(1, 501, 1);  // line "row 500"
-    e->SetBookmark(2, 1601, 3); // line "row 1600"
+    e->SetBookmark(1, 501, 1);   // line "row 500"
+    e->SetBookmark(2, 16001, 3); // line "row 16000"
     TSearchSettings& s = Hooks()->Settings;
     s.SearchText = QStringLiteral(" foo");
     SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
@@ -1042,22 +1043,26 @@ TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
     const struct {
         const char* with;
         int line1, line2; // where the two rows are after the run
-    } runs[] = {{"", 501, 1601}, {"\\n", 1001, 3201}};
+    } runs[] = {{"", 501, 16001}, {"\\n", 1001, 32001}};
     for (const auto& r : runs) {
         SCOPED_TRACE(r.with);
         s.ReplaceText = QString::fromLatin1(r.with);
         s.RegExpSearch = true;
         s.ContinueSearch = false;
         e->SetSelStart(0);
-        EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), 2000);
+        EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), 20000);
         EXPECT_EQ(e->BookmarkLine(1), r.line1);
         EXPECT_EQ(e->BookmarkLine(2), r.line2);
         EXPECT_TRUE(e->LineText(r.line1).startsWith(QStringLiteral("row 500"))) << e->LineText(r.line1).toStdString();
-        EXPECT_TRUE(e->LineText(r.line2).startsWith(QStringLiteral("row 1600")));
+        EXPECT_TRUE(e->LineText(r.line2).startsWith(QStringLiteral("row 16000")));
         e->undo();
         EXPECT_EQ(e->Text(), text);
         EXPECT_EQ(e->BookmarkLine(1), 501);
-        EXPECT_EQ(e->BookmarkLine(2), 1601);
+        EXPECT_EQ(e->BookmarkLine(2), 16001);
+        e->redo();
+        EXPECT_EQ(e->BookmarkLine(1), r.line1);
+        EXPECT_EQ(e->BookmarkLine(2), r.line2);
+        e->undo();
     }
     SetConfirmReplaceHook({});
     EXPECT_TRUE(boxes.shown().empty());
@@ -1220,4 +1225,66 @@ TEST_F(SearchWindowTest, MarksOnALongDocument)
     EXPECT_EQ(NextMarkedLine(e, 0, kLineMarkMask), 9);
     EXPECT_EQ(NextMarkedLine(e, 10, kLineMarkMask), 299998);
     EXPECT_LT(clock.elapsed(), 60000) << "a hang guard";
+}
+
+// Replace-all in a column block and in a stream selection, in UTF-8 and
+// in Windows-1251, with a replacement of other length and one that adds
+// line breaks: only the scope changes, and one undo gives the text back.
+TEST_F(SearchWindowTest, ReplaceAllInAColumnBlockOrAStreamInEitherCodePage)
+{
+    Start();
+    ASSERT_TRUE(ShowActive());
+    g_keyWindow = main_.get();
+    const auto forget = qScopeGuard([] { g_keyWindow = nullptr; });
+    const QString text = QStringLiteral("жук XX жук XX\nжук XX жук XX\nжук XX жук XX\nжук XX жук XX\n");
+    const struct {
+        const char* name;
+        bool column;
+        const char* with;
+        bool regExp;
+        QString expected;
+    } cases[] = {
+        {"column, longer", true, "ёYё", false,
+         QStringLiteral("жук ёYё жук XX\nжук ёYё жук XX\nжук ёYё жук XX\nжук XX жук XX\n")},
+        {"column, line break", true, "\\n", true,
+         QStringLiteral("жук \n жук XX\nжук \n жук XX\nжук \n жук XX\nжук XX жук XX\n")},
+        {"stream, shorter", false, "ё", false, QStringLiteral("жук XX жук XX\nжук ё жук ё\nжук ё жук ё\nжук XX жук XX\n")},
+    };
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    MessageRecorder boxes;
+    for (const TTextEncoding coding : {TTextEncoding::Utf8, TTextEncoding::Cp1251})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (coding == TTextEncoding::Utf8 ? ", UTF-8" : ", Windows-1251"));
+            TSynEdit* e = Editor();
+            e->SetEncoding(coding);
+            e->SetText(text);
+            main_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+            e->setFocus();
+            PressKey(Qt::Key_Home, Qt::ControlModifier);
+            if (c.column) {
+                PressKey(Qt::Key_Right, {}, 4);
+                main_->FindCommand(QStringLiteral("dxSelColumn"))->trigger();
+                PressKey(Qt::Key_Right, Qt::ShiftModifier, 2);
+                PressKey(Qt::Key_Down, Qt::ShiftModifier, 2);
+                ASSERT_EQ(e->SelRanges().size(), 3u);
+            } else {
+                PressKey(Qt::Key_Down);
+                PressKey(Qt::Key_Down, Qt::ShiftModifier, 2);
+            }
+            TSearchSettings& s = Hooks()->Settings;
+            s = TSearchSettings();
+            s.SearchText = QStringLiteral("XX");
+            s.ReplaceText = QString::fromUtf8(c.with);
+            s.RegExpSearch = c.regExp;
+            s.InSelection = true;
+            s.MatchCase = true;
+            EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), int(c.column ? 3 : 4));
+            EXPECT_EQ(e->Text(), c.expected);
+            e->undo();
+            EXPECT_EQ(e->Text(), text);
+            main_->FindCommand(QStringLiteral("dxSelNormal"))->trigger();
+        }
+    SetConfirmReplaceHook({});
+    EXPECT_TRUE(boxes.shown().empty());
 }
