@@ -2,7 +2,7 @@
 // 100,000 hits in a small file), each beside sed doing the same work on the
 // same bytes. F3 is timed per press, near the caret (the next hit a few
 // lines down) and far (the only hit at the end); replace-all from its
-// command to its end, then its undo; a replace in the last line alone. Run by hand; under Xvfb with
+// command to its end, then its undo and its redo; a replace in the last line alone. Run by hand; under Xvfb with
 // QT_QPA_PLATFORM=xcb it also counts what waits for the X server.
 #include <benchmark/benchmark.h>
 
@@ -179,23 +179,29 @@ void BM_FindNextFar(benchmark::State& state)
 BENCHMARK(BM_FindNextFar)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QString& file, const QString& label,
-                const QString& search, const QString& with)
+                const QString& search, const QString& with, bool regExp = false)
 {
     zkl::TSearchSettings& s = p.hooks->Settings;
-    double t = 0, undo = 0;
+    double t = 0, undo = 0, redo = 0;
     int hits = 0;
     for (auto _ : state) {
         s = zkl::TSearchSettings();
         s.SearchText = search;
         s.ReplaceText = with;
         s.MatchCase = true;
+        s.RegExpSearch = regExp;
         e->SetSelStart(0);
         t = Seconds([&] { hits = zkl::RunSearch(e, s, true, false, p.main.get()); });
         undo = Seconds([&] { e->undo(); });
+        redo = Seconds([&] { e->redo(); });
+        e->undo(); // the page as it was for the next row
     }
     const double sed = Sed(QStringLiteral("s/%1/%2/gp").arg(search, with), file);
     Report(state, QStringLiteral("%1, %2 hits").arg(label).arg(hits), t, sed);
-    std::printf("%-46s %9.4f s\n", "  its undo", undo);
+    state.counters["undo_s"] = undo;
+    state.counters["redo_s"] = redo;
+    std::printf("%-46s %9.4f s   sed %8.4f s\n", "  its undo", undo, sed);
+    std::printf("%-46s %9.4f s   sed %8.4f s\n", "  its redo", redo, sed);
 }
 
 void BM_ReplaceAll(benchmark::State& state)
@@ -207,6 +213,31 @@ void BM_ReplaceAll(benchmark::State& state)
                QStringLiteral("id"), QStringLiteral("key"));
 }
 BENCHMARK(BM_ReplaceAll)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A hit every few lines: one for each item of the page.
+void BM_ReplaceAllItems(benchmark::State& state)
+{
+    Program& p = App();
+    const Size& size = kSizes[state.range(0)];
+    zkl::TSynEdit* e = Page(p, size);
+    ReplaceAll(state, e, p, p.File(QString::fromLatin1(size.name)),
+               QStringLiteral("replace-all class=\"item\", %1 MB").arg(size.mb), QStringLiteral("class=\"item\""),
+               QStringLiteral("c=\"i\""));
+}
+BENCHMARK(BM_ReplaceAllItems)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Hits replaced by a line break (a regular expression): every line of the
+// scripts split in three, so the line count grows by half.
+void BM_ReplaceAllByLineBreaks(benchmark::State& state)
+{
+    Program& p = App();
+    const Size& size = kSizes[state.range(0)];
+    zkl::TSynEdit* e = Page(p, size);
+    ReplaceAll(state, e, p, p.File(QString::fromLatin1(size.name)),
+               QStringLiteral("replace-all \"; \" by a line break, %1 MB").arg(size.mb), QStringLiteral("; "),
+               QStringLiteral("\\n"), true);
+}
+BENCHMARK(BM_ReplaceAllByLineBreaks)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaceAllManyHits(benchmark::State& state)
 {

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <memory>
 
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
+#include "tools/LineMarks.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 
@@ -145,6 +148,7 @@ struct TTextWindow {
     qsizetype Base = 0; // character index of its start
     QString Text;
     bool Exact = true; // its UTF-8 is the editor's bytes
+    const QByteArray* Bytes = nullptr; // those bytes, while the window is current
 };
 
 long LineStartByte(TSynEdit* e, long line)
@@ -168,6 +172,7 @@ void ReadLines(TSynEdit* e, long a, long b, QByteArray& buffer, TTextWindow& w)
     w.Text = QString::fromUtf8(buffer);
     w.Base = e->IndexOfLineStart(int(a) + 1);
     w.Exact = Utf8Length(w.Text) == w.EndByte - w.StartByte;
+    w.Bytes = &buffer;
 }
 
 // The first chunk of a search reads this much; each next one twice as much,
@@ -175,16 +180,18 @@ void ReadLines(TSynEdit* e, long a, long b, QByteArray& buffer, TTextWindow& w)
 constexpr long kFirstChunkBytes = 64 * 1024;
 constexpr long kLastChunkBytes = 4 * 1024 * 1024;
 
-// Edits of one line at most go in as one replacement: the editor's cost
-// is per replacement, and a line's hits need no lines moved between them.
-constexpr size_t kEditsPerReplacement = 4096;
+// The most lines one replacement of a replace-all adds or takes.
+constexpr qsizetype kLinesPerReplacement = 8192;
 
 // Puts every edit of a replace-all found in the window `w` into the editor
-// in one forward pass, without selecting anything (each selection is
-// offered to the X server, a round trip per hit), with a progress window on
-// long runs that can stop it (what is done stays, as with a cancel in the
-// confirmation box). Bytes are counted from the window's start only.
-// `moveCaret`: the caret goes after the last replacement.
+// as one replacement of the span from the first edit to the last, built in
+// one pass: the editor's cost is per replacement (and its undo per undo
+// step), not per byte, so 400,000 hits cost about what one does. Nothing is
+// selected meanwhile (each selection is offered to the X server, a round
+// trip per hit). The bookmarks and line marks inside the span go back to
+// their lines, which the component would gather on the span's first line.
+// `moveCaret`: the caret goes after the last replacement. Returns how many
+// edits were made.
 qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplaceEdit>& edits, TLongWork& work,
                      bool moveCaret)
 {
@@ -193,6 +200,8 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
     for (TReplaceEdit& e : edits)
         if (e.With.contains(u'\n') || e.With.contains(u'\r'))
             e.With = NormalizeLineBreaks(e.With, lineBreak);
+    if (edits.empty())
+        return 0;
     if (!w.Exact) {
         // The editor's bytes are not the text's UTF-8 (cannot happen with
         // text read from it): the slow way, hit by hit, by characters.
@@ -207,51 +216,221 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
         }
         return qsizetype(edits.size());
     }
-    // Nothing selected while the text changes under the selection.
+    // A replacement asked for in this window changed the editor's bytes
+    // since they were read: read again.
+    QByteArray reread;
+    if (!w.Bytes)
+        reread = editor->Utf8Bytes(w.StartByte, w.StartByte + long(Utf8Length(text)));
+    const QByteArray& old = w.Bytes ? *w.Bytes : reread;
+    const bool ascii = old.size() == text.size(); // a character a byte
+    const auto bytesOf = [&](qsizetype from, qsizetype n) {
+        return ascii ? long(n) : long(Utf8Length(QStringView(text).mid(from, n)));
+    };
+    const auto breaksIn = [](const char* p, qsizetype n) {
+        qsizetype count = 0;
+        for (qsizetype k = 0; k < n; ++k)
+            count += p[k] == '\n' || p[k] == '\r';
+        return count;
+    };
     editor->SendScintilla(B::SCI_SETEMPTYSELECTION, editor->SendScintilla(B::SCI_GETCURRENTPOS));
     editor->HoldRefusals(true);
-    const QString label = QStringLiteral("Заменено %s из %s");
-    const QString total = QString::number(edits.size());
-    qsizetype at = 0;          // characters of `text` passed
-    long byte = w.StartByte;   // where they end in the editor, before any replacement
-    long shift = 0;            // what the replacements so far grew the editor's text
+    // Where each edit of a span lies in the editor before the span goes in
+    // (to put the markers of the lines inside back where their lines went).
+    struct TByteEdit {
+        long Start, End;    // bytes
+        long Before, After; // what the span's edits before it, and up to it, grew the text
+    };
+    std::vector<TByteEdit> placed;
+    QString lastWith;
+    QByteArray lastWithUtf8;
+    qsizetype lastWithBreaks = 0;
+    qsizetype at = 0;            // characters of the window passed
+    long byte = w.StartByte;     // where they end in the editor's old bytes
+    long grown = 0;              // what the spans put in so far grew the text
     long caret = -1;
     size_t i = 0;
-    const size_t n = edits.size();
-    while (i < n) {
-        byte += long(Utf8Length(QStringView(text).mid(at, edits[i].Start - at)));
-        const long start = byte + shift;
-        QString with = edits[i].With;
-        qsizetype end = edits[i].Start + edits[i].Length;
-        size_t j = i + 1;
-        for (; j < n && j - i < kEditsPerReplacement; ++j) {
-            bool lineBreak = false;
-            const QStringView gap = QStringView(text).mid(end, edits[j].Start - end);
-            Utf8Length(gap, &lineBreak);
-            if (lineBreak)
-                break;
-            with += gap;
-            with += edits[j].With;
-            end = edits[j].Start + edits[j].Length;
+    while (i < edits.size()) {
+        // One span, built in one pass from the old bytes between the edits;
+        // a span ends once it adds or takes many lines, which the component
+        // pays for more than in proportion.
+        const long gapBefore = bytesOf(at, edits[i].Start - at);
+        byte += gapBefore;
+        at = edits[i].Start;
+        const long start = byte + grown;
+        QByteArray utf8;
+        utf8.reserve(old.size() - (byte - w.StartByte) + 64);
+        placed.clear();
+        long shift = 0;
+        qsizetype linesMoved = 0;
+        size_t j = i;
+        for (; j < edits.size() && qAbs(linesMoved) < kLinesPerReplacement; ++j) {
+            const TReplaceEdit& e = edits[j];
+            const long gap = bytesOf(at, e.Start - at);
+            utf8.append(old.constData() + (byte - w.StartByte), gap);
+            byte += gap;
+            const long was = bytesOf(e.Start, e.Length);
+            // A plain text's replacement is the same at every hit: made once.
+            if (e.With != lastWith) {
+                lastWith = e.With;
+                lastWithUtf8 = e.With.toUtf8();
+                lastWithBreaks = breaksIn(lastWithUtf8.constData(), lastWithUtf8.size());
+            }
+            linesMoved += lastWithBreaks - breaksIn(old.constData() + (byte - w.StartByte), was);
+            const long now = long(lastWithUtf8.size());
+            placed.push_back({byte + grown, byte + grown + was, shift, shift + now - was});
+            utf8.append(lastWithUtf8);
+            byte += was;
+            shift += now - was;
+            at = e.Start + e.Length;
         }
-        const long old = long(Utf8Length(QStringView(text).mid(edits[i].Start, end - edits[i].Start)));
-        const QByteArray utf8 = with.toUtf8();
-        editor->SendScintilla(B::SCI_SETTARGETRANGE, start, start + old);
+        const long oldEnd = placed.back().End; // the span's end in the editor before it goes in
+        const int firstLine = int(LineOfByte(editor, start)), lastLine = int(LineOfByte(editor, oldEnd));
+        TKeptMarkers markers(editor, firstLine, lastLine);
+        std::map<int, long> markedStarts; // a marked line and its first byte before the span went in
+        for (const int line : markers.Lines())
+            markedStarts[line] = LineStartByte(editor, line);
+        editor->SendScintilla(B::SCI_SETTARGETRANGE, start, oldEnd);
         editor->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
         caret = start + long(utf8.size());
-        shift += long(utf8.size()) - old;
-        byte += old;
-        at = end;
+        if (!markedStarts.empty()) {
+            markers.Restore(int(LineOfByte(editor, caret)), [&](int line) {
+                // The line's start moved by the edits before it; inside an
+                // edit (its line break replaced) it goes where that edit went.
+                const long from = markedStarts[line];
+                auto it = std::upper_bound(placed.begin(), placed.end(), from,
+                                           [](long pos, const TByteEdit& e) { return pos < e.End; });
+                const long now = it != placed.end() && it->Start < from ? it->Start + it->Before
+                                 : from + (it == placed.begin() ? 0 : std::prev(it)->After);
+                return int(LineOfByte(editor, now));
+            });
+        }
+        grown += shift;
         i = j;
-        if (!work.Step(qint64(i), qint64(n), FormatText(label, {QString::number(i), total})))
-            break;
     }
     editor->HoldRefusals(false);
     // The caret after the last replacement, as a replacement by hand leaves it.
-    if (caret >= 0 && moveCaret)
+    if (moveCaret && caret >= 0)
         editor->SendScintilla(B::SCI_GOTOPOS, caret);
-    return qsizetype(i);
+    return qsizetype(edits.size());
 }
+
+// The scope a search in the selection keeps across find-next, as byte
+// ranges of its editor that follow every insert and delete made since
+// (typing over a hit, a replacement, an undo): an insert at a piece's edge
+// goes inside it. The edits are noted as they come and applied when the
+// scope is next used, so a key costs nothing in proportion to the scope.
+class TKeptScope : public QObject {
+public:
+    static TKeptScope* Of(TSynEdit* e)
+    {
+        const QString name = QStringLiteral("zklKeptSearchScope");
+        if (auto* kept = static_cast<TKeptScope*>(e->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)))
+            return kept;
+        auto* kept = new TKeptScope(e);
+        kept->setObjectName(name);
+        return kept;
+    }
+    void Set(std::vector<TSearchPiece> pieces)
+    {
+        pieces_.clear();
+        for (const TSearchPiece& p : pieces)
+            pieces_.push_back({e_->CharIndexToPos(int(p.Start)), e_->CharIndexToPos(int(p.End))});
+        edits_.clear();
+    }
+    void Clear()
+    {
+        pieces_.clear();
+        edits_.clear();
+    }
+    // The pieces as characters now; empty when none is kept.
+    std::vector<TSearchPiece> Pieces()
+    {
+        Catch();
+        std::vector<TSearchPiece> out;
+        for (const auto& [a, b] : pieces_)
+            out.push_back({e_->PosToCharIndex(int(a)), e_->PosToCharIndex(int(b))});
+        return out;
+    }
+
+private:
+    explicit TKeptScope(TSynEdit* e) : QObject(e), e_(e)
+    {
+        connect(e, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int pos, int type, const char*, int length, int, int, int, int, int, int) {
+                    if (pieces_.empty() || !(type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)))
+                        return;
+                    edits_.push_back({long(pos), (type & B::SC_MOD_BEFOREINSERT) ? long(length) : -long(length)});
+                    if (edits_.size() >= 64)
+                        Catch();
+                });
+    }
+    void Catch()
+    {
+        for (const auto& [at, n] : edits_)
+            for (auto& [a, b] : pieces_) {
+                if (n >= 0) {
+                    a += a > at ? n : 0;
+                    b += b >= at ? n : 0;
+                } else {
+                    const long end = at - n;
+                    a = a >= end ? a + n : qMin(a, at);
+                    b = b >= end ? b + n : qMin(b, at);
+                }
+            }
+        edits_.clear();
+    }
+    TSynEdit* e_;
+    std::vector<std::pair<long, long>> pieces_, edits_;
+};
+
+// The bookmarks and line marks of a document before and after a replace
+// run, put back by its undo and its redo: the component gathers the
+// markers of the lines a replacement removes on one line, and its undo
+// does the same. Marked in the run's undo step by two container actions.
+class TMarkersAcrossUndo : public QObject {
+public:
+    static TMarkersAcrossUndo* Of(TSynEdit* e)
+    {
+        const QString name = QStringLiteral("zklMarkersAcrossUndo");
+        if (auto* kept = static_cast<TMarkersAcrossUndo*>(e->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)))
+            return kept;
+        auto* kept = new TMarkersAcrossUndo(e);
+        kept->setObjectName(name);
+        return kept;
+    }
+    // Before the run's first change, and after its last.
+    void Before() { Mark(false); }
+    void After() { Mark(true); }
+
+private:
+    static constexpr int kTokenBase = 0x5A4C0000, kTokens = 0x10000;
+    explicit TMarkersAcrossUndo(TSynEdit* e) : QObject(e), e_(e)
+    {
+        connect(e, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int, int type, const char*, int, int, int, int, int, int token, int) {
+                    if (!(type & B::SC_MOD_CONTAINER) || token < kTokenBase || token >= kTokenBase + kTokens)
+                        return;
+                    // Undone, the state before the run; redone, the one after.
+                    const bool after = (token - kTokenBase) & 1;
+                    const auto it = kept_.find(token);
+                    if (it != kept_.end() && after == bool(type & B::SC_PERFORMED_REDO))
+                        it->second.Restore(LastLine());
+                });
+    }
+    int LastLine() const { return int(e_->SendScintilla(B::SCI_GETLINECOUNT)) - 1; }
+    void Mark(bool after)
+    {
+        if (!after)
+            next_ = (next_ + 2) % kTokens;
+        const int token = kTokenBase + next_ + (after ? 1 : 0);
+        kept_.erase(token);
+        kept_.emplace(token, TKeptMarkers(e_, 0, LastLine()));
+        e_->SendScintilla(B::SCI_ADDUNDOACTION, token, 0L);
+    }
+    TSynEdit* e_;
+    int next_ = 0;
+    std::map<int, TKeptMarkers> kept_;
+};
 
 // The scope of a run in the editor, as characters: the kept one of a search
 // going on in the selection, else the selection's pieces, else everything.
@@ -259,8 +438,11 @@ std::vector<TSearchPiece> ScopeOf(TSynEdit* editor, const TSearchSettings& s, in
 {
     if (!s.InSelection)
         return {{0, length}};
-    if (s.ContinueSearch && s.ScopeEditor == editor && s.ScopeTextLength == length && !s.ScopePieces.empty())
-        return s.ScopePieces;
+    if (s.ContinueSearch && s.ScopeEditor == editor) {
+        std::vector<TSearchPiece> kept = TKeptScope::Of(editor)->Pieces();
+        if (!kept.empty())
+            return kept;
+    }
     std::vector<TSearchPiece> pieces;
     for (const TSynEdit::SelRange& r : editor->SelRanges())
         pieces.push_back({editor->PosToCharIndex(r.Start), editor->PosToCharIndex(r.End)});
@@ -368,7 +550,8 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
 // replacements go in counted from the chunk's start. Positions of the run
 // and of the result are the document's; `ask` gets hits in them too.
 TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
-                              const std::function<TReplaceAction(const TSearchHit&)>& ask, TLongWork& work)
+                              const std::function<TReplaceAction(const TSearchHit&)>& ask, TLongWork& work,
+                              bool& changed)
 {
     TSearchResult res;
     const bool backward = run.Options & ssoBackwards;
@@ -385,7 +568,6 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
     } else {
         a = lineOfIndex(from);
     }
-    const QString label = QStringLiteral("Поиск текста...");
     long chunk = kFirstChunkBytes;
     bool first = true, prompt = run.Options & ssoPrompt, caretSet = false;
     qsizetype grown = 0; // what the replacements before the window grew the text (forward)
@@ -418,6 +600,8 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             for (const TSearchPiece& p : run.Pieces)
                 part.Pieces.push_back({p.Start - base, p.End - base});
         }
+        // The bar and the count tell the whole run, not the window.
+        const QString label = FormatText(QStringLiteral("Замена текста... Заменено: %s"), {QString::number(res.Count)});
         part.GoOn = [&](qsizetype at) {
             return StepAt(work, backward, from, backward ? scopeStart : scopeEnd, base + at - grown, label);
         };
@@ -432,19 +616,31 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             };
         part.Apply = [&](qsizetype start, qsizetype length, const QString& with) {
             const QString inserted = NormalizeLineBreaks(with, e->LineBreak());
+            if (!changed)
+                TMarkersAcrossUndo::Of(e)->Before();
             const int before = e->TextLength();
             e->Select(int(base + start), int(length));
             e->SetSelText(inserted);
             // A Windows-1251 document refuses what it cannot hold.
             if (e->TextLength() != before - length + inserted.size())
                 return w.Text.mid(start, length);
+            changed = true;
+            w.Bytes = nullptr; // the window's bytes read are old now
             return inserted;
         };
         part.ApplyAll = [&](std::vector<TReplaceEdit>& edits) {
+            if (!changed && !edits.empty())
+                TMarkersAcrossUndo::Of(e)->Before();
+            // No more questions: the editor is not drawn again until the run
+            // ends (each drawing between the pieces would lay out and colour
+            // what the last piece changed).
+            if (e->updatesEnabled())
+                e->setUpdatesEnabled(false);
             // Backward, the caret stays after the last replacement of the
             // first chunk that had any, as one pass over the scope leaves it.
             const qsizetype done = ApplyEdits(e, w, edits, work, !(backward && caretSet));
             caretSet = caretSet || done > 0;
+            changed = changed || done > 0;
             return done;
         };
         const qsizetype size = w.Text.size();
@@ -549,16 +745,25 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
                 *macro.Kept << int(answer);
             return answer;
         };
+        bool changed = false;
         editor->beginUndoAction();
-        r = ReplaceInEditor(editor, run, ask, work);
+        r = ReplaceInEditor(editor, run, ask, work, changed);
+        editor->setUpdatesEnabled(true);
+        if (changed)
+            TMarkersAcrossUndo::Of(editor)->After();
         editor->endUndoAction();
+        // Stopped from its progress window: the document as it was.
+        if (r.Stopped && changed)
+            editor->undo();
         lengthAfter = editor->TextLength();
         if (r.Pieces.empty())
             r.Pieces.push_back({0, lengthAfter});
     }
     s.ScopeEditor = editor;
-    s.ScopePieces = r.Pieces;
-    s.ScopeTextLength = lengthAfter;
+    if (s.InSelection)
+        TKeptScope::Of(editor)->Set(r.Pieces);
+    else
+        TKeptScope::Of(editor)->Clear();
     if (r.Invalid) {
         ShowMessage(MsgKind::Information,
                     FormatText(QStringLiteral("Ошибка в регулярном выражении \"%s\": %s"), {QuotedForMessage(s.SearchText), r.Error}),

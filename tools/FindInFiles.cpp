@@ -93,8 +93,8 @@ QStringList ListSearchFiles(const QString& folder, const QString& mask, bool rec
 namespace {
 
 // Makes the items of one file's hits. Hits on one line share its item text,
-// cut once however many they are. A run keeps at most a budget of hits,
-// shared by every file: past it no item is made (Full).
+// cut once however many they are. A file is searched with the room a run
+// has left for it: past it no item is made (Full).
 class THitItems {
 public:
     THitItems(const QString& name, int searchLength, const std::function<QString(const QString&, int)>& fit,
@@ -124,6 +124,10 @@ public:
         f.Value = HitItemValue(column + head_, length_, column);
     }
     bool Full() const { return full_; }
+    // The expression gave up on a line of this text (the line is passed
+    // over, the rest searched).
+    void NoteGaveUp() { gaveUp_ = true; }
+    bool GaveUp() const { return gaveUp_; }
     // A new search of the same file (read again from its start).
     void Restart(qsizetype keep)
     {
@@ -132,6 +136,7 @@ public:
         out_.resize(keep);
         line_ = -1;
         full_ = false;
+        gaveUp_ = false;
     }
 
 private:
@@ -141,23 +146,26 @@ private:
     QVector<TFileHit>& out_;
     std::atomic<qint64>* budget_;
     int line_ = -1, head_ = 0;
-    bool full_ = false;
+    bool full_ = false, gaveUp_ = false;
     QString text_;
 };
 
 // The hits of one line as a search of the whole text takes them: on after
 // each hit; an empty match is no hit and is never taken twice at one place.
 template <class Take>
-void HitsInLine(const QString& line, const TSearchPattern& pattern, Take&& take)
+void HitsInLine(const QString& line, const TSearchPattern& pattern, THitItems& items, Take&& take)
 {
     qsizetype off = 0, skip = -1, st = 0, ln = 0;
+    bool gaveUp = false;
     // Decoded file text is valid UTF-16: the engine need not check it.
-    while (off <= line.size() && pattern.FindInLine(line, off, line.size(), skip, st, ln, nullptr, true)) {
+    while (off <= line.size() && pattern.FindInLine(line, off, line.size(), skip, st, ln, nullptr, true, &gaveUp)) {
         if (ln > 0)
             take(st);
         off = st + ln;
         skip = ln == 0 ? off : -1;
     }
+    if (gaveUp)
+        items.NoteGaveUp();
 }
 
 } // namespace
@@ -165,13 +173,14 @@ void HitsInLine(const QString& line, const TSearchPattern& pattern, Take&& take)
 namespace {
 
 // The hits of a text from line `firstLine` on, until the budget is spent.
+// A line on which the expression gives up is noted and passed over.
 void AddHitsOfText(THitItems& items, const QString& text, int firstLine, const TSearchPattern& pattern,
                    const std::atomic<bool>* cancel)
 {
     // Line bookkeeping runs forward with the hits, never from the start again.
     int line = firstLine;
     qsizetype lineStart = 0, counted = 0, lineEnd = -1;
-    ForEachHit(text, pattern, 0, text.size(), -1, false, [&](const TSearchHit& h) {
+    const auto take = [&](const TSearchHit& h) {
         if (h.Length == 0)
             return true; // an empty match is no hit
         for (qsizetype i = counted; i < h.Start; ++i) {
@@ -184,24 +193,37 @@ void AddHitsOfText(THitItems& items, const QString& text, int firstLine, const T
         }
         counted = qMax(counted, h.Start);
         if (lineEnd < 0) {
-                for (lineEnd = h.LineEnd >= 0 ? h.LineEnd : h.Start;
+            for (lineEnd = h.LineEnd >= 0 ? h.LineEnd : h.Start;
                  lineEnd < text.size() && text[lineEnd] != u'\n' && text[lineEnd] != u'\r';)
                 ++lineEnd;
         }
         items.Add(line, int(h.Start - lineStart) + 1, [&] { return text.mid(lineStart, lineEnd - lineStart); });
         return !items.Full();
-    }, cancel);
+    };
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype gaveUpAt = -1;
+        ForEachHit(text, pattern, from, text.size(), -1, false, take, cancel, &gaveUpAt);
+        if (gaveUpAt < 0 || items.Full())
+            return;
+        items.NoteGaveUp();
+        from = gaveUpAt;
+        while (from < text.size() && text[from] != u'\n' && text[from] != u'\r')
+            ++from;
+        from += from + 1 < text.size() && text[from] == u'\r' && text[from + 1] == u'\n' ? 2 : 1;
+    }
 }
 
 } // namespace
 
 QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
                              int searchLength, const std::function<QString(const QString&, int)>& fit,
-                             const std::atomic<bool>* cancel, std::atomic<qint64>* budget)
+                             const std::atomic<bool>* cancel, std::atomic<qint64>* budget, bool* gaveUp)
 {
     QVector<TFileHit> out;
     THitItems items(name, searchLength, fit, out, budget);
     AddHitsOfText(items, text, 1, pattern, cancel);
+    if (gaveUp)
+        *gaveUp = items.GaveUp();
     return out;
 }
 
@@ -382,7 +404,7 @@ public:
     // whatever the file holds (a sparse file of 100 GB, a line of a
     // gigabyte). A file that fits one piece is searched whole.
     TReadOutcome Search(const QString& path, const QByteArray& native, const std::atomic<bool>* cancel,
-                        QVector<TFileHit>& hits, std::atomic<qint64>* budget, bool& full)
+                        QVector<TFileHit>& hits, std::atomic<qint64>* budget, bool& full, bool& gaveUp)
     {
         int fd = -1;
         const TReadOutcome opened = OpenRegularFile(native, fd);
@@ -400,6 +422,7 @@ public:
         }
         ::close(fd);
         full = items.Full();
+        gaveUp = items.GaveUp();
         return outcome;
     }
 
@@ -549,7 +572,7 @@ private:
                 const qsizetype until = last ? window.size() : Decode(p, drop, true).size();
                 if (longHead.isEmpty())
                     longHead = window.left(kLongLineHead);
-                HitsInLine(window, pattern_, [&](qsizetype st) {
+                HitsInLine(window, pattern_, items, [&](qsizetype st) {
                     if (st >= searchedChars && st < until)
                         items.Add(int(qMin<qint64>(line, INT_MAX)), int(qMin<qsizetype>(columnBase + st, INT_MAX - 1)) + 1,
                                   [&] { return longHead; });
@@ -720,7 +743,7 @@ private:
             line += int(CountBreaks(base, counted, ls, hasCr));
             counted = ls;
             const QString text = Decode(base + ls, le - ls, ls > 0 || !fileStart);
-            HitsInLine(text, pattern_, [&](qsizetype st) { items.Add(line, int(st) + 1, [&] { return text; }); });
+            HitsInLine(text, pattern_, items, [&](qsizetype st) { items.Add(line, int(st) + 1, [&] { return text; }); });
             if (le >= n || items.Full() || (cancel && *cancel))
                 break;
             at = FindBytes(hay, n, le, needle_);
@@ -744,6 +767,12 @@ private:
             const QRegularExpressionMatch m =
                 whole_.match(text, pos, QRegularExpression::NormalMatch,
                              QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (!m.isValid()) {
+                // The library's limit ended the match somewhere ahead: the
+                // rest line by line, so only the lines that give up are lost.
+                AddHitsOfText(items, text.mid(pos), line + int(CountBreaks(text, counted, pos)), pattern_, cancel);
+                break;
+            }
             if (!m.hasMatch())
                 break;
             qsizetype at = m.capturedStart();
@@ -753,7 +782,7 @@ private:
             line += CountBreaks(text, counted, ls);
             counted = ls;
             const QString lineText = text.mid(ls, le - ls);
-            HitsInLine(lineText, pattern_, [&](qsizetype st) { items.Add(line, int(st) + 1, [&] { return lineText; }); });
+            HitsInLine(lineText, pattern_, items, [&](qsizetype st) { items.Add(line, int(st) + 1, [&] { return lineText; }); });
             if (le >= text.size())
                 break;
             pos = le + (text[le] == u'\r' && le + 1 < text.size() && text[le + 1] == u'\n' ? 2 : 1);
@@ -783,7 +812,8 @@ private:
 
 QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const std::atomic<bool>* cancel,
                                              const std::function<void(int, int, const QVector<TFileHit>&)>& step,
-                                             TFindInFilesSkipped* skipped, bool keepHits)
+                                             TFindInFilesSkipped* skipped, bool keepHits,
+                                             const std::function<void(const QString&)>& searching)
 {
     QVector<TFileHit> all;
     TFindInFilesSkipped none;
@@ -793,23 +823,41 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
     const TSearchPattern pattern(r.SearchText, r.RegExp, r.MatchCase, r.WholeWords, true);
     if (pattern.IsEmpty() || !pattern.IsValid())
         return all;
-    // What one run keeps is bounded: past the budget it stops and says so.
+    // What one run keeps is bounded: the first hits in the listed order up
+    // to the limit; past it the run stops and says so.
     const qint64 limit = r.MaxHits > 0 ? r.MaxHits : kMaxFindInFilesHits;
-    std::atomic<qint64> budget{limit};
     qint64 handed = 0;
+    bool cut = false;
+    // Takes a searched text's hits into the list, up to the limit. `full`:
+    // its search stopped at the room it was given, so it holds more.
+    const auto handOver = [&](QVector<TFileHit>& hits, bool full, bool gaveUp, int done, int total) {
+        const qint64 room = limit - handed;
+        if (full || hits.size() > room) {
+            cut = true;
+            if (hits.size() > room)
+                hits.resize(qsizetype(room));
+        }
+        if (gaveUp)
+            ++skip.GaveUpFiles;
+        handed += hits.size();
+        if (keepHits)
+            all += hits;
+        if (step)
+            step(done, total, hits);
+    };
     const int len = int(r.SearchText.size());
     if (!r.InFolder) {
-        for (int i = 0; i < r.DocNames.size() && i < r.DocTexts.size(); ++i) {
-            if ((cancel && *cancel) || budget < 0)
+        for (int i = 0; i < r.DocNames.size() && i < r.DocTexts.size() && !cut; ++i) {
+            if (cancel && *cancel)
                 break;
-            const auto hits = HitsOfText(r.DocNames[i], r.DocTexts[i], pattern, len, FitHitLine, cancel, &budget);
-            handed += hits.size();
-            if (keepHits)
-                all += hits;
-            if (step)
-                step(i + 1, int(r.DocNames.size()), hits);
+            if (searching)
+                searching(r.DocNames[i]);
+            std::atomic<qint64> room{limit - handed};
+            bool gaveUp = false;
+            auto hits = HitsOfText(r.DocNames[i], r.DocTexts[i], pattern, len, FitHitLine, cancel, &room, &gaveUp);
+            handOver(hits, room < 0, gaveUp, i + 1, int(r.DocNames.size()));
         }
-        if (budget < 0)
+        if (cut)
             skip.StoppedAtHits = int(handed);
         return all;
     }
@@ -823,16 +871,20 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
         return all;
     // Several threads search the files (a tree in the disk cache is read
     // faster than one thread searches it); this one hands their hits on in
-    // the listed order, as each file is done.
+    // the listed order, as each file is done. Each file is searched with
+    // room for what the files before it may still leave to the list, so a
+    // later file never takes an earlier one's place, whichever ends first.
     struct TSlot {
         QVector<TFileHit> Hits;
         TReadOutcome Outcome = TReadOutcome::Gone;
-        bool Full = false;  // the budget ended its search
-        bool Ready = false; // under the lock
+        bool Full = false;   // its room ended its search
+        bool GaveUp = false; // the expression gave up on a line of it
+        bool Ready = false;  // under the lock
     };
     std::vector<TSlot> results(size_t(total), TSlot{});
     std::atomic<qsizetype> next{0};
     std::atomic<bool> stop{false};
+    std::atomic<qint64> handedSoFar{0};
     std::mutex lock;
     std::condition_variable ready;
     const int threads =
@@ -843,9 +895,10 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
         pool.emplace_back([&] {
             TFileSearcher searcher(r);
             searcher.SetPieceBytes(r.PieceBytes);
-            for (qsizetype i = next++; i < total && !stop && !(cancel && *cancel) && budget > 0; i = next++) {
+            for (qsizetype i = next++; i < total && !stop && !(cancel && *cancel); i = next++) {
                 TSlot& s = results[size_t(i)];
-                s.Outcome = searcher.Search(files[i], native[i], cancel, s.Hits, &budget, s.Full);
+                std::atomic<qint64> room{limit - handedSoFar};
+                s.Outcome = searcher.Search(files[i], native[i], cancel, s.Hits, &room, s.Full, s.GaveUp);
                 std::lock_guard<std::mutex> g(lock);
                 s.Ready = true;
                 ready.notify_all();
@@ -854,29 +907,22 @@ QVector<TFileHit> TFindInFilesWorker::RunNow(const TFindInFilesRequest& r, const
             --running;
             ready.notify_all();
         });
-    bool cut = false;
     for (qsizetype i = 0; i < total && !cut; ++i) {
         if (cancel && *cancel)
             break;
+        if (searching)
+            searching(files[i]);
         TSlot& s = results[size_t(i)];
         {
             std::unique_lock<std::mutex> g(lock);
             ready.wait(g, [&] { return s.Ready || running == 0; });
-            if (!s.Ready) {
-                cut = budget <= 0; // the budget ran out in files after this one
+            if (!s.Ready)
                 break;
-            }
         }
         if (s.Outcome == TReadOutcome::Unreadable)
             ++skip.Files;
-        // A file whose search the budget ended: the list ends with it, in
-        // the listed order.
-        cut = s.Full;
-        handed += s.Hits.size();
-        if (keepHits)
-            all += s.Hits;
-        if (step)
-            step(int(i + 1), int(total), s.Hits);
+        handOver(s.Hits, s.Full, s.GaveUp, int(i + 1), int(total));
+        handedSoFar = handed;
         s.Hits = {};
     }
     stop = true;
@@ -918,6 +964,7 @@ void TFindInFilesWorker::Start()
             told = done;
             since.restart();
         };
+        QString searching;
         RunNow(request_, &cancel_, [&](int d, int t, const QVector<TFileHit>& hits) {
             if (d == 0)
                 Q_EMIT listed(t);
@@ -926,7 +973,16 @@ void TFindInFilesWorker::Start()
             batch += hits;
             if (since.elapsed() >= 50 || d == t)
                 tell();
-        }, &skipped_, false);
+        }, &skipped_, false, [&](const QString& file) {
+            // The file being searched, from the listing's end on (one file
+            // of gigabytes is searched a long time with no hit to show).
+            const bool firstFile = searching.isEmpty();
+            searching = file;
+            if (firstFile || since.elapsed() >= 50) {
+                Q_EMIT searchingFile(file);
+                tell();
+            }
+        });
         tell();
     });
     connect(thread_, &QThread::finished, this, &TFindInFilesWorker::finished);

@@ -52,6 +52,9 @@ struct TFindInFilesSkipped {
     // Not 0 when the run stopped at the most hits one run keeps: the
     // number of hits handed on.
     int StoppedAtHits = 0;
+    // Files (or open documents) on a line of which the regular expression
+    // gave up (too much backtracking): that line was passed over, the rest searched.
+    int GaveUpFiles = 0;
 };
 
 // The most hits one run keeps (each costs a few hundred bytes in the list).
@@ -77,9 +80,12 @@ struct TFindInFilesRequest {
 
 // The hits of one text, made into items; with a budget, no more hits than
 // it holds (each hit taken from it; negative once a hit was refused).
+// A line on which a regular expression gives up is passed over and told
+// through `gaveUp`.
 QVector<TFileHit> HitsOfText(const QString& name, const QString& text, const TSearchPattern& pattern,
                              int searchLength, const std::function<QString(const QString&, int)>& fit,
-                             const std::atomic<bool>* cancel = nullptr, std::atomic<qint64>* budget = nullptr);
+                             const std::atomic<bool>* cancel = nullptr, std::atomic<qint64>* budget = nullptr,
+                             bool* gaveUp = nullptr);
 
 // A hit's line cut to `width` pixels of the application font, ending with
 // "..." (the item text of a long line); measured without a widget, so any
@@ -100,15 +106,20 @@ public:
     // Blocks until the thread has ended.
     void Wait();
     // Synchronous run on the calling thread (benchmarks, tests); without
-    // `keepHits` the hits only go to `step`.
+    // `keepHits` the hits only go to `step`. The list holds the first hits
+    // in the listed order up to the limit, the same in every run.
+    // `searching` gets each document or file as the run waits for its hits.
     static QVector<TFileHit> RunNow(const TFindInFilesRequest& request, const std::atomic<bool>* cancel = nullptr,
                                     const std::function<void(int done, int total, const QVector<TFileHit>&)>& step = {},
-                                    TFindInFilesSkipped* skipped = nullptr, bool keepHits = true);
+                                    TFindInFilesSkipped* skipped = nullptr, bool keepHits = true,
+                                    const std::function<void(const QString& file)>& searching = {});
     // What the last run could not read (valid once it has finished).
     TFindInFilesSkipped Skipped() const { return skipped_; }
 
 Q_SIGNALS:
     void listed(int total);
+    // The document or file being searched now (a few times a second at most).
+    void searchingFile(const QString& file);
     void progress(int done, int total, const QString& file);
     void hitsFound(const QVector<zkl::TFileHit>& hits);
     void finished();

@@ -1,6 +1,9 @@
 #include "tools/LineMarks.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <map>
+
+#include "core/editor/SynEdit.h"
 
 namespace zkl {
 namespace {
@@ -139,6 +142,65 @@ void NormalizeLineMarks(QsciScintilla* e)
             if ((m & (1u << k)) && k != keep)
                 e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, k);
     }
+}
+
+namespace {
+// Markers that belong to a line: the bookmarks and the line marks.
+constexpr unsigned kKeptMarkers = (2u << mkError) - 1;
+} // namespace
+
+TKeptMarkers::TKeptMarkers(TSynEdit* e, int first, int last) : e_(e), first_(first), last_(last)
+{
+    for (int n = 0; n < kBookmarkCount; ++n)
+        column_[size_t(n)] = e->BookmarkColumn(n);
+    ForMarkedLines(first, last, [&](int line) {
+        saved_.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & kKeptMarkers});
+    });
+}
+
+QList<int> TKeptMarkers::Lines() const
+{
+    QList<int> lines;
+    for (const TLineMarkers& m : saved_)
+        lines << m.Line;
+    return lines;
+}
+
+void TKeptMarkers::Restore(int newLast, const std::function<int(int)>& newLineOf)
+{
+    if (last_ == first_)
+        return;
+    std::map<int, unsigned> wanted;
+    for (const TLineMarkers& m : saved_)
+        wanted[std::min(newLineOf ? newLineOf(m.Line) : m.Line, newLast)] |= m.Mask;
+    ForMarkedLines(first_, newLast, [&](int line) { wanted.emplace(line, 0u); });
+    for (const auto& [line, mask] : wanted) {
+        bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
+        const unsigned has = unsigned(e_->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
+        for (int n = 0; n <= mkError; ++n) {
+            bool want = mask & (1u << n);
+            if (n < kBookmarkCount) {
+                if (want && e_->BookmarkLine(n) != line + 1)
+                    e_->SetBookmark(n, line + 1, column_[size_t(n)]);
+                continue;
+            }
+            want = want && !lineMarkKept;
+            lineMarkKept = lineMarkKept || want;
+            if (want && !(has & (1u << n)))
+                e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
+            else if (!want && (has & (1u << n)))
+                e_->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
+        }
+    }
+}
+
+// Only the lines that hold a marker are visited, found by the component's
+// own search: the span may be a whole 50 MB page.
+void TKeptMarkers::ForMarkedLines(int from, int to, const std::function<void(int)>& visit) const
+{
+    for (int line = NextMarkedLine(e_, from, kKeptMarkers); line >= 0 && line <= to;
+         line = NextMarkedLine(e_, line + 1, kKeptMarkers))
+        visit(line);
 }
 
 } // namespace zkl

@@ -1,9 +1,15 @@
 #pragma once
 // Bookmarks and line marks in the editor's gutter. Bookmark n is marker n
 // (0..9); a line mark is the marker of its kind (10..14).
+#include <QList>
+#include <array>
 #include <functional>
 
 class QsciScintilla;
+
+namespace zkl {
+class TSynEdit;
+}
 
 namespace zkl {
 
@@ -55,5 +61,29 @@ bool ClearAllMarks(QsciScintilla* editor);
 // on one: a line keeps its first line mark, and a line mark without a
 // bookmark on its line goes.
 void NormalizeLineMarks(QsciScintilla* editor);
+
+// The bookmarks and line marks of the lines from `first` to `last`, to be
+// put back after a replacement that spans them (the component gathers the
+// markers of the lines it removes on the first line).
+class TKeptMarkers {
+public:
+    TKeptMarkers(TSynEdit* e, int first, int last);
+    // The 0-based lines that held a marker.
+    QList<int> Lines() const;
+    // Each marker back to its line, or to the line `newLineOf` gives for
+    // it; onto the new last line when the text got shorter.
+    void Restore(int newLast, const std::function<int(int oldLine)>& newLineOf = {});
+
+private:
+    struct TLineMarkers {
+        int Line = 0; // 0-based
+        unsigned Mask = 0;
+    };
+    void ForMarkedLines(int from, int to, const std::function<void(int)>& visit) const;
+    TSynEdit* e_;
+    int first_, last_;
+    std::array<int, 10> column_{};
+    QList<TLineMarkers> saved_;
+};
 
 } // namespace zkl

@@ -34,13 +34,11 @@ struct TSearchSettings {
     bool RegExpSearch = false;
     QString SearchText;
     QString ReplaceText;
-    // The scope a search in the selection keeps across find-next, shifted by
-    // its replacements (the first hit becomes the selection, so the
-    // selection itself cannot be the scope again): one piece for a stream
-    // selection, one a line for a column block.
+    // The editor whose scope a search in the selection keeps across
+    // find-next (the first hit becomes the selection, so the selection
+    // itself cannot be the scope again); the editor keeps the scope, which
+    // follows the edits made in it.
     const void* ScopeEditor = nullptr;
-    std::vector<TSearchPiece> ScopePieces;
-    qsizetype ScopeTextLength = -1;
 };
 
 // A typed text goes to the top of a pick list: an entry equal to it (case

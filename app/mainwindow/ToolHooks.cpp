@@ -457,6 +457,10 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
         wait->pbFindInFiles->setRange(0, qMax(total, 1));
         wait->pbFindInFiles->setValue(done);
     });
+    // Once the list is made, the file being searched (a big one takes long).
+    QObject::connect(&worker, &TFindInFilesWorker::searchingFile, wait, [wait](const QString& file) {
+        wait->lbDoc->setText(FitPathToWidth(file, 240));
+    });
     {
         DisabledWindow lock(main_);
         QEventLoop loop;
@@ -486,6 +490,11 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
     if (skipped.Files > 0 || skipped.Folders > 0)
         report << FormatText(QStringLiteral("Не удалось прочитать файлов: %s, папок: %s."),
                              {QString::number(skipped.Files), QString::number(skipped.Folders)});
+    if (skipped.GaveUpFiles > 0)
+        report << FormatText(QStringLiteral("Регулярное выражение \"%s\" требует слишком долгого перебора вариантов "
+                                            "в некоторых строках; эти строки пропущены, остальные просмотрены. "
+                                            "Файлов с такими строками: %s. Упростите выражение."),
+                             {FitTextWithEllipsis(Settings.SearchText, 400), QString::number(skipped.GaveUpFiles)});
     if (!report.isEmpty())
         ShowMessage(MsgKind::Information, report.join(QStringLiteral("\n\r")), MsgButtons::Ok, main_);
     // The progress window took the activation with it.

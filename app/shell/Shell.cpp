@@ -774,8 +774,20 @@ void TfmZKLMain::ShowProgressMessage(const QString& text)
         pbStatus->hide();
         return;
     }
+    // Only as wide as the bar leaves beside its other panels, cut there
+    // (the whole text in its tip): a long text drawn over the progress bar
+    // and the caret's panel hid them.
+    int others = pbStatus->width() + 12;
+    for (int i = 0; i < StatusPanels.size(); ++i)
+        if (i != 1 && StatusPanels[i]->isVisible())
+            others += (i == 9 ? StatusPanels[i]->minimumWidth() : StatusPanels[i]->width()) + 6;
+    const int room = qMax(40, statusBar()->width() - others);
+    const int width = TextWidthPx(text, statusBar()->font().family(), false, true);
     StatusPanels[1]->setText(text);
-    StatusPanels[1]->setFixedWidth(TextWidthPx(text, statusBar()->font().family(), false, true));
+    StatusPanels[1]->setToolTip(width <= room ? QString() : text);
+    // Cut, its start stays in sight.
+    StatusPanels[1]->setAlignment((width <= room ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    StatusPanels[1]->setFixedWidth(qMin(room, width));
     StatusPanels[1]->show();
     pbStatus->setValue(pbStatus->maximum());
     pbStatus->show();

@@ -48,14 +48,6 @@ namespace zkl {
 
 namespace {
 
-// Markers that belong to a line: the bookmarks and the line marks.
-constexpr int kLastKeptMarker = mkError;
-
-struct TLineMarkers {
-    int Line = 0; // 0-based
-    unsigned Mask = 0;
-};
-
 QString SelectedText(TfmEditor* w)
 {
     return w ? w->seEditor->SelText() : QString();
@@ -77,64 +69,6 @@ bool CharStart(const QByteArray& b, qsizetype i)
 {
     return i >= b.size() || (static_cast<unsigned char>(b.at(i)) & 0xC0) != 0x80;
 }
-
-// The markers of the lines from `first` to `last`, to be put back after a
-// replacement that spans them (the widget gathers them on the first line).
-class TKeptMarkers {
-public:
-    TKeptMarkers(TSynEdit* e, int first, int last) : e_(e), first_(first), last_(last)
-    {
-        for (int n = 0; n < kBookmarkCount; ++n)
-            column_[n] = e->BookmarkColumn(n);
-        ForMarkedLines(first, last, [&](int line) {
-            saved_.append({line, unsigned(e->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & kKept});
-        });
-    }
-    // Each marker back to its line by its offset, onto the new last line
-    // when the text got shorter.
-    void Restore(int newLast)
-    {
-        if (last_ == first_)
-            return;
-        std::map<int, unsigned> wanted;
-        for (const TLineMarkers& m : saved_)
-            wanted[std::min(m.Line, newLast)] |= m.Mask;
-        ForMarkedLines(first_, newLast, [&](int line) { wanted.emplace(line, 0u); });
-        for (const auto& [line, mask] : wanted) {
-            bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
-            const unsigned has = unsigned(e_->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
-            for (int n = 0; n <= kLastKeptMarker; ++n) {
-                bool want = mask & (1u << n);
-                if (n < kBookmarkCount) {
-                    if (want && e_->BookmarkLine(n) != line + 1)
-                        e_->SetBookmark(n, line + 1, column_[n]);
-                    continue;
-                }
-                want = want && !lineMarkKept;
-                lineMarkKept = lineMarkKept || want;
-                if (want && !(has & (1u << n)))
-                    e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
-                else if (!want && (has & (1u << n)))
-                    e_->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
-            }
-        }
-    }
-
-private:
-    static constexpr unsigned kKept = (2u << kLastKeptMarker) - 1;
-    // Only the lines that hold a marker are visited, found by the
-    // component's own search: the selection may be a whole 50 MB page.
-    void ForMarkedLines(int from, int to, const std::function<void(int)>& visit) const
-    {
-        for (int line = NextMarkedLine(e_, from, kKept); line >= 0 && line <= to;
-             line = NextMarkedLine(e_, line + 1, kKept))
-            visit(line);
-    }
-    TSynEdit* e_;
-    int first_, last_;
-    int column_[kBookmarkCount];
-    QList<TLineMarkers> saved_;
-};
 
 } // namespace
 

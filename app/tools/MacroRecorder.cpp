@@ -343,6 +343,10 @@ void TMacroRecorder::NoteTurn()
 void TMacroRecorder::EndTurn()
 {
     turnPosted_ = false;
+    // A command still running (a replace showing its progress or asking
+    // at a hit lets events run): its turn ends once it has recorded itself.
+    if (paused_ > 0)
+        return;
     if (state_ == TState::Recording && turnModified_ && !turnRecorded_) {
         TSynEdit* e = editor_;
         QList<long long> args;
@@ -635,6 +639,8 @@ void TMacroRecorder::Resume()
 {
     if (--paused_ == 0 && editor_ && state_ == TState::Recording)
         editor_->SendScintilla(B::SCI_STARTRECORD);
+    if (paused_ == 0 && (turnModified_ || turnRecorded_))
+        NoteTurn();
 }
 
 bool TMacroRecorder::RunCommand(TSynEdit* editor, const QString& name, const QList<long long>& args,

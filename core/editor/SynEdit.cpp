@@ -1246,6 +1246,21 @@ void TSynEdit::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // In the column mode Shift with a move key extends the block: the
+    // widget's own keys would make it a stream selection and end the mode.
+    if (event->modifiers() == Qt::ShiftModifier && SelectionMode() == TSelectionMode::Column) {
+        static const std::pair<int, int> rect[] = {
+            {Qt::Key_Left, SCI_CHARLEFTRECTEXTEND}, {Qt::Key_Right, SCI_CHARRIGHTRECTEXTEND},
+            {Qt::Key_Up, SCI_LINEUPRECTEXTEND},     {Qt::Key_Down, SCI_LINEDOWNRECTEXTEND},
+            {Qt::Key_Home, SCI_VCHOMERECTEXTEND},   {Qt::Key_End, SCI_LINEENDRECTEXTEND},
+            {Qt::Key_PageUp, SCI_PAGEUPRECTEXTEND}, {Qt::Key_PageDown, SCI_PAGEDOWNRECTEXTEND}};
+        for (const auto& [key, message] : rect)
+            if (event->key() == key) {
+                SendScintilla(message);
+                event->accept();
+                return;
+            }
+    }
     // The widget's own paste keys bypass paste(), and with it the check of
     // the code page (an editor without the main window's paste command).
     if (event->matches(QKeySequence::Paste)) {

@@ -251,6 +251,21 @@ TEST_F(ShellTest, ProgressMessageShowsAndBlankTextHidesPanels)
     EXPECT_TRUE(m->StatusPanelText(1).isEmpty());
     EXPECT_TRUE(m->StatusPanels[1]->isHidden());
     EXPECT_TRUE(m->pbStatus->isHidden());
+
+    // A text longer than the bar has room for is cut beside the progress
+    // bar and the caret's panel, never drawn over them.
+    m->resize(1500, 500);
+    m->show();
+    QApplication::processEvents();
+    const QString longText = QStringLiteral("Запись макроса... Изменение текста не записано в макрос: при "
+                                            "воспроизведении его не будет. ")
+                                 .repeated(4);
+    m->ShowProgressMessage(longText);
+    QApplication::processEvents();
+    EXPECT_EQ(m->StatusPanelText(1), longText);
+    EXPECT_LE(m->StatusPanels[1]->geometry().right(), m->pbStatus->geometry().left());
+    EXPECT_LE(m->pbStatus->geometry().right(), m->StatusPanels[3]->geometry().left());
+    EXPECT_LE(m->StatusPanels[3]->geometry().right(), m->statusBar()->width());
 }
 
 TEST_F(ShellTest, TabStripAndWindowListKeepOneOrderThroughOpenSwapAndClose)

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -261,4 +262,90 @@ TEST(FindInFilesPieces, ATabBeforeTheHitDrawsTheItemAsBlanksWouldNotShiftingTheH
     const QImage tabbed = render(QStringLiteral("\tab\tHIT tail"), 5);
     const QImage blanks = render(QStringLiteral("    ab    HIT tail"), 11);
     EXPECT_EQ(tabbed, blanks);
+}
+
+// The list holds the first hits in the folder's order up to its limit,
+// whatever the number of files and whichever file a thread ends first:
+// three and thirty files of `line N hitword here`, judged by grep -rn
+// taken in the order the folder lists its files, each run the same.
+TEST(FindInFilesPieces, TheLimitKeepsTheFirstHitsInTheFoldersOrder)
+{
+    for (const int files : {3, 30}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString root = dir.path();
+        const int lines = 150000 / files;
+        for (int f = 0; f < files; ++f) {
+            QByteArray text;
+            for (int i = 1; i <= lines; ++i)
+                text += "line " + QByteArray::number(i) + " hitword here\n";
+            WriteBytes(QFile::encodeName(root + QStringLiteral("/f%1.txt").arg(f)), text);
+        }
+        // grep's hits, file by file in the listed order.
+        std::map<QString, QStringList> byFile;
+        for (const QByteArray& l : Grep({QStringLiteral("-rn"), QStringLiteral("hitword"), root}).split('\n')) {
+            const QList<QByteArray> parts = l.split(':');
+            if (parts.size() >= 2)
+                byFile[QString::fromUtf8(parts[0])] << QString::fromUtf8(parts[1]);
+        }
+        QStringList expected;
+        for (const QString& f : ListSearchFiles(root, QStringLiteral("*.*"), true))
+            for (const QString& line : byFile[f])
+                expected << f.mid(root.size()) + u':' + line;
+        ASSERT_EQ(expected.size(), 150000);
+        expected = expected.mid(0, kMaxFindInFilesHits);
+        for (int run = 0; run < 3; ++run) {
+            TFindInFilesSkipped skipped;
+            const QVector<TFileHit> hits =
+                TFindInFilesWorker::RunNow(Request(root, QStringLiteral("hitword")), nullptr, {}, &skipped);
+            QStringList got;
+            for (const TFileHit& h : hits)
+                got << h.Path.mid(root.size()) + u':' + QString::number(h.Line);
+            ASSERT_EQ(got.size(), expected.size()) << files << " files, run " << run;
+            EXPECT_TRUE(got == expected) << files << " files, run " << run;
+            EXPECT_EQ(skipped.StoppedAtHits, kMaxFindInFilesHits);
+        }
+    }
+}
+
+// A regular expression that gives up on a line (catastrophic backtracking)
+// loses that line only: the file is counted and told, its other lines and
+// the other files are searched as grep searches them.
+TEST(FindInFilesPieces, ARegexThatGivesUpIsCountedAndTheRestIsSearched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    WriteBytes(QFile::encodeName(root + QStringLiteral("/x.txt")), QByteArray(3000, 'a') + "\nxb here\n");
+    WriteBytes(QFile::encodeName(root + QStringLiteral("/y.txt")), "ab\nnone\nac and b\n");
+    const QString pattern = QStringLiteral("(a*)*[bc]");
+    QStringList expected;
+    for (const QByteArray& l : Grep({QStringLiteral("-rnE"), pattern, root}).split('\n'))
+        if (!l.isEmpty())
+            expected << QString::fromUtf8(l.left(l.indexOf(':', l.indexOf(':') + 1))).mid(root.size());
+    expected.sort();
+    ASSERT_EQ(expected, (QStringList{QStringLiteral("/x.txt:2"), QStringLiteral("/y.txt:1"), QStringLiteral("/y.txt:3")}));
+    for (const qsizetype piece : {qsizetype(0), qsizetype(64)}) {
+        TFindInFilesRequest r = Request(root, pattern, true);
+        r.PieceBytes = piece;
+        TFindInFilesSkipped skipped;
+        QStringList got;
+        for (const TFileHit& h : TFindInFilesWorker::RunNow(r, nullptr, {}, &skipped))
+            got << h.Path.mid(root.size()) + u':' + QString::number(h.Line);
+        got.removeDuplicates();
+        got.sort();
+        EXPECT_EQ(got, expected) << piece;
+        EXPECT_EQ(skipped.GaveUpFiles, 1) << piece;
+    }
+    // Open documents the same.
+    TFindInFilesRequest docs;
+    docs.SearchText = pattern;
+    docs.RegExp = true;
+    docs.DocNames = QStringList{QStringLiteral("Документ 1")};
+    docs.DocTexts = QStringList{QString(3000, u'a') + QStringLiteral("\nxb here\n")};
+    TFindInFilesSkipped skipped;
+    const QVector<TFileHit> hits = TFindInFilesWorker::RunNow(docs, nullptr, {}, &skipped);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].Line, 2);
+    EXPECT_EQ(skipped.GaveUpFiles, 1);
 }

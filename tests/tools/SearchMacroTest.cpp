@@ -163,6 +163,34 @@ TEST_F(SearchMacroTest, FindFindNextAndReplaceArePlayedAsTheyWereDone)
         EXPECT_TRUE(b.text.contains(QStringLiteral("не найден"))) << b.text.toStdString();
 }
 
+// Ctrl+R answered "Да для всех" on a text long enough for the progress
+// window (which lets events run mid-run): the recording holds the search
+// entry and plays it as done by hand, and says nothing of a change it
+// did not record.
+TEST_F(SearchMacroTest, AReplaceAnsweredAllWithProgressIsRecordedAndNotToldAsUnrecorded)
+{
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("X line X %1\n").arg(i);
+    zkl::test::MessageRecorder boxes;
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    SetReplaceProgressDelay(0);
+    bool recording = true;
+    ExpectPlayedAsByHand(text, [&](TSynEdit* e) {
+        QTest::keyClick(e, Qt::Key_Right);
+        SearchDialog(e, true, QStringLiteral("X"), QStringLiteral("Y"));
+        Keys(e, QStringLiteral("!"));
+        QApplication::processEvents();
+        if (recording)
+            EXPECT_FALSE(main_->StatusPanelText(1).contains(QStringLiteral("не записано")))
+                << main_->StatusPanelText(1).toStdString();
+        recording = false;
+    }, "replace answered all");
+    SetReplaceProgressDelay(300);
+    SetConfirmReplaceHook({});
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 // A completion taken with Return while recording: no box (the next typed
 // space stays in the text), and the macro makes the same completion.
 TEST_F(SearchMacroTest, ACompletionTakenWhileRecordingIsRecordedAndTakesNoKey)

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QTest>
 #include <QClipboard>
@@ -893,14 +894,177 @@ TEST_F(SearchWindowTest, ReplaceAllOfManyHitsIsOnePassOneStepAndStoppable)
     SetConfirmReplaceHook({});
     ASSERT_TRUE(stopped);
     EXPECT_LT(reached, 60000);
-    const QString now = e->Text();
-    // The first hits replaced, the rest untouched.
-    const int replaced = int(now.count(QStringLiteral("bar")));
-    EXPECT_GT(replaced, 0);
-    EXPECT_EQ(replaced + now.count(QStringLiteral("foo")), 60000);
-    EXPECT_GT(now.indexOf(QStringLiteral("foo")), now.lastIndexOf(QStringLiteral("bar")));
-    e->undo();
+    // Stopped, the run leaves the document as it was.
     EXPECT_EQ(e->Text(), text);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+namespace {
+
+// The window that takes keys when the platform names none active (the
+// offscreen one, after a dialog closed).
+QWidget* g_keyWindow = nullptr;
+
+// Keys as the window system hands them over: to the focus of the active
+// window, through the shortcuts.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = {}, int times = 1)
+{
+    for (int i = 0; i < times; ++i) {
+        QWindow* target = QGuiApplication::focusWindow();
+        if (!target && QApplication::activeWindow())
+            target = QApplication::activeWindow()->windowHandle();
+        if (!target && g_keyWindow)
+            target = g_keyWindow->windowHandle();
+        ASSERT_NE(target, nullptr) << "no window has the keyboard";
+        QTest::keyClick(target, key, mods);
+        QApplication::processEvents();
+    }
+}
+
+void TypeText(const char* text)
+{
+    for (const char* c = text; *c; ++c) {
+        QWindow* target = QGuiApplication::focusWindow();
+        ASSERT_NE(target, nullptr) << "no window has the keyboard";
+        QTest::keyClick(target, *c);
+        QApplication::processEvents();
+    }
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// F3 in "В&ыделенный текст" never leaves the block the user chose, however
+// its hits are typed over: a column block (chosen with Shift and the
+// arrows in the column mode, which keeps the mode) and a stream selection,
+// with real keys, judged by the saved bytes.
+TEST_F(SearchWindowTest, FindInSelectionFollowsTheEditsMadeInsideIt)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool column;
+        const char* typed;
+        int findNext; // F3 presses after each typing; the last one finds nothing
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"column block", "aaa XX bbb XX\naaa XX bbb XX\naaa XX bbb XX\naaa XX bbb XX\n", true, "Y", 3,
+         "aaa Y bbb XX\naaa Y bbb XX\naaa Y bbb XX\naaa XX bbb XX\n"},
+        {"stream", "XX\nXX XX\nXX XX\nXX\n", false, "ZZZZ", 0, "XX\nZZZZ XX\nXX XX\nXX\n"},
+    };
+    Start();
+    ASSERT_TRUE(ShowActive());
+    g_keyWindow = main_.get();
+    const auto forget = qScopeGuard([] { g_keyWindow = nullptr; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteFile(QString::fromLatin1(c.name) + QStringLiteral(".txt"), c.text);
+        main_->CreateDocWindow(false, file, 0, true);
+        TSynEdit* e = Editor();
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        e->setFocus();
+        QApplication::processEvents();
+        PressKey(Qt::Key_Home, Qt::ControlModifier);
+        if (c.column) {
+            // A block over column 5 of lines 1 to 3.
+            PressKey(Qt::Key_Right, {}, 4);
+            main_->FindCommand(QStringLiteral("dxSelColumn"))->trigger();
+            PressKey(Qt::Key_Right, Qt::ShiftModifier, 2);
+            PressKey(Qt::Key_Down, Qt::ShiftModifier, 2);
+            EXPECT_EQ(e->SelectionMode(), TSelectionMode::Column);
+            EXPECT_EQ(main_->StatusPanelText(6), QStringLiteral("Выделение столбцов"));
+            ASSERT_EQ(e->SelRanges().size(), 3u);
+            EXPECT_EQ(e->SelText(), QStringLiteral("XX\nXX\nXX"));
+        } else {
+            // Lines 2 and 3.
+            PressKey(Qt::Key_Down);
+            PressKey(Qt::Key_Down, Qt::ShiftModifier, 2);
+        }
+        MessageRecorder boxes;
+        WhenShown<TfmSearch>([](TfmSearch* d) {
+            d->peSearchText->setEditText(QStringLiteral("XX"));
+            d->cbSelectedOnly->setChecked(true);
+            d->cbFromCursor->setChecked(false);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        });
+        PressKey(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(e->SelText(), QStringLiteral("XX"));
+        // The offscreen platform gives the activation back late once the
+        // dialog is gone (a window system does at once).
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        if (c.column) {
+            for (int i = 0; i < c.findNext; ++i) {
+                TypeText(c.typed);
+                PressKey(Qt::Key_F3);
+            }
+        } else {
+            TypeText(c.typed);
+            for (int i = 0; i < 3; ++i) {
+                PressKey(Qt::Key_F3);
+                EXPECT_EQ(e->SelText(), QStringLiteral("XX")) << i;
+                EXPECT_LE(e->LineOfIndex(e->SelStart()), 3) << i;
+            }
+            PressKey(Qt::Key_F3);
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"XX\" не найден!"));
+        PressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(file), c.saved);
+        main_->FindCommand(QStringLiteral("dxSelNormal"))->trigger();
+    }
+}
+
+// Replace-all puts its hits in as a few replacements, one undo step: the
+// bookmarks and line marks of lines it spans stay on their lines (moved
+// with the line breaks it adds or takes), through its undo and redo too.
+TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
+{
+    Start();
+    TSynEdit* e = Editor();
+    QString text;
+    // Enough lines that added line breaks go in as several replacements.
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("row %1 foo end\n").arg(i);
+    e->SetText(text);
+    e->SetBookmark(1, 501, 1);   // line "row 500"
+    e->SetBookmark(2, 16001, 3); // line "row 16000"
+    TSearchSettings& s = Hooks()->Settings;
+    s.SearchText = QStringLiteral(" foo");
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    MessageRecorder boxes;
+    const struct {
+        const char* with;
+        int line1, line2; // where the two rows are after the run
+    } runs[] = {{"", 501, 16001}, {"\\n", 1001, 32001}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.with);
+        s.ReplaceText = QString::fromLatin1(r.with);
+        s.RegExpSearch = true;
+        s.ContinueSearch = false;
+        e->SetSelStart(0);
+        EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), 20000);
+        EXPECT_EQ(e->BookmarkLine(1), r.line1);
+        EXPECT_EQ(e->BookmarkLine(2), r.line2);
+        EXPECT_TRUE(e->LineText(r.line1).startsWith(QStringLiteral("row 500"))) << e->LineText(r.line1).toStdString();
+        EXPECT_TRUE(e->LineText(r.line2).startsWith(QStringLiteral("row 16000")));
+        e->undo();
+        EXPECT_EQ(e->Text(), text);
+        EXPECT_EQ(e->BookmarkLine(1), 501);
+        EXPECT_EQ(e->BookmarkLine(2), 16001);
+        e->redo();
+        EXPECT_EQ(e->BookmarkLine(1), r.line1);
+        EXPECT_EQ(e->BookmarkLine(2), r.line2);
+        e->undo();
+    }
+    SetConfirmReplaceHook({});
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -1061,4 +1225,66 @@ TEST_F(SearchWindowTest, MarksOnALongDocument)
     EXPECT_EQ(NextMarkedLine(e, 0, kLineMarkMask), 9);
     EXPECT_EQ(NextMarkedLine(e, 10, kLineMarkMask), 299998);
     EXPECT_LT(clock.elapsed(), 60000) << "a hang guard";
+}
+
+// Replace-all in a column block and in a stream selection, in UTF-8 and
+// in Windows-1251, with a replacement of other length and one that adds
+// line breaks: only the scope changes, and one undo gives the text back.
+TEST_F(SearchWindowTest, ReplaceAllInAColumnBlockOrAStreamInEitherCodePage)
+{
+    Start();
+    ASSERT_TRUE(ShowActive());
+    g_keyWindow = main_.get();
+    const auto forget = qScopeGuard([] { g_keyWindow = nullptr; });
+    const QString text = QStringLiteral("жук XX жук XX\nжук XX жук XX\nжук XX жук XX\nжук XX жук XX\n");
+    const struct {
+        const char* name;
+        bool column;
+        const char* with;
+        bool regExp;
+        QString expected;
+    } cases[] = {
+        {"column, longer", true, "ёYё", false,
+         QStringLiteral("жук ёYё жук XX\nжук ёYё жук XX\nжук ёYё жук XX\nжук XX жук XX\n")},
+        {"column, line break", true, "\\n", true,
+         QStringLiteral("жук \n жук XX\nжук \n жук XX\nжук \n жук XX\nжук XX жук XX\n")},
+        {"stream, shorter", false, "ё", false, QStringLiteral("жук XX жук XX\nжук ё жук ё\nжук ё жук ё\nжук XX жук XX\n")},
+    };
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    MessageRecorder boxes;
+    for (const TTextEncoding coding : {TTextEncoding::Utf8, TTextEncoding::Cp1251})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (coding == TTextEncoding::Utf8 ? ", UTF-8" : ", Windows-1251"));
+            TSynEdit* e = Editor();
+            e->SetEncoding(coding);
+            e->SetText(text);
+            main_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+            e->setFocus();
+            PressKey(Qt::Key_Home, Qt::ControlModifier);
+            if (c.column) {
+                PressKey(Qt::Key_Right, {}, 4);
+                main_->FindCommand(QStringLiteral("dxSelColumn"))->trigger();
+                PressKey(Qt::Key_Right, Qt::ShiftModifier, 2);
+                PressKey(Qt::Key_Down, Qt::ShiftModifier, 2);
+                ASSERT_EQ(e->SelRanges().size(), 3u);
+            } else {
+                PressKey(Qt::Key_Down);
+                PressKey(Qt::Key_Down, Qt::ShiftModifier, 2);
+            }
+            TSearchSettings& s = Hooks()->Settings;
+            s = TSearchSettings();
+            s.SearchText = QStringLiteral("XX");
+            s.ReplaceText = QString::fromUtf8(c.with);
+            s.RegExpSearch = c.regExp;
+            s.InSelection = true;
+            s.MatchCase = true;
+            EXPECT_EQ(RunSearch(e, s, true, false, main_.get()), int(c.column ? 3 : 4));
+            EXPECT_EQ(e->Text(), c.expected);
+            e->undo();
+            EXPECT_EQ(e->Text(), text);
+            main_->FindCommand(QStringLiteral("dxSelNormal"))->trigger();
+        }
+    SetConfirmReplaceHook({});
+    EXPECT_TRUE(boxes.shown().empty());
 }
