@@ -780,7 +780,7 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
                     FormatText(QStringLiteral("Поиск остановлен в строке %s: регулярное выражение \"%s\" требует "
                                               "в ней слишком долгого перебора вариантов. Упростите выражение."),
                                {QString::number(editor->LineOfIndex(int(qMin<qsizetype>(r.GaveUpAt, INT_MAX)))),
-                                s.SearchText}),
+                                QuotedForMessage(s.SearchText)}),
                     MsgButtons::Ok, mainWindow);
         return r.Count;
     }
@@ -788,7 +788,7 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         return r.Count;
     if (r.Count == 0) {
         if (!macro.Quiet)
-            ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Текст \"%s\" не найден!"), {s.SearchText}),
+            ShowMessage(MsgKind::Information, FormatText(QStringLiteral("Текст \"%s\" не найден!"), {QuotedForMessage(s.SearchText)}),
                         MsgButtons::Ok, mainWindow);
         const int at = backward ? editor->SelStart() : editor->SelEnd();
         editor->SetSelStart(at);

@@ -486,7 +486,7 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
         lbFindInFiles->AddStopNote(skipped.StoppedAtHits);
     QStringList report;
     if (lbFindInFiles->count() == 0)
-        report << FormatText(QStringLiteral("Текст \"%s\" не найден!"), {Settings.SearchText});
+        report << FormatText(QStringLiteral("Текст \"%s\" не найден!"), {QuotedForMessage(Settings.SearchText)});
     if (skipped.Files > 0 || skipped.Folders > 0)
         report << FormatText(QStringLiteral("Не удалось прочитать файлов: %s, папок: %s."),
                              {QString::number(skipped.Files), QString::number(skipped.Folders)});
@@ -494,7 +494,7 @@ void TToolHooks::RunFindInFiles(bool inFolder, const QString& folder)
         report << FormatText(QStringLiteral("Регулярное выражение \"%s\" требует слишком долгого перебора вариантов "
                                             "в некоторых строках; эти строки пропущены, остальные просмотрены. "
                                             "Файлов с такими строками: %s. Упростите выражение."),
-                             {FitTextWithEllipsis(Settings.SearchText, 400), QString::number(skipped.GaveUpFiles)});
+                             {QuotedForMessage(Settings.SearchText), QString::number(skipped.GaveUpFiles)});
     if (!report.isEmpty())
         ShowMessage(MsgKind::Information, report.join(QStringLiteral("\n\r")), MsgButtons::Ok, main_);
     // The progress window took the activation with it.
