@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Qt's own way of offering a key to the shortcuts first, as a key from the
 // system is (exported by QtGui; its tests use it too).
@@ -311,15 +312,21 @@ public:
     ~TKeyGiveBack() override
     {
         qApp->removeEventFilter(this);
+        Deliver(); // none is lost when the box goes first
         --guardedCount();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        const QEvent::Type t = e->type();
+        // The window given the keys back is active: they go to it first,
+        // before any key typed into it from now on.
+        if (t == QEvent::WindowActivate && !waiting_.empty() && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow() && watched != box_)
+            Deliver();
         if (turned_ || !box_)
             return false;
-        const QEvent::Type t = e->type();
         if (watched == box_) {
             if (t == QEvent::Show && shownAt_ < 0)
                 shownAt_ = Now();
@@ -361,16 +368,39 @@ protected:
         if (!target)
             return true; // typed for another program: never an answer here
         // A modal box keeps the keyboard; the keys still reach the widget.
-        if (!modal_ && !target->window()->isActiveWindow())
-            target->window()->activateWindow();
-        auto* keyEvent = static_cast<QKeyEvent*>(e);
-        if (t == QEvent::KeyPress
-            && qt_sendShortcutOverrideEvent(target, keyEvent->timestamp(), keyEvent->key(), keyEvent->modifiers(),
-                                            keyEvent->text(), keyEvent->isAutoRepeat(), ushort(keyEvent->count())))
-            return true;
+        // Else the widget's window gets the keyboard back first: its
+        // shortcuts (a Ctrl+S) work in the active window only. The keys
+        // wait, in order, until it is active (or a moment has passed).
         std::unique_ptr<QEvent> copy(e->clone());
-        QCoreApplication::sendEvent(target, copy.get());
+        if (!modal_ && (!waiting_.empty() || !target->window()->isActiveWindow())) {
+            if (waiting_.empty()) {
+                target->window()->activateWindow();
+                QTimer::singleShot(300, this, [this] { Deliver(); });
+            }
+            waiting_.push_back(std::move(copy));
+            return true;
+        }
+        Deliver(target, copy.get());
         return true;
+    }
+
+private:
+    // The keys held for the window to be active, given to the widget now.
+    void Deliver()
+    {
+        auto keys = std::exchange(waiting_, {});
+        for (auto& key : keys)
+            if (QWidget* target = Target())
+                Deliver(target, key.get());
+    }
+    static void Deliver(QWidget* target, QEvent* e)
+    {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::KeyPress
+            && qt_sendShortcutOverrideEvent(target, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                                            key->isAutoRepeat(), ushort(key->count())))
+            return;
+        QCoreApplication::sendEvent(target, e);
     }
 
 private:
@@ -394,6 +424,7 @@ private:
     const bool modal_;
     qint64 shownAt_ = -1;
     qint64 keyboardAt_ = -1;
+    std::vector<std::unique_ptr<QEvent>> waiting_;
     bool turned_ = false;
 };
 
