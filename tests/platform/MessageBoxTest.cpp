@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QLayout>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -291,4 +292,33 @@ TEST_F(UnaskedMessage, APressInTheBoxsFirstMomentIsNoAnswerNorIsTheSecondHalfOfA
     EXPECT_EQ(answers, (QList<MsgAnswer>{MsgAnswer::Ok, MsgAnswer::Cancel}));
     EXPECT_TRUE(secondShownAfter);
     EXPECT_FALSE(secondUnderPointer);
+}
+
+// A dialog that comes by itself (start-up's notice of restored files) is
+// guarded the same way: the sentence being typed goes on where it was and
+// a space in it never closes the dialog unread; Return once it could be
+// read does.
+TEST_F(UnaskedMessage, AGuardedDialogTakesNoKeyTypedBeforeItCouldBeRead)
+{
+    TypingWindow typing;
+    test::FakeMessageClock clock;
+    QDialog dialog(&typing.window);
+    dialog.setWindowTitle(QStringLiteral("Восстановление файлов"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    bool shownAfterTyping = false;
+    QTimer::singleShot(50, &dialog, [&] {
+        for (const char c : QByteArray("hello world"))
+            QTest::keyClick(dialog.windowHandle(), c);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        shownAfterTyping = dialog.isVisible();
+        clock.now += 2000;
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    });
+    EXPECT_EQ(RunGuardedDialog(&dialog), int(QDialog::Accepted));
+    EXPECT_TRUE(shownAfterTyping);
+    EXPECT_EQ(typing.line->text(), QStringLiteral("hello world"));
 }
