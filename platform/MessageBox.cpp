@@ -1,6 +1,10 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QScreen>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -11,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Qt's own way of offering a key to the shortcuts first, as a key from the
 // system is (exported by QtGui; its tests use it too).
@@ -113,24 +118,56 @@ bool& unaskedSlot()
     static bool unasked = false;
     return unasked;
 }
+std::optional<MsgAnswer>& keepSlot()
+{
+    static std::optional<MsgAnswer> keep;
+    return keep;
+}
+MessageClock& clockSlot()
+{
+    static MessageClock clock;
+    return clock;
+}
+std::function<QWidget*()>& fallbackSlot()
+{
+    static std::function<QWidget*()> fallback;
+    return fallback;
+}
+int& guardedCount()
+{
+    static int count = 0;
+    return count;
+}
+qint64 Now()
+{
+    if (clockSlot())
+        return clockSlot()();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 
 // The caption and kind of the box being shown, restored when it ends
 // (boxes may nest: a box's own handlers).
 struct TShownBox {
-    explicit TShownBox(MsgKind kind, bool unasked)
-        : outerCaption(currentCaption()), outerUnasked(unaskedSlot())
+    explicit TShownBox(MsgKind kind, bool unasked, std::optional<MsgAnswer> keep = std::nullopt)
+        : outerCaption(currentCaption()), outerUnasked(unaskedSlot()), outerKeep(keepSlot())
     {
         QString caption = std::exchange(pendingCaption(), QString());
         currentCaption() = caption.isEmpty() ? DefaultCaption(kind) : caption;
         unaskedSlot() = unasked;
+        keepSlot() = keep;
     }
     ~TShownBox()
     {
         currentCaption() = outerCaption;
         unaskedSlot() = outerUnasked;
+        keepSlot() = outerKeep;
     }
     QString outerCaption;
     bool outerUnasked;
+    std::optional<MsgAnswer> outerKeep;
 };
 
 struct TBoxButtons {
@@ -218,6 +255,20 @@ QPushButton* ButtonOf(const TBoxButtons& b, MsgAnswer answer)
 } // namespace
 
 bool CurrentMessageUnasked() { return unaskedSlot(); }
+std::optional<MsgAnswer> CurrentMessageKeep() { return keepSlot(); }
+int GuardedBoxesShown() { return guardedCount(); }
+
+void SetKeyFallback(std::function<QWidget*()> fallback)
+{
+    fallbackSlot() = std::move(fallback);
+}
+
+MessageClock SetMessageClock(MessageClock clock)
+{
+    MessageClock previous = std::move(clockSlot());
+    clockSlot() = std::move(clock);
+    return previous;
+}
 
 MsgAnswer ShowMessage(MsgKind kind, const QString& text, MsgButtons buttons,
                       QWidget* parent, int helpContext)
@@ -242,34 +293,68 @@ MsgAnswer ShowMessage(MsgKind kind, const QString& text, MsgButtons buttons,
     }
 }
 
-// Keys that reach an unasked box before the user could have turned to it
-// go back to the widget they typed in, shortcuts included, and that
-// widget's window gets the keyboard back. A click on the box, or a key
-// after a quiet moment, is the user's own turn to it.
+// Keys that reach a guarded box before the user could have turned to it
+// go back to the widget they typed in (or, when that is gone or hidden, to
+// the document the user sees), shortcuts included. The time counts from
+// when the box has the keyboard, and again from each key given back, so
+// steady typing never reaches it. A press or click in the box's first
+// moment is no answer either (the second half of a double-click on the
+// box before, a stray click). After that, a click on the box or a key
+// after a quiet moment is the user's own turn to it.
 class TKeyGiveBack : public QObject {
 public:
-    TKeyGiveBack(QWidget* box, QWidget* typedIn) : box_(box), typedIn_(typedIn)
+    TKeyGiveBack(QWidget* box, QWidget* typedIn, bool modal)
+        : box_(box), typedIn_(typedIn), hadTarget_(typedIn != nullptr), modal_(modal)
     {
-        clock_.start();
+        ++guardedCount();
         qApp->installEventFilter(this);
     }
-    ~TKeyGiveBack() override { qApp->removeEventFilter(this); }
+    ~TKeyGiveBack() override
+    {
+        qApp->removeEventFilter(this);
+        Deliver(); // none is lost when the box goes first
+        --guardedCount();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const QEvent::Type t = e->type();
-        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride
-            && t != QEvent::MouseButtonPress)
+        // The window given the keys back is active: they go to it first,
+        // before any key typed into it from now on.
+        if (t == QEvent::WindowActivate && !waiting_.empty() && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow() && watched != box_)
+            Deliver();
+        if (turned_ || !box_)
+            return false;
+        if (watched == box_) {
+            if (t == QEvent::Show && shownAt_ < 0)
+                shownAt_ = Now();
+            // Each time it gets the keyboard (again) counts: a window
+            // manager may hand it over at any moment.
+            if (t == QEvent::WindowActivate)
+                keyboardAt_ = Now();
+        }
+        const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+        const bool mouse =
+            t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
+        if (!key && !mouse)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
-        if (turned_ || !box_ || !w || w->window() != box_)
+        if (!w || w->window() != box_)
             return false;
-        if (t == QEvent::MouseButtonPress) {
-            turned_ = true;
+        const qint64 now = Now();
+        if (mouse) {
+            if (shownAt_ < 0 || now - shownAt_ < kUnaskedKeyGraceMs)
+                return true;
+            if (t == QEvent::MouseButtonPress)
+                turned_ = true;
             return false;
         }
-        if (clock_.elapsed() >= kUnaskedKeyGraceMs) {
+        // A key is the surest sign that the box has the keyboard.
+        if (keyboardAt_ < 0)
+            keyboardAt_ = now;
+        if (now - keyboardAt_ >= kUnaskedKeyGraceMs) {
             turned_ = true;
             return false;
         }
@@ -278,32 +363,107 @@ protected:
             e->accept();
             return true;
         }
-        clock_.restart();
-        QWidget* target = typedIn_;
+        keyboardAt_ = now;
+        QWidget* target = Target();
         if (!target)
             return true; // typed for another program: never an answer here
-        if (!target->window()->isActiveWindow())
-            target->window()->activateWindow();
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (t == QEvent::KeyPress
-            && qt_sendShortcutOverrideEvent(target, key->timestamp(), key->key(), key->modifiers(), key->text(),
-                                            key->isAutoRepeat(), ushort(key->count())))
-            return true;
+        // A modal box keeps the keyboard; the keys still reach the widget.
+        // Else the widget's window gets the keyboard back first: its
+        // shortcuts (a Ctrl+S) work in the active window only. The keys
+        // wait, in order, until it is active (or a moment has passed).
         std::unique_ptr<QEvent> copy(e->clone());
-        QCoreApplication::sendEvent(target, copy.get());
+        if (!modal_ && (!waiting_.empty() || !target->window()->isActiveWindow())) {
+            if (waiting_.empty()) {
+                target->window()->activateWindow();
+                QTimer::singleShot(300, this, [this] { Deliver(); });
+            }
+            waiting_.push_back(std::move(copy));
+            return true;
+        }
+        Deliver(target, copy.get());
         return true;
     }
 
 private:
+    // The keys held for the window to be active, given to the widget now.
+    void Deliver()
+    {
+        auto keys = std::exchange(waiting_, {});
+        for (auto& key : keys)
+            if (QWidget* target = Target())
+                Deliver(target, key.get());
+    }
+    static void Deliver(QWidget* target, QEvent* e)
+    {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::KeyPress
+            && qt_sendShortcutOverrideEvent(target, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                                            key->isAutoRepeat(), ushort(key->count())))
+            return;
+        QCoreApplication::sendEvent(target, e);
+    }
+
+private:
+    // The widget typed in while it is there to be seen; else the document
+    // in front.
+    QWidget* Target() const
+    {
+        if (!hadTarget_)
+            return nullptr;
+        if (typedIn_ && typedIn_->isVisible())
+            return typedIn_;
+        if (fallbackSlot())
+            if (QWidget* f = fallbackSlot()(); f && f->isVisible() && f->window() != box_)
+                return f;
+        return nullptr;
+    }
+
     QPointer<QWidget> box_;
     QPointer<QWidget> typedIn_;
-    QElapsedTimer clock_;
+    const bool hadTarget_;
+    const bool modal_;
+    qint64 shownAt_ = -1;
+    qint64 keyboardAt_ = -1;
+    std::vector<std::unique_ptr<QEvent>> waiting_;
     bool turned_ = false;
 };
 
-MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep, QWidget* parent)
+// A box never comes up under the pointer: a click meant for what was there
+// (the box before it, in the same place) must not land on its buttons.
+static void KeepOffPointer(QWidget* box)
 {
-    TShownBox shown(kind, true);
+    if (!box || !box->isVisible())
+        return;
+    const QPoint p = QCursor::pos();
+    const QRect r = box->frameGeometry();
+    constexpr int kMargin = 24;
+    if (!r.adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(p))
+        return;
+    const QScreen* screen = box->screen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    auto fits = [&](const QRect& g) { return avail.isEmpty() || avail.contains(g); };
+    QRect below = r;
+    below.moveTop(p.y() + kMargin);
+    QRect above = r;
+    above.moveBottom(p.y() - kMargin);
+    QRect right = r;
+    right.moveLeft(p.x() + kMargin);
+    QRect left = r;
+    left.moveRight(p.x() - kMargin);
+    for (const QRect& g : {below, above, right, left})
+        if (fits(g)) {
+            box->move(g.topLeft());
+            return;
+        }
+    box->move(below.topLeft());
+}
+
+namespace {
+
+MsgAnswer ShowGuardedBox(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep, QWidget* parent,
+                         bool unasked)
+{
+    TShownBox shown(kind, unasked, keep);
     if (hookSlot())
         return hookSlot()(kind, text, buttons);
 
@@ -313,20 +473,25 @@ MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons butto
     // Owned by the window it belongs to, which may go while the box waits
     // (the program is closed): then the box goes with it, unanswered.
     QPointer<QMessageBox> box = new QMessageBox(parent);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (unasked) {
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+    } else {
+        box->setWindowModality(Qt::ApplicationModal);
+    }
     const TBoxButtons b = FillBox(*box, kind, text, buttons);
     if (QPushButton* keeper = ButtonOf(b, keep)) {
         box->setDefaultButton(keeper);
         box->setEscapeButton(keeper);
     }
-    TKeyGiveBack giveBack(box, typedIn);
+    TKeyGiveBack giveBack(box, typedIn, !unasked);
     QEventLoop loop;
     QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
     std::optional<MsgAnswer> answer;
     while (box && !answer) {
         box->show();
+        KeepOffPointer(box);
         loop.exec();
         if (!box)
             break;
@@ -339,6 +504,28 @@ MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons butto
     }
     delete box.data();
     return answer.value_or(keep);
+}
+
+} // namespace
+
+MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep, QWidget* parent)
+{
+    return ShowGuardedBox(kind, text, buttons, keep, parent, true);
+}
+
+MsgAnswer ShowGuardedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep, QWidget* parent)
+{
+    return ShowGuardedBox(kind, text, buttons, keep, parent, false);
+}
+
+int RunGuardedDialog(QDialog* dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    TKeyGiveBack giveBack(dialog, QApplication::focusWidget(), true);
+    QPointer<QDialog> guard(dialog);
+    QTimer::singleShot(0, dialog, [guard] { KeepOffPointer(guard); });
+    return dialog->exec();
 }
 
 } // namespace zkl

@@ -3,7 +3,9 @@
 // Nothing else calls QMessageBox: tests install a hook that answers instead.
 #include <QString>
 #include <functional>
+#include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace zkl {
@@ -43,11 +45,32 @@ QString CurrentMessageCaption();
 // answers it like any box (CurrentMessageUnasked tells it apart).
 MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep,
                              QWidget* parent = nullptr);
-// How long keys reaching an unasked box go back to where the user typed
-// (after it shows, and after each key given back).
+// A box a command raises while the user may still be typing (a save's
+// questions and errors): modal, it takes the keyboard, but keys that reach
+// it before the user could have read it go back to where they typed, as
+// for an unasked box, and `keep` is its default.
+MsgAnswer ShowGuardedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep,
+                             QWidget* parent = nullptr);
+// A dialog of the program's own shown the same guarded way (modal).
+int RunGuardedDialog(QDialog* dialog);
+// For both: keys reaching the box within this time of its getting the
+// keyboard (and of each key given back) go back to where the user typed;
+// presses and clicks within this time of its showing are no answer.
 constexpr int kUnaskedKeyGraceMs = 1000;
 // The box being shown appeared by itself; read by a hook (tests).
 bool CurrentMessageUnasked();
+// The answer that keeps everything as it is, of the guarded box being
+// shown (nothing for a plain box); read by a hook (tests).
+std::optional<MsgAnswer> CurrentMessageKeep();
+// Guarded boxes and dialogs on screen now.
+int GuardedBoxesShown();
+// Where early keys go when the widget they were typed in is gone or
+// hidden: the document the user sees. Set by the application core.
+void SetKeyFallback(std::function<QWidget*()> fallback);
+// The clock the guard reads, in milliseconds; tests set their own. An
+// empty clock restores the real one.
+using MessageClock = std::function<qint64()>;
+MessageClock SetMessageClock(MessageClock clock);
 
 // Turns the design's "\n\r" (and a lone "\r") into "\n" for display.
 QString DisplayText(const QString& designText);

@@ -1,5 +1,7 @@
 #include "tools/ClipboardHistory.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -125,8 +127,11 @@ TClipboardHistory::TClipboardHistory(QWidget* parent) : QListWidget(parent)
 {
     setObjectName(QStringLiteral("lbClipboards"));
     auto insert = [this](QListWidgetItem* item) {
-        if (item && InsertText)
-            InsertText(item->data(TextRole).toString());
+        if (!item || !InsertText)
+            return;
+        if (inMouse_)
+            gestureInserted_ = true;
+        InsertText(item->data(TextRole).toString());
     };
     connect(this, &QListWidget::itemClicked, this, insert);
     // Enter on an entry; a mouse gesture has inserted with its click.
@@ -144,6 +149,10 @@ void TClipboardHistory::mouseReleaseEvent(QMouseEvent* event)
     inMouse_ = true;
     QListWidget::mouseReleaseEvent(event);
     inMouse_ = false;
+    // The entry went into the document: the next key goes there too, not
+    // to the list (where Enter would insert it again).
+    if (std::exchange(gestureInserted_, false) && ReturnFocus)
+        ReturnFocus();
 }
 
 void TClipboardHistory::mouseDoubleClickEvent(QMouseEvent* event)
@@ -151,6 +160,8 @@ void TClipboardHistory::mouseDoubleClickEvent(QMouseEvent* event)
     inMouse_ = true;
     QListWidget::mouseDoubleClickEvent(event);
     inMouse_ = false;
+    if (itemAt(event->position().toPoint()))
+        gestureInserted_ = true; // its first click inserted; the release ends it
 }
 
 bool TClipboardHistory::Store()
@@ -258,15 +269,20 @@ TClipboardHistory::TCapture TClipboardHistory::Capture(const QString& text, bool
     TCapture result = TCapture::Known;
     const QStringList texts = Texts();
     const int known = int(texts.indexOf(normalized));
+    // While the user works in the list, the row they chose stays chosen:
+    // another program's copy must not become what Enter inserts.
+    const bool userInList = hasFocus();
     if (known >= 0) {
-        setCurrentRow(known);
+        if (!userInList)
+            setCurrentRow(known);
     } else {
         const QString name = ClipEntryName(now);
         auto* item = new QListWidgetItem(QIcon::fromTheme(QStringLiteral("edit-paste")), ClipCaption(normalized));
         item->setData(NameRole, name);
         item->setData(TextRole, normalized);
         insertItem(0, item);
-        setCurrentRow(0);
+        if (!userInList)
+            setCurrentRow(0);
         if (Store()) {
             const QString dir = UsableStore(true);
             if (!dir.isEmpty()) {

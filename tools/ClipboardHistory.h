@@ -59,6 +59,9 @@ public:
     std::function<void()> ShowPanel;
     // Inserts an entry's text into the active document.
     std::function<void(const QString& text)> InsertText;
+    // Gives the keyboard back to the active document (after a click or a
+    // double-click put an entry there).
+    std::function<void()> ReturnFocus;
     TClipboardCheck Check;
     // Deletes what a run that did not end normally left in the store; once
     // a run, while entry files may be written.
@@ -79,6 +82,8 @@ private:
     // A mouse gesture is handled by its click alone: the activation a
     // double click (or, by some styles, a click) adds would insert again.
     bool inMouse_ = false;
+    // This mouse gesture inserted an entry, or was a double-click.
+    bool gestureInserted_ = false;
     void DeleteEntry(int index);
     bool Store();
     bool purged_ = false;

@@ -344,7 +344,10 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
             return;
         *refusalTold = true;
         QMetaObject::invokeMethod(this, [this, refusalTold, ch] {
-            ShowMessage(MsgKind::Warning, UnholdableCharText(ch), MsgButtons::Ok, this);
+            // Shown while the user types: it waits beside the document and
+            // the keys after the refused one (a Ctrl+S among them) go on
+            // to the document.
+            ShowUnaskedMessage(MsgKind::Warning, UnholdableCharText(ch), MsgButtons::Ok, MsgAnswer::Ok, this);
             *refusalTold = false;
         }, Qt::QueuedConnection);
     });

@@ -143,6 +143,7 @@ void TDirectoryMonitor::RemoveWatch(const QString& path)
 {
     docs_.remove(path);
     dirty_.remove(path);
+    watchedIds_.remove(path);
     if (watcher_->files().contains(path))
         watcher_->removePath(path);
     const QString folder = QFileInfo(path).absolutePath();
@@ -156,9 +157,20 @@ void TDirectoryMonitor::RemoveWatch(const QString& path)
 void TDirectoryMonitor::RewatchFile(const QString& path)
 {
     // A replaced or renamed file drops its watch; the new file at the path
-    // is watched again.
-    if (docs_.contains(path) && QFileInfo(path).isFile() && !watcher_->files().contains(path))
-        watcher_->addPath(path);
+    // is watched again. A watch that outlived its file (the path was a
+    // link and now names another file) still stands but watches the old
+    // one: it is moved to the file the path names now.
+    if (!docs_.contains(path) || !QFileInfo(path).isFile())
+        return;
+    const TFileSnapshot now = TakeFileSnapshot(path);
+    const QPair<quint64, quint64> id(now.Device, now.Inode);
+    if (watcher_->files().contains(path)) {
+        if (watchedIds_.value(path, id) == id)
+            return;
+        watcher_->removePath(path);
+    }
+    if (watcher_->addPath(path))
+        watchedIds_.insert(path, id);
 }
 
 void TDirectoryMonitor::Known(const QString& path)
@@ -185,6 +197,7 @@ void TDirectoryMonitor::Stop()
         watcher_->removePaths(watcher_->directories());
     docs_.clear();
     folders_.clear();
+    watchedIds_.clear();
 }
 
 void TDirectoryMonitor::FileEvent(const QString& path)
@@ -258,7 +271,8 @@ void TDirectoryMonitor::HandleOne(const QString& path)
     QPointer<TfmEditor> w = main_->FindDocWindow(path);
     if (!w || w->FileName != path)
         return;
-    const TFileSnapshot known = KnownFileOf(w).value_or(TFileSnapshot{});
+    // Judged by what the user was last asked about: one question per change.
+    const TFileSnapshot known = AskedFileOf(w).value_or(TFileSnapshot{});
     const TFileSnapshot now = TakeFileSnapshot(path);
     const TOutsideChangeFound found = ClassifyOutsideChange(known, now, [&] {
         // The other half of a move may be in any watched folder.
@@ -267,12 +281,17 @@ void TDirectoryMonitor::HandleOne(const QString& path)
         folders.prepend(QFileInfo(path).absolutePath());
         return FindFileByInode(folders, known, path);
     });
-    // One question per change: the file as it is now is known from here on
-    // (a link that appeared is still not where a save may write).
-    NoteAskedFile(w, now);
     RewatchFile(path);
     if (found.Kind == TOutsideChange::None)
         return;
+    // The change counts as asked about only once the user answered (a save
+    // meanwhile still finds it new and asks), and then only for the watch:
+    // the save asks before writing over it unless the program read or
+    // wrote the file since (a reload, a save the user allowed).
+    const auto noteAsked = qScopeGuard([&] {
+        if (w && AskedFileOf(w).value_or(TFileSnapshot{}) == known)
+            NoteAskedFile(w, now);
+    });
 
     const bool wasModified = w->seEditor->Modified();
     // The document stays where it is: the user may be typing in another

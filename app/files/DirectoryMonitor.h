@@ -14,6 +14,7 @@
 // of events for one file settles into one question.
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,7 @@ private:
     void NoteUnwatchedFolder(const QString& folder, const QString& path);
 
     QSet<QString> docs_;
+    QHash<QString, QPair<quint64, quint64>> watchedIds_; // the file each file watch was set on
     QHash<QString, int> folders_; // documents per watched folder
     QSet<QString> dirty_;
     QSet<QString> reportedFolders_;

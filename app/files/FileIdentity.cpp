@@ -54,6 +54,7 @@ QString LinkTargetOf(const QString& path)
 
 struct TDocumentFile {
     std::optional<TFileSnapshot> Known;
+    std::optional<TFileSnapshot> Asked;
     QString ReadLinkTarget;
     QString CopyProblem;
 };
@@ -127,13 +128,22 @@ void SetKnownFile(TfmEditor* window, const TFileSnapshot& file)
         return;
     TDocumentFile& f = FileOf(window);
     f.Known = file;
+    f.Asked.reset();
     f.ReadLinkTarget = file.LinkTarget;
 }
 
 void NoteAskedFile(TfmEditor* window, const TFileSnapshot& file)
 {
     if (window)
-        FileOf(window).Known = file;
+        FileOf(window).Asked = file;
+}
+
+std::optional<TFileSnapshot> AskedFileOf(const TfmEditor* window)
+{
+    const auto it = Files().constFind(window);
+    if (it == Files().constEnd())
+        return std::nullopt;
+    return it->Asked ? it->Asked : it->Known;
 }
 
 QString ReadLinkTargetOf(const TfmEditor* window)

@@ -55,9 +55,13 @@ std::optional<TFileSnapshot> KnownFileOf(const TfmEditor* window);
 // The program read or wrote the window's file: this is its text's file,
 // and where the path led then is where a save may write.
 void SetKnownFile(TfmEditor* window, const TFileSnapshot& file);
-// The watch asked the user about the file as it is now: later events are
-// judged by it, but a link that appeared is still not the path's own.
+// The user answered the watch's question about the file as it was then:
+// the watch judges later events by it, so it never asks twice about one
+// change. A save still compares with the known file: keeping one's text
+// is no consent to write over what another program wrote.
 void NoteAskedFile(TfmEditor* window, const TFileSnapshot& file);
+// What the watch last asked about, or else the known file.
+std::optional<TFileSnapshot> AskedFileOf(const TfmEditor* window);
 // Where the path led when the program last read or wrote it ("" when it
 // was no link).
 QString ReadLinkTargetOf(const TfmEditor* window);

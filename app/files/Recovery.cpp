@@ -131,7 +131,9 @@ void ShowRestoreNotice(const QList<TListedCopy>& copies, QWidget* parent)
         item->setToolTip(item->text()); // long paths do not fit the list
         dialog.lbRestoreFiles->addItem(item);
     }
-    RunSavingDialog(&dialog);
+    // Shown at start-up, when the user may be typing, here or elsewhere:
+    // no key typed before it could be read closes it.
+    RunSavingDialog(&dialog, true);
 }
 
 namespace {
@@ -197,6 +199,11 @@ void RestoreAutosaved(TfmZKLMain* main)
         } else if (QFileInfo(key).isFile() && !QFileInfo(key).isSymLink()) {
             main->CreateDocWindow(false, key, 0, false);
             w = main->FindDocWindow(key);
+            // Already open and edited (a file handed over while a question
+            // waited, then typed in): the copy never replaces that text; it
+            // opens beside it.
+            if (w && before.contains(w) && w->seEditor->Modified())
+                w = nullptr;
         }
         if (!w && !IsUnnamedDoc(key)) {
             // Its file is gone, or its name now leads to another file (a

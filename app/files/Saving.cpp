@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QAction>
+#include <QLabel>
+#include <QTabBar>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -87,23 +89,23 @@ bool ConfirmOverwrite(TfmEditor* window)
     if (now.Exists && !now.LinkTarget.isEmpty() && now.LinkTarget != ReadLinkTargetOf(window)) {
         if (fmZKLMain)
             fmZKLMain->ShowDocWindow(DocKey(window), false);
-        return ShowMessage(MsgKind::Confirmation,
-                           FormatText(QStringLiteral("Файл \"%s\" заменен ссылкой на файл \"%s\"!\n\rЗаписать "
-                                                     "текст документа в файл, на который указывает ссылка?"),
-                                      {window->FileName, now.LinkTarget}),
-                           MsgButtons::OkCancel, window)
+        return ShowGuardedMessage(MsgKind::Confirmation,
+                                  FormatText(QStringLiteral("Файл \"%s\" заменен ссылкой на файл \"%s\"!\n\rЗаписать "
+                                                            "текст документа в файл, на который указывает ссылка?"),
+                                             {window->FileName, now.LinkTarget}),
+                                  MsgButtons::OkCancel, MsgAnswer::Cancel, window)
             == MsgAnswer::Ok;
     }
     if (!known || !now.Exists || now == *known)
         return true;
     if (fmZKLMain)
         fmZKLMain->ShowDocWindow(DocKey(window), false);
-    return ShowMessage(MsgKind::Confirmation,
-                       FormatText(QStringLiteral("Файл \"%s\" был изменен другой программой после того, как "
-                                                 "документ был прочитан или сохранен!\n\rЗаписать текст документа "
-                                                 "поверх этих изменений?"),
-                                  {window->FileName}),
-                       MsgButtons::OkCancel, window)
+    return ShowGuardedMessage(MsgKind::Confirmation,
+                              FormatText(QStringLiteral("Файл \"%s\" был изменен другой программой после того, как "
+                                                        "документ был прочитан или сохранен!\n\rЗаписать текст "
+                                                        "документа поверх этих изменений?"),
+                                         {window->FileName}),
+                              MsgButtons::OkCancel, MsgAnswer::Cancel, window)
         == MsgAnswer::Ok;
 }
 
@@ -490,11 +492,11 @@ void SetSavingDialogRunner(SavingDialogRunner runner)
     savingDialogRunner = std::move(runner);
 }
 
-int RunSavingDialog(QDialog* dialog)
+int RunSavingDialog(QDialog* dialog, bool unasked)
 {
     if (savingDialogRunner)
         return savingDialogRunner(dialog);
-    return dialog->exec();
+    return unasked ? RunGuardedDialog(dialog) : dialog->exec();
 }
 
 namespace {
@@ -608,7 +610,7 @@ private:
         if (!Alive() || Stopped())
             return false;
         if (bad) {
-            ShowMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, window_);
+            ShowGuardedMessage(MsgKind::Error, UnsavableCharText(*bad), MsgButtons::Ok, MsgAnswer::Ok, window_);
             return false;
         }
         return true;
@@ -617,11 +619,12 @@ private:
     void TellStopped()
     {
         End();
-        ShowMessage(MsgKind::Information,
-                    FormatText(existed_ ? QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл на диске остался прежним.")
-                                        : QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл не создан."),
-                               {path_}),
-                    MsgButtons::Ok, window_);
+        ShowGuardedMessage(MsgKind::Information,
+                           FormatText(existed_ ? QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл на диске "
+                                                                "остался прежним.")
+                                               : QStringLiteral("Сохранение файла \"%s\" прервано.\n\rФайл не создан."),
+                                      {path_}),
+                           MsgButtons::Ok, MsgAnswer::Ok, window_);
     }
     void Show()
     {
@@ -711,17 +714,45 @@ void CloseWhenSaved(QWidget* widget)
         closeWhenSaved << widget;
 }
 
-bool SaveDoc(TfmEditor* window)
+namespace {
+
+// The save that did not happen is told where the user sees it once its
+// box is gone: the status line and the document's tab. A later save of
+// the same file takes the note away.
+void NoteSaveOutcome(TfmEditor* window, const QString& path, bool saved, const QString& cause = QString())
 {
-    if (!window)
-        return false;
-    if (window->FileName.isEmpty())
-        return SaveDocAs(window, false);
-    window->SaveSucceeded = false;
-    if (SaveInProgress())
-        return false; // asked from inside a running save (a timer): not under it
-    const QString path = window->FileName;
-    EndWithLineBreak(window);
+    if (!fmZKLMain || !window)
+        return;
+    const QString head = FormatText(QStringLiteral("Файл \"%s\" не сохранен."), {path});
+    const QString shown = fmZKLMain->property("zklSaveNote").toString();
+    QLabel* panel = fmZKLMain->StatusPanels.size() > 9 ? fmZKLMain->StatusPanels[9] : nullptr;
+    const int tab = fmZKLMain->DocListIndex(DocKey(window));
+    QTabBar* tabs = fmZKLMain->tcChildrenTabs;
+    QString tip = tabs && tab >= 0 && tab < tabs->count() ? tabs->tabToolTip(tab) : QString();
+    // The tab's own lines stay; only the note comes and goes.
+    if (!shown.isEmpty() && tip.endsWith(u'\n' + shown))
+        tip.chop(shown.size() + 1);
+    if (saved) {
+        if (!shown.startsWith(head))
+            return;
+        fmZKLMain->setProperty("zklSaveNote", QString());
+        if (panel && panel->text() == shown)
+            panel->clear();
+    } else {
+        const QString note = cause.isEmpty() ? head : head + QStringLiteral(" Причина: ") + cause + u'.';
+        fmZKLMain->setProperty("zklSaveNote", note);
+        if (panel) {
+            panel->setText(note);
+            panel->setToolTip(note);
+        }
+        tip += u'\n' + note;
+    }
+    if (tabs && tab >= 0 && tab < tabs->count())
+        tabs->setTabToolTip(tab, tip.isEmpty() ? DocKey(window) : tip);
+}
+
+bool SaveDocToFile(TfmEditor* window, const QString& path, QString& cause)
+{
     TSaveRun run(window, path);
     if (!run.TakeBytes() || !ConfirmOverwrite(window))
         return false;
@@ -737,17 +768,42 @@ bool SaveDoc(TfmEditor* window)
     }
     window->UpdateSizePanel();
     if (!written) {
-        ShowMessage(MsgKind::Error, CannotSaveText(path, error) + CopyProblemNote(window), MsgButtons::Ok, window);
+        ShowGuardedMessage(MsgKind::Error, CannotSaveText(path, error) + CopyProblemNote(window), MsgButtons::Ok,
+                           MsgAnswer::Ok, window);
+        if (error != 0)
+            cause = WriteErrorText(error);
         return false;
     }
     window->SaveSucceeded = true;
-    // Saved as it was read: unmodified unless edited since.
+    // Saved as it was read: unmodified unless edited since; the editor
+    // then ends with the line break the file got.
     if (!run.Changed()) {
+        EndWithLineBreak(window);
         window->seEditor->SetModified(false);
         if (fmZKLMain)
             fmZKLMain->SetDocModifiedMark(DocKey(window), false);
     }
     return true;
+}
+
+} // namespace
+
+bool SaveDoc(TfmEditor* window)
+{
+    if (!window)
+        return false;
+    if (window->FileName.isEmpty())
+        return SaveDocAs(window, false);
+    window->SaveSucceeded = false;
+    if (SaveInProgress())
+        return false; // asked from inside a running save (a timer): not under it
+    const QString path = window->FileName;
+    const QPointer<TfmEditor> alive(window);
+    // Nothing in the editor changes unless the file is written.
+    QString cause;
+    const bool saved = SaveDocToFile(window, path, cause);
+    NoteSaveOutcome(alive, path, saved, cause);
+    return saved;
 }
 
 bool SaveDocAs(TfmEditor* window, bool copy)
@@ -769,18 +825,19 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         return false;
     if (path != window->FileName) {
         if (TfmEditor* other = OtherDocWithFile(window, path)) {
-            ShowMessage(MsgKind::Information, QStringLiteral("Нельзя заменить файл, который активен в другом окне!"),
-                        MsgButtons::Ok, window);
+            ShowGuardedMessage(MsgKind::Information,
+                               QStringLiteral("Нельзя заменить файл, который активен в другом окне!"), MsgButtons::Ok,
+                               MsgAnswer::Ok, window);
             if (fmZKLMain)
                 fmZKLMain->ShowDocWindow(DocKey(other), false);
             return false;
         }
     }
-    if (!copy)
-        EndWithLineBreak(window);
     TSaveRun run(window, path);
-    if (!run.TakeBytes())
+    if (!run.TakeBytes()) {
+        NoteSaveOutcome(window, path, false);
         return false;
+    }
     int error = 0;
     const bool written = run.Write(false, error);
     if (!run.Alive())
@@ -788,7 +845,9 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     if (!written && error == ECANCELED)
         return false; // the run told the user
     if (!written) {
-        ShowMessage(MsgKind::Error, CannotSaveText(path, error) + CopyProblemNote(window), MsgButtons::Ok, window);
+        ShowGuardedMessage(MsgKind::Error, CannotSaveText(path, error) + CopyProblemNote(window), MsgButtons::Ok,
+                           MsgAnswer::Ok, window);
+        NoteSaveOutcome(window, path, false, error != 0 ? WriteErrorText(error) : QString());
         return false;
     }
     // A copy written onto the document's own file is the document's text too.
@@ -802,8 +861,10 @@ bool SaveDocAs(TfmEditor* window, bool copy)
     window->SetLanguage(LangCodeByExt(path));
     // Saved as it was read: unmodified unless edited since.
     const bool saved = !run.Changed();
-    if (saved)
+    if (saved) {
+        EndWithLineBreak(window);
         window->seEditor->SetModified(false);
+    }
     if (fmZKLMain) {
         fmZKLMain->RenameDoc(oldKey, path);
         if (saved)
@@ -813,6 +874,7 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         window->setWindowTitle(QFileInfo(path).fileName());
     }
     window->UpdateSizePanel();
+    NoteSaveOutcome(window, path, true);
     return true;
 }
 
@@ -862,8 +924,9 @@ bool RevertDoc(TfmEditor* window)
     }
     if (!read) {
         // An emptied editor marked unmodified would lose the text for good.
-        ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {window->FileName}),
-                    MsgButtons::Ok, window);
+        ShowGuardedMessage(MsgKind::Error,
+                           FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {window->FileName}),
+                           MsgButtons::Ok, MsgAnswer::Ok, window);
         return false;
     }
     SetKnownFile(window, known);

@@ -90,7 +90,9 @@ void SetSaveFileChooser(SaveFileChooser chooser);
 // an empty runner restores exec().
 using SavingDialogRunner = std::function<int(QDialog* dialog)>;
 void SetSavingDialogRunner(SavingDialogRunner runner);
-int RunSavingDialog(QDialog* dialog);
+// `unasked`: a dialog that comes by itself (at start-up), shown guarded
+// against keys typed before it could be read.
+int RunSavingDialog(QDialog* dialog, bool unasked = false);
 
 // Saves the window's document; an unnamed one goes to SaveDocAs. Sets the
 // window's SaveSucceeded; a failure shows a message and leaves the document

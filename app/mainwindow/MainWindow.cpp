@@ -144,6 +144,12 @@ TfmZKLMain::TfmZKLMain(QWidget* parent)
     InstallDocumentFocus(this);
     // Also the dialogs other windows make with Qt's static functions.
     GuardEveryFileDialog();
+    // Keys typed before a box could be read go back to where they were
+    // typed; when that widget is gone, to the document the user sees.
+    SetKeyFallback([] {
+        TfmEditor* w = fmZKLMain ? fmZKLMain->ActiveDocWindow() : nullptr;
+        return w ? static_cast<QWidget*>(w->seEditor) : nullptr;
+    });
 }
 
 TfmZKLMain::~TfmZKLMain()
@@ -240,9 +246,14 @@ void TfmZKLMain::FormCreate(QWidget* splash)
     // A dialog open over the window acts on the document behind it: a
     // handed file brought in front of it would take its search, its replace
     // or its answer. The file waits for the dialog to close.
+    // An open menu acts on the document in front too, and start-up's own
+    // questions (recovery) decide what the first documents hold: the file
+    // waits for them as well, and for any question on screen.
     FilesToOpenThread->SetHandlers([this] {
-                                       return openingDoc_ || shutDown_ || !formShowDone_
-                                           || QApplication::activeModalWidget() != nullptr;
+                                       return openingDoc_ || shutDown_ || !formShowDone_ || !startDocsOpened_
+                                           || QApplication::activeModalWidget() != nullptr
+                                           || QApplication::activePopupWidget() != nullptr
+                                           || GuardedBoxesShown() > 0;
                                    },
                                    [this](const QStringList& files) {
                                        // All at once, in order, the last in front: the
@@ -395,6 +406,7 @@ void TfmZKLMain::FormShow()
     // The window may close after this, whatever happened in between.
     auto allowClose = qScopeGuard([this] { ClosingAllowed = true; });
     RunStep("OpenStartDocuments", [this] { OpenStartDocuments(); });
+    startDocsOpened_ = true;
     RunStep("ReleasePreloadedSchemes", [] { ReleasePreloadedSchemes(); });
     // The reference tree once the window and its documents show: filling it
     // lets the window's events run, so the window answers meanwhile (and

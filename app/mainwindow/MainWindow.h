@@ -285,6 +285,7 @@ private:
     QStringList commandLineFiles_;
     bool shown_ = false;
     bool formShowDone_ = false;
+    bool startDocsOpened_ = false; // start-up's documents and questions are done
     bool referenceReady_ = false; // the tables stand: the reference tree may be filled
     bool shutDown_ = false;
     bool updatingList_ = false;

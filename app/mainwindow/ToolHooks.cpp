@@ -184,6 +184,10 @@ void AttachClipboardHistory(TfmZKLMain* main)
         if (TfmEditor* w = main->ActiveDocWindow())
             InsertAtCaret(w, text, false);
     };
+    clips->ReturnFocus = [main] {
+        if (TfmEditor* w = main->ActiveDocWindow())
+            FocusEditor(w->seEditor);
+    };
     QClipboard* cb = QApplication::clipboard();
     QObject::connect(cb, &QClipboard::dataChanged, clips, [clips, cb] {
         const QMimeData* data = cb->mimeData();

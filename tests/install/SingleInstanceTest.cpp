@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include "app/install/SingleInstance.h"
+#include "tests/platform/TypingUser.h"
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
@@ -717,4 +720,59 @@ TEST(TwoStarts, FiftyMillisecondsApartMakeOneProgram)
         TRegistry reg;
         return !reg.OpenKey(FilesToOpenKey(), false) || reg.GetValueNames().isEmpty();
     }, 60000));
+}
+
+// A file handed over while the «Окно» menu is open, or while a question
+// waits on screen, waits for them to close: never opened under them, where
+// the menu's next command or the answer would act on it.
+TEST(SecondCopy, AHandedOverFileWaitsWhileAMenuOrAQuestionIsOpen)
+{
+    EmptyQueue();
+    QTemporaryDir prog, docs;
+    qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
+    TRegistry().DeleteKey(ZklKey());
+    const QString f5 = docs.filePath(QStringLiteral("f5.html"));
+    {
+        QFile f(f5);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>f5</p>\n");
+    }
+    {
+        auto main = std::make_unique<TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        QMenu* menu = main->Menus.miWindow;
+        ASSERT_NE(menu, nullptr);
+        menu->popup(main->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        ASSERT_TRUE(QueueFileToOpen(f5));
+        main->FilesToOpenThread->FilesToOpenPoll();
+        EXPECT_EQ(main->FindDocWindow(f5), nullptr);
+        menu->close();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+        // A question that came by itself is on screen.
+        zkl::test::FakeMessageClock clock;
+        bool openedUnderIt = true;
+        zkl::test::WhenShown([&](QMessageBox* box) {
+            main->FilesToOpenThread->FilesToOpenPoll();
+            openedUnderIt = main->FindDocWindow(f5) != nullptr;
+            box->activateWindow();
+            EXPECT_TRUE(WaitFor([box] { return box->isActiveWindow(); }));
+            clock.now += 2000;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const MessageHook recorder = SetMessageHook({});
+        ShowUnaskedMessage(MsgKind::Confirmation, QStringLiteral("Загрузить текст заново?"), MsgButtons::OkCancel,
+                           MsgAnswer::Cancel, main.get());
+        SetMessageHook(recorder);
+        EXPECT_FALSE(openedUnderIt);
+        main->FilesToOpenThread->FilesToOpenPoll();
+        EXPECT_NE(main->FindDocWindow(f5), nullptr);
+        main.reset();
+    }
+    EmptyQueue();
+    qunsetenv("ZKL_PROGRAM_DIR");
 }

@@ -194,13 +194,18 @@ TEST_F(DirectoryMonitorFixture, ABurstOfWritesGivesOneQuestionAndOurOwnSaveNone)
         EXPECT_EQ(rec.shown().size(), 1u);
     }
     {
-        // Saved by the program while it is in the background (and its backup).
+        // Saved by the program while it is in the background (and its
+        // backup). Keeping one's text was no consent to write over the
+        // other program's: the save asks that once, and its own writes ask
+        // nothing.
         main_->AppOptions.SaveBKP = true;
         test::MessageRecorder rec(MsgAnswer::Ok);
         w->seEditor->SetText(S("<p>saved by us</p>"));
         ASSERT_TRUE(SaveDoc(w));
+        ASSERT_TRUE(SaveDoc(w));
         QTest::qWait(TDirectoryMonitor::kSettleMs + 400);
-        EXPECT_EQ(rec.shown().size(), 0u);
+        ASSERT_EQ(rec.shown().size(), 1u);
+        EXPECT_TRUE(rec.shown()[0].text.contains(S("был изменен другой программой после того")));
     }
 }
 

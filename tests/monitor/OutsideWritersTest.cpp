@@ -17,12 +17,15 @@
 #include "tests/support/TestEnv.h"
 #include "tests/platform/TypingUser.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -45,6 +48,13 @@ QString ModifiedQuestion(const QString& path, bool edits)
                  : S("Текст в файле \"%1\" был изменен из другой программы!\n\rЗагрузить текст заново?").arg(path);
 }
 
+QString OverwriteQuestion(const QString& path)
+{
+    return S("Файл \"%1\" был изменен другой программой после того, как документ был прочитан или сохранен!\n\r"
+             "Записать текст документа поверх этих изменений?")
+        .arg(path);
+}
+
 class OutsideWriters : public test::MainWindowFixture {
 protected:
     void SetUp() override
@@ -57,6 +67,7 @@ protected:
         SetAppActive(true);
         previous_ = SetMessageHook([this](MsgKind, const QString& text, MsgButtons) {
             asked_ << text;
+            keeps_ << CurrentMessageKeep().value_or(MsgAnswer::Help);
             if (during_) {
                 auto d = std::move(during_);
                 d();
@@ -108,6 +119,7 @@ protected:
     static QString Quoted(const QString& path) { return u'\'' + path + u'\''; }
 
     QStringList asked_;
+    QList<MsgAnswer> keeps_; // each box's default (Help: a box without one)
     QList<MsgAnswer> answers_;
     std::function<void()> during_;
     MessageHook previous_;
@@ -147,12 +159,17 @@ TEST_F(OutsideWriters, ChangeWhileTheUserWorksHereIsAskedAndTheAnswerDecidesWhat
         ASSERT_EQ(Bytes(path), c.theirs);
         WaitForQuestions(1);
         ASSERT_EQ(asked_, QStringList{ModifiedQuestion(path, true)});
-        // The user goes on and saves: no second question, the file holds
-        // what the user chose.
+        // The user goes on and saves. After a reload nothing more is
+        // asked; keeping one's text is no consent to write over theirs, so
+        // the save asks first, and its OK writes what the user chose.
         TypeAtEnd(w, S("!"));
         asked_.clear();
+        answers_ = {MsgAnswer::Ok};
         PressCtrlS(w);
-        EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+        if (c.answer == MsgAnswer::Ok)
+            EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+        else
+            EXPECT_EQ(asked_, QStringList{OverwriteQuestion(path)});
         EXPECT_EQ(Bytes(path), c.saved);
         EXPECT_FALSE(w->seEditor->Modified());
     }
@@ -279,6 +296,113 @@ TEST_F(OutsideWriters, TextTypedWhileTheReloadQuestionWaitsIsNotDroppedWithoutSa
     ASSERT_EQ(asked_, (QStringList{ModifiedQuestion(path, false), ModifiedQuestion(path, true)}));
     EXPECT_EQ(w->seEditor->Text(), S("<p>disk</p>\ntyped meanwhile"));
     EXPECT_TRUE(w->seEditor->Modified());
+}
+
+// Another program appends while the user has typed; the reload question
+// waits and the user presses Ctrl+S: the save asks on its own, defaulting
+// to leave their change, and after «Отмена» on the reload question (keep
+// my text) a later save still asks before replacing what they wrote.
+TEST_F(OutsideWriters, ASaveWhileTheQuestionWaitsOrAfterKeepingOnesTextAsksBeforeWritingOverTheirChange)
+{
+    const QString path = WriteFile(S("page.txt"), "line one\nline two\n");
+    TfmEditor* w = Open(path);
+    TypeAtEnd(w, S("typed "));
+    const QByteArray theirs = "line one\nline two\nAPPENDED BY ANOTHER PROGRAM\n";
+    during_ = [&] { PressCtrlS(w); };
+    Run(S("echo 'APPENDED BY ANOTHER PROGRAM' >> %1").arg(Quoted(path)));
+    WaitForQuestions(2);
+    EXPECT_EQ(asked_, (QStringList{ModifiedQuestion(path, true), OverwriteQuestion(path)}));
+    EXPECT_EQ(keeps_, (QList<MsgAnswer>{MsgAnswer::Cancel, MsgAnswer::Cancel}));
+    EXPECT_EQ(Bytes(path), theirs);
+    for (int save = 0; save < 2; ++save) {
+        asked_.clear();
+        PressCtrlS(w);
+        EXPECT_EQ(asked_, QStringList{OverwriteQuestion(path)});
+        EXPECT_EQ(Bytes(path), theirs);
+    }
+    // Nor does the watch ask again about the change already answered.
+    asked_.clear();
+    QTest::qWait(TDirectoryMonitor::kSettleMs + 300);
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+    EXPECT_EQ(w->seEditor->Text(), S("line one\nline two\ntyped "));
+}
+
+// The same with real boxes and real keys: the reload question shows without
+// the keyboard; 2 s later the user presses Ctrl+S, which goes to the editor;
+// the save's question comes up and the user, typing on, sends " ab" into it
+// at once (the keys go back to the document), then 2 s later Return, its
+// default: nothing is written over the other program's line.
+TEST_F(OutsideWriters, RealKeysWhileTheQuestionsWaitNeitherAnswerThemNorWriteOverTheirChange)
+{
+    SetMessageHook({});
+    test::FakeMessageClock clock;
+    const QString path = WriteFile(S("real.txt"), "line one\nline two\n");
+    TfmEditor* w = Open(path);
+    TypeAtEnd(w, S("typed"));
+    const QByteArray theirs = "line one\nline two\nAPPENDED BY ANOTHER PROGRAM\n";
+    QString saveDefault;
+    QByteArray bytesAfterSave;
+    bool done = false;
+    test::WhenShown(
+        [&](QMessageBox* reload) {
+            // Shown without the keyboard (a test platform that hands it over
+            // at once gives it back to the window typed in).
+            if (reload->isActiveWindow()) {
+                main_->activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return main_->isActiveWindow(); }, 5000));
+                w->seEditor->setFocus();
+            }
+            clock.now += 2000;
+            test::WhenShown(
+                [&](QMessageBox* save) {
+                    if (save->defaultButton())
+                        saveDefault = save->defaultButton()->text();
+                    for (const Qt::Key k : {Qt::Key_Space, Qt::Key_A, Qt::Key_B})
+                        QTest::keyClick(save->windowHandle(), k);
+                    clock.now += 2000;
+                    QTest::keyClick(save->windowHandle(), Qt::Key_Return);
+                },
+                S("Записать текст документа поверх"));
+            PressCtrlS(w);
+            bytesAfterSave = Bytes(path);
+            // Then the user turns to the reload question and keeps the text.
+            reload->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reload->isActiveWindow(); }, 5000));
+            clock.now += 2000;
+            QTest::keyClick(reload->windowHandle(), Qt::Key_Escape);
+            done = true;
+        },
+        S("изменен из другой программы"));
+    Run(S("echo 'APPENDED BY ANOTHER PROGRAM' >> %1").arg(Quoted(path)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !test::ShownMessageBox(); }, 30000));
+    EXPECT_EQ(saveDefault, S("Отмена"));
+    EXPECT_EQ(bytesAfterSave, theirs);
+    EXPECT_EQ(Bytes(path), theirs);
+    EXPECT_EQ(w->seEditor->Text(), S("line one\nline two\ntyped ab"));
+    EXPECT_TRUE(w->seEditor->Modified());
+}
+
+// The file was replaced by a link, then by a plain file again: appends to
+// it are still seen, and the link's old target is no longer taken for it.
+TEST_F(OutsideWriters, AFileThatWasALinkAndIsAPlainFileAgainIsWatchedAsItIsNow)
+{
+    const QString path = WriteFile(S("g1.html"), "mine\n");
+    const QString target = WriteFile(S("target.html"), "target\n");
+    Open(path);
+    answers_ = {MsgAnswer::Ok, MsgAnswer::Ok};
+    Run(S("rm %1 && ln -s %2 %1").arg(Quoted(path), Quoted(target)));
+    WaitForQuestions(1);
+    Run(S("rm %1 && printf 'plain again\\n' > %1").arg(Quoted(path)));
+    WaitForQuestions(2);
+    asked_.clear();
+    answers_.clear();
+    Run(S("echo 'to the old target' >> %1").arg(Quoted(target)));
+    QTest::qWait(TDirectoryMonitor::kSettleMs + 500);
+    EXPECT_TRUE(asked_.isEmpty()) << asked_.join(u'\n').toStdString();
+    Run(S("echo appended >> %1").arg(Quoted(path)));
+    WaitForQuestions(1);
+    ASSERT_EQ(asked_.size(), 1) << asked_.join(u'\n').toStdString();
+    EXPECT_TRUE(asked_[0].startsWith(S("Текст в файле \"%1\" был изменен из другой программы!").arg(path)));
 }
 
 TEST_F(OutsideWriters, MoveIntoAnotherWatchedFolderIsARenameNotADeletion)

@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QLayout>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -91,6 +94,7 @@ TEST_F(UnaskedMessage, KeysTypedWhileItAppearsStayWithTheUserAndItsDefaultKeeps)
 TEST_F(UnaskedMessage, AClickOnItsButtonIsAnAnswer)
 {
     TypingWindow typing;
+    test::FakeMessageClock clock;
     bool clicked = false;
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
@@ -100,6 +104,7 @@ TEST_F(UnaskedMessage, AClickOnItsButtonIsAnAnswer)
         for (QAbstractButton* b : box->buttons())
             if (b->text() == QStringLiteral("&Нет")) {
                 clicked = true;
+                clock.now += kUnaskedKeyGraceMs + 100; // once it could be read
                 QTest::mouseClick(b, Qt::LeftButton);
             }
     });
@@ -123,4 +128,197 @@ TEST_F(UnaskedMessage, TheHookAnswersItAndKnowsItCameByItself)
     SetMessageHook(previous);
     EXPECT_EQ(unasked, (QList<bool>{true, false}));
     EXPECT_FALSE(CurrentMessageUnasked());
+}
+
+namespace {
+
+QAbstractButton* ButtonNamed(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// The user types "ab" into the box the moment it has the keyboard, then,
+// after a quiet moment, one more key. Keys within the first second of its
+// having the keyboard go back to the line; after that the box is theirs
+// and its default keeps the text. An unasked box that a window manager
+// focuses late counts from then, not from its showing.
+TEST_F(UnaskedMessage, KeysReachingABoxBeforeItCouldBeReadGoBackCountedFromWhenItHasTheKeyboard)
+{
+    struct Case {
+        const char* what;
+        bool unasked;
+        int quietMs;
+        Qt::Key key;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"save's box, space at once", false, 0, Qt::Key_Space, false},
+        {"save's box, space 0.5 s later", false, 500, Qt::Key_Space, false},
+        {"save's box, space 1.1 s later", false, 1100, Qt::Key_Space, true},
+        {"save's box, Return 2 s later", false, 2000, Qt::Key_Return, true},
+        {"unasked box focused late, space 0.5 s later", true, 500, Qt::Key_Space, false},
+        {"unasked box focused late, Return 2 s later", true, 2000, Qt::Key_Return, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypingWindow typing;
+        test::FakeMessageClock clock;
+        bool shownAfter = false;
+        QString lineAfter;
+        test::WhenShown([&](QMessageBox* box) {
+            if (c.unasked) {
+                // Shown without the keyboard (a test platform that hands it
+                // over at once gives it back); a window manager hands it the
+                // focus 1.1 s later.
+                if (box->isActiveWindow()) {
+                    typing.window.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return typing.window.isActiveWindow(); }, 5000));
+                }
+                clock.now += 1100;
+                box->activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return box->isActiveWindow(); }, 5000));
+            }
+            QTest::keyClick(box->windowHandle(), Qt::Key_A);
+            QTest::keyClick(box->windowHandle(), Qt::Key_B);
+            clock.now += c.quietMs;
+            QTest::keyClick(box->windowHandle(), c.key);
+            QApplication::processEvents();
+            lineAfter = typing.line->text();
+            shownAfter = test::ShownMessageBox() == box;
+            if (shownAfter) {
+                clock.now += 2000;
+                QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        const QString text = QStringLiteral("Записать текст документа поверх этих изменений?");
+        const MsgAnswer answer = c.unasked
+            ? ShowUnaskedMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, MsgAnswer::Cancel, &typing.window)
+            : ShowGuardedMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, MsgAnswer::Cancel, &typing.window);
+        EXPECT_EQ(answer, MsgAnswer::Cancel);
+        EXPECT_EQ(shownAfter, !c.taken);
+        const QString expected = c.taken || c.key != Qt::Key_Space ? QStringLiteral("ab") : QStringLiteral("ab ");
+        EXPECT_EQ(lineAfter, expected);
+        EXPECT_EQ(typing.line->text(), expected);
+    }
+}
+
+// The widget typed in goes away while the box waits (a tool window closed
+// by the Escape given back): the next keys go to the document the user
+// sees, not to nothing.
+TEST_F(UnaskedMessage, EarlyKeysGoToTheDocumentWhenTheWidgetTypedInIsGone)
+{
+    TypingWindow typing;
+    auto* document = new QLineEdit(&typing.window);
+    typing.window.layout()->addWidget(document);
+    SetKeyFallback([document] { return document; });
+    test::FakeMessageClock clock;
+    test::WhenShown([&](QMessageBox* box) {
+        QTest::keyClick(box->windowHandle(), Qt::Key_A);
+        typing.line->hide();
+        for (const char k : QByteArray("KEYS"))
+            QTest::keyClick(box->windowHandle(), k);
+        clock.now += 2000;
+        QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowGuardedMessage(MsgKind::Error, QStringLiteral("Не удается сохранить файл"), MsgButtons::Ok,
+                                 MsgAnswer::Ok, &typing.window),
+              MsgAnswer::Ok);
+    SetKeyFallback({});
+    EXPECT_EQ(typing.line->text(), QStringLiteral("a"));
+    EXPECT_EQ(document->text(), QStringLiteral("KEYS"));
+}
+
+// A click on OK 0 and 0.5 s after the box shows is no answer; at 1.1 s it
+// is. A double-click on OK of one box answers that box only: its second
+// half lands on the next box, shown in the same place, and does nothing
+// there; and that box comes up away from the pointer.
+TEST_F(UnaskedMessage, APressInTheBoxsFirstMomentIsNoAnswerNorIsTheSecondHalfOfADoubleClick)
+{
+    TypingWindow typing;
+    for (const int atMs : {0, 500, 1100}) {
+        SCOPED_TRACE(atMs);
+        test::FakeMessageClock clock;
+        bool shownAfter = false;
+        test::WhenShown([&](QMessageBox* box) {
+            clock.now += atMs;
+            QTest::mouseClick(ButtonNamed(box, QStringLiteral("OK")), Qt::LeftButton);
+            QApplication::processEvents();
+            shownAfter = test::ShownMessageBox() == box;
+            if (shownAfter) {
+                clock.now += 2000;
+                QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        const MsgAnswer answer = ShowGuardedMessage(MsgKind::Confirmation, QStringLiteral("Загрузить текст заново?"),
+                                                    MsgButtons::OkCancel, MsgAnswer::Cancel, &typing.window);
+        EXPECT_EQ(shownAfter, atMs < kUnaskedKeyGraceMs);
+        EXPECT_EQ(answer, atMs < kUnaskedKeyGraceMs ? MsgAnswer::Cancel : MsgAnswer::Ok);
+    }
+
+    test::FakeMessageClock clock;
+    bool firstShown = false;
+    bool secondShownAfter = false;
+    bool secondUnderPointer = true;
+    test::WhenShown([&](QMessageBox* box) {
+        firstShown = true;
+        clock.now += 1500;
+        QAbstractButton* ok = ButtonNamed(box, QStringLiteral("OK"));
+        QCursor::setPos(ok->mapToGlobal(ok->rect().center()));
+        QTest::mouseClick(ok, Qt::LeftButton); // the first half of the double-click
+        test::WhenShown([&](QMessageBox* second) {
+            secondUnderPointer = second->frameGeometry().contains(QCursor::pos());
+            clock.now += 150;
+            QAbstractButton* ok2 = ButtonNamed(second, QStringLiteral("OK"));
+            QTest::mousePress(ok2, Qt::LeftButton);
+            QTest::mouseDClick(ok2, Qt::LeftButton);
+            QTest::mouseRelease(ok2, Qt::LeftButton);
+            QApplication::processEvents();
+            secondShownAfter = test::ShownMessageBox() == second;
+            clock.now += 2000;
+            QTest::keyClick(second->windowHandle(), Qt::Key_Escape);
+        }, QStringLiteral("Второй вопрос"));
+    });
+    QList<MsgAnswer> answers;
+    answers << ShowGuardedMessage(MsgKind::Confirmation, QStringLiteral("Первый вопрос"), MsgButtons::OkCancel,
+                                  MsgAnswer::Cancel, &typing.window);
+    answers << ShowGuardedMessage(MsgKind::Confirmation, QStringLiteral("Второй вопрос"), MsgButtons::OkCancel,
+                                  MsgAnswer::Cancel, &typing.window);
+    EXPECT_TRUE(firstShown);
+    EXPECT_EQ(answers, (QList<MsgAnswer>{MsgAnswer::Ok, MsgAnswer::Cancel}));
+    EXPECT_TRUE(secondShownAfter);
+    EXPECT_FALSE(secondUnderPointer);
+}
+
+// A dialog that comes by itself (start-up's notice of restored files) is
+// guarded the same way: the sentence being typed goes on where it was and
+// a space in it never closes the dialog unread; Return once it could be
+// read does.
+TEST_F(UnaskedMessage, AGuardedDialogTakesNoKeyTypedBeforeItCouldBeRead)
+{
+    TypingWindow typing;
+    test::FakeMessageClock clock;
+    QDialog dialog(&typing.window);
+    dialog.setWindowTitle(QStringLiteral("Восстановление файлов"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    bool shownAfterTyping = false;
+    QTimer::singleShot(50, &dialog, [&] {
+        for (const char c : QByteArray("hello world"))
+            QTest::keyClick(dialog.windowHandle(), c);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        shownAfterTyping = dialog.isVisible();
+        clock.now += 2000;
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    });
+    EXPECT_EQ(RunGuardedDialog(&dialog), int(QDialog::Accepted));
+    EXPECT_TRUE(shownAfterTyping);
+    EXPECT_EQ(typing.line->text(), QStringLiteral("hello world"));
 }

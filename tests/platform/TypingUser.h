@@ -12,6 +12,8 @@
 #include <QWindow>
 #include <functional>
 
+#include "platform/MessageBox.h"
+
 namespace zkl::test {
 
 inline QMessageBox* ShownMessageBox()
@@ -20,6 +22,35 @@ inline QMessageBox* ShownMessageBox()
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
             return box;
     return nullptr;
+}
+
+// The guard's clock of boxes, moved by the test: "0.5 s later" without
+// waiting.
+struct FakeMessageClock {
+    FakeMessageClock() { previous = SetMessageClock([this] { return now; }); }
+    ~FakeMessageClock() { SetMessageClock(previous); }
+    qint64 now = 0;
+    MessageClock previous;
+};
+
+// Runs `act` once on the first box shown (whose text holds `text`, when
+// given). A poll of single shots: it goes on while a box runs its own loop.
+inline void WhenShown(std::function<void(QMessageBox*)> act, const QString& text = QString())
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act), text] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text().contains(text))
+                box = b;
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(box);
+    });
+    poll->start();
 }
 
 class TypingUser {
@@ -81,7 +112,9 @@ private:
         if (!box)
             return;
         if (!box->isActiveWindow()) {
+            // The box counts its first moment from when it has the keyboard.
             box->activateWindow();
+            pause_.start();
             return;
         }
         answered_ = true;

@@ -5,6 +5,7 @@
 #include "app/files/Autosave.h"
 #include "app/files/Recovery.h"
 #include "app/files/Worksets.h"
+#include "app/install/SingleInstance.h"
 #include "platform/CodePage.h"
 
 #include <QCoreApplication>
@@ -421,6 +422,12 @@ void ListCopies(const QStringList& paths)
     ASSERT_TRUE(TRegistry::RewriteStringKey(AutosaveKey(), values));
 }
 
+void EmptyHandOverQueue()
+{
+    while (!TakeQueuedFile().isEmpty()) {
+    }
+}
+
 QStringList NoticeLines(QDialog* d)
 {
     QStringList lines;
@@ -713,4 +720,41 @@ TEST_F(AutoSaveTest, OwnWorksetIsWrittenOffTheWindowAndNeverOverTheShutDownsOwn)
     opener.join();
     EXPECT_TRUE(ReadBytes(own).contains(now)) << ReadBytes(own).constData();
     EXPECT_EQ(onWindow.load(), 1); // the shut-down's own, at once
+}
+
+// While recovery's question waits, a second start hands over the file the
+// copy belongs to: it waits until start-up's questions are answered. Had
+// the file been opened and typed in all the same, «Да» never replaces what
+// was typed: the copy opens beside it as a new document.
+TEST_F(AutoSaveTest, RecoveryNeverLoadsOverADocumentTheUserEditedWhileItsQuestionWaited)
+{
+    const QString u1 = WriteDoc(QStringLiteral("u1.html"), "file text\n");
+    const QString junk = WriteDoc(QStringLiteral("u1~.html"), QByteArray("copy\0text\n", 10));
+    ListCopies({junk});
+    EmptyHandOverQueue();
+    bool handedOverMeanwhile = true;
+    MessageRecorder boxes(MsgAnswer::Yes);
+    const MessageHook recorder = SetMessageHook({});
+    SetMessageHook([&](MsgKind kind, const QString& text, MsgButtons buttons) {
+        if (buttons == MsgButtons::YesNo) {
+            QueueFileToOpen(u1);
+            main_->FilesToOpenThread->FilesToOpenPoll();
+            handedOverMeanwhile = main_->FindDocWindow(u1) != nullptr;
+            main_->CreateDocWindow(false, u1, 0, true);
+            Type(main_->FindDocWindow(u1), QStringLiteral("typed meanwhile "));
+        }
+        return recorder(kind, text, buttons);
+    });
+    Start();
+    SetMessageHook(recorder);
+    EmptyHandOverQueue();
+    EXPECT_FALSE(handedOverMeanwhile);
+    TfmEditor* typed = main_->FindDocWindow(u1);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->seEditor->Text(), QStringLiteral("typed meanwhile "));
+    bool copyBeside = false;
+    for (TfmEditor* w : main_->DocWindows())
+        copyBeside = copyBeside || (w != typed && w->seEditor->Text().startsWith(QStringLiteral("copy")));
+    EXPECT_TRUE(copyBeside);
+    EXPECT_EQ(ReadBytes(u1), QByteArray("file text\n"));
 }

@@ -6,8 +6,11 @@
 
 #include "app/files/Autosave.h"
 #include "app/files/Recovery.h"
+#include "platform/MessageBox.h"
+#include "tests/platform/TypingUser.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
 #include <QScopeGuard>
@@ -414,4 +417,66 @@ TEST_F(DiskFaultTest, CtrlAltSWritesOnlyTheEditedDocumentAndLeavesUntouchedOnesA
         EXPECT_EQ(now.st_mtim.tv_nsec, before[i].st_mtim.tv_nsec);
         ++i;
     }
+}
+
+// The user types on while a box about their own save or their own typing
+// is up: the full disk's error after Ctrl+S, the refusal of a character
+// Windows-1251 cannot hold. The keys typed right after (a space and a
+// Ctrl+S among them) land in the document and none closes the box unread;
+// the failed save is told on the status line once the box is gone.
+TEST_F(DiskFaultTest, KeysTypedOnWhileASavesErrorOrARefusalShowsLandInTheDocument)
+{
+    StartShown();
+    const QString path = WriteDoc(S("typing.html"), "saved\n");
+    TfmEditor* w = Open(path);
+    const MessageHook guard = SetMessageHook({});
+    test::FakeMessageClock clock;
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->seEditor, S("abc"));
+
+    SetWriteFaultHook([&](const QString& p) { return p == path ? ENOSPC : 0; });
+    bool errorShownAfterTyping = false;
+    test::WhenShown(
+        [&](QMessageBox* box) {
+            for (const char c : QByteArray("def ghi"))
+                QTest::keyClick(box->windowHandle(), c);
+            errorShownAfterTyping = box->isVisible();
+            clock.now += 2000;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        },
+        S("Не удается сохранить файл"));
+    QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
+    SetWriteFaultHook({});
+    EXPECT_TRUE(errorShownAfterTyping);
+    EXPECT_EQ(w->seEditor->Text(), S("saved\nabcdef ghi"));
+    EXPECT_EQ(ReadBytes(path), "saved\n");
+    EXPECT_TRUE(StatusLine().startsWith(S("Файл \"%1\" не сохранен.").arg(path))) << StatusLine().toStdString();
+
+    // The window manager gives the window the keyboard back.
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    w->seEditor->setFocus();
+    bool done = false;
+    QByteArray savedMeanwhile;
+    test::WhenShown(
+        [&](QMessageBox* box) {
+            QTest::keyClick(box->windowHandle(), 'y');
+            QTest::keyClick(box->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+            QTest::qWait(400); // the window gets the keyboard back, and its keys
+            savedMeanwhile = ReadBytes(path);
+            box->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000));
+            clock.now += 2000;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            done = true;
+        },
+        S("нельзя записать в кодировке Windows-1251"));
+    QTest::keyClicks(w->seEditor, S("x"));
+    QTest::sendKeyEvent(QTest::Click, w->seEditor, Qt::Key_unknown, QString::fromUtf8("→"), Qt::NoModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done && !test::ShownMessageBox(); }, 10000));
+    EXPECT_EQ(savedMeanwhile, "saved\nabcdef ghixy\n");
+    EXPECT_EQ(w->seEditor->Text(), S("saved\nabcdef ghixy\n"));
+    EXPECT_FALSE(w->seEditor->Modified());
+    SetMessageHook(guard);
 }

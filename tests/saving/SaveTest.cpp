@@ -9,6 +9,7 @@
 #include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
 
@@ -17,7 +18,12 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <optional>
 #include <memory>
 
 using namespace zkl;
@@ -376,4 +382,91 @@ TEST_F(SaveTest, SaveAllWritesTheModifiedDocumentsAndStopsAtTheFirstStillModifie
     EXPECT_EQ(ReadBytes(p3), QByteArray("three\r\n"));
     EXPECT_FALSE(w3->seEditor->Modified());
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A save that does not happen (the disk refuses it, a character the code
+// page cannot hold, the question about another program's change or about
+// a link put in the file's place answered with its default) leaves the
+// editor as it was, no line break added, every file as it was, and is told
+// on the status line and the document's tab once its box is gone. Each of
+// its boxes defaults to the answer that writes nothing. A save that then
+// happens ends the file and the editor with the line break, and the note
+// goes.
+TEST_F(SaveTest, ASaveThatDoesNotHappenChangesNothingAndIsToldAfterItsBox)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TfmEditor* w, const QString& path)> arrange;
+        MsgAnswer keep;
+    };
+    const QString target = WriteDoc(QStringLiteral("target.html"), "target\n");
+    const Case cases[] = {
+        {"disk full", [](TfmEditor*, const QString&) { SetWriteFaultHook([](const QString&) { return ENOSPC; }); },
+         MsgAnswer::Ok},
+        {"character Windows-1251 cannot hold",
+         [](TfmEditor* w, const QString&) {
+             w->SetFormat({TTextEncoding::Utf8, false, "\n"});
+             w->seEditor->SetText(QString::fromUtf8("one\ntwoX→b"));
+             w->SetFormat({TTextEncoding::Cp1251, false, "\n"});
+             w->seEditor->SetModified(true);
+         },
+         MsgAnswer::Ok},
+        {"changed by another program",
+         [](TfmEditor*, const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("theirs\n");
+         },
+         MsgAnswer::Cancel},
+        {"replaced by a link to another file",
+         [target](TfmEditor*, const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::link(target, path));
+         },
+         MsgAnswer::Cancel},
+    };
+    Start();
+    std::vector<std::optional<MsgAnswer>> keeps;
+    const MessageHook previous = SetMessageHook([&](MsgKind, const QString&, MsgButtons) {
+        keeps.push_back(CurrentMessageKeep());
+        return CurrentMessageKeep().value_or(MsgAnswer::Ok);
+    });
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteDoc(QStringLiteral("doc%1.html").arg(++n), "one\ntwo");
+        TfmEditor* w = Open(path);
+        ASSERT_NE(w, nullptr);
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->seEditor, QStringLiteral("X"));
+        c.arrange(w, path);
+        const QString text = w->seEditor->Text();
+        const QByteArray bytes = ReadBytes(path);
+        keeps.clear();
+        EXPECT_FALSE(SaveDoc(w));
+        SetWriteFaultHook({});
+        EXPECT_EQ(keeps, (std::vector<std::optional<MsgAnswer>>{c.keep}));
+        EXPECT_EQ(w->seEditor->Text(), text);
+        EXPECT_TRUE(w->seEditor->Modified());
+        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(ReadBytes(target), QByteArray("target\n"));
+        const QString note = main_->property("zklSaveNote").toString();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("Файл \"%1\" не сохранен.").arg(path))) << note.toStdString();
+        if (n == 1)
+            EXPECT_TRUE(note.endsWith(QStringLiteral("(ENOSPC).")));
+        EXPECT_EQ(main_->StatusPanels[9]->text(), note);
+        const int tab = main_->DocListIndex(DocKey(w));
+        EXPECT_EQ(main_->tcChildrenTabs->tabToolTip(tab), path + u'\n' + note);
+        if (n == 1) {
+            EXPECT_TRUE(SaveDoc(w));
+            EXPECT_EQ(ReadBytes(path), QByteArray("one\ntwoX\n"));
+            EXPECT_EQ(w->seEditor->Text(), QStringLiteral("one\ntwoX\n"));
+            EXPECT_FALSE(w->seEditor->Modified());
+            EXPECT_EQ(main_->property("zklSaveNote").toString(), QString());
+            EXPECT_EQ(main_->StatusPanels[9]->text(), QString());
+            EXPECT_EQ(main_->tcChildrenTabs->tabToolTip(tab), path);
+        }
+    }
+    SetMessageHook(previous);
 }

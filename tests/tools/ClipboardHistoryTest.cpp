@@ -4,7 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include "tools/ClipboardHistory.h"
 
@@ -130,4 +136,47 @@ TEST_F(ClipboardStore, LeftoversGoAtTheFirstUseAndALinkedStoreIsLeftAlone)
     SetClipStoreDir(linked);
     ClearClipStore();
     EXPECT_TRUE(victim.exists());
+}
+
+// The user has chosen an older entry in the list and another program
+// copies: Enter still inserts the chosen entry, not the intruder. A
+// double-click inserts once and hands the keyboard back to the document,
+// so a typed key lands there and Enter inserts nothing more.
+TEST_F(ClipboardStore, AnotherProgramsCopyNeverMovesTheChosenRowAndADoubleClickGivesTheKeyboardBack)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* document = new QLineEdit(&window);
+    clips_.setParent(&window);
+    const auto unparent = qScopeGuard([this] { clips_.setParent(nullptr); });
+    layout->addWidget(document);
+    layout->addWidget(&clips_);
+    QStringList inserted;
+    clips_.InsertText = [&](const QString& text) { inserted << text; };
+    clips_.ReturnFocus = [document] { document->setFocus(); };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const char* t : {"older", "newer"}) {
+        clips_.Capture(QString::fromLatin1(t), true, false);
+        now_ = now_.addSecs(2);
+    }
+    clips_.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clips_.hasFocus(); }, 5000));
+    QTest::keyClick(&clips_, Qt::Key_Down);
+    ASSERT_EQ(clips_.currentItem()->data(TClipboardHistory::TextRole).toString(), QStringLiteral("older"));
+    clips_.Capture(QStringLiteral("intruder"), false, false);
+    now_ = now_.addSecs(2);
+    QTest::keyClick(&clips_, Qt::Key_Return);
+    EXPECT_EQ(inserted, QStringList{QStringLiteral("older")});
+
+    inserted.clear();
+    const QRect row = clips_.visualItemRect(clips_.item(0));
+    QTest::mouseDClick(clips_.viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseRelease(clips_.viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_LE(inserted.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document->hasFocus(); }, 5000));
+    QTest::keyClick(QGuiApplication::focusWindow(), 'Q');
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    EXPECT_EQ(document->text(), QStringLiteral("Q"));
+    EXPECT_LE(inserted.size(), 1);
 }
