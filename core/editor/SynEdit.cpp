@@ -341,7 +341,7 @@ void TSynEdit::EndLoad()
     SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     SendScintilla(SCI_SETXOFFSET, 0UL);
-    setReadOnly(loadReadOnly_);
+    setReadOnly(loadReadOnly_ || readOnlyLocked_);
     FlushChange();
 }
 
@@ -908,8 +908,15 @@ void TSynEdit::SetModified(bool modified)
 
 void TSynEdit::SetReadOnly(bool readOnly)
 {
-    setReadOnly(readOnly);
+    setReadOnly(readOnly || readOnlyLocked_);
     ReportStatus();
+}
+
+void TSynEdit::LockReadOnly(bool lock)
+{
+    readOnlyLocked_ = lock;
+    if (lock)
+        SetReadOnly(true);
 }
 
 bool TSynEdit::InsertMode() const
