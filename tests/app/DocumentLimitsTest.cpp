@@ -213,6 +213,12 @@ TEST_F(DocumentLimitsTest, ALineTooLongToLayOutIsShownCutReadOnlyAndNeverSaved)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("не целиком"))) << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(FileBytes(path), bytes);
+    // A find-in-files hit far into the line: the caret at the end of what is
+    // shown, not in blank space beyond it.
+    JumpToPosition(1, path, 5000000, 0, true);
+    EXPECT_EQ(e->CaretY(), 1);
+    EXPECT_EQ(e->CaretX(), int(kMaxShownLine) + 1);
+    EXPECT_EQ(e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0), 0);
 
     // At the bound: whole, and edited like any line.
     const QByteArray atBound = QByteArray(kMaxShownLine, 'y') + "\n";
