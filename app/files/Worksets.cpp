@@ -293,17 +293,23 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
 {
     if (!main || !QFileInfo(path).isFile() || loadingWorkset)
         return;
+    // The program's own workset loads at start-up, when the user may
+    // already be typing: its box takes no keys.
+    const auto Tell = [main, own = path == ReservedWorksetPath()](const QString& text) {
+        if (own)
+            ShowUnaskedMessage(MsgKind::Error, text, MsgButtons::Ok, MsgAnswer::Ok, main);
+        else
+            ShowMessage(MsgKind::Error, text, MsgButtons::Ok, main);
+    };
     // Read whole before anything is closed, and only up to its bound: a
     // file that big is no list of documents.
     TDocumentRead read = TDocumentRead::Read;
     qint64 size = 0;
     const QStringList lines = ReadWorksetFile(path, &read, &size);
     if (read == TDocumentRead::TooBig) {
-        ShowMessage(MsgKind::Error,
-                    FormatText(QStringLiteral("Файл проекта слишком велик:\n\r%s\n\r\n\rРазмер файла %s, а файл "
-                                              "проекта может быть не больше %s."),
-                               {path, SizeText(size), SizeText(kMaxWorksetSize)}),
-                    MsgButtons::Ok, main);
+        Tell(FormatText(QStringLiteral("Файл проекта слишком велик:\n\r%s\n\r\n\rРазмер файла %s, а файл "
+                                       "проекта может быть не больше %s."),
+                        {path, SizeText(size), SizeText(kMaxWorksetSize)}));
         return;
     }
     loadingWorkset = true;
@@ -358,9 +364,7 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
             QStringList listed = failed.mid(0, kListed);
             if (failed.size() > kListed)
                 listed << FormatText(QStringLiteral("...и еще %s"), {QString::number(failed.size() - kListed)});
-            ShowMessage(MsgKind::Error,
-                        FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {listed.join(QStringLiteral("\n\r"))}),
-                        MsgButtons::Ok, main);
+            Tell(FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {listed.join(QStringLiteral("\n\r"))}));
         }
     }
     ShowWorksetName(main, path);

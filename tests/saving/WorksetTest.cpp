@@ -384,6 +384,32 @@ TEST_F(WorksetTest, LastWorksetIsWrittenAtShutDownAndLoadedAtStart)
     EXPECT_EQ(main_->StatusPanelText(8), QString()); // the program's own name is never shown
 }
 
+// The program's own workset loads at start-up, while the user may be
+// typing: what it passes over is told in a box that takes no keys.
+TEST_F(WorksetTest, TheLastWorksetTellsWhatItPassesOverWithoutTakingKeys)
+{
+    const QString a = WriteDoc(QStringLiteral("a.html"), "a\r\n");
+    QDir(docs_.path()).mkpath(QStringLiteral("folder"));
+    QDir().mkpath(WorksetsDir());
+    QFile f(ReservedWorksetPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((a + QStringLiteral("|0|0|1\r\n") + Dir() + QStringLiteral("/folder|0|0|0\r\n// \r\n")).toUtf8());
+    f.close();
+    QStringList texts;
+    QList<bool> unasked;
+    const MessageHook previous = SetMessageHook([&](MsgKind, const QString& text, MsgButtons) {
+        texts << text;
+        unasked << CurrentMessageUnasked();
+        return MsgAnswer::Ok;
+    });
+    Start();
+    SetMessageHook(previous);
+    EXPECT_EQ(Keys(), QStringList{a});
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(Dir() + QStringLiteral("/folder"))) << texts[0].toStdString();
+    EXPECT_TRUE(unasked[0]);
+}
+
 TEST_F(WorksetTest, InsertAndAppendTheTextOfAFile)
 {
     MessageRecorder boxes;
