@@ -1,4 +1,5 @@
 #include "app/document/DocumentWindow.h"
+#include "core/DocumentFile.h"
 #include "app/document/BracketMatch.h"
 #include "highlight/SynUniLexer.h"
 
@@ -18,6 +19,7 @@
 #include "assist/CodeExplorerThread.h"
 #include "assist/DescriptionPanel.h"
 #include "platform/Colors.h"
+#include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "tools/LineMarks.h"
@@ -287,6 +289,14 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     lbEncoding->setObjectName(QStringLiteral("lbEncoding"));
     lbEncoding->setAlignment(Qt::AlignCenter);
     lbEncoding->setContentsMargins(6, 0, 6, 0);
+    lbLinesCut = new QLabel(dxStatusBarBrowser);
+    lbLinesCut->setObjectName(QStringLiteral("lbLinesCut"));
+    lbLinesCut->setText(FormatText(QStringLiteral("Строки длиннее %s показаны не целиком: только чтение"),
+                                   {SizeText(kMaxShownLine)}));
+    lbLinesCut->setToolTip(QStringLiteral("Документ показан не целиком и не сохраняется: файл остается как есть."));
+    lbLinesCut->setContentsMargins(6, 0, 6, 0);
+    lbLinesCut->hide();
+    dxStatusBarBrowser->addPermanentWidget(lbLinesCut);
     dxStatusBarBrowser->addPermanentWidget(lbEncoding);
     lay->addWidget(dxStatusBarBrowser);
     setWidget(body);
@@ -504,9 +514,37 @@ void TfmEditor::RestoreCaretPos()
     seEditor->SetSelStart(qBound(0, int(*pos), seEditor->TextLength()));
 }
 
-void TfmEditor::LoadBytes(const QByteArray& bytes)
+void TfmEditor::LoadBytes(const QByteArray& bytes, bool cutLongLines)
 {
-    SetFormat(seEditor->LoadFromBytes(bytes));
+    const bool cut = cutLongLines && LongestLine(bytes) > kMaxShownLine;
+    if (!cut) {
+        SetFormat(seEditor->LoadFromBytes(bytes));
+    } else {
+        // The format is the whole file's; only what is shown is cut.
+        const TTextFormat format = DetectTextFormat(bytes);
+        const bool utf8 = format.Encoding == TTextEncoding::Utf8;
+        const QByteArray shown = CutLongLines(utf8 && format.Bom ? bytes.mid(3) : bytes, kMaxShownLine, utf8);
+        seEditor->LoadUtf8(utf8 ? shown : DecodeCp1251(shown).toUtf8(), format);
+        SetFormat(format);
+    }
+    if (cut != linesCut_) {
+        linesCut_ = cut;
+        seEditor->LockReadOnly(cut);
+        lbLinesCut->setVisible(cut);
+    }
+}
+
+bool TfmEditor::RefuseSave()
+{
+    if (!linesCut_)
+        return false;
+    // A save's own refusal, like its errors, takes no key typed after Ctrl+S.
+    ShowGuardedMessage(MsgKind::Information,
+                       FormatText(QStringLiteral("Документ \"%s\" показан не целиком: строки длиннее %s обрезаны.\n\r"
+                                                 "Он открыт только для чтения и не сохраняется, файл остается как есть."),
+                                  {windowTitle(), SizeText(kMaxShownLine)}),
+                       MsgButtons::Ok, MsgAnswer::Ok, this);
+    return true;
 }
 
 void TfmEditor::SetFormat(const TTextFormat& format)

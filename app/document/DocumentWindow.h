@@ -76,6 +76,7 @@ public:
     QTabBar* TabSet;
     QLabel* lbPageSize;
     QLabel* lbEncoding;       // the document's code page
+    QLabel* lbLinesCut;       // says so while LinesCut
     // The browser of the preview page.
     TPreviewPage* Preview = nullptr;
 
@@ -96,8 +97,15 @@ public:
     void RestoreCaretPos();
     void UpdateSizePanel();
     // Replaces the text by a file's bytes (a document's file, its backup or
-    // an autosave copy) and takes the format found in them.
-    void LoadBytes(const QByteArray& bytes);
+    // an autosave copy) and takes the format found in them. With
+    // `cutLongLines`, a file with a line longer than kMaxShownLine is shown
+    // with such lines cut (LinesCut): locked read-only, never saved.
+    void LoadBytes(const QByteArray& bytes, bool cutLongLines = false);
+    // The text shown is not the file's whole text (see LoadBytes).
+    bool LinesCut() const { return linesCut_; }
+    // True, after telling the user, when the document must not be saved
+    // because what it shows is not the whole file.
+    bool RefuseSave();
     // The document's format: the editor's code page and line break, and the
     // encoding shown in the status bar.
     void SetFormat(const TTextFormat& format);
@@ -140,6 +148,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool linesCut_ = false;
     void ShowLinkPreview(const QPoint& viewportPoint, bool ctrl);
     void SearchWordAtCaret(bool forward);
     // Asks the code explorer for a pass once the keys pause (each pass

@@ -1,5 +1,5 @@
 #include "app/files/Recovery.h"
-#include "core/FileWalk.h"
+#include "core/DocumentFile.h"
 
 #include "core/editor/SynEdit.h"
 #include "app/files/Autosave.h"
@@ -79,20 +79,17 @@ QList<TListedCopy> CheckListedCopies(const QStringList& copies)
         } else if (!QFileInfo::exists(copy)) {
             c.State = TCopyState::Missing;
         } else {
-            QFile f(copy);
-            if (!OpenRegularFile(f)) {
-                c.State = TCopyState::Unreadable;
-            } else {
-                c.Bytes = f.readAll();
-                if (f.error() != QFileDevice::NoError)
-                    c.State = TCopyState::Unreadable;
-                else if (!LooksLikeText(c.Bytes))
-                    c.State = TCopyState::NotText;
-                else if (!IsUnnamedDoc(c.Key) && !QFileInfo(c.Key).isFile())
-                    c.State = TCopyState::FileGone;
-                else
-                    c.State = TCopyState::Restorable;
-            }
+            // A copy may hold a little more than a file opened (typed into
+            // since), never more than the editor can be given.
+            const TDocumentRead read = ReadDocumentFile(copy, c.Bytes, kMaxEditorText, &c.Size);
+            if (read != TDocumentRead::Read)
+                c.State = read == TDocumentRead::TooBig ? TCopyState::TooBig : TCopyState::Unreadable;
+            else if (!LooksLikeText(c.Bytes))
+                c.State = TCopyState::NotText;
+            else if (!IsUnnamedDoc(c.Key) && !QFileInfo(c.Key).isFile())
+                c.State = TCopyState::FileGone;
+            else
+                c.State = TCopyState::Restorable;
             if (c.State == TCopyState::Unreadable)
                 c.Bytes.clear();
         }
@@ -114,6 +111,9 @@ QString RestoreNoticeLine(const TListedCopy& c)
         return c.Key + QStringLiteral(" — не восстанавливается: копия не найдена");
     case TCopyState::Unreadable:
         return c.Key + QStringLiteral(" — не восстанавливается: копия не читается");
+    case TCopyState::TooBig:
+        return FormatText(QStringLiteral("%s — не восстанавливается: копия слишком велика (%s, не больше %s): %s"),
+                          {c.Key, SizeText(c.Size), SizeText(kMaxEditorText), c.Copy});
     case TCopyState::NotACopy:
         return c.Copy + QStringLiteral(" — не копия автосохранения, не трогается");
     }

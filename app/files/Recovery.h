@@ -26,6 +26,7 @@ enum class TCopyState {
     NotText,    // holds bytes no text has (NUL and other control bytes)
     Missing,
     Unreadable,
+    TooBig,     // more than the editor can hold: left on disk, named in the notice
     NotACopy,   // not the copy name of its document: never touched
 };
 struct TListedCopy {
@@ -33,6 +34,7 @@ struct TListedCopy {
     QString Key; // the document it belongs to
     TCopyState State = TCopyState::Missing;
     QByteArray Bytes;
+    qint64 Size = 0;
 };
 
 // Whether bytes read as text: no NUL and no control byte other than TAB,

@@ -1,4 +1,5 @@
 #include "app/files/Saving.h"
+#include "core/DocumentFile.h"
 #include "core/FileWalk.h"
 
 #include "core/SafeFileDialog.h"
@@ -790,7 +791,7 @@ bool SaveDocToFile(TfmEditor* window, const QString& path, QString& cause)
 
 bool SaveDoc(TfmEditor* window)
 {
-    if (!window)
+    if (!window || window->RefuseSave())
         return false;
     if (window->FileName.isEmpty())
         return SaveDocAs(window, false);
@@ -808,7 +809,7 @@ bool SaveDoc(TfmEditor* window)
 
 bool SaveDocAs(TfmEditor* window, bool copy)
 {
-    if (!window)
+    if (!window || window->RefuseSave())
         return false;
     window->SaveSucceeded = false;
     if (SaveInProgress())
@@ -919,8 +920,13 @@ bool RevertDoc(TfmEditor* window)
     TFileSnapshot known;
     if (read) {
         known = TakeFileSnapshot(f);
-        bytes = f.readAll();
-        read = f.error() == QFileDevice::NoError;
+        qint64 size = 0;
+        const TDocumentRead got = ReadDocumentBytes(f, bytes, kMaxDocumentSize, &size);
+        if (got == TDocumentRead::TooBig) {
+            ShowMessage(MsgKind::Error, TooBigText(window->FileName, size), MsgButtons::Ok, window);
+            return false;
+        }
+        read = got == TDocumentRead::Read;
     }
     if (!read) {
         // An emptied editor marked unmodified would lose the text for good.
@@ -931,7 +937,7 @@ bool RevertDoc(TfmEditor* window)
     }
     SetKnownFile(window, known);
     emit TDocumentFiles::Instance()->Read(window->FileName);
-    window->LoadBytes(bytes);
+    window->LoadBytes(bytes, true);
     window->SaveSucceeded = true;
     window->seEditor->SetModified(false);
     if (fmZKLMain)
@@ -968,10 +974,14 @@ void dxCancelSaveClick(TfmZKLMain* main)
                     MsgButtons::OkCancel, w)
         != MsgAnswer::Ok)
         return;
-    QFile f(backup);
-    if (!OpenRegularFile(f))
+    QByteArray bytes;
+    qint64 size = 0;
+    if (const TDocumentRead got = ReadDocumentFile(backup, bytes, kMaxDocumentSize, &size); got != TDocumentRead::Read) {
+        if (got == TDocumentRead::TooBig)
+            ShowMessage(MsgKind::Error, TooBigText(backup, size), MsgButtons::Ok, w);
         return;
-    w->LoadBytes(f.readAll());
+    }
+    w->LoadBytes(bytes);
     main->SetDocModifiedMark(DocKey(w), true);
 }
 

@@ -1,4 +1,5 @@
 #include "app/files/Worksets.h"
+#include "core/DocumentFile.h"
 #include "core/FileWalk.h"
 
 #include "core/editor/SynEdit.h"
@@ -14,6 +15,7 @@
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <climits>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -37,13 +39,31 @@ namespace {
 
 const QString kExt = QStringLiteral(".wg");
 
+// Digits with an optional sign; a number past what an int holds is still a
+// number (clamped), so its line keeps its path and fields.
 bool IsNumber(const QString& s, int* value = nullptr)
 {
-    bool ok = false;
-    const int v = s.trimmed().toInt(&ok);
-    if (ok && value)
-        *value = v;
-    return ok;
+    const QString t = s.trimmed();
+    const qsizetype first = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    if (t.size() <= first)
+        return false;
+    for (qsizetype i = first; i < t.size(); ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    if (value) {
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        const bool negative = first == 1 && t[0] == u'-';
+        *value = !ok ? (negative ? INT_MIN : INT_MAX) : int(qBound(qlonglong(INT_MIN), v, qlonglong(INT_MAX)));
+    }
+    return true;
+}
+
+// A line of a workset shown in a message: the start of a long one.
+QString Quoted(const QString& text)
+{
+    constexpr qsizetype kShown = 80;
+    return u'«' + (text.size() > kShown ? text.left(kShown) + u'…' : text) + u'»';
 }
 
 bool loadingWorkset = false;
@@ -134,12 +154,14 @@ QByteArray WorksetFileBytes(const QList<TWorksetLine>& lines, const QString& roo
     return text.toUtf8();
 }
 
-QStringList ReadWorksetFile(const QString& path)
+QStringList ReadWorksetFile(const QString& path, TDocumentRead* outcome, qint64* size)
 {
-    QFile f(path);
-    if (!OpenRegularFile(f))
+    QByteArray bytes;
+    const TDocumentRead read = ReadDocumentFile(path, bytes, kMaxWorksetSize, size);
+    if (outcome)
+        *outcome = read;
+    if (read != TDocumentRead::Read)
         return {};
-    const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -271,8 +293,26 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
 {
     if (!main || !QFileInfo(path).isFile() || loadingWorkset)
         return;
+    // The program's own workset loads at start-up, when the user may
+    // already be typing: its box takes no keys.
+    const auto Tell = [main, own = path == ReservedWorksetPath()](const QString& text) {
+        if (own)
+            ShowUnaskedMessage(MsgKind::Error, text, MsgButtons::Ok, MsgAnswer::Ok, main);
+        else
+            ShowMessage(MsgKind::Error, text, MsgButtons::Ok, main);
+    };
+    // Read whole before anything is closed, and only up to its bound: a
+    // file that big is no list of documents.
+    TDocumentRead read = TDocumentRead::Read;
+    qint64 size = 0;
+    const QStringList lines = ReadWorksetFile(path, &read, &size);
+    if (read == TDocumentRead::TooBig) {
+        Tell(FormatText(QStringLiteral("Файл проекта слишком велик:\n\r%s\n\r\n\rРазмер файла %s, а файл "
+                                       "проекта может быть не больше %s."),
+                        {path, SizeText(size), SizeText(kMaxWorksetSize)}));
+        return;
+    }
     loadingWorkset = true;
-    const QStringList lines = ReadWorksetFile(path);
     if (closeAll) {
         main->dxCloseAllWindowsClick();
         // Judged at once from the window list: a cancelled close keeps the
@@ -285,13 +325,25 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
         // Files that cannot be opened are told in one box at the end.
         QStringList failed;
         main->CollectOpenFailures(&failed);
-        for (const QString& text : lines) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& text = lines[i];
             const std::optional<TWorksetLine> line = ParseWorksetLine(text);
-            if (!line)
+            if (!line) {
+                if (!TrimText(text).isEmpty() && !text.startsWith(QStringLiteral("//")))
+                    failed << FormatText(QStringLiteral("строка %s: %s — не путь к файлу"),
+                                         {QString::number(i + 1), Quoted(text)});
                 continue;
+            }
             const QString file = QDir::cleanPath(line->Path);
-            if (!QFileInfo(file).isFile())
+            const QFileInfo info(file);
+            // A file gone since is passed over, as the line stays for the
+            // next save; anything there that is no file is told.
+            if (!info.exists())
                 continue;
+            if (!info.isFile()) {
+                failed << FormatText(QStringLiteral("%s — не файл (папка, канал или устройство)"), {file});
+                continue;
+            }
             main->CreateDocWindow(false, file, 0, true);
             TfmEditor* w = main->FindDocWindow(file);
             if (!w)
@@ -306,10 +358,14 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
         main->CollectOpenFailures(nullptr);
         if (!activeKey.isEmpty() && main->FindDocWindow(activeKey))
             main->ShowDocWindow(activeKey, false);
-        if (!failed.isEmpty())
-            ShowMessage(MsgKind::Error,
-                        FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {failed.join(QStringLiteral("\n\r"))}),
-                        MsgButtons::Ok, main);
+        if (!failed.isEmpty()) {
+            // One box of a size a screen shows, however many lines failed.
+            constexpr qsizetype kListed = 30;
+            QStringList listed = failed.mid(0, kListed);
+            if (failed.size() > kListed)
+                listed << FormatText(QStringLiteral("...и еще %s"), {QString::number(failed.size() - kListed)});
+            Tell(FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {listed.join(QStringLiteral("\n\r"))}));
+        }
     }
     ShowWorksetName(main, path);
     loadingWorkset = false;
@@ -400,20 +456,34 @@ void SetInsertFileChooser(std::function<QStringList(QWidget*)> chooser)
     insertFileChooser = std::move(chooser);
 }
 
-bool InsertFileText(TfmEditor* w, const QString& path, bool insert)
+bool InsertFileText(TfmEditor* w, const QString& path, bool insert, QString* refusal)
 {
     if (!w)
         return true;
     // A locked document stays as it is: nothing inserted, nothing marked.
     if (w->seEditor->ReadOnly())
         return true;
-    // Read so that no read waits: a FIFO or a file of the kernel's is refused.
-    QFile f(path);
-    if (!OpenRegularFile(f))
+    // Read so that no read waits: a FIFO or a file of the kernel's is
+    // refused; so is a file the document cannot take in, before it is read.
+    const qint64 held = w->seEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const qint64 room = qMax<qint64>(0, qMin(kMaxDocumentSize, kMaxEditorText - held));
+    QByteArray bytes;
+    qint64 size = 0;
+    switch (ReadDocumentFile(path, bytes, room, &size)) {
+    case TDocumentRead::Read:
+        break;
+    case TDocumentRead::TooBig:
+        if (refusal)
+            *refusal = room < kMaxDocumentSize
+                           ? FormatText(QStringLiteral("%s — слишком велик: %s, а в документ поместится не больше %s"),
+                                        {path, SizeText(size), SizeText(room)})
+                           : TooBigLine(path, size);
         return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    case TDocumentRead::Unreadable:
+        if (refusal)
+            *refusal = path;
         return false;
+    }
     TSynEdit* temp = CreateScratchEditor();
     temp->LoadFromBytes(bytes);
     TSynEdit* e = w->seEditor;
@@ -459,9 +529,11 @@ void dxAddFromFileClick(TfmZKLMain* main, bool insert)
                                               &selected, QFileDialog::HideNameFilterDetails);
     }
     QStringList unread; // told once, not a box per file
-    for (const QString& f : files)
-        if (!InsertFileText(main->ActiveDocWindow(), f, insert))
-            unread << f;
+    for (const QString& f : files) {
+        QString refusal;
+        if (!InsertFileText(main->ActiveDocWindow(), f, insert, &refusal))
+            unread << refusal;
+    }
     if (!unread.isEmpty())
         ShowMessage(MsgKind::Error,
                     FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {unread.join(QLatin1Char('\n'))}),

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/DocumentFile.h"
+
 #include "core/DialogBase.h"
 
 class QComboBox;
@@ -42,8 +44,12 @@ std::optional<TWorksetLine> ParseWorksetLine(const QString& line);
 // The file's bytes: one line a document, then "// " and the root, CR LF
 // after each; UTF-8, so every path on this system comes back as written.
 QByteArray WorksetFileBytes(const QList<TWorksetLine>& lines, const QString& root);
-// The lines of a workset file (UTF-8, or Windows-1251 for older files).
-QStringList ReadWorksetFile(const QString& path);
+// The largest workset file read: thousands of documents' lines.
+constexpr qint64 kMaxWorksetSize = qint64(1) << 20;
+// The lines of a workset file (UTF-8, or Windows-1251 for older files);
+// none for a file that cannot be read or is over kMaxWorksetSize (which is
+// not read at all): `outcome` and `size` tell which.
+QStringList ReadWorksetFile(const QString& path, TDocumentRead* outcome = nullptr, qint64* size = nullptr);
 
 // A name typed by the user is a file name inside the worksets folder:
 // not empty, no "/", not "." or "..", not the program's own workset.
@@ -88,8 +94,10 @@ void dxProjectsClick(TfmZKLMain* main, const QString& name);
 
 // Inserts (before the caret line or over a non-blank selection) or
 // appends the text of a file. A read-only document is left alone.
-// False when the file cannot be read (no regular file, a read that would block).
-bool InsertFileText(TfmEditor* window, const QString& path, bool insert);
+// False when the file cannot be read (no regular file, a read that would
+// block) or is more than the document can take in; then `refusal` gets the
+// file's line for the message (its path, and why when it is too big).
+bool InsertFileText(TfmEditor* window, const QString& path, bool insert, QString* refusal = nullptr);
 void dxAddFromFileClick(TfmZKLMain* main, bool insert);
 // The file chooser of dxAddFromFileClick; tests install their own.
 void SetInsertFileChooser(std::function<QStringList(QWidget* parent)> chooser);

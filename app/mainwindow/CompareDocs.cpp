@@ -1,7 +1,7 @@
 // The main window's part of a file comparison: opening the two documents
 // and placing them side by side.
 #include <QFile>
-#include "core/FileWalk.h"
+#include "core/DocumentFile.h"
 #include <QScopeGuard>
 
 #include "app/document/DocumentWindow.h"
@@ -26,11 +26,12 @@ TfmZKLMain::TComparedDocs TfmZKLMain::WMCompareDocs(const QString& key1, const Q
     docs.A = open(key1);
     keys << key1;
     if (sameFile) {
-        QFile f(key1);
         QByteArray bytes;
-        if (OpenRegularFile(f))
-            bytes = f.readAll();
-        if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+        qint64 size = 0;
+        const TDocumentRead read = ReadDocumentFile(key1, bytes, kMaxDocumentSize, &size);
+        if (read == TDocumentRead::TooBig) {
+            ShowMessage(MsgKind::Error, TooBigText(key1, size), MsgButtons::Ok, this);
+        } else if (read != TDocumentRead::Read) {
             ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {key1}),
                         MsgButtons::Ok, this);
         } else {
@@ -43,7 +44,7 @@ TfmZKLMain::TComparedDocs TfmZKLMain::WMCompareDocs(const QString& key1, const Q
             if (added) {
                 // Read as any document is read, so an unchanged document
                 // compares equal to its file.
-                added->LoadBytes(bytes);
+                added->LoadBytes(bytes, true);
                 SetDocModifiedMark(DocKey(added), true);
                 keys << DocKey(added);
                 docs.B = added;

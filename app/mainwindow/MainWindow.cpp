@@ -10,6 +10,7 @@
 #include "app/shell/FileExplorer.h"
 #include "app/mainwindow/ReferenceHooks.h"
 #include "core/Routines.h"
+#include "core/DocumentFile.h"
 #include "core/FileWalk.h"
 #include "core/SafeFileDialog.h"
 #include "app/shell/Layouts.h"
@@ -805,14 +806,17 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         }
         // A handed-over file is told on the status line: a box would take
         // the keys of a user typing elsewhere.
-        const auto CannotOpen = [this](const QString& p) {
+        // `line` is the file's line in a list of files that did not open.
+        const auto Refuse = [this](const QString& text, const QString& line) {
             if (openFailures_)
-                openFailures_->append(p);
+                openFailures_->append(line);
             else if (openQuietly_)
-                statusBar()->showMessage(FormatText(QStringLiteral("Не удается открыть файл: %s"), {p}), 15000);
+                statusBar()->showMessage(DisplayText(text).simplified(), 15000);
             else
-                ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {p}),
-                            MsgButtons::Ok, this);
+                ShowMessage(MsgKind::Error, text, MsgButtons::Ok, this);
+        };
+        const auto CannotOpen = [&Refuse](const QString& p) {
+            Refuse(FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {p}), p);
         };
         // Opened so that no read waits: a file of the kernel's that blocks
         // (/proc/kmsg) would hold the window for good; it cannot be opened.
@@ -822,8 +826,17 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
             return;
         }
         known = TakeFileSnapshot(f);
-        bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
+        // A file bigger than a document may be is refused before a byte of
+        // it is read: loading it would end the program, and the unsaved
+        // documents with it.
+        qint64 size = 0;
+        switch (ReadDocumentBytes(f, bytes, kMaxDocumentSize, &size)) {
+        case TDocumentRead::Read:
+            break;
+        case TDocumentRead::TooBig:
+            Refuse(TooBigText(path, size), TooBigLine(path, size));
+            return;
+        case TDocumentRead::Unreadable:
             CannotOpen(path);
             return;
         }
@@ -834,18 +847,23 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
                 blank = docs.first();
         }
     } else if (!templ.isEmpty()) {
-        QFile f(templ);
-        if (!OpenRegularFile(f)) {
+        qint64 size = 0;
+        switch (ReadDocumentFile(templ, bytes, kMaxDocumentSize, &size)) {
+        case TDocumentRead::Read:
+            break;
+        case TDocumentRead::TooBig:
+            ShowMessage(MsgKind::Error, TooBigText(templ, size), MsgButtons::Ok, this);
+            return;
+        case TDocumentRead::Unreadable:
             ShowMessage(MsgKind::Error, FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {templ}),
                         MsgButtons::Ok, this);
             return;
         }
-        bytes = f.readAll();
     }
 
     auto* w = new TfmEditor(this);
     if (!path.isEmpty()) {
-        w->LoadBytes(bytes);
+        w->LoadBytes(bytes, true);
         SetKnownFile(w, known);
         lang = LangCodeByExt(path);
         w->seEditor->SetReadOnly(IsReadOnlyFile(path));

@@ -75,8 +75,9 @@ public:
     // ---- documents ----------------------------------------------------------
     void CreateDocWindow(bool duplicate, const QString& file, int number = 0,
                          bool replaceBlank = false, const QString& templ = QString());
-    // While set, files CreateDocWindow cannot open are added to the list
-    // instead of told one box each (a workset of many files tells them once).
+    // While set, files CreateDocWindow cannot open are added to the list (the
+    // path, and why when that is more than a failed read) instead of told
+    // one box each (a workset of many files tells them once).
     void CollectOpenFailures(QStringList* into) { openFailures_ = into; }
     TfmEditor* ActiveDocWindow() const;
     // Document windows front to back (the first is the active one).

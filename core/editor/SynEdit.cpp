@@ -87,6 +87,11 @@ TSynEdit::TSynEdit(QWidget* parent)
     // actions.
     SendScintilla(SCI_SETMODEVENTMASK,
                   SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD | SC_MOD_CONTAINER);
+    // The laid-out lines kept between paints: by default only one, which
+    // every other line painted takes over, so a long line beside any other
+    // was measured anew at every paint (a caret blink, a status change),
+    // seconds for a line of a megabyte. The lines on the screen are kept.
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     lastLineCount_ = int(SendScintilla(SCI_GETLINECOUNT));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int pos, int type, const char* text, int length, int, int, int, int, int token, int) {
@@ -341,7 +346,7 @@ void TSynEdit::EndLoad()
     SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     SendScintilla(SCI_SETXOFFSET, 0UL);
-    setReadOnly(loadReadOnly_);
+    setReadOnly(loadReadOnly_ || readOnlyLocked_);
     FlushChange();
 }
 
@@ -854,7 +859,9 @@ void TSynEdit::SetCaretXY(int column, int line)
     const int inLine = qMin(column - 1, lineChars);
     const int pos = int(SendScintilla(SCI_POSITIONRELATIVECODEUNITS, lineStart, inLine));
     SendScintilla(SCI_GOTOPOS, inLine == 0 ? lineStart : pos);
-    if (pastEol_ && column - 1 > lineChars) {
+    // A locked document shows a line cut: its end is the nearest place to
+    // one past it, not blank space beside it.
+    if (pastEol_ && !readOnlyLocked_ && column - 1 > lineChars) {
         const int past = qMin(column - 1 - lineChars, kMaxPastLineEnd);
         SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, past);
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, past);
@@ -908,8 +915,15 @@ void TSynEdit::SetModified(bool modified)
 
 void TSynEdit::SetReadOnly(bool readOnly)
 {
-    setReadOnly(readOnly);
+    setReadOnly(readOnly || readOnlyLocked_);
     ReportStatus();
+}
+
+void TSynEdit::LockReadOnly(bool lock)
+{
+    readOnlyLocked_ = lock;
+    if (lock)
+        SetReadOnly(true);
 }
 
 bool TSynEdit::InsertMode() const

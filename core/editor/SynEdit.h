@@ -172,6 +172,10 @@ public:
     void SetModified(bool modified);
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool readOnly);
+    // While locked the document stays read-only whatever asks (its text is
+    // not the whole of its file's).
+    void LockReadOnly(bool lock);
+    bool ReadOnlyLocked() const { return readOnlyLocked_; }
     bool InsertMode() const;
     void SetInsertMode(bool insert);
     TSelectionMode SelectionMode() const;
@@ -289,6 +293,7 @@ private:
     bool holdRefusals_ = false;
     QString heldRefusal_;
     bool loadReadOnly_ = false; // the read-only state to restore after loading
+    bool readOnlyLocked_ = false;
     bool changePending_ = false; // textChanged is owed (see NoteChange)
     int lastLineCount_ = 1;
     quint64 linesJoined_ = 0;

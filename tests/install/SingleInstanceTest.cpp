@@ -448,6 +448,39 @@ TEST(SecondCopy, AHandedOverFileWhoseReadWouldBlockIsToldOnTheStatusLine)
     qunsetenv("ZKL_PROGRAM_DIR");
 }
 
+// A handed-over file too big for the editor (a sparse 2.2 GB file) opens
+// nothing and is named with its size on the status line, not in a box.
+TEST(SecondCopy, AHandedOverFileTooBigForTheEditorIsToldOnTheStatusLine)
+{
+    RuntimeFolder rt;
+    EmptyQueue();
+    QTemporaryDir prog, docs;
+    qputenv("ZKL_PROGRAM_DIR", prog.path().toLocal8Bit());
+    TRegistry().DeleteKey(ZklKey());
+    const QString big = docs.filePath(QStringLiteral("big2g.txt"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(2200000000));
+    }
+    {
+        zkl::test::MessageRecorder boxes;
+        auto main = std::make_unique<TfmZKLMain>();
+        main->FormCreate();
+        main->FormShow();
+        ASSERT_TRUE(main->FilesToOpenThread && main->FilesToOpenThread->Listen());
+        const int before = main->DocWindows().size();
+        EXPECT_TRUE(HandOverToRunningInstance({big}, docs.path()));
+        EXPECT_TRUE(WaitFor([&] { return main->statusBar()->currentMessage().contains(big); }, 10000));
+        EXPECT_TRUE(main->statusBar()->currentMessage().contains(QStringLiteral("2,05 ГБ")))
+            << main->statusBar()->currentMessage().toStdString();
+        EXPECT_EQ(main->DocWindows().size(), before);
+        EXPECT_TRUE(boxes.shown().empty());
+        main.reset();
+    }
+    qunsetenv("ZKL_PROGRAM_DIR");
+}
+
 // `zelkora f00.html ... f11.html` while the user types in the running copy:
 // the twelve open together (already open when the window is told to come
 // forward), in order, the last in front; what was typed before stays in its

@@ -206,6 +206,77 @@ TEST_F(WorksetTest, FilesThatCannotBeOpenedAreToldInOneBox)
     EXPECT_EQ(boxes.shown()[0].text.count(QStringLiteral("/proc/kmsg")), 2) << boxes.shown()[0].text.toStdString();
 }
 
+// A workset over its bound is refused before it is read, with its size, and
+// the open documents stay.
+TEST_F(WorksetTest, AnOversizedWorksetIsRefusedWithItsSizeAndClosesNothing)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString a = WriteDoc(QStringLiteral("open.html"), "abc\r\n");
+    Open(a);
+    QDir().mkpath(WorksetsDir());
+    QFile f(WorksetPathOf(QStringLiteral("huge")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((a + QStringLiteral("|0|0|1\r\n")).toUtf8());
+    ASSERT_TRUE(f.resize(400000000)); // sparse: 400 MB to a reader
+    f.close();
+    LoadWorkset(main_.get(), f.fileName(), true);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString& text = boxes.shown()[0].text;
+    EXPECT_TRUE(text.contains(f.fileName())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("381,47 МБ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 МБ"))) << text.toStdString();
+    EXPECT_EQ(Keys(), QStringList{a});
+    EXPECT_EQ(main_->StatusPanelText(8), QString()); // not made the current workset
+    EXPECT_EQ(WorksetRootOf(QStringLiteral("huge")), QString());
+}
+
+// Every line a load passes over, but for a file gone since, is named in the
+// one box after loading: a line that names no file, a folder, a FIFO; a
+// number past an int's range is still a number and its file opens.
+TEST_F(WorksetTest, MalformedLinesFoldersAndFifosAreToldInTheOneBox)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString a = WriteDoc(QStringLiteral("a.html"), "abcdef\r\n");
+    const QString b = WriteDoc(QStringLiteral("b.html"), "b\r\n");
+    QDir(docs_.path()).mkpath(QStringLiteral("folder"));
+    const QString folder = Dir() + QStringLiteral("/folder");
+    QTemporaryDir dir;
+    const QString fifo = MakeFifo(dir, QStringLiteral("pipe.html"));
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString lines[] = {
+        a + QStringLiteral("|99999999999|0|1"),     // past an int: opens, clamped
+        QStringLiteral("relative/name.html|0|0|0"), // no path of a file
+        folder + QStringLiteral("|0|0|0"),
+        fifo + QStringLiteral("|0|0|0"),
+        Dir() + QStringLiteral("/gone.html|0|0|0"), // gone since: passed over
+        b + QStringLiteral("|1|99999999999999999999|0"),
+        QStringLiteral("// ") + Dir(),
+    };
+    QDir().mkpath(WorksetsDir());
+    QFile f(WorksetPathOf(QStringLiteral("mixed")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const QString& l : lines)
+        f.write((l + QStringLiteral("\r\n")).toUtf8());
+    f.close();
+    {
+        BlockedReadGuard guard("a workset naming a FIFO");
+        LoadWorkset(main_.get(), f.fileName(), true);
+    }
+    EXPECT_EQ(Keys(), (QStringList{a, b}));
+    EXPECT_EQ(main_->ActiveDocWindow(), main_->FindDocWindow(a));
+    EXPECT_EQ(main_->FindDocWindow(a)->seEditor->SelStart(), main_->FindDocWindow(a)->seEditor->TextLength());
+    EXPECT_EQ(main_->FindDocWindow(b)->seEditor->SelEnd(), main_->FindDocWindow(b)->seEditor->TextLength());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString& text = boxes.shown()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("строка 2: «relative/name.html|0|0|0»"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    EXPECT_TRUE(text.contains(fifo)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("gone.html"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(a)) << text.toStdString();
+}
+
 TEST_F(WorksetTest, OnlyUnnamedDocumentsWriteNothing)
 {
     MessageRecorder boxes;
@@ -311,6 +382,32 @@ TEST_F(WorksetTest, LastWorksetIsWrittenAtShutDownAndLoadedAtStart)
     EXPECT_EQ(main_->ActiveDocWindow(), main_->FindDocWindow(a));
     EXPECT_EQ(main_->FindDocWindow(b)->seEditor->SelStart(), 1);
     EXPECT_EQ(main_->StatusPanelText(8), QString()); // the program's own name is never shown
+}
+
+// The program's own workset loads at start-up, while the user may be
+// typing: what it passes over is told in a box that takes no keys.
+TEST_F(WorksetTest, TheLastWorksetTellsWhatItPassesOverWithoutTakingKeys)
+{
+    const QString a = WriteDoc(QStringLiteral("a.html"), "a\r\n");
+    QDir(docs_.path()).mkpath(QStringLiteral("folder"));
+    QDir().mkpath(WorksetsDir());
+    QFile f(ReservedWorksetPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((a + QStringLiteral("|0|0|1\r\n") + Dir() + QStringLiteral("/folder|0|0|0\r\n// \r\n")).toUtf8());
+    f.close();
+    QStringList texts;
+    QList<bool> unasked;
+    const MessageHook previous = SetMessageHook([&](MsgKind, const QString& text, MsgButtons) {
+        texts << text;
+        unasked << CurrentMessageUnasked();
+        return MsgAnswer::Ok;
+    });
+    Start();
+    SetMessageHook(previous);
+    EXPECT_EQ(Keys(), QStringList{a});
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(Dir() + QStringLiteral("/folder"))) << texts[0].toStdString();
+    EXPECT_TRUE(unasked[0]);
 }
 
 TEST_F(WorksetTest, InsertAndAppendTheTextOfAFile)

@@ -1,0 +1,141 @@
+#include "core/DocumentFile.h"
+
+#include "core/FileWalk.h"
+#include "platform/MessageBox.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+namespace zkl {
+
+TDocumentRead ReadDocumentBytes(QFile& file, QByteArray& out, qint64 limit, qint64* size)
+{
+    out.clear();
+    const qint64 known = file.size();
+    if (size)
+        *size = known;
+    if (known > limit)
+        return TDocumentRead::TooBig;
+    // Read to the end rather than by the size seen: a file that grows
+    // meanwhile is followed, up to the bound and not a byte past it.
+    QByteArray buf(qsizetype(std::max<qint64>(known, 4096)), Qt::Uninitialized);
+    qint64 length = 0;
+    for (;;) {
+        if (length == buf.size()) {
+            if (length > limit) {
+                if (size)
+                    *size = std::max(file.size(), length);
+                return TDocumentRead::TooBig;
+            }
+            buf.resize(qsizetype(std::min<qint64>(length * 2, limit + 1)));
+        }
+        const qint64 n = file.read(buf.data() + length, buf.size() - length);
+        if (n < 0 || file.error() != QFileDevice::NoError)
+            return TDocumentRead::Unreadable;
+        if (n == 0)
+            break;
+        length += n;
+    }
+    if (length > limit) {
+        if (size)
+            *size = std::max(file.size(), length);
+        return TDocumentRead::TooBig;
+    }
+    buf.truncate(qsizetype(length));
+    out = std::move(buf);
+    return TDocumentRead::Read;
+}
+
+TDocumentRead ReadDocumentFile(const QString& path, QByteArray& out, qint64 limit, qint64* size)
+{
+    out.clear();
+    QFile f(path);
+    if (!OpenRegularFile(f))
+        return TDocumentRead::Unreadable;
+    return ReadDocumentBytes(f, out, limit, size);
+}
+
+qsizetype LongestLine(const QByteArray& bytes)
+{
+    const char* s = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype longest = 0;
+    for (qsizetype at = 0; at < n;) {
+        const void* nl = std::memchr(s + at, '\n', size_t(n - at));
+        const qsizetype end = nl ? qsizetype(static_cast<const char*>(nl) - s) : n;
+        // A piece between LFs may hold lines ended by a lone CR.
+        for (qsizetype from = at; from < end;) {
+            const void* cr = std::memchr(s + from, '\r', size_t(end - from));
+            const qsizetype stop = cr ? qsizetype(static_cast<const char*>(cr) - s) : end;
+            longest = std::max(longest, stop - from);
+            from = stop + 1;
+        }
+        at = end + 1;
+    }
+    return longest;
+}
+
+QByteArray CutLongLines(const QByteArray& bytes, qsizetype limit, bool utf8)
+{
+    QByteArray out;
+    out.reserve(std::min(bytes.size(), qsizetype(64) << 20));
+    const char* s = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype at = 0; at < n;) {
+        qsizetype end = at;
+        while (end < n && s[end] != '\n' && s[end] != '\r')
+            ++end;
+        qsizetype keep = std::min(end - at, limit);
+        if (utf8 && keep < end - at)
+            while (keep > 0 && (static_cast<unsigned char>(s[at + keep]) & 0xC0) == 0x80)
+                --keep; // back to the first byte of the character the cut would split
+        out.append(s + at, keep);
+        qsizetype next = end;
+        if (next < n && s[next] == '\r')
+            ++next;
+        if (next < n && s[next] == '\n' && (next == end || s[end] == '\r'))
+            ++next;
+        out.append(s + end, next - end);
+        at = next;
+    }
+    return out;
+}
+
+QString SizeText(qint64 bytes)
+{
+    constexpr qint64 kKB = 1024, kMB = kKB << 10, kGB = kMB << 10;
+    const auto scaled = [](qint64 n, qint64 unit, const char* name) {
+        QString s = QString::number(double(n) / double(unit), 'f', 2);
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+        s.replace(u'.', u',');
+        return s + u' ' + QString::fromUtf8(name);
+    };
+    if (bytes >= kGB)
+        return scaled(bytes, kGB, "ГБ");
+    if (bytes >= kMB)
+        return scaled(bytes, kMB, "МБ");
+    if (bytes >= kKB)
+        return scaled(bytes, kKB, "КБ");
+    const qint64 last2 = bytes % 100, last = bytes % 10;
+    const char* word = (last2 >= 11 && last2 <= 14) ? "байт" : last == 1 ? "байт" : (last >= 2 && last <= 4) ? "байта" : "байт";
+    return QString::number(bytes) + u' ' + QString::fromUtf8(word);
+}
+
+QString TooBigText(const QString& path, qint64 size, qint64 limit)
+{
+    return FormatText(QStringLiteral("Файл слишком велик для редактора:\n\r%s\n\r\n\rРазмер файла %s, а редактор "
+                                     "открывает файлы не больше %s."),
+                      {path, SizeText(size), SizeText(limit)});
+}
+
+QString TooBigLine(const QString& path, qint64 size, qint64 limit)
+{
+    return FormatText(QStringLiteral("%s — слишком велик: %s (редактор открывает файлы не больше %s)"),
+                      {path, SizeText(size), SizeText(limit)});
+}
+
+} // namespace zkl

@@ -1,0 +1,56 @@
+#pragma once
+// Reading a file that is to become the text of a document (opened, inserted,
+// a template, a recovery copy): the size a document may have is looked at
+// before anything is read, so a file too big for the editor is refused
+// instead of ending the program half way through the load.
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace zkl {
+
+// The largest file the editor opens. The editing component counts the text's
+// bytes in 32-bit integers, and a Windows-1251 text takes up to three times
+// its size once converted for it; beyond that, memory (the text, its styles
+// and the copy a save writes, near four times the file) and the seconds a
+// load and a save take set the bound.
+constexpr qint64 kMaxDocumentSize = qint64(512) << 20;
+// The largest text the editor is given in any way (a recovery copy of a
+// document that grew past kMaxDocumentSize while typed into, a file inserted
+// into a document): still well inside those 32-bit counts.
+constexpr qint64 kMaxEditorText = qint64(640) << 20;
+
+// The longest line the editor is given whole. The editing component lays a
+// line out whole at every change on it and every first paint, measuring each
+// piece of it: a line of a megabyte takes about half a second, one of ten
+// megabytes several seconds a key, and one of hundreds of megabytes holds
+// the window for minutes and gigabytes. A file with a longer line is shown
+// with such lines cut, read-only, and never saved from that view.
+constexpr qsizetype kMaxShownLine = qsizetype(1) << 20;
+// The length in bytes of the longest line (lines end at CR LF, LF or CR).
+qsizetype LongestLine(const QByteArray& bytes);
+// The bytes with every line longer than `limit` cut after its first `limit`
+// bytes (fewer in UTF-8, so that no character is split); the line breaks
+// stay.
+QByteArray CutLongLines(const QByteArray& bytes, qsizetype limit, bool utf8);
+
+enum class TDocumentRead { Read, Unreadable, TooBig };
+
+// Reads a file already opened (OpenRegularFile) whole, unless it holds more
+// than `limit` bytes: then nothing is read (a file that grows while read is
+// stopped at the bound). `size` gets the file's size when given.
+TDocumentRead ReadDocumentBytes(QFile& file, QByteArray& out, qint64 limit = kMaxDocumentSize,
+                                qint64* size = nullptr);
+// The same for a path, opened so that no read can block.
+TDocumentRead ReadDocumentFile(const QString& path, QByteArray& out, qint64 limit = kMaxDocumentSize,
+                               qint64* size = nullptr);
+
+// A size as a user reads it: "2,05 ГБ", "512 МБ", "731 байт".
+QString SizeText(qint64 bytes);
+// The message for a file too big for the editor, naming its size and the bound.
+QString TooBigText(const QString& path, qint64 size, qint64 limit = kMaxDocumentSize);
+// The same as one line of a list of files that did not open.
+QString TooBigLine(const QString& path, qint64 size, qint64 limit = kMaxDocumentSize);
+
+} // namespace zkl
