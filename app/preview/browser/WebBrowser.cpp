@@ -2,6 +2,7 @@
 // The program loads it on the first preview, so the engine's libraries (and
 // the graphics stack they start) stay out of a program that only edits.
 #include "app/preview/PreviewBrowser.h"
+#include "app/preview/browser/NetworkWall.h"
 #include "app/preview/browser/PageGuardScript.h"
 
 #include <QApplication>
@@ -432,6 +433,7 @@ public:
     {
         connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
     }
+    ~TWebPage() override { TNetworkWall::Instance().SetShown(this, QUrl()); }
     // Set while our own save runs: the one download the profile lets through.
     bool saveAsked = false;
 
@@ -456,7 +458,16 @@ protected:
             if (!ours && !clicked && !inside)
                 return false;
         }
-        return host_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked);
+        if (!host_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked))
+            return false;
+        if (isMainFrame) {
+            // The server of the page the user goes to is reachable while
+            // this preview shows it; a local page opens nothing.
+            TNetworkWall& wall = TNetworkWall::Instance();
+            wall.SetMappedServers(host_->MappedServers());
+            wall.SetShown(this, IsLocalPageUrl(url) ? QUrl() : url);
+        }
+        return true;
     }
 
 private:
@@ -631,10 +642,18 @@ extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* 
                                                                       zkl::TUtf8Check utf8)
 {
     static const bool started = [] {
-        // A second guard behind the removed constructors: peer connections
-        // may not leave by UDP (STUN) nor bypass a proxy.
+        // The wall below the pages: every connection of the engine goes
+        // through the program's own proxy (loopback addresses included),
+        // which lets through only the servers the user mapped or went to;
+        // peer connections leave by no UDP and take the proxy like the
+        // rest; the engine resolves no host name itself (the proxy gets the
+        // name). The page guard's script stays as a second line.
+        const quint16 port = zkl::TNetworkWall::Instance().Port();
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --dns-prefetch-disable";
+        flags += " --proxy-server=socks5://127.0.0.1:" + QByteArray::number(port ? port : 9)
+            + " --proxy-bypass-list=<-loopback>"
+              " \"--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1\""
+              " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --disable-quic --dns-prefetch-disable";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         // The view draws its page as a picture, like every other widget. A
         // view drawn through the graphics card would switch the main window
