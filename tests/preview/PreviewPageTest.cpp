@@ -840,6 +840,10 @@ box.innerHTML = '<iframe src="inner.html"></iframe><x-gap></x-gap>';
         TfmEditor* w = PreviewShown(path);
         ASSERT_NE(w, nullptr);
         QWebEnginePage* view = w->Preview->WebBrowser->page();
+        if (path.endsWith(QStringLiteral(".svg"))) {
+            // The guard came first in the SVG, however its prolog is written.
+            EXPECT_EQ(RunScript(view, QStringLiteral("String(window.seen)")), QStringLiteral("undefined"));
+        }
         // A script with the engine's own constructors, out of the guard's
         // reach: its peer connection gathers (once its offer is set) and
         // reaches nothing. Made again should the page be loaded anew.

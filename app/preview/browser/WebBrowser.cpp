@@ -31,6 +31,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QXmlStreamReader>
 #include <cstring>
 #include <memory>
 
@@ -203,14 +204,13 @@ private:
             || type == QWebEngineUrlRequestInfo::ResourceTypeObject;
     }};
 
-// An XML document (SVG, XHTML, XML) served with the page guard as its
-// first script: the engine runs the guard only in HTML documents. The guard
-// goes right after the root element's start tag; empty when that tag cannot
-// be found with certainty (the document is then served as text).
-QByteArray WithPageGuard(const QByteArray& xml)
+// Where the guard goes in an XML document: right after the root element's
+// start tag. Found by reading the prolog (declaration, processing
+// instructions, comments, the DOCTYPE with its internal subset, whose
+// processing instructions, comments and quoted strings hide no bracket);
+// -1 when the root's start tag cannot be found.
+qsizetype AfterRootStartTag(const QByteArray& xml, qsizetype* rootNameStart)
 {
-    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.left(512).contains('\0'))
-        return QByteArray();
     qsizetype i = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const qsizetype n = xml.size();
     auto skipTo = [&](const char* end) {
@@ -220,29 +220,57 @@ QByteArray WithPageGuard(const QByteArray& xml)
         i = at + qsizetype(qstrlen(end));
         return true;
     };
-    // The end of a tag or declaration, quotes and an internal subset skipped.
-    auto tagEnd = [&](bool subset) {
-        char quote = 0;
-        int depth = 0;
-        for (; i < n; ++i) {
+    // Past a quoted string at i (i at the quote).
+    auto skipQuoted = [&] {
+        const qsizetype at = xml.indexOf(xml[i], i + 1);
+        if (at < 0)
+            return false;
+        i = at + 1;
+        return true;
+    };
+    // The end of a start tag: quoted attribute values may hold '>'.
+    auto tagEnd = [&] {
+        while (i < n) {
             const char c = xml[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (subset && c == '[') {
-                ++depth;
-            } else if (subset && c == ']') {
-                --depth;
-            } else if (subset && depth > 0 && xml.mid(i, 4) == "<!--") {
-                i += 4;
-                if (!skipTo("-->"))
+            if (c == '"' || c == '\'') {
+                if (!skipQuoted())
                     return false;
-                --i;
-            } else if (c == '>' && depth == 0) {
+            } else if (c == '>') {
                 ++i;
                 return true;
+            } else {
+                ++i;
+            }
+        }
+        return false;
+    };
+    // The DOCTYPE: its external id, then the internal subset up to the
+    // first ']' that stands outside a declaration's quotes, a processing
+    // instruction or a comment, then '>'.
+    auto doctypeEnd = [&] {
+        bool subset = false;
+        while (i < n) {
+            const char c = xml[i];
+            if (c == '"' || c == '\'') {
+                if (!skipQuoted())
+                    return false;
+            } else if (subset && xml.mid(i, 2) == "<?") {
+                if (!skipTo("?>"))
+                    return false;
+            } else if (subset && xml.mid(i, 4) == "<!--") {
+                if (!skipTo("-->"))
+                    return false;
+            } else if (!subset && c == '[') {
+                subset = true;
+                ++i;
+            } else if (subset && c == ']') {
+                subset = false;
+                ++i;
+            } else if (!subset && c == '>') {
+                ++i;
+                return true;
+            } else {
+                ++i;
             }
         }
         return false;
@@ -253,30 +281,70 @@ QByteArray WithPageGuard(const QByteArray& xml)
             ++i;
         } else if (xml.mid(i, 2) == "<?") {
             if (!skipTo("?>"))
-                return QByteArray();
+                return -1;
         } else if (xml.mid(i, 4) == "<!--") {
             if (!skipTo("-->"))
-                return QByteArray();
+                return -1;
         } else if (xml.mid(i, 9) == "<!DOCTYPE") {
-            if (!tagEnd(true))
-                return QByteArray();
+            if (!doctypeEnd())
+                return -1;
         } else if (c == '<' && i + 1 < n && (QChar::isLetter(uchar(xml[i + 1])) || xml[i + 1] == '_' || uchar(xml[i + 1]) >= 0x80)) {
-            const qsizetype start = i + 1;
-            if (!tagEnd(false))
-                return QByteArray();
-            const QByteArray guard = QByteArray("<script xmlns=\"http://www.w3.org/1999/xhtml\"><![CDATA[") + kPageGuardScript
-                + "]]></script>";
-            if (xml[i - 2] != '/')
-                return xml.left(i) + guard + xml.mid(i);
-            qsizetype nameEnd = start;
-            while (nameEnd < n && !std::strchr(" \t\r\n/>", xml[nameEnd]))
-                ++nameEnd;
-            return xml.left(i - 2) + '>' + guard + "</" + xml.mid(start, nameEnd - start) + '>' + xml.mid(i);
+            *rootNameStart = i + 1;
+            return tagEnd() ? i : -1;
         } else {
-            return QByteArray();
+            return -1;
         }
     }
-    return QByteArray();
+    return -1;
+}
+
+// Whether an XML parser of its own reads the guard as the first thing
+// inside the root element: nothing of the document (no script, no entity
+// that holds one) comes before it, however its prolog is written.
+bool GuardComesFirst(const QByteArray& guarded)
+{
+    QXmlStreamReader reader(guarded);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth == 2)
+                return reader.namespaceUri() == QLatin1String("http://www.w3.org/1999/xhtml")
+                    && reader.name() == QLatin1String("script")
+                    && reader.readElementText() == QLatin1String(kPageGuardScript);
+        } else if (depth == 1 && token != QXmlStreamReader::Characters) {
+            return false;
+        } else if (depth == 1 && !reader.isWhitespace()) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// An XML document (SVG, XHTML, XML) served with the page guard as its
+// first script: the engine runs the guard only in HTML documents. Empty
+// when the guard cannot be put first with certainty (the document is then
+// served as text).
+QByteArray WithPageGuard(const QByteArray& xml)
+{
+    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.left(512).contains('\0'))
+        return QByteArray();
+    qsizetype nameStart = 0;
+    const qsizetype i = AfterRootStartTag(xml, &nameStart);
+    if (i < 0)
+        return QByteArray();
+    const QByteArray guard = QByteArray("<script xmlns=\"http://www.w3.org/1999/xhtml\"><![CDATA[") + kPageGuardScript
+        + "]]></script>";
+    QByteArray guarded;
+    if (xml[i - 2] != '/') {
+        guarded = xml.left(i) + guard + xml.mid(i);
+    } else {
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < xml.size() && !std::strchr(" \t\r\n/>", xml[nameEnd]))
+            ++nameEnd;
+        guarded = xml.left(i - 2) + '>' + guard + "</" + xml.mid(nameStart, nameEnd - nameStart) + '>' + xml.mid(i);
+    }
+    return GuardComesFirst(guarded) ? guarded : QByteArray();
 }
 
 // The type a file is served as: what the browser shows of a file page.
