@@ -616,11 +616,30 @@ TEST_F(PreviewPageTest, ScriptSetLinkGoesNowhereAndThePageSeesNoFolderPath)
         const char* body;
         QPoint click;
     };
+    // Each case moves the mouse to a point of its own: the view tells no
+    // hover for a mouse that did not move.
     const Case cases[] = {
         // A transparent link over the whole page, its address set by script.
         {"set", R"(<a id="link" href="#" style="position:fixed;left:0;top:0;right:0;bottom:0;display:block;opacity:0"></a>
 <script>document.getElementById('link').href = 'http://127.0.0.1:PORT/full-link?where=' + encodeURIComponent(location.href);</script>)",
          QPoint(350, 250)},
+        // Addresses written in a comment and a script string, one of them set on a link by a script.
+        {"comment", R"(<!-- <a href="http://127.0.0.1:PORT/chosen-0"> <a href="http://127.0.0.1:PORT/chosen-1"> -->
+<a id="link" href="#" style="position:fixed;left:0;top:0;right:0;bottom:0;display:block;opacity:0"></a>
+<script>var s = '<a href="http://127.0.0.1:PORT/chosen-1">';
+document.getElementById('link').href = 'http://127.0.0.1:PORT/chosen-' + (location.href.length & 1);</script>)",
+         QPoint(340, 240)},
+        // A link given the address another link of the file writes.
+        {"another", R"(<a href="http://127.0.0.1:PORT/chosen-1" style="display:none">hidden</a>
+<a id="link" href="http://127.0.0.1:PORT/chosen-0" style="position:fixed;left:0;top:0;right:0;bottom:0;display:block;opacity:0"></a>
+<script>document.getElementById('link').href = document.links[0].href;</script>)",
+         QPoint(330, 230)},
+        // A link a script made with an address the file writes elsewhere.
+        {"added", R"(<a href="http://127.0.0.1:PORT/chosen-1" style="display:none">hidden</a><span id="link"></span>
+<script>var a = document.createElement('a'); a.href = document.links[0].href;
+a.style.cssText = 'position:fixed;left:0;top:0;right:0;bottom:0;display:block;opacity:0';
+document.body.insertBefore(a, document.body.firstChild);</script>)",
+         QPoint(320, 220)},
         // A link written in the page whose address a script extended (the fragment too reaches the page left for).
         {"changed", R"(<a id="link" href="http://127.0.0.1:PORT/written" style="position:absolute;left:0;top:0;width:300px;height:200px;display:block">go</a>
 <script>document.getElementById('link').href += '#' + encodeURIComponent(location.href);</script>)",

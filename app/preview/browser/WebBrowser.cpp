@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -420,69 +423,225 @@ public:
     }
 };
 
-// The link addresses a page's own file names (href of a, area and base),
-// character references decoded, resolved against the page and its base. A
-// click leaves a local page only for one of them: a link whose address a
-// script set or changed is the script's choice, not the user's.
-bool WrittenInPage(const QUrl& page, const QUrl& target)
+// The text of a local page's file, read as the browser reads it.
+QString PageText(const QUrl& page)
 {
     QFile file(LocalPagePath(page));
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return QString();
     const QByteArray bytes = file.readAll();
-    QString text;
-    if (g_utf8 && g_utf8(bytes)) {
-        text = QString::fromUtf8(bytes);
-    } else {
-        QStringDecoder cp1251("windows-1251");
-        text = cp1251.isValid() ? cp1251.decode(bytes) : QString::fromLatin1(bytes);
-    }
-    static const QRegularExpression attribute(
-        QStringLiteral(R"re((?:^|[\s"'/])href\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))re"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression reference(QStringLiteral(R"re(&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|quot|apos|lt|gt|nbsp);?)re"));
-    auto decoded = [](QString v) {
-        QString out;
-        qsizetype at = 0;
-        for (auto m = reference.globalMatch(v); m.hasNext();) {
-            const QRegularExpressionMatch r = m.next();
-            out += v.mid(at, r.capturedStart() - at);
-            const QString name = r.captured(1);
-            char32_t c = 0;
-            if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
-                c = name.mid(2).toUInt(nullptr, 16);
-            else if (name.startsWith(u'#'))
-                c = name.mid(1).toUInt();
-            else
-                c = name == QLatin1String("amp") ? U'&' : name == QLatin1String("quot") ? U'"' : name == QLatin1String("apos") ? U'\''
-                    : name == QLatin1String("lt") ? U'<' : name == QLatin1String("gt") ? U'>' : U'\u00A0';
-            out += QString::fromUcs4(&c, 1);
-            at = r.capturedEnd();
-        }
-        out += v.mid(at);
-        // Tabs and line breaks inside an address are dropped, blanks around it trimmed.
-        out.remove(u'\t').remove(u'\n').remove(u'\r');
-        return out.trimmed();
-    };
-    QStringList hrefs;
-    for (auto m = attribute.globalMatch(text); m.hasNext();) {
+    if (g_utf8 && g_utf8(bytes))
+        return QString::fromUtf8(bytes);
+    QStringDecoder cp1251("windows-1251");
+    return cp1251.isValid() ? cp1251.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+// An attribute's value as the page's DOM holds it: character references
+// decoded. Only the common ones: a value with another reads differently
+// from the DOM's, and the link it belongs to then counts as not written.
+QString AttributeValue(const QString& raw)
+{
+    static const QRegularExpression reference(QStringLiteral(R"re(&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|quot|apos|lt|gt|nbsp);)re"));
+    QString out;
+    qsizetype at = 0;
+    for (auto m = reference.globalMatch(raw); m.hasNext();) {
         const QRegularExpressionMatch r = m.next();
-        hrefs << decoded(r.captured(1) + r.captured(2) + r.captured(3));
+        out += raw.mid(at, r.capturedStart() - at);
+        const QString name = r.captured(1);
+        char32_t c = 0;
+        if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
+            c = name.mid(2).toUInt(nullptr, 16);
+        else if (name.startsWith(u'#'))
+            c = name.mid(1).toUInt();
+        else
+            c = name == QLatin1String("amp") ? U'&' : name == QLatin1String("quot") ? U'"' : name == QLatin1String("apos") ? U'\''
+                : name == QLatin1String("lt") ? U'<' : name == QLatin1String("gt") ? U'>' : U'\u00A0';
+        out += QString::fromUcs4(&c, 1);
+        at = r.capturedEnd();
     }
-    // The fragment too: the page reached would read it.
-    const auto bare = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
-    const QUrl wanted = target.adjusted(bare);
-    QList<QUrl> bases{page};
-    for (const QString& href : hrefs)
-        bases << page.resolved(QUrl(href));
-    for (const QString& href : hrefs) {
-        const QUrl link(href);
-        for (const QUrl& base : bases) {
-            if (base.resolved(link).adjusted(bare) == wanted)
-                return true;
+    return out + raw.mid(at);
+}
+
+// The links a page's file writes in its markup, in order: the href of
+// every a and area start tag (not inside a comment, a script, a style or
+// other raw text, nor a template), and the first base address.
+struct TWrittenLinks {
+    QStringList hrefs;
+    QString base;
+};
+
+TWrittenLinks WrittenLinks(const QString& text)
+{
+    TWrittenLinks out;
+    bool baseSeen = false;
+    int templates = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+    // A tag from its name on: its lower-cased name and attributes (the first
+    // of a name counts, as in the browser); i ends past its '>'.
+    auto readTag = [&](QString* name, QHash<QString, QString>* attributes) {
+        const qsizetype from = i;
+        while (i < n && !isSpace(text[i]) && text[i] != u'/' && text[i] != u'>')
+            ++i;
+        *name = text.mid(from, i - from).toLower();
+        while (i < n) {
+            while (i < n && (isSpace(text[i]) || text[i] == u'/'))
+                ++i;
+            if (i >= n)
+                return;
+            if (text[i] == u'>') {
+                ++i;
+                return;
+            }
+            const qsizetype nameFrom = i++;
+            while (i < n && !isSpace(text[i]) && text[i] != u'/' && text[i] != u'>' && text[i] != u'=')
+                ++i;
+            const QString attribute = text.mid(nameFrom, i - nameFrom).toLower();
+            while (i < n && isSpace(text[i]))
+                ++i;
+            QString value;
+            if (i < n && text[i] == u'=') {
+                ++i;
+                while (i < n && isSpace(text[i]))
+                    ++i;
+                if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
+                    const qsizetype close = text.indexOf(text[i], i + 1);
+                    const qsizetype end = close < 0 ? n : close;
+                    value = text.mid(i + 1, end - i - 1);
+                    i = end + 1;
+                } else {
+                    const qsizetype valueFrom = i;
+                    while (i < n && !isSpace(text[i]) && text[i] != u'>')
+                        ++i;
+                    value = text.mid(valueFrom, i - valueFrom);
+                }
+            }
+            if (!attributes->contains(attribute))
+                attributes->insert(attribute, AttributeValue(value));
+        }
+    };
+    static const QStringList rawText{QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("xmp"),
+                                     QStringLiteral("iframe"), QStringLiteral("noembed"), QStringLiteral("noframes"),
+                                     QStringLiteral("noscript"), QStringLiteral("textarea"), QStringLiteral("title")};
+    while (i < n) {
+        const qsizetype lt = text.indexOf(u'<', i);
+        if (lt < 0 || lt + 1 >= n)
+            break;
+        i = lt + 1;
+        const QChar c = text[i];
+        if (text.mid(lt, 4) == QLatin1String("<!--")) {
+            if (text.mid(lt, 5) == QLatin1String("<!-->")) {
+                i = lt + 5;
+            } else if (text.mid(lt, 6) == QLatin1String("<!--->")) {
+                i = lt + 6;
+            } else {
+                static const QRegularExpression commentEnd(QStringLiteral("--!?>"));
+                const QRegularExpressionMatch m = commentEnd.match(text, lt + 4);
+                i = m.hasMatch() ? m.capturedEnd() : n;
+            }
+        } else if (c == u'!' || c == u'?') {
+            const qsizetype gt = text.indexOf(u'>', i);
+            i = gt < 0 ? n : gt + 1;
+        } else if (c == u'/' && i + 1 < n && text[i + 1].isLetter() && text[i + 1].unicode() < 0x80) {
+            ++i;
+            QString name;
+            QHash<QString, QString> ignored;
+            readTag(&name, &ignored);
+            if (name == QLatin1String("template") && templates > 0)
+                --templates;
+        } else if (c.isLetter() && c.unicode() < 0x80) {
+            QString name;
+            QHash<QString, QString> attributes;
+            readTag(&name, &attributes);
+            if (name == QLatin1String("template")) {
+                ++templates;
+            } else if (templates == 0 && (name == QLatin1String("a") || name == QLatin1String("area"))) {
+                if (attributes.contains(QStringLiteral("href")))
+                    out.hrefs << attributes.value(QStringLiteral("href"));
+            } else if (templates == 0 && name == QLatin1String("base") && !baseSeen
+                       && attributes.contains(QStringLiteral("href"))) {
+                baseSeen = true;
+                out.base = attributes.value(QStringLiteral("href"));
+            } else if (name == QLatin1String("plaintext")) {
+                break;
+            }
+            if (rawText.contains(name)) {
+                // Everything up to the element's own end tag is text.
+                const QRegularExpression end(QStringLiteral("</%1[\\s/>]").arg(name), QRegularExpression::CaseInsensitiveOption);
+                const QRegularExpressionMatch m = end.match(text, i);
+                i = m.hasMatch() ? m.capturedStart() : n;
+            }
         }
     }
-    return false;
+    return out;
+}
+
+// An address as the browser reads it from an attribute: tabs and line
+// breaks dropped, blanks around it trimmed.
+QUrl LinkUrl(QString value)
+{
+    value.remove(u'\t').remove(u'\n').remove(u'\r');
+    return QUrl(value.trimmed());
+}
+
+// Watches, in a world of its own that the page's scripts cannot reach, the
+// links of a local page: which link the user clicked, and every link whose
+// address a script set, changed or that a script took out and put back.
+inline constexpr char kLinkWatchScript[] = R"ZKLJS((function () {
+  var changed = new WeakSet(), clicked = null;
+  function mark(n) {
+    if (n.nodeType !== 1) return;
+    changed.add(n);
+    var inside = n.querySelectorAll('a, area');
+    for (var i = 0; i < inside.length; ++i) changed.add(inside[i]);
+  }
+  function take(records) {
+    for (var i = 0; i < records.length; ++i) {
+      var r = records[i];
+      if (r.type === 'attributes') changed.add(r.target);
+      else for (var j = 0; j < r.removedNodes.length; ++j) mark(r.removedNodes[j]);
+    }
+  }
+  var watch = new MutationObserver(take);
+  watch.observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['href'] });
+  addEventListener('click', function (e) {
+    var t = e.target;
+    clicked = t && t.nodeType === 1 ? t.closest('a, area') : null;
+  }, true);
+  window.zklClickedLink = function () {
+    take(watch.takeRecords());
+    var links = document.querySelectorAll('a[href], area[href]'), hrefs = [], at = -1;
+    for (var i = 0; i < links.length; ++i) {
+      hrefs.push(links[i].getAttribute('href'));
+      if (links[i] === clicked) at = i;
+    }
+    return JSON.stringify({ at: at, hrefs: hrefs, changed: !clicked || changed.has(clicked),
+                            target: clicked ? String(clicked.href) : '' });
+  };
+})();)ZKLJS";
+
+// Whether the link the user clicked goes where the page's file writes it,
+// at that very link: the link is the file's n-th written link, no script
+// set, changed or moved it (nor any other link), and its address,
+// resolved against the page and the base the file writes, is `target`. A
+// script can then choose no address; it can at most hide a written link.
+bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& report)
+{
+    const QJsonObject seen = QJsonDocument::fromJson(report.toUtf8()).object();
+    if (seen.isEmpty() || seen.value(QStringLiteral("changed")).toBool(true))
+        return false;
+    const int at = seen.value(QStringLiteral("at")).toInt(-1);
+    QStringList hrefs;
+    for (const QJsonValue& v : seen.value(QStringLiteral("hrefs")).toArray())
+        hrefs << v.toString();
+    const TWrittenLinks written = WrittenLinks(PageText(page));
+    if (at < 0 || hrefs != written.hrefs)
+        return false;
+    const QUrl base = written.base.isEmpty() ? page : page.resolved(LinkUrl(written.base));
+    const auto bare = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
+    const QUrl wanted = base.resolved(LinkUrl(written.hrefs[at])).adjusted(bare);
+    return wanted == target.adjusted(bare) && wanted == QUrl(seen.value(QStringLiteral("target")).toString()).adjusted(bare);
 }
 
 class TWebPage;
@@ -520,11 +679,15 @@ protected:
         if (isMainFrame && IsLocalPageUrl(this->url())) {
             const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
                 || type == NavigationTypeBackForward;
-            const bool clicked = type == NavigationTypeLinkClicked && host_->UserInputRecent()
-                && !hovered_.isEmpty() && SameTarget(QUrl(hovered_), url) && WrittenInPage(this->url(), url);
             const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
-            if (!ours && !clicked && !inside)
+            if (!ours && !inside) {
+                // Elsewhere only by the user's click on the link under the
+                // mouse, once that link proves to be as the file writes it.
+                if (type == NavigationTypeLinkClicked && host_->UserInputRecent() && !hovered_.isEmpty()
+                    && SameTarget(QUrl(hovered_), url))
+                    FollowIfWritten(url);
                 return false;
+            }
         }
         if (!host_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked))
             return false;
@@ -539,6 +702,18 @@ protected:
     }
 
 private:
+    // Asks the link watch about the click, then goes as our own load.
+    void FollowIfWritten(const QUrl& url)
+    {
+        const QUrl from = this->url();
+        QPointer<TWebPage> self(this);
+        runJavaScript(QStringLiteral("typeof zklClickedLink === 'function' ? zklClickedLink() : ''"),
+                      QWebEngineScript::ApplicationWorld, [self, from, url](const QVariant& report) {
+                          if (self && self->url() == from && ClickedAsWritten(from, url, report.toString()))
+                              self->load(url);
+                      });
+    }
+
     static bool SameTarget(const QUrl& a, const QUrl& b)
     {
         const auto bare = QUrl::RemoveFragment | QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
@@ -572,6 +747,13 @@ QWebEngineProfile* PreviewProfile()
     noPeers.setWorldId(QWebEngineScript::MainWorld);
     noPeers.setRunsOnSubFrames(true);
     profile->scripts()->insert(noPeers);
+    QWebEngineScript linkWatch;
+    linkWatch.setName(QStringLiteral("zkl-link-watch"));
+    linkWatch.setSourceCode(QString::fromLatin1(kLinkWatchScript));
+    linkWatch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    linkWatch.setWorldId(QWebEngineScript::ApplicationWorld);
+    linkWatch.setRunsOnSubFrames(false);
+    profile->scripts()->insert(linkWatch);
     profile->installUrlSchemeHandler(kLocalPageScheme, new TLocalPageHandler(profile));
     // Documents are Windows-1251 text: a page that names no charset is read so.
     s->setDefaultTextEncoding(QStringLiteral("windows-1251"));
