@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -155,11 +156,28 @@ private:
 
 } // namespace
 
+namespace {
+
+// Lives as long as the program's application object.
+QPointer<TNetworkWall>& Current()
+{
+    static QPointer<TNetworkWall> wall;
+    return wall;
+}
+
+} // namespace
+
 TNetworkWall& TNetworkWall::Instance()
 {
-    // Lives as long as the program's application object.
-    static TNetworkWall* wall = new TNetworkWall;
-    return *wall;
+    if (!Current())
+        Current() = new TNetworkWall;
+    return *Current();
+}
+
+void TNetworkWall::Forget(const void* owner)
+{
+    if (Current())
+        Current()->shown_.remove(owner);
 }
 
 TNetworkWall::TNetworkWall()
@@ -205,6 +223,10 @@ void TNetworkWall::SetShown(const void* owner, const QUrl& url)
 
 bool TNetworkWall::Allows(const QString& host, quint16 port) const
 {
+    // While every preview shows a local page (or nothing), nothing at all:
+    // the mapped servers serve the pages shown under their addresses.
+    if (shown_.isEmpty())
+        return false;
     const QString key = Key(host, port);
     if (mapped_.contains(key))
         return true;

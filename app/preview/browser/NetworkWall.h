@@ -3,8 +3,9 @@
 // each of its connections through this small proxy inside the program
 // (peer connections' TCP included) and to resolve no host name itself, so
 // whatever a page's scripts do, a connection reaches only an address let
-// through here: a web server the user mapped in the options, or the web
-// address a preview shows because the user went there.
+// through here: while a preview shows a web address the user went to, that
+// address's server and the web servers the user mapped in the options;
+// while every preview shows a local page, nothing.
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -27,6 +28,9 @@ public:
     // The web address one preview shows by the user's choice (an empty URL
     // when it shows none); `owner` names the preview.
     void SetShown(const void* owner, const QUrl& url);
+    // A preview gone: what it showed is let through no more (also after
+    // the wall itself went with the application object).
+    static void Forget(const void* owner);
 
     // Whether a connection to host:port is let through.
     bool Allows(const QString& host, quint16 port) const;

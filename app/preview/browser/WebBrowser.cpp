@@ -465,9 +465,30 @@ QString AttributeValue(const QString& raw)
 // The links a page's file writes in its markup, in order: the href of
 // every a and area start tag (not inside a comment, a script, a style or
 // other raw text, nor a template), and the first base address.
+// An address as the browser reads it from an attribute: tabs and line
+// breaks dropped, blanks around it trimmed.
+QUrl LinkUrl(QString value)
+{
+    value.remove(u'\t').remove(u'\n').remove(u'\r');
+    return QUrl(value.trimmed());
+}
+
+// An address compared as the same place: path segments resolved, no
+// trailing slash (the fragment counts: the page reached would read it).
+QUrl Bare(const QUrl& url)
+{
+    return url.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
+}
+
 struct TWrittenLinks {
     QStringList hrefs;
     QString base;
+    // Where the n-th link goes from the page, through the file's base.
+    QUrl Resolved(const QUrl& page, qsizetype n) const
+    {
+        const QUrl from = base.isEmpty() ? page : page.resolved(LinkUrl(base));
+        return Bare(from.resolved(LinkUrl(hrefs[n])));
+    }
 };
 
 TWrittenLinks WrittenLinks(const QString& text)
@@ -577,14 +598,6 @@ TWrittenLinks WrittenLinks(const QString& text)
     return out;
 }
 
-// An address as the browser reads it from an attribute: tabs and line
-// breaks dropped, blanks around it trimmed.
-QUrl LinkUrl(QString value)
-{
-    value.remove(u'\t').remove(u'\n').remove(u'\r');
-    return QUrl(value.trimmed());
-}
-
 // Watches, in a world of its own that the page's scripts cannot reach, the
 // links of a local page: which link the user clicked, and every link whose
 // address a script set, changed or that a script took out and put back.
@@ -638,10 +651,18 @@ bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& repor
     const TWrittenLinks written = WrittenLinks(PageText(page));
     if (at < 0 || hrefs != written.hrefs)
         return false;
-    const QUrl base = written.base.isEmpty() ? page : page.resolved(LinkUrl(written.base));
-    const auto bare = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
-    const QUrl wanted = base.resolved(LinkUrl(written.hrefs[at])).adjusted(bare);
-    return wanted == target.adjusted(bare) && wanted == QUrl(seen.value(QStringLiteral("target")).toString()).adjusted(bare);
+    const QUrl wanted = written.Resolved(page, at);
+    return wanted == Bare(target) && wanted == Bare(QUrl(seen.value(QStringLiteral("target")).toString()));
+}
+
+// Whether one of the links the page's file writes goes to `target`.
+bool WrittenInPage(const QUrl& page, const QUrl& target)
+{
+    const TWrittenLinks written = WrittenLinks(PageText(page));
+    for (qsizetype i = 0; i < written.hrefs.size(); ++i)
+        if (written.Resolved(page, i) == Bare(target))
+            return true;
+    return false;
 }
 
 class TWebPage;
@@ -660,7 +681,7 @@ public:
     {
         connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
     }
-    ~TWebPage() override { TNetworkWall::Instance().SetShown(this, QUrl()); }
+    ~TWebPage() override { TNetworkWall::Forget(this); }
     // Set while our own save runs: the one download the profile lets through.
     bool saveAsked = false;
 
@@ -706,6 +727,12 @@ private:
     void FollowIfWritten(const QUrl& url)
     {
         const QUrl from = this->url();
+        if (!settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)) {
+            // No script ran on the page: its links are as its file writes them.
+            if (WrittenInPage(from, url))
+                load(url);
+            return;
+        }
         QPointer<TWebPage> self(this);
         runJavaScript(QStringLiteral("typeof zklClickedLink === 'function' ? zklClickedLink() : ''"),
                       QWebEngineScript::ApplicationWorld, [self, from, url](const QVariant& report) {
