@@ -34,7 +34,9 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <functional>
 #include <memory>
@@ -819,6 +821,65 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
     }
     EXPECT_EQ(listener.connections, 0) << listener.requests.join(u'|').toStdString();
     EXPECT_EQ(stun.datagrams, 0);
+}
+
+// The links the file writes still work, with the page's scripts on and
+// off: a click on a link to a web address leaves for exactly that address
+// (its query written with a character reference), and a link within the
+// folder moves there.
+TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
+{
+    // The browser's options are the profile's, shared by every preview.
+    QWebEngineSettings* settings = nullptr;
+    const std::shared_ptr<void> restore(nullptr, [&settings](void*) {
+        if (settings)
+            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    });
+    for (const bool scripts : {true, false}) {
+        SCOPED_TRACE(scripts ? "scripts on" : "scripts off");
+        if (!scripts) {
+            ASSERT_NE(settings, nullptr);
+            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        }
+        TLoopbackListener listener;
+        ASSERT_TRUE(listener.Port() != 0);
+        WriteFile(QStringLiteral("second.html"), "<!DOCTYPE html><title>second</title><p>second</p>");
+        const QString path = WriteFile(QStringLiteral("links.html"), QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>links</title></head>
+<body style="margin:0;height:600px"><script>var built = 1;</script>
+<a href="http://127.0.0.1:PORT/written?a=1&amp;b=2" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">away</a>
+<a href="second.html" style="position:absolute;left:0;top:200px;width:300px;height:100px;display:block">second</a>
+</body></html>)").replace(QStringLiteral("PORT"), QString::number(listener.Port())).toUtf8());
+        TfmEditor* w = PreviewShown(path);
+        ASSERT_NE(w, nullptr);
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        settings = view->profile()->settings();
+        EXPECT_EQ(RunScript(view, QStringLiteral("String(typeof built)")), scripts ? QStringLiteral("number") : QString());
+        // The view may make its drawing surface anew with each page.
+        auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
+        auto ready = [&] { return surface() && surface()->isVisible() && surface()->width() > 400; };
+        ASSERT_TRUE(WaitFor(ready, 5000));
+        WaitFor([] { return false; }, 300);
+        // Within the folder.
+        const QPoint second(scripts ? 40 : 50, 250);
+        QTest::mouseMove(surface(), second);
+        WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("second.html")); }, 3000);
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, second);
+        EXPECT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/second.html")); }, 10000))
+            << view->url().toString().toStdString();
+        // Back on the page, the link to the web.
+        w->Preview->cbURLs->setEditText(path);
+        w->Preview->NavigateAddress();
+        ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/links.html")) && !w->Preview->Loading(); }));
+        ASSERT_TRUE(WaitFor(ready, 5000));
+        WaitFor([] { return false; }, 300);
+        const QPoint away(scripts ? 30 : 60, 40);
+        QTest::mouseMove(surface(), away);
+        WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("/written")); }, 3000);
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, away);
+        EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /written?a=1&b=2 ")); }, 10000))
+            << listener.requests.join(u'|').toStdString();
+        w->close();
+    }
 }
 
 // The wall below the page: whatever a local page's scripts manage to do

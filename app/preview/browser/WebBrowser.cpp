@@ -52,6 +52,19 @@ namespace {
 
 TUtf8Check g_utf8 = nullptr;
 
+// The engine's flags as the program found them: given back once the
+// engine has read ours, so that a program started from here (a browser
+// built on the same engine) does not take the wall's proxy for its own.
+struct TFlagsBefore {
+    bool set = false;
+    QByteArray value;
+};
+TFlagsBefore& FlagsBefore()
+{
+    static TFlagsBefore before;
+    return before;
+}
+
 void RegisterLocalPageScheme()
 {
     QWebEngineUrlScheme scheme(kLocalPageScheme);
@@ -757,6 +770,11 @@ QWebEngineProfile* PreviewProfile()
     if (profile)
         return profile;
     profile = new QWebEngineProfile(qApp); // off the record
+    // The engine has read its flags with the first profile.
+    if (FlagsBefore().set)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", FlagsBefore().value);
+    else
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings* s = profile->settings();
@@ -926,7 +944,9 @@ extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* 
         // rest; the engine resolves no host name itself (the proxy gets the
         // name). The page guard's script stays as a second line.
         const quint16 port = zkl::TNetworkWall::Instance().Port();
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        zkl::FlagsBefore().set = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+        zkl::FlagsBefore().value = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        QByteArray flags = zkl::FlagsBefore().value;
         flags += " --proxy-server=socks5://127.0.0.1:" + QByteArray::number(port ? port : 9)
             + " --proxy-bypass-list=<-loopback>"
               " \"--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1\""
