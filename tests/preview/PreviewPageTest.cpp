@@ -919,6 +919,9 @@ box.innerHTML = '<iframe src="inner.html"></iframe><x-gap></x-gap>';
         SCOPED_TRACE(path.toStdString());
         TfmEditor* w = PreviewShown(path);
         ASSERT_NE(w, nullptr);
+        // The engine took the wall's flags; a program started from here
+        // does not inherit them.
+        EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"));
         QWebEnginePage* view = w->Preview->WebBrowser->page();
         if (path.endsWith(QStringLiteral(".svg"))) {
             // The guard came first in the SVG, however its prolog is written.
