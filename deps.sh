@@ -9,7 +9,7 @@ ZKL_PACKAGES=(
   tidy php-cli perl poppler-utils libjs-jquery
   libppi-perl nodejs node-acorn node-parse5 desktop-file-utils
   texlive-latex-base texlive-latex-recommended texlive-lang-cyrillic
-  xvfb xauth openbox xdotool wmctrl x11-utils x11-xkb-utils breeze-icon-theme libqt6svg6 fonts-liberation fonts-dejavu-core
+  xvfb xauth openbox xdotool wmctrl x11-utils strace x11-xkb-utils breeze-icon-theme libqt6svg6 fonts-liberation fonts-dejavu-core
   qt6-translations-l10n libxml2-utils
 )
 

@@ -2,6 +2,7 @@
 // The preview's browser as the program sees it. The browser itself lives in
 // a module of its own beside the executable, loaded on the first preview: a
 // program that only edits never maps the browser's libraries.
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -43,6 +44,9 @@ public:
     virtual void LoadProgress(int progress) = 0;
     virtual void LoadFinished(bool ok) = 0;
     virtual void LinkHovered(const QString& url) = 0;
+    // The web servers the user mapped local folders to: the only servers a
+    // preview reaches besides the web address it shows by the user's choice.
+    virtual QList<QUrl> MappedServers() const = 0;
 
 protected:
     ~TPreviewBrowserHost() = default;

@@ -309,6 +309,15 @@ void TPreviewPage::LinkHovered(const QString& url)
     StatusText->setText(url);
 }
 
+QList<QUrl> TPreviewPage::MappedServers() const
+{
+    QList<QUrl> servers;
+    if (main_)
+        for (const TReplaceAddrsList& pair : main_->ReplaceAddrsList)
+            servers << QUrl(QString(pair.Url).replace(u'\\', u'/'), QUrl::TolerantMode);
+    return servers;
+}
+
 bool TPreviewPage::UserInputRecent() const
 {
     return lastUserInput_.isValid() && lastUserInput_.elapsed() < 2000;

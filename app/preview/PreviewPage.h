@@ -142,6 +142,7 @@ private:
     void LoadProgress(int progress) override;
     void LoadFinished(bool ok) override;
     void LinkHovered(const QString& url) override;
+    QList<QUrl> MappedServers() const override;
     void ShowNotices(const QString& address);
     void FillHistoryMenu(QMenu* menu, bool back);
     void ApplyAddressList(const QString& address);

@@ -2,6 +2,7 @@
 // The program loads it on the first preview, so the engine's libraries (and
 // the graphics stack they start) stay out of a program that only edits.
 #include "app/preview/PreviewBrowser.h"
+#include "app/preview/browser/NetworkWall.h"
 #include "app/preview/browser/PageGuardScript.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -30,6 +34,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QXmlStreamReader>
 #include <cstring>
 #include <memory>
 
@@ -46,6 +51,19 @@ namespace zkl {
 namespace {
 
 TUtf8Check g_utf8 = nullptr;
+
+// The engine's flags as the program found them: given back once the
+// engine has read ours, so that a program started from here (a browser
+// built on the same engine) does not take the wall's proxy for its own.
+struct TFlagsBefore {
+    bool set = false;
+    QByteArray value;
+};
+TFlagsBefore& FlagsBefore()
+{
+    static TFlagsBefore before;
+    return before;
+}
 
 void RegisterLocalPageScheme()
 {
@@ -202,14 +220,13 @@ private:
             || type == QWebEngineUrlRequestInfo::ResourceTypeObject;
     }};
 
-// An XML document (SVG, XHTML, XML) served with the page guard as its
-// first script: the engine runs the guard only in HTML documents. The guard
-// goes right after the root element's start tag; empty when that tag cannot
-// be found with certainty (the document is then served as text).
-QByteArray WithPageGuard(const QByteArray& xml)
+// Where the guard goes in an XML document: right after the root element's
+// start tag. Found by reading the prolog (declaration, processing
+// instructions, comments, the DOCTYPE with its internal subset, whose
+// processing instructions, comments and quoted strings hide no bracket);
+// -1 when the root's start tag cannot be found.
+qsizetype AfterRootStartTag(const QByteArray& xml, qsizetype* rootNameStart)
 {
-    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.left(512).contains('\0'))
-        return QByteArray();
     qsizetype i = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const qsizetype n = xml.size();
     auto skipTo = [&](const char* end) {
@@ -219,29 +236,57 @@ QByteArray WithPageGuard(const QByteArray& xml)
         i = at + qsizetype(qstrlen(end));
         return true;
     };
-    // The end of a tag or declaration, quotes and an internal subset skipped.
-    auto tagEnd = [&](bool subset) {
-        char quote = 0;
-        int depth = 0;
-        for (; i < n; ++i) {
+    // Past a quoted string at i (i at the quote).
+    auto skipQuoted = [&] {
+        const qsizetype at = xml.indexOf(xml[i], i + 1);
+        if (at < 0)
+            return false;
+        i = at + 1;
+        return true;
+    };
+    // The end of a start tag: quoted attribute values may hold '>'.
+    auto tagEnd = [&] {
+        while (i < n) {
             const char c = xml[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (subset && c == '[') {
-                ++depth;
-            } else if (subset && c == ']') {
-                --depth;
-            } else if (subset && depth > 0 && xml.mid(i, 4) == "<!--") {
-                i += 4;
-                if (!skipTo("-->"))
+            if (c == '"' || c == '\'') {
+                if (!skipQuoted())
                     return false;
-                --i;
-            } else if (c == '>' && depth == 0) {
+            } else if (c == '>') {
                 ++i;
                 return true;
+            } else {
+                ++i;
+            }
+        }
+        return false;
+    };
+    // The DOCTYPE: its external id, then the internal subset up to the
+    // first ']' that stands outside a declaration's quotes, a processing
+    // instruction or a comment, then '>'.
+    auto doctypeEnd = [&] {
+        bool subset = false;
+        while (i < n) {
+            const char c = xml[i];
+            if (c == '"' || c == '\'') {
+                if (!skipQuoted())
+                    return false;
+            } else if (subset && xml.mid(i, 2) == "<?") {
+                if (!skipTo("?>"))
+                    return false;
+            } else if (subset && xml.mid(i, 4) == "<!--") {
+                if (!skipTo("-->"))
+                    return false;
+            } else if (!subset && c == '[') {
+                subset = true;
+                ++i;
+            } else if (subset && c == ']') {
+                subset = false;
+                ++i;
+            } else if (!subset && c == '>') {
+                ++i;
+                return true;
+            } else {
+                ++i;
             }
         }
         return false;
@@ -252,30 +297,70 @@ QByteArray WithPageGuard(const QByteArray& xml)
             ++i;
         } else if (xml.mid(i, 2) == "<?") {
             if (!skipTo("?>"))
-                return QByteArray();
+                return -1;
         } else if (xml.mid(i, 4) == "<!--") {
             if (!skipTo("-->"))
-                return QByteArray();
+                return -1;
         } else if (xml.mid(i, 9) == "<!DOCTYPE") {
-            if (!tagEnd(true))
-                return QByteArray();
+            if (!doctypeEnd())
+                return -1;
         } else if (c == '<' && i + 1 < n && (QChar::isLetter(uchar(xml[i + 1])) || xml[i + 1] == '_' || uchar(xml[i + 1]) >= 0x80)) {
-            const qsizetype start = i + 1;
-            if (!tagEnd(false))
-                return QByteArray();
-            const QByteArray guard = QByteArray("<script xmlns=\"http://www.w3.org/1999/xhtml\"><![CDATA[") + kPageGuardScript
-                + "]]></script>";
-            if (xml[i - 2] != '/')
-                return xml.left(i) + guard + xml.mid(i);
-            qsizetype nameEnd = start;
-            while (nameEnd < n && !std::strchr(" \t\r\n/>", xml[nameEnd]))
-                ++nameEnd;
-            return xml.left(i - 2) + '>' + guard + "</" + xml.mid(start, nameEnd - start) + '>' + xml.mid(i);
+            *rootNameStart = i + 1;
+            return tagEnd() ? i : -1;
         } else {
-            return QByteArray();
+            return -1;
         }
     }
-    return QByteArray();
+    return -1;
+}
+
+// Whether an XML parser of its own reads the guard as the first thing
+// inside the root element: nothing of the document (no script, no entity
+// that holds one) comes before it, however its prolog is written.
+bool GuardComesFirst(const QByteArray& guarded)
+{
+    QXmlStreamReader reader(guarded);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth == 2)
+                return reader.namespaceUri() == QLatin1String("http://www.w3.org/1999/xhtml")
+                    && reader.name() == QLatin1String("script")
+                    && reader.readElementText() == QLatin1String(kPageGuardScript);
+        } else if (depth == 1 && token != QXmlStreamReader::Characters) {
+            return false;
+        } else if (depth == 1 && !reader.isWhitespace()) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// An XML document (SVG, XHTML, XML) served with the page guard as its
+// first script: the engine runs the guard only in HTML documents. Empty
+// when the guard cannot be put first with certainty (the document is then
+// served as text).
+QByteArray WithPageGuard(const QByteArray& xml)
+{
+    if (xml.startsWith("\xFE\xFF") || xml.startsWith("\xFF\xFE") || xml.left(512).contains('\0'))
+        return QByteArray();
+    qsizetype nameStart = 0;
+    const qsizetype i = AfterRootStartTag(xml, &nameStart);
+    if (i < 0)
+        return QByteArray();
+    const QByteArray guard = QByteArray("<script xmlns=\"http://www.w3.org/1999/xhtml\"><![CDATA[") + kPageGuardScript
+        + "]]></script>";
+    QByteArray guarded;
+    if (xml[i - 2] != '/') {
+        guarded = xml.left(i) + guard + xml.mid(i);
+    } else {
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < xml.size() && !std::strchr(" \t\r\n/>", xml[nameEnd]))
+            ++nameEnd;
+        guarded = xml.left(i - 2) + '>' + guard + "</" + xml.mid(nameStart, nameEnd - nameStart) + '>' + xml.mid(i);
+    }
+    return GuardComesFirst(guarded) ? guarded : QByteArray();
 }
 
 // The type a file is served as: what the browser shows of a file page.
@@ -351,68 +436,245 @@ public:
     }
 };
 
-// The link addresses a page's own file names (href of a, area and base),
-// character references decoded, resolved against the page and its base. A
-// click leaves a local page only for one of them: a link whose address a
-// script set or changed is the script's choice, not the user's.
-bool WrittenInPage(const QUrl& page, const QUrl& target)
+// The text of a local page's file, read as the browser reads it.
+QString PageText(const QUrl& page)
 {
     QFile file(LocalPagePath(page));
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return QString();
     const QByteArray bytes = file.readAll();
-    QString text;
-    if (g_utf8 && g_utf8(bytes)) {
-        text = QString::fromUtf8(bytes);
-    } else {
-        QStringDecoder cp1251("windows-1251");
-        text = cp1251.isValid() ? cp1251.decode(bytes) : QString::fromLatin1(bytes);
-    }
-    static const QRegularExpression attribute(
-        QStringLiteral(R"re((?:^|[\s"'/])href\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))re"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression reference(QStringLiteral(R"re(&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|quot|apos|lt|gt|nbsp);?)re"));
-    auto decoded = [](QString v) {
-        QString out;
-        qsizetype at = 0;
-        for (auto m = reference.globalMatch(v); m.hasNext();) {
-            const QRegularExpressionMatch r = m.next();
-            out += v.mid(at, r.capturedStart() - at);
-            const QString name = r.captured(1);
-            char32_t c = 0;
-            if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
-                c = name.mid(2).toUInt(nullptr, 16);
-            else if (name.startsWith(u'#'))
-                c = name.mid(1).toUInt();
-            else
-                c = name == QLatin1String("amp") ? U'&' : name == QLatin1String("quot") ? U'"' : name == QLatin1String("apos") ? U'\''
-                    : name == QLatin1String("lt") ? U'<' : name == QLatin1String("gt") ? U'>' : U'\u00A0';
-            out += QString::fromUcs4(&c, 1);
-            at = r.capturedEnd();
-        }
-        out += v.mid(at);
-        // Tabs and line breaks inside an address are dropped, blanks around it trimmed.
-        out.remove(u'\t').remove(u'\n').remove(u'\r');
-        return out.trimmed();
-    };
-    QStringList hrefs;
-    for (auto m = attribute.globalMatch(text); m.hasNext();) {
+    if (g_utf8 && g_utf8(bytes))
+        return QString::fromUtf8(bytes);
+    QStringDecoder cp1251("windows-1251");
+    return cp1251.isValid() ? cp1251.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+// An attribute's value as the page's DOM holds it: character references
+// decoded. Only the common ones: a value with another reads differently
+// from the DOM's, and the link it belongs to then counts as not written.
+QString AttributeValue(const QString& raw)
+{
+    static const QRegularExpression reference(QStringLiteral(R"re(&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|quot|apos|lt|gt|nbsp);)re"));
+    QString out;
+    qsizetype at = 0;
+    for (auto m = reference.globalMatch(raw); m.hasNext();) {
         const QRegularExpressionMatch r = m.next();
-        hrefs << decoded(r.captured(1) + r.captured(2) + r.captured(3));
+        out += raw.mid(at, r.capturedStart() - at);
+        const QString name = r.captured(1);
+        char32_t c = 0;
+        if (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive))
+            c = name.mid(2).toUInt(nullptr, 16);
+        else if (name.startsWith(u'#'))
+            c = name.mid(1).toUInt();
+        else
+            c = name == QLatin1String("amp") ? U'&' : name == QLatin1String("quot") ? U'"' : name == QLatin1String("apos") ? U'\''
+                : name == QLatin1String("lt") ? U'<' : name == QLatin1String("gt") ? U'>' : U'\u00A0';
+        out += QString::fromUcs4(&c, 1);
+        at = r.capturedEnd();
     }
-    // The fragment too: the page reached would read it.
-    const auto bare = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
-    const QUrl wanted = target.adjusted(bare);
-    QList<QUrl> bases{page};
-    for (const QString& href : hrefs)
-        bases << page.resolved(QUrl(href));
-    for (const QString& href : hrefs) {
-        const QUrl link(href);
-        for (const QUrl& base : bases) {
-            if (base.resolved(link).adjusted(bare) == wanted)
-                return true;
+    return out + raw.mid(at);
+}
+
+// The links a page's file writes in its markup, in order: the href of
+// every a and area start tag (not inside a comment, a script, a style or
+// other raw text, nor a template), and the first base address.
+// An address as the browser reads it from an attribute: tabs and line
+// breaks dropped, blanks around it trimmed.
+QUrl LinkUrl(QString value)
+{
+    value.remove(u'\t').remove(u'\n').remove(u'\r');
+    return QUrl(value.trimmed());
+}
+
+// An address compared as the same place: path segments resolved, no
+// trailing slash (the fragment counts: the page reached would read it).
+QUrl Bare(const QUrl& url)
+{
+    return url.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
+}
+
+struct TWrittenLinks {
+    QStringList hrefs;
+    QString base;
+    // Where the n-th link goes from the page, through the file's base.
+    QUrl Resolved(const QUrl& page, qsizetype n) const
+    {
+        const QUrl from = base.isEmpty() ? page : page.resolved(LinkUrl(base));
+        return Bare(from.resolved(LinkUrl(hrefs[n])));
+    }
+};
+
+TWrittenLinks WrittenLinks(const QString& text)
+{
+    TWrittenLinks out;
+    bool baseSeen = false;
+    int templates = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+    // A tag from its name on: its lower-cased name and attributes (the first
+    // of a name counts, as in the browser); i ends past its '>'.
+    auto readTag = [&](QString* name, QHash<QString, QString>* attributes) {
+        const qsizetype from = i;
+        while (i < n && !isSpace(text[i]) && text[i] != u'/' && text[i] != u'>')
+            ++i;
+        *name = text.mid(from, i - from).toLower();
+        while (i < n) {
+            while (i < n && (isSpace(text[i]) || text[i] == u'/'))
+                ++i;
+            if (i >= n)
+                return;
+            if (text[i] == u'>') {
+                ++i;
+                return;
+            }
+            const qsizetype nameFrom = i++;
+            while (i < n && !isSpace(text[i]) && text[i] != u'/' && text[i] != u'>' && text[i] != u'=')
+                ++i;
+            const QString attribute = text.mid(nameFrom, i - nameFrom).toLower();
+            while (i < n && isSpace(text[i]))
+                ++i;
+            QString value;
+            if (i < n && text[i] == u'=') {
+                ++i;
+                while (i < n && isSpace(text[i]))
+                    ++i;
+                if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
+                    const qsizetype close = text.indexOf(text[i], i + 1);
+                    const qsizetype end = close < 0 ? n : close;
+                    value = text.mid(i + 1, end - i - 1);
+                    i = end + 1;
+                } else {
+                    const qsizetype valueFrom = i;
+                    while (i < n && !isSpace(text[i]) && text[i] != u'>')
+                        ++i;
+                    value = text.mid(valueFrom, i - valueFrom);
+                }
+            }
+            if (!attributes->contains(attribute))
+                attributes->insert(attribute, AttributeValue(value));
+        }
+    };
+    static const QStringList rawText{QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("xmp"),
+                                     QStringLiteral("iframe"), QStringLiteral("noembed"), QStringLiteral("noframes"),
+                                     QStringLiteral("noscript"), QStringLiteral("textarea"), QStringLiteral("title")};
+    while (i < n) {
+        const qsizetype lt = text.indexOf(u'<', i);
+        if (lt < 0 || lt + 1 >= n)
+            break;
+        i = lt + 1;
+        const QChar c = text[i];
+        if (text.mid(lt, 4) == QLatin1String("<!--")) {
+            if (text.mid(lt, 5) == QLatin1String("<!-->")) {
+                i = lt + 5;
+            } else if (text.mid(lt, 6) == QLatin1String("<!--->")) {
+                i = lt + 6;
+            } else {
+                static const QRegularExpression commentEnd(QStringLiteral("--!?>"));
+                const QRegularExpressionMatch m = commentEnd.match(text, lt + 4);
+                i = m.hasMatch() ? m.capturedEnd() : n;
+            }
+        } else if (c == u'!' || c == u'?') {
+            const qsizetype gt = text.indexOf(u'>', i);
+            i = gt < 0 ? n : gt + 1;
+        } else if (c == u'/' && i + 1 < n && text[i + 1].isLetter() && text[i + 1].unicode() < 0x80) {
+            ++i;
+            QString name;
+            QHash<QString, QString> ignored;
+            readTag(&name, &ignored);
+            if (name == QLatin1String("template") && templates > 0)
+                --templates;
+        } else if (c.isLetter() && c.unicode() < 0x80) {
+            QString name;
+            QHash<QString, QString> attributes;
+            readTag(&name, &attributes);
+            if (name == QLatin1String("template")) {
+                ++templates;
+            } else if (templates == 0 && (name == QLatin1String("a") || name == QLatin1String("area"))) {
+                if (attributes.contains(QStringLiteral("href")))
+                    out.hrefs << attributes.value(QStringLiteral("href"));
+            } else if (templates == 0 && name == QLatin1String("base") && !baseSeen
+                       && attributes.contains(QStringLiteral("href"))) {
+                baseSeen = true;
+                out.base = attributes.value(QStringLiteral("href"));
+            } else if (name == QLatin1String("plaintext")) {
+                break;
+            }
+            if (rawText.contains(name)) {
+                // Everything up to the element's own end tag is text.
+                const QRegularExpression end(QStringLiteral("</%1[\\s/>]").arg(name), QRegularExpression::CaseInsensitiveOption);
+                const QRegularExpressionMatch m = end.match(text, i);
+                i = m.hasMatch() ? m.capturedStart() : n;
+            }
         }
     }
+    return out;
+}
+
+// Watches, in a world of its own that the page's scripts cannot reach, the
+// links of a local page: which link the user clicked, and every link whose
+// address a script set, changed or that a script took out and put back.
+inline constexpr char kLinkWatchScript[] = R"ZKLJS((function () {
+  var changed = new WeakSet(), clicked = null;
+  function mark(n) {
+    if (n.nodeType !== 1) return;
+    changed.add(n);
+    var inside = n.querySelectorAll('a, area');
+    for (var i = 0; i < inside.length; ++i) changed.add(inside[i]);
+  }
+  function take(records) {
+    for (var i = 0; i < records.length; ++i) {
+      var r = records[i];
+      if (r.type === 'attributes') changed.add(r.target);
+      else for (var j = 0; j < r.removedNodes.length; ++j) mark(r.removedNodes[j]);
+    }
+  }
+  var watch = new MutationObserver(take);
+  watch.observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['href'] });
+  addEventListener('click', function (e) {
+    var t = e.target;
+    clicked = t && t.nodeType === 1 ? t.closest('a, area') : null;
+  }, true);
+  window.zklClickedLink = function () {
+    take(watch.takeRecords());
+    var links = document.querySelectorAll('a[href], area[href]'), hrefs = [], at = -1;
+    for (var i = 0; i < links.length; ++i) {
+      hrefs.push(links[i].getAttribute('href'));
+      if (links[i] === clicked) at = i;
+    }
+    return JSON.stringify({ at: at, hrefs: hrefs, changed: !clicked || changed.has(clicked),
+                            target: clicked ? String(clicked.href) : '' });
+  };
+})();)ZKLJS";
+
+// Whether the link the user clicked goes where the page's file writes it,
+// at that very link: the link is the file's n-th written link, no script
+// set, changed or moved it (nor any other link), and its address,
+// resolved against the page and the base the file writes, is `target`. A
+// script can then choose no address; it can at most hide a written link.
+bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& report)
+{
+    const QJsonObject seen = QJsonDocument::fromJson(report.toUtf8()).object();
+    if (seen.isEmpty() || seen.value(QStringLiteral("changed")).toBool(true))
+        return false;
+    const int at = seen.value(QStringLiteral("at")).toInt(-1);
+    QStringList hrefs;
+    for (const QJsonValue& v : seen.value(QStringLiteral("hrefs")).toArray())
+        hrefs << v.toString();
+    const TWrittenLinks written = WrittenLinks(PageText(page));
+    if (at < 0 || hrefs != written.hrefs)
+        return false;
+    const QUrl wanted = written.Resolved(page, at);
+    return wanted == Bare(target) && wanted == Bare(QUrl(seen.value(QStringLiteral("target")).toString()));
+}
+
+// Whether one of the links the page's file writes goes to `target`.
+bool WrittenInPage(const QUrl& page, const QUrl& target)
+{
+    const TWrittenLinks written = WrittenLinks(PageText(page));
+    for (qsizetype i = 0; i < written.hrefs.size(); ++i)
+        if (written.Resolved(page, i) == Bare(target))
+            return true;
     return false;
 }
 
@@ -432,6 +694,7 @@ public:
     {
         connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
     }
+    ~TWebPage() override { TNetworkWall::Forget(this); }
     // Set while our own save runs: the one download the profile lets through.
     bool saveAsked = false;
 
@@ -450,16 +713,47 @@ protected:
         if (isMainFrame && IsLocalPageUrl(this->url())) {
             const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
                 || type == NavigationTypeBackForward;
-            const bool clicked = type == NavigationTypeLinkClicked && host_->UserInputRecent()
-                && !hovered_.isEmpty() && SameTarget(QUrl(hovered_), url) && WrittenInPage(this->url(), url);
             const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
-            if (!ours && !clicked && !inside)
+            if (!ours && !inside) {
+                // Elsewhere only by the user's click on the link under the
+                // mouse, once that link proves to be as the file writes it.
+                if (type == NavigationTypeLinkClicked && host_->UserInputRecent() && !hovered_.isEmpty()
+                    && SameTarget(QUrl(hovered_), url))
+                    FollowIfWritten(url);
                 return false;
+            }
         }
-        return host_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked);
+        if (!host_->BeforeNavigate(url, isMainFrame, type == NavigationTypeLinkClicked))
+            return false;
+        if (isMainFrame) {
+            // The server of the page the user goes to is reachable while
+            // this preview shows it; a local page opens nothing.
+            TNetworkWall& wall = TNetworkWall::Instance();
+            wall.SetMappedServers(host_->MappedServers());
+            wall.SetShown(this, IsLocalPageUrl(url) ? QUrl() : url);
+        }
+        return true;
     }
 
 private:
+    // Asks the link watch about the click, then goes as our own load.
+    void FollowIfWritten(const QUrl& url)
+    {
+        const QUrl from = this->url();
+        if (!settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)) {
+            // No script ran on the page: its links are as its file writes them.
+            if (WrittenInPage(from, url))
+                load(url);
+            return;
+        }
+        QPointer<TWebPage> self(this);
+        runJavaScript(QStringLiteral("typeof zklClickedLink === 'function' ? zklClickedLink() : ''"),
+                      QWebEngineScript::ApplicationWorld, [self, from, url](const QVariant& report) {
+                          if (self && self->url() == from && ClickedAsWritten(from, url, report.toString()))
+                              self->load(url);
+                      });
+    }
+
     static bool SameTarget(const QUrl& a, const QUrl& b)
     {
         const auto bare = QUrl::RemoveFragment | QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
@@ -476,6 +770,11 @@ QWebEngineProfile* PreviewProfile()
     if (profile)
         return profile;
     profile = new QWebEngineProfile(qApp); // off the record
+    // The engine has read its flags with the first profile.
+    if (FlagsBefore().set)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", FlagsBefore().value);
+    else
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineSettings* s = profile->settings();
@@ -493,6 +792,13 @@ QWebEngineProfile* PreviewProfile()
     noPeers.setWorldId(QWebEngineScript::MainWorld);
     noPeers.setRunsOnSubFrames(true);
     profile->scripts()->insert(noPeers);
+    QWebEngineScript linkWatch;
+    linkWatch.setName(QStringLiteral("zkl-link-watch"));
+    linkWatch.setSourceCode(QString::fromLatin1(kLinkWatchScript));
+    linkWatch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    linkWatch.setWorldId(QWebEngineScript::ApplicationWorld);
+    linkWatch.setRunsOnSubFrames(false);
+    profile->scripts()->insert(linkWatch);
     profile->installUrlSchemeHandler(kLocalPageScheme, new TLocalPageHandler(profile));
     // Documents are Windows-1251 text: a page that names no charset is read so.
     s->setDefaultTextEncoding(QStringLiteral("windows-1251"));
@@ -631,10 +937,20 @@ extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* 
                                                                       zkl::TUtf8Check utf8)
 {
     static const bool started = [] {
-        // A second guard behind the removed constructors: peer connections
-        // may not leave by UDP (STUN) nor bypass a proxy.
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --dns-prefetch-disable";
+        // The wall below the pages: every connection of the engine goes
+        // through the program's own proxy (loopback addresses included),
+        // which lets through only the servers the user mapped or went to;
+        // peer connections leave by no UDP and take the proxy like the
+        // rest; the engine resolves no host name itself (the proxy gets the
+        // name). The page guard's script stays as a second line.
+        const quint16 port = zkl::TNetworkWall::Instance().Port();
+        zkl::FlagsBefore().set = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+        zkl::FlagsBefore().value = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        QByteArray flags = zkl::FlagsBefore().value;
+        flags += " --proxy-server=socks5://127.0.0.1:" + QByteArray::number(port ? port : 9)
+            + " --proxy-bypass-list=<-loopback>"
+              " \"--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1\""
+              " --force-webrtc-ip-handling-policy=disable_non_proxied_udp --disable-quic --dns-prefetch-disable";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
         // The view draws its page as a picture, like every other widget. A
         // view drawn through the graphics card would switch the main window
