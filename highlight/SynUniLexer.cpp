@@ -214,9 +214,15 @@ bool TSynUniLexer::LoadSchemeLine(int line, long* from, int* state, bool* plain)
         return false;
     *from = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long to = send(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    // The line's start state is the end state of the line above.
-    if (send(B::SCI_GETENDSTYLED) < to || size_t(line) > endStates_.size())
-        send(B::SCI_COLOURISE, 0, to);
+    // The line's start state is the end state of the line above. Styling
+    // goes on from where it stopped: from 0 it would restyle the whole text
+    // each time a key was typed while the hint looks up the caret's ranges.
+    const long styled = send(B::SCI_GETENDSTYLED);
+    if (styled < to || size_t(line) > endStates_.size()) {
+        const long known = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(endStates_.size()));
+        const long start = known >= 0 ? std::min(styled, known) : styled;
+        send(B::SCI_COLOURISE, static_cast<unsigned long>(start), to);
+    }
     *state = line > 0 && size_t(line) <= endStates_.size() ? endStates_[size_t(line - 1)] : 0;
     const bool utf8 = send(B::SCI_GETCODEPAGE) == B::SC_CP_UTF8;
     static const unsigned char empty = 0;

@@ -796,6 +796,40 @@ TEST_F(CompletionWidget, ThePickedItemsHintIsItsOwnAndAHandTypedCallAsksTheLangu
     AttachHighlighter(editor_.get(), nullptr);
 }
 
+// The hint asks the ranges at the caret after every key; that styles the
+// edited line, never the text above it again (at the end of a long page the
+// whole text each key).
+TEST_F(CompletionWidget, KeysTypedUnderTheHintAtTheEndOfALongPageRestyleOnlyTheirLine)
+{
+    // Watched before the highlighter's own handler is connected, so each
+    // styling pass is seen where it starts.
+    int firstLineStyled = -1;
+    QObject::connect(editor_.get(), &QsciScintillaBase::SCN_STYLENEEDED, editor_.get(), [&](int) {
+        const long from = editor_->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        const int line = int(editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, from));
+        firstLineStyled = firstLineStyled < 0 ? line : std::min(firstLineStyled, line);
+    });
+    UseScheme(editor_.get(), "HTML.hlr", 1);
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("<p class=\"x\">lorem ipsum</p>\n");
+    SetDoc(text + QStringLiteral("<script>\ndocument.write"));
+    const int lastLine = int(editor_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT)) - 1;
+    Type(QStringLiteral("("));
+    ASSERT_TRUE(WaitFor([this] { return controller_->HintVisible(); }));
+    // All styled, as the background styling leaves a page.
+    editor_->SendScintilla(QsciScintillaBase::SCI_COLOURISE,
+                           static_cast<unsigned long>(editor_->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)), -1L);
+    firstLineStyled = -1;
+    for (const QString& key : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(", ")}) {
+        Type(key);
+        ASSERT_TRUE(controller_->HintVisible()) << key.toStdString();
+    }
+    EXPECT_GT(controller_->HintBoldStart(), 0); // the second parameter now
+    EXPECT_GE(firstLineStyled, lastLine);
+    AttachHighlighter(editor_.get(), nullptr);
+}
+
 TEST_F(CompletionWidget, CssIsOfferedAfterABraceOnlyWhereCssCanStand)
 {
     struct Case {
