@@ -752,9 +752,12 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         if (changed)
             TMarkersAcrossUndo::Of(editor)->After();
         editor->endUndoAction();
-        // Stopped from its progress window: the document as it was.
-        if (r.Stopped && changed)
+        // Stopped from its progress window: the document as it was, and no
+        // redo brings back the half of the run done before the stop.
+        if (r.Stopped && changed) {
             editor->undo();
+            editor->BarRedo();
+        }
         lengthAfter = editor->TextLength();
         if (r.Pieces.empty())
             r.Pieces.push_back({0, lengthAfter});

@@ -84,9 +84,9 @@ TSynEdit::TSynEdit(QWidget* parent)
     // an insert or delete (which the program's textChanged and linesChanged
     // follow, see NoteChange), and fold changes (the fold margin needs them).
     // The code page's own undo steps (ChangeEncoding) come as container
-    // actions.
-    SendScintilla(SCI_SETMODEVENTMASK,
-                  SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD | SC_MOD_CONTAINER);
+    // actions; the end of each undo or redo is told once (see BarRedo).
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_INSERTCHECK | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE
+                                           | SC_MOD_CHANGEFOLD | SC_MOD_CONTAINER | SC_LASTSTEPINUNDOREDO);
     // The laid-out lines kept between paints: by default only one, which
     // every other line painted takes over, so a long line beside any other
     // was measured anew at every paint (a caret blink, a status change),
@@ -97,6 +97,14 @@ TSynEdit::TSynEdit(QWidget* parent)
             [this](int pos, int type, const char* text, int length, int, int, int, int, int token, int) {
                 EncodingUndone(type, token);
                 CheckInsertion(type, text, length);
+                if (redoBarAfter_ >= 0) {
+                    if ((type & SC_LASTSTEPINUNDOREDO) && (type & SC_PERFORMED_UNDO))
+                        ++redoBarAfter_;
+                    else if ((type & SC_LASTSTEPINUNDOREDO) && (type & SC_PERFORMED_REDO))
+                        --redoBarAfter_;
+                    else if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) && !(type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)))
+                        redoBarAfter_ = -1; // a new edit: the redo steps are gone
+                }
                 if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
                     NoteChange();
                     NoteLineBreakPairs(type, pos, length);
@@ -1242,8 +1250,23 @@ bool TSynEdit::SmartTab()
     return false;
 }
 
+void TSynEdit::redo()
+{
+    if (redoBarAfter_ != 0)
+        QsciScintilla::redo();
+}
+
 void TSynEdit::keyPressEvent(QKeyEvent* event)
 {
+    // The widget's own redo keys do not pass through redo().
+    if (redoBarAfter_ == 0) {
+        const QsciCommand* cmd = standardCommands()->boundTo(
+            QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())).toCombined());
+        if (cmd && cmd->command() == QsciCommand::Redo) {
+            event->accept();
+            return;
+        }
+    }
     if (const int cmd = CommandForKey(event)) {
         ExecuteCommand(cmd);
         event->accept();

@@ -92,6 +92,10 @@ public:
     // and redo switch the code page back and forth), the document modified,
     // encodingChanged emitted each time.
     void ChangeEncoding(TTextEncoding encoding);
+    // The step just undone is one the user never asked to keep (a run that
+    // was stopped and undone whole): redo, by key or command, stops before
+    // it, until an edit drops it from the redo steps.
+    void BarRedo() { redoBarAfter_ = 0; }
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
@@ -235,6 +239,7 @@ signals:
 
 public slots:
     void paste() override;
+    void redo() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -296,6 +301,8 @@ private:
     bool readOnlyLocked_ = false;
     bool changePending_ = false; // textChanged is owed (see NoteChange)
     int lastLineCount_ = 1;
+    // Redo steps before the barred one; -1 when none is barred.
+    int redoBarAfter_ = -1;
     quint64 linesJoined_ = 0;
     struct UnitsMemo {
         long lineStart = -1, pos = -1;

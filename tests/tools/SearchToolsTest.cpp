@@ -1022,6 +1022,77 @@ TEST_F(SearchWindowTest, FindInSelectionFollowsTheEditsMadeInsideIt)
     }
 }
 
+// A replace-all stopped from its progress window is undone whole, and no
+// redo (its key, the menu's command) brings back the part done before the
+// stop; the user's own redo steps before it still come back.
+TEST_F(SearchWindowTest, RedoAfterAStoppedReplaceAllBringsBackNoHalfRun)
+{
+    Start();
+    ASSERT_TRUE(ShowActive());
+    g_keyWindow = main_.get();
+    const auto forget = qScopeGuard([] { g_keyWindow = nullptr; });
+    QByteArray text;
+    for (int i = 0; i < 30000; ++i)
+        text += "int foo" + QByteArray::number(i % 97) + " = foo(x);\n";
+    const QString file = WriteFile(QStringLiteral("stopped.txt"), text);
+    main_->CreateDocWindow(false, file, 0, true);
+    TSynEdit* e = Editor();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    e->setFocus();
+    QApplication::processEvents();
+    PressKey(Qt::Key_Home, Qt::ControlModifier);
+    TypeText("A");
+    const QString typed = e->Text();
+
+    SetReplaceProgressDelay(0);
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    bool stopped = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"))) {
+            stopped = true;
+            p->cancel();
+        }
+    });
+    poll.start(0);
+    WhenShown<TfmSearch>([](TfmSearch* d) {
+        d->peSearchText->setEditText(QStringLiteral("foo"));
+        d->peReplaceText->setEditText(QStringLiteral("bar"));
+        d->cbSelectedOnly->setChecked(false);
+        d->cbFromCursor->setChecked(false);
+        QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+    });
+    PressKey(Qt::Key_R, Qt::ControlModifier);
+    poll.stop();
+    SetReplaceProgressDelay(300);
+    SetConfirmReplaceHook({});
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(e->Text(), typed);
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    e->setFocus();
+
+    PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e->Text(), typed);
+    main_->Command(QStringLiteral("dxRedo"))->trigger();
+    EXPECT_EQ(e->Text(), typed);
+    // The typing before the run undoes and redoes as ever; the run stays out.
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e->Text(), QString::fromUtf8(text));
+    PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e->Text(), typed);
+    PressKey(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(e->Text(), typed);
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(file), "A" + text);
+    // A new edit drops the barred step with the rest: redo works again.
+    TypeText("B");
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    PressKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(e->Text().startsWith(QStringLiteral("ABint foo0")));
+}
+
 // Replace-all puts its hits in as a few replacements, one undo step: the
 // bookmarks and line marks of lines it spans stay on their lines (moved
 // with the line breaks it adds or takes), through its undo and redo too.
