@@ -40,6 +40,9 @@ sleep 0.5
 # The close button's request, to the window first shown: the question comes.
 wmctrl -i -c "$main"
 wait_for 100 asks || fail "a close request after the preview asked nothing about the unsaved document"
+# The question takes no key in its first second (it may come amid typing):
+# the user reads it, then answers.
+sleep 1.5
 xdotool key Escape
 sleep 1
 alive || fail "Cancel did not keep the program open"

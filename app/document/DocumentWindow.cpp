@@ -648,10 +648,12 @@ bool TfmEditor::FormCloseQuery()
         return true;
     if (main_)
         main_->ActivateDoc(DocKey(this));
-    const MsgAnswer a = ShowMessage(
+    // Ctrl+F4 or a close comes amid typing: a key typed on answers
+    // nothing, and the default neither writes the file nor drops the text.
+    const MsgAnswer a = ShowGuardedMessage(
         MsgKind::Confirmation,
         FormatText(QStringLiteral("Текст в файле \"%s\" был изменен!\n\rСохранить изменения?"), {windowTitle()}),
-        MsgButtons::YesNoCancel, this);
+        MsgButtons::YesNoCancel, MsgAnswer::Cancel, this);
     if (a == MsgAnswer::Cancel)
         return false;
     if (a == MsgAnswer::No)

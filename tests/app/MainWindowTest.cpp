@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
+#include "tests/platform/TypingUser.h"
 #include "tools/LineMarks.h"
 
 #include <QAction>
@@ -341,6 +342,48 @@ TEST_F(MainWindowTest, ClosingModifiedDocumentYesNoCancel)
         }
         main_.reset();
     }
+}
+
+// Ctrl+F4 amid typing: the keys typed on (a space, a Return) land in the
+// document and answer nothing; Return once the question could be read
+// keeps the document open and its file as it was.
+TEST_F(MainWindowTest, KeysTypedOnAfterCtrlF4AnswerNothingAndReturnKeepsTheDocument)
+{
+    const QString path = WriteDoc(QStringLiteral("doc.html"), QStringLiteral("old"));
+    TfmZKLMain* m = Start(path);
+    ASSERT_TRUE(ShowActive());
+    TfmEditor* w = m->ActiveDocWindow();
+    ASSERT_NE(w, nullptr);
+    const MessageHook recorder = SetMessageHook({});
+    const auto restore = qScopeGuard([&] { SetMessageHook(recorder); });
+    test::FakeMessageClock clock;
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->seEditor, QStringLiteral("new"));
+
+    bool askedOn = false;
+    bool done = false;
+    test::WhenShown(
+        [&](QMessageBox* box) {
+            for (const char c : QByteArray(" ab"))
+                QTest::keyClick(box->windowHandle(), c);
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            askedOn = box->isVisible();
+            clock.now += 2000;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            done = true;
+        },
+        QStringLiteral("Сохранить изменения?"));
+    QTest::keyClick(w->seEditor, Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !test::ShownMessageBox(); }, test::kLoadedWaitMs));
+    EXPECT_TRUE(askedOn);
+    ASSERT_EQ(m->DocWindows().size(), 1);
+    EXPECT_EQ(m->ActiveDocWindow(), w);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("oldnew ab\n"));
+    EXPECT_TRUE(w->seEditor->Modified());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
 }
 
 TEST_F(MainWindowTest, YesSavesTheDocumentThatAsked)
