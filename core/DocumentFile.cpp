@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace zkl {
@@ -125,17 +126,40 @@ QString SizeText(qint64 bytes)
     return QString::number(bytes) + u' ' + QString::fromUtf8(word);
 }
 
+namespace {
+
+// A size just past the limit rounds to the limit's own text: then both are
+// told in bytes, so the message shows why it was refused.
+std::pair<QString, QString> SizeAndLimitText(qint64 size, qint64 limit)
+{
+    const QString a = SizeText(size), b = SizeText(limit);
+    if (a != b)
+        return {a, b};
+    return {QStringLiteral("%1 байт").arg(size), QStringLiteral("%1 байт").arg(limit)};
+}
+
+} // namespace
+
 QString TooBigText(const QString& path, qint64 size, qint64 limit)
 {
+    const auto [sizeText, limitText] = SizeAndLimitText(size, limit);
     return FormatText(QStringLiteral("Файл слишком велик для редактора:\n\r%s\n\r\n\rРазмер файла %s, а редактор "
                                      "открывает файлы не больше %s."),
-                      {path, SizeText(size), SizeText(limit)});
+                      {path, sizeText, limitText});
 }
 
 QString TooBigLine(const QString& path, qint64 size, qint64 limit)
 {
+    const auto [sizeText, limitText] = SizeAndLimitText(size, limit);
     return FormatText(QStringLiteral("%s — слишком велик: %s (редактор открывает файлы не больше %s)"),
-                      {path, SizeText(size), SizeText(limit)});
+                      {path, sizeText, limitText});
+}
+
+QString LongLineRefusal(const QString& path)
+{
+    return FormatText(QStringLiteral("%s — в нем есть строка длиннее %s: такой файл открывается только сам, "
+                                     "для чтения"),
+                      {path, SizeText(kMaxShownLine)});
 }
 
 } // namespace zkl

@@ -52,5 +52,8 @@ QString SizeText(qint64 bytes);
 QString TooBigText(const QString& path, qint64 size, qint64 limit = kMaxDocumentSize);
 // The same as one line of a list of files that did not open.
 QString TooBigLine(const QString& path, qint64 size, qint64 limit = kMaxDocumentSize);
+// A file holding a line too long to lay out at typing speed, refused
+// where its text would go into an editable document (an insert, a template).
+QString LongLineRefusal(const QString& path);
 
 } // namespace zkl

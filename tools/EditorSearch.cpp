@@ -686,6 +686,10 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
 {
     if (!editor)
         return 0;
+    // The component refuses the edits of a read-only text, but a replace run
+    // would still count them and mark the document changed.
+    if (replace && editor->ReadOnly())
+        return 0;
     if (replace && !s.SearchText.isEmpty() && RefuseUnholdableReplacement(editor, s, mainWindow))
         return 0;
     const int length = editor->TextLength();

@@ -708,7 +708,8 @@ std::vector<std::pair<TfmEditor*, TAutosaveDoc>> OpenDocuments(TfmZKLMain* main)
     std::vector<std::pair<TfmEditor*, TAutosaveDoc>> docs;
     for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         auto* w = qobject_cast<TfmEditor*>(sub);
-        if (!w || w->property("zklClosed").toBool())
+        // A document shown cut is never written anywhere, copies included.
+        if (!w || w->property("zklClosed").toBool() || w->LinesCut())
             continue;
         TAutosaveDoc d;
         d.Key = DocKey(w);

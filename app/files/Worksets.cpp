@@ -484,6 +484,11 @@ bool InsertFileText(TfmEditor* w, const QString& path, bool insert, QString* ref
             *refusal = path;
         return false;
     }
+    if (LongestLine(bytes) > kMaxShownLine) {
+        if (refusal)
+            *refusal = LongLineRefusal(path);
+        return false;
+    }
     TSynEdit* temp = CreateScratchEditor();
     temp->LoadFromBytes(bytes);
     TSynEdit* e = w->seEditor;

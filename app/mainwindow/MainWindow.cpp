@@ -850,6 +850,10 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         qint64 size = 0;
         switch (ReadDocumentFile(templ, bytes, kMaxDocumentSize, &size)) {
         case TDocumentRead::Read:
+            if (LongestLine(bytes) > kMaxShownLine) {
+                ShowMessage(MsgKind::Error, LongLineRefusal(templ) + u'.', MsgButtons::Ok, this);
+                return;
+            }
             break;
         case TDocumentRead::TooBig:
             ShowMessage(MsgKind::Error, TooBigText(templ, size), MsgButtons::Ok, this);

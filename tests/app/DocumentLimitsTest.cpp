@@ -11,6 +11,8 @@
 #include "app/mainwindow/MainWindow.h"
 #include "core/DocumentFile.h"
 #include "core/editor/SynEdit.h"
+#include "tools/EditorSearch.h"
+#include "tools/SearchDialogs.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -132,6 +134,41 @@ TEST_F(DocumentLimitsTest, InsertFromFileRefusesATooBigFile)
     ForgetChanges();
 }
 
+// A file with a line too long to lay out goes into no editable document:
+// neither inserted nor made a new document from as a template.
+TEST_F(DocumentLimitsTest, ALineTooLongToLayOutIsNeitherInsertedNorATemplate)
+{
+    Start();
+    TfmEditor* unsaved = Unsaved();
+    const QString longLine = docs_.filePath(QStringLiteral("min.js"));
+    {
+        QFile f(longLine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(kMaxShownLine + 1, 'x') + "\n");
+    }
+    SetInsertFileChooser([&](QWidget*) { return QStringList{longLine}; });
+    MessageRecorder boxes;
+    dxAddFromFileClick(main_.get(), true);
+    SetInsertFileChooser({});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(longLine));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("строка длиннее"))) << boxes.shown()[0].text.toStdString();
+    ExpectIntact(unsaved);
+    const int docs = main_->DocWindows().size();
+    main_->CreateDocWindow(false, QString(), 0, false, longLine);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("строка длиннее")));
+    EXPECT_EQ(main_->DocWindows().size(), docs);
+    ForgetChanges();
+}
+
+// A size just past the limit is told in bytes, not rounded to the limit.
+TEST(DocumentLimitsText, ASizeJustPastTheLimitShowsWhyItIsRefused)
+{
+    const QString text = TooBigText(QStringLiteral("/f"), kMaxDocumentSize + 1);
+    EXPECT_TRUE(text.contains(QString::number(kMaxDocumentSize + 1))) << text.toStdString();
+}
+
 // A template bigger than a document may be makes no document.
 TEST_F(DocumentLimitsTest, ATooBigTemplateMakesNoDocument)
 {
@@ -219,6 +256,17 @@ TEST_F(DocumentLimitsTest, ALineTooLongToLayOutIsShownCutReadOnlyAndNeverSaved)
     EXPECT_EQ(e->CaretY(), 1);
     EXPECT_EQ(e->CaretX(), int(kMaxShownLine) + 1);
     EXPECT_EQ(e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0), 0);
+    // A replace answered "all" changes nothing and marks nothing, so no
+    // autosave copy of the cut text is ever written.
+    TSearchSettings replace;
+    replace.SearchText = QStringLiteral("xxx");
+    replace.ReplaceText = QStringLiteral("y");
+    const ConfirmReplaceHook before = SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    e->SetCaretXY(1, 1);
+    EXPECT_EQ(RunSearch(e, replace, true, false, main_.get()), 0);
+    SetConfirmReplaceHook(before);
+    EXPECT_FALSE(e->Modified());
+    EXPECT_EQ(e->LineText(1), QString(kMaxShownLine, u'x'));
 
     // At the bound: whole, and edited like any line.
     const QByteArray atBound = QByteArray(kMaxShownLine, 'y') + "\n";
