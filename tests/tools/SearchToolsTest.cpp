@@ -221,6 +221,27 @@ void WhenShown(std::function<void(T*)> act)
     });
 }
 
+// Presses «Отмена» in the replace-all progress window as soon as it shows.
+class TReplaceStopper {
+public:
+    explicit TReplaceStopper(QObject* main)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this, main] {
+            if (auto* p = main->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"))) {
+                stopped_ = true;
+                p->cancel();
+            }
+        });
+        poll_.start(0);
+    }
+    void Stop() { poll_.stop(); }
+    bool Stopped() const { return stopped_; }
+
+private:
+    QTimer poll_;
+    bool stopped_ = false;
+};
+
 } // namespace
 
 TEST_F(SearchWindowTest, FindNextBeforeAnySearchOpensTheFindDialog)
@@ -876,23 +897,15 @@ TEST_F(SearchWindowTest, ReplaceAllOfManyHitsIsOnePassOneStepAndStoppable)
 
     // Stopped from its progress window at the first look.
     SetReplaceProgressDelay(0);
-    bool stopped = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"))) {
-            stopped = true;
-            p->cancel();
-        }
-    });
-    poll.start(0);
+    TReplaceStopper stopper(main_.get());
     e->SetText(text);
     s.ReplaceText = QStringLiteral("bar");
     s.ContinueSearch = false;
     const int reached = RunSearch(e, s, true, false, main_.get());
-    poll.stop();
+    stopper.Stop();
     SetReplaceProgressDelay(300);
     SetConfirmReplaceHook({});
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(stopper.Stopped());
     EXPECT_LT(reached, 60000);
     // Stopped, the run leaves the document as it was.
     EXPECT_EQ(e->Text(), text);
@@ -1047,15 +1060,7 @@ TEST_F(SearchWindowTest, RedoAfterAStoppedReplaceAllBringsBackNoHalfRun)
 
     SetReplaceProgressDelay(0);
     SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
-    bool stopped = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"))) {
-            stopped = true;
-            p->cancel();
-        }
-    });
-    poll.start(0);
+    TReplaceStopper stopper(main_.get());
     WhenShown<TfmSearch>([](TfmSearch* d) {
         d->peSearchText->setEditText(QStringLiteral("foo"));
         d->peReplaceText->setEditText(QStringLiteral("bar"));
@@ -1064,10 +1069,10 @@ TEST_F(SearchWindowTest, RedoAfterAStoppedReplaceAllBringsBackNoHalfRun)
         QTest::keyClick(d->windowHandle(), Qt::Key_Return);
     });
     PressKey(Qt::Key_R, Qt::ControlModifier);
-    poll.stop();
+    stopper.Stop();
     SetReplaceProgressDelay(300);
     SetConfirmReplaceHook({});
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(stopper.Stopped());
     ASSERT_EQ(e->Text(), typed);
     main_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
