@@ -5,9 +5,6 @@
 #include <QThread>
 #include <memory>
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "core/Settings.h"
 #include "app/install/Install.h"
@@ -15,17 +12,12 @@
 #include "app/install/SingleInstance.h"
 #include "app/mainwindow/MainWindow.h"
 #include "platform/InterfaceLocale.h"
+#include "platform/MemoryTrim.h"
 #include "platform/SanitizerOptions.h"
 
 int main(int argc, char** argv)
 {
-#if defined(__GLIBC__)
-    // Big blocks (copies of a document's text for a pass, a save or an
-    // autosave) go straight back to the system when freed. Left to itself
-    // the allocator raises this bound to the size of the last big block
-    // freed, and the next copies then stay in its heaps after they are freed.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
+    zkl::MapBigBlocksApart();
     // The browser's sandbox refuses to start as root (CI); never switch it off otherwise.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

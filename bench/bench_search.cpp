@@ -22,6 +22,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ToolHooks.h"
 #include "core/editor/SynEdit.h"
+#include "platform/MemoryTrim.h"
 #include "platform/MessageBox.h"
 #include "tools/EditorSearch.h"
 
@@ -302,6 +303,7 @@ BENCHMARK(BM_ReplaceInLastLine)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    zkl::MapBigBlocksApart(); // as the program does: each run's copies are fresh pages
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

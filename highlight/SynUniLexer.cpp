@@ -297,6 +297,7 @@ void TSynUniLexer::setEditor(QsciScintilla* editor)
     }
     QsciLexerCustom::setEditor(editor);
     background_.stop();
+    inUndoRedo_ = false;
     if (!editor)
         return;
     // Shown again, or edited where no paint looks (a replace below the
@@ -304,9 +305,15 @@ void TSynUniLexer::setEditor(QsciScintilla* editor)
     editor->installEventFilter(this);
     edits_ = connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
                      [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                         if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE
-                                     | QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
+                         using B = QsciScintillaBase;
+                         if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE | B::SC_MOD_INSERTTEXT
+                                     | B::SC_MOD_DELETETEXT))
                              background_.start(kPauseMs);
+                         if ((type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE))
+                             && (type & (B::SC_PERFORMED_UNDO | B::SC_PERFORMED_REDO)))
+                             inUndoRedo_ = true;
+                         if (type & B::SC_LASTSTEPINUNDOREDO)
+                             inUndoRedo_ = false;
                      });
 }
 
@@ -355,7 +362,7 @@ void TSynUniLexer::StyleSlice()
 void TSynUniLexer::styleText(int start, int end)
 {
     QsciScintilla* ed = editor();
-    if (!ed)
+    if (!ed || inUndoRedo_)
         return;
     // A paint's or a command's styling puts the background off until the
     // user pauses.

@@ -100,6 +100,12 @@ private:
     QTimer background_;
     QMetaObject::Connection edits_;
     bool inSlice_ = false;
+    // Between the first and the last step of an undo or redo: the editor's
+    // scroll range set at the last step would otherwise style everything
+    // from the earliest step to the view (the whole text, when a replace-all
+    // over it is undone with the view at its end), just before the caret
+    // goes back to where the undo began and the paint styles what it shows.
+    bool inUndoRedo_ = false;
     long sliceBytes_ = 16 * 1024; // adapted to take about kSliceMs
 };
 

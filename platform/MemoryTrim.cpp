@@ -14,6 +14,13 @@
 
 namespace zkl {
 
+void MapBigBlocksApart()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 void ReturnFreedMemory()
 {
 #if defined(__GLIBC__)

@@ -8,6 +8,15 @@
 
 namespace zkl {
 
+// Blocks of a megabyte and more are mapped apart and unmapped when freed
+// (copies of a document's text for a pass, a save or an autosave go straight
+// back to the system). Left to itself the allocator raises this bound to the
+// size of the last big block freed, and the next copies then stay in its
+// heaps after they are freed. Set once at start, by the program and by the
+// benchmarks that time it as it runs (fresh pages are dear: each costs a
+// fault when first written).
+void MapBigBlocksApart();
+
 // Returns the free pages of every allocator arena to the system; a few
 // milliseconds after big work, so call it off the main thread where possible.
 void ReturnFreedMemory();

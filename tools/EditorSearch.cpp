@@ -5,8 +5,10 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
@@ -183,15 +185,110 @@ constexpr long kLastChunkBytes = 4 * 1024 * 1024;
 // The most lines one replacement of a replace-all adds or takes.
 constexpr qsizetype kLinesPerReplacement = 8192;
 
+// One replacement of a replace-all in bytes read from the editor:
+// [Start, Start + Length) of them becomes `With`.
+struct TByteEdit {
+    long Start = 0;
+    long Length = 0;
+    const QByteArray* With = nullptr;
+};
+
+// Puts the edits (ascending, in `old`, the editor's bytes from `oldStart`
+// as they stand) into the editor as one replacement of the span from the
+// first edit to the last, built in one pass: the editor's cost is per
+// replacement (and its undo per undo step), not per edit, so 400,000 hits
+// cost about what one does. Nothing is selected meanwhile (each selection is
+// offered to the X server, a round trip per hit). The bookmarks and line
+// marks inside the span go back to their lines, which the component would
+// gather on the span's first line. Returns the position after the last
+// replacement.
+std::string& SpanBuffer()
+{
+    static std::string buffer;
+    return buffer;
+}
+
+long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const std::vector<TByteEdit>& edits)
+{
+    const auto breaksIn = [](const char* p, qsizetype n) {
+        qsizetype count = 0;
+        for (qsizetype k = 0; k < n; ++k)
+            count += p[k] == '\n' || p[k] == '\r';
+        return count;
+    };
+    editor->SendScintilla(B::SCI_SETEMPTYSELECTION, editor->SendScintilla(B::SCI_GETCURRENTPOS));
+    editor->HoldRefusals(true);
+    // Where each edit of a span lies in the editor before the span goes in
+    // (to put the markers of the lines inside back where their lines went).
+    struct TPlaced {
+        long Start, End;    // bytes
+        long Before, After; // what the span's edits before it, and up to it, grew the text
+    };
+    static std::vector<TPlaced> placed; // kept, as the span's bytes are
+    const QByteArray* lastWith = nullptr;
+    qsizetype lastWithBreaks = 0;
+    long grown = 0; // what the spans put in so far grew the text
+    long caret = -1;
+    std::string& utf8 = SpanBuffer(); // kept from span to span: fresh memory costs a page fault a page
+    size_t i = 0;
+    while (i < edits.size()) {
+        // One span, built in one pass from the old bytes between the edits;
+        // a span ends once it adds or takes many lines, which the component
+        // pays for more than in proportion.
+        long byte = edits[i].Start; // in `old`
+        const long start = oldStart + byte + grown;
+        utf8.clear();
+        utf8.reserve(size_t(old.size() - byte + 64));
+        placed.clear();
+        long shift = 0;
+        qsizetype linesMoved = 0;
+        size_t j = i;
+        for (; j < edits.size() && qAbs(linesMoved) < kLinesPerReplacement; ++j) {
+            const TByteEdit& e = edits[j];
+            utf8.append(old.constData() + byte, size_t(e.Start - byte));
+            if (e.With != lastWith) {
+                lastWith = e.With;
+                lastWithBreaks = breaksIn(e.With->constData(), e.With->size());
+            }
+            linesMoved += lastWithBreaks - breaksIn(old.constData() + e.Start, e.Length);
+            const long now = long(e.With->size());
+            placed.push_back({oldStart + e.Start + grown, oldStart + e.Start + e.Length + grown, shift,
+                              shift + now - e.Length});
+            utf8.append(e.With->constData(), size_t(e.With->size()));
+            byte = e.Start + e.Length;
+            shift += now - e.Length;
+        }
+        const long oldEnd = placed.back().End; // the span's end in the editor before it goes in
+        const int firstLine = int(LineOfByte(editor, start)), lastLine = int(LineOfByte(editor, oldEnd));
+        TKeptMarkers markers(editor, firstLine, lastLine);
+        std::map<int, long> markedStarts; // a marked line and its first byte before the span went in
+        for (const int line : markers.Lines())
+            markedStarts[line] = LineStartByte(editor, line);
+        editor->SendScintilla(B::SCI_SETTARGETRANGE, start, oldEnd);
+        editor->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.data());
+        caret = start + long(utf8.size());
+        if (!markedStarts.empty()) {
+            markers.Restore(int(LineOfByte(editor, caret)), [&](int line) {
+                // The line's start moved by the edits before it; inside an
+                // edit (its line break replaced) it goes where that edit went.
+                const long from = markedStarts[line];
+                auto it = std::upper_bound(placed.begin(), placed.end(), from,
+                                           [](long pos, const TPlaced& e) { return pos < e.End; });
+                const long now = it != placed.end() && it->Start < from ? it->Start + it->Before
+                                 : from + (it == placed.begin() ? 0 : std::prev(it)->After);
+                return int(LineOfByte(editor, now));
+            });
+        }
+        grown += shift;
+        i = j;
+    }
+    editor->HoldRefusals(false);
+    return caret;
+}
+
 // Puts every edit of a replace-all found in the window `w` into the editor
-// as one replacement of the span from the first edit to the last, built in
-// one pass: the editor's cost is per replacement (and its undo per undo
-// step), not per byte, so 400,000 hits cost about what one does. Nothing is
-// selected meanwhile (each selection is offered to the X server, a round
-// trip per hit). The bookmarks and line marks inside the span go back to
-// their lines, which the component would gather on the span's first line.
-// `moveCaret`: the caret goes after the last replacement. Returns how many
-// edits were made.
+// (see PutByteEdits). `moveCaret`: the caret goes after the last
+// replacement. Returns how many edits were made.
 qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplaceEdit>& edits, TLongWork& work,
                      bool moveCaret)
 {
@@ -226,88 +323,25 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
     const auto bytesOf = [&](qsizetype from, qsizetype n) {
         return ascii ? long(n) : long(Utf8Length(QStringView(text).mid(from, n)));
     };
-    const auto breaksIn = [](const char* p, qsizetype n) {
-        qsizetype count = 0;
-        for (qsizetype k = 0; k < n; ++k)
-            count += p[k] == '\n' || p[k] == '\r';
-        return count;
-    };
-    editor->SendScintilla(B::SCI_SETEMPTYSELECTION, editor->SendScintilla(B::SCI_GETCURRENTPOS));
-    editor->HoldRefusals(true);
-    // Where each edit of a span lies in the editor before the span goes in
-    // (to put the markers of the lines inside back where their lines went).
-    struct TByteEdit {
-        long Start, End;    // bytes
-        long Before, After; // what the span's edits before it, and up to it, grew the text
-    };
-    std::vector<TByteEdit> placed;
-    QString lastWith;
-    QByteArray lastWithUtf8;
-    qsizetype lastWithBreaks = 0;
-    qsizetype at = 0;            // characters of the window passed
-    long byte = w.StartByte;     // where they end in the editor's old bytes
-    long grown = 0;              // what the spans put in so far grew the text
-    long caret = -1;
-    size_t i = 0;
-    while (i < edits.size()) {
-        // One span, built in one pass from the old bytes between the edits;
-        // a span ends once it adds or takes many lines, which the component
-        // pays for more than in proportion.
-        const long gapBefore = bytesOf(at, edits[i].Start - at);
-        byte += gapBefore;
-        at = edits[i].Start;
-        const long start = byte + grown;
-        QByteArray utf8;
-        utf8.reserve(old.size() - (byte - w.StartByte) + 64);
-        placed.clear();
-        long shift = 0;
-        qsizetype linesMoved = 0;
-        size_t j = i;
-        for (; j < edits.size() && qAbs(linesMoved) < kLinesPerReplacement; ++j) {
-            const TReplaceEdit& e = edits[j];
-            const long gap = bytesOf(at, e.Start - at);
-            utf8.append(old.constData() + (byte - w.StartByte), gap);
-            byte += gap;
-            const long was = bytesOf(e.Start, e.Length);
-            // A plain text's replacement is the same at every hit: made once.
-            if (e.With != lastWith) {
-                lastWith = e.With;
-                lastWithUtf8 = e.With.toUtf8();
-                lastWithBreaks = breaksIn(lastWithUtf8.constData(), lastWithUtf8.size());
-            }
-            linesMoved += lastWithBreaks - breaksIn(old.constData() + (byte - w.StartByte), was);
-            const long now = long(lastWithUtf8.size());
-            placed.push_back({byte + grown, byte + grown + was, shift, shift + now - was});
-            utf8.append(lastWithUtf8);
-            byte += was;
-            shift += now - was;
-            at = e.Start + e.Length;
-        }
-        const long oldEnd = placed.back().End; // the span's end in the editor before it goes in
-        const int firstLine = int(LineOfByte(editor, start)), lastLine = int(LineOfByte(editor, oldEnd));
-        TKeptMarkers markers(editor, firstLine, lastLine);
-        std::map<int, long> markedStarts; // a marked line and its first byte before the span went in
-        for (const int line : markers.Lines())
-            markedStarts[line] = LineStartByte(editor, line);
-        editor->SendScintilla(B::SCI_SETTARGETRANGE, start, oldEnd);
-        editor->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.constData());
-        caret = start + long(utf8.size());
-        if (!markedStarts.empty()) {
-            markers.Restore(int(LineOfByte(editor, caret)), [&](int line) {
-                // The line's start moved by the edits before it; inside an
-                // edit (its line break replaced) it goes where that edit went.
-                const long from = markedStarts[line];
-                auto it = std::upper_bound(placed.begin(), placed.end(), from,
-                                           [](long pos, const TByteEdit& e) { return pos < e.End; });
-                const long now = it != placed.end() && it->Start < from ? it->Start + it->Before
-                                 : from + (it == placed.begin() ? 0 : std::prev(it)->After);
-                return int(LineOfByte(editor, now));
-            });
-        }
-        grown += shift;
-        i = j;
+    // The edits in bytes; a plain text's replacement is the same at every
+    // hit, made once.
+    std::vector<TByteEdit> bytes;
+    bytes.reserve(edits.size());
+    std::deque<QByteArray> withs;
+    const QString* lastWith = nullptr;
+    qsizetype at = 0; // characters of the window passed
+    long byte = 0;    // where they end in `old`
+    for (const TReplaceEdit& e : edits) {
+        byte += bytesOf(at, e.Start - at);
+        const long was = bytesOf(e.Start, e.Length);
+        if (!lastWith || e.With != *lastWith)
+            withs.push_back(e.With.toUtf8());
+        lastWith = &e.With;
+        bytes.push_back({byte, was, &withs.back()});
+        byte += was;
+        at = e.Start + e.Length;
     }
-    editor->HoldRefusals(false);
+    const long caret = PutByteEdits(editor, w.StartByte, old, bytes);
     // The caret after the last replacement, as a replacement by hand leaves it.
     if (moveCaret && caret >= 0)
         editor->SendScintilla(B::SCI_GOTOPOS, caret);
@@ -544,6 +578,63 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
     }
 }
 
+// The rest of a replace-all with no more questions, from the line starting
+// at byte `from` to the end, when the pattern can be looked for in the
+// editor's bytes (see TUtf8Needle): 4 MB of them read at a time, searched
+// and put back (see PutByteEdits), never read as text. Counts into
+// `res.Count`; `step` tells the progress of the bytes done of `total`, false
+// stops the run.
+void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::function<QByteArray(const char*)>& withAt,
+                        bool constantWith, long from, TSearchResult& res, bool& changed,
+                        const std::function<bool(long done, long total)>& step)
+{
+    const long total = qMax(1L, long(e->SendScintilla(B::SCI_GETLENGTH)) - from);
+    long done = 0;
+    QByteArray buffer;
+    std::vector<TByteEdit> edits;
+    std::deque<QByteArray> withs;
+    const QByteArray constant = constantWith ? withAt(nullptr) : QByteArray();
+    long a = from;
+    long caret = -1;
+    for (;;) {
+        const long length = long(e->SendScintilla(B::SCI_GETLENGTH));
+        if (a >= length)
+            break;
+        const long b = LineStartByte(e, LineOfByte(e, qMin(length, a + kLastChunkBytes)) + 1);
+        buffer = e->Utf8Bytes(a, b, std::move(buffer));
+        edits.clear();
+        withs.clear();
+        const qsizetype size = buffer.size();
+        for (qsizetype at = needle.Find(buffer.constData(), size, 0, size); at >= 0;
+             at = needle.Find(buffer.constData(), size, at + needle.Size(), size)) {
+            const QByteArray* with = &constant;
+            if (!constantWith) {
+                withs.push_back(withAt(buffer.constData() + at));
+                with = &withs.back();
+            }
+            edits.push_back({long(at), long(needle.Size()), with});
+        }
+        if (!edits.empty()) {
+            if (!changed)
+                TMarkersAcrossUndo::Of(e)->Before();
+            changed = true;
+            caret = PutByteEdits(e, a, buffer, edits);
+            res.Count += int(edits.size());
+        }
+        long grown = 0;
+        for (const TByteEdit& d : edits)
+            grown += long(d.With->size()) - d.Length;
+        done += b - a;
+        a = b + grown;
+        if (!step(done, total)) {
+            res.Stopped = true;
+            break;
+        }
+    }
+    if (caret >= 0)
+        e->SendScintilla(B::SCI_GOTOPOS, caret);
+}
+
 // A replace run over the editor's own text: a scope that is a selection is
 // read as the lines it covers, the whole document a chunk at a time from
 // the caret (the first question comes after a few lines' reading), and the
@@ -573,7 +664,33 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
     qsizetype grown = 0; // what the replacements before the window grew the text (forward)
     QByteArray buffer;
     TTextWindow w;
+    const TSearchPattern pattern(run.SearchText, run.RegExp, run.Options & ssoMatchCase, run.Options & ssoWholeWord);
+    const TUtf8Needle needle(pattern);
     for (;;) {
+        if (wholeText && !backward && !first && !prompt && needle.IsValid()) {
+            // Nothing more is asked: the rest goes in bytes.
+            const QString lineBreak = e->LineBreak();
+            const auto with = [&](const char* hit) {
+                const QString h = hit ? QString::fromUtf8(hit, needle.Size()) : run.SearchText;
+                return NormalizeLineBreaks(pattern.Expand(run.ReplaceText, {h}), lineBreak).toUtf8();
+            };
+            // An expression's replacement may name the hit ("$0"), which a
+            // case-blind search finds in more than one spelling.
+            const bool constant = !run.RegExp || (run.Options & ssoMatchCase)
+                                  || pattern.Expand(run.ReplaceText, {QStringLiteral("a")})
+                                         == pattern.Expand(run.ReplaceText, {QStringLiteral("b")});
+            if (e->updatesEnabled())
+                e->setUpdatesEnabled(false); // drawn once, at the end
+            const long startByte = LineStartByte(e, a);
+            const qsizetype startIndex = e->PosToCharIndex(int(startByte)) - grown;
+            ReplaceRestInBytes(e, needle, with, constant, startByte, res, changed, [&](long done, long total) {
+                const QString label =
+                    FormatText(QStringLiteral("Замена текста... Заменено: %s"), {QString::number(res.Count)});
+                const qsizetype at = startIndex + qsizetype(double(scopeEnd - startIndex) * double(done) / double(total));
+                return StepAt(work, false, from, scopeEnd, at, label);
+            });
+            return res;
+        }
         if (wholeText && backward)
             a = LineOfByte(e, qMax(0L, LineStartByte(e, b) - chunk));
         else if (wholeText)

@@ -1,5 +1,8 @@
 #include "tools/SearchEngine.h"
 
+#include <array>
+#include <cstring>
+
 namespace zkl {
 namespace {
 
@@ -402,6 +405,136 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
         ls = pos = next;
         skip = -1;
     }
+}
+
+namespace {
+
+// The ASCII letters some other character case-folds to (the Kelvin sign to
+// "k", the long s to "s"): a case-blind search for them is not ASCII-wise.
+const std::array<bool, 128>& AsciiFoldedFromElsewhere()
+{
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> t{};
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            const char32_t f = QChar::toCaseFolded(c);
+            if (f < 0x80)
+                t[f] = true;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The character a UTF-8 sequence starting at `p` holds (`n` bytes there);
+// -1 for a broken one.
+char32_t DecodeUtf8At(const unsigned char* p, qsizetype n)
+{
+    if (n <= 0)
+        return char32_t(-1);
+    const unsigned char c = p[0];
+    const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0 || more >= n)
+        return char32_t(-1);
+    char32_t u = more == 0 ? c : c & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return char32_t(-1);
+        u = (u << 6) | (p[k] & 0x3F);
+    }
+    return u;
+}
+
+// As the text search sees a neighbour: one UTF-16 unit, so a character
+// beyond the first plane (a surrogate there) is no word character.
+bool IsWordCharacter(char32_t u)
+{
+    return u != char32_t(-1) && u <= 0xFFFF && IsSearchWordChar(QChar(char16_t(u)));
+}
+
+unsigned char AsciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+} // namespace
+
+TUtf8Needle::TUtf8Needle(const TSearchPattern& pattern)
+{
+    const QString& text = pattern.Text();
+    if (text.isEmpty() || text.contains(u'\n') || text.contains(u'\r') || !pattern.IsValid())
+        return;
+    // An expression without a character special to it matches itself.
+    if (pattern.IsRegExp()) {
+        for (const QChar c : text)
+            if (QStringView(u"\\^$.|?*+()[]{}").contains(c))
+                return;
+    }
+    matchCase_ = pattern.MatchCase();
+    wholeWords_ = pattern.WholeWords();
+    if (!matchCase_) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x80 || AsciiFoldedFromElsewhere()[AsciiLower(uchar(c.unicode()))])
+                return;
+        for (const QChar c : text)
+            needle_ += char(AsciiLower(uchar(c.unicode())));
+        return;
+    }
+    needle_ = text.toUtf8();
+}
+
+qsizetype TUtf8Needle::FindAt(const char* data, qsizetype from, qsizetype to) const
+{
+    const qsizetype n = needle_.size();
+    if (to - from < n)
+        return -1;
+    const char* begin = data + from;
+    const char* last = data + to - n; // the last place a hit can start
+    if (matchCase_) {
+        const void* hit = memmem(begin, size_t(to - from), needle_.constData(), size_t(n));
+        return hit ? static_cast<const char*>(hit) - data : -1;
+    }
+    const unsigned char first = uchar(needle_[0]);
+    const unsigned char other = first >= 'a' && first <= 'z' ? first - ('a' - 'A') : first;
+    for (const char* p = begin; p <= last;) {
+        // The next place either case of the first letter stands.
+        const char* a = static_cast<const char*>(memchr(p, first, size_t(last - p + 1)));
+        const char* b = other != first ? static_cast<const char*>(memchr(p, other, size_t((a ? a : last + 1) - p))) : nullptr;
+        const char* at = b ? b : a;
+        if (!at)
+            return -1;
+        qsizetype k = 1;
+        while (k < n && AsciiLower(uchar(at[k])) == uchar(needle_[k]))
+            ++k;
+        if (k == n)
+            return at - data;
+        p = at + 1;
+    }
+    return -1;
+}
+
+bool TUtf8Needle::WordEdgeAt(const char* data, qsizetype size, qsizetype at) const
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(data);
+    if (at > 0) {
+        qsizetype lead = at - 1;
+        while (lead > 0 && at - lead < 4 && (d[lead] & 0xC0) == 0x80)
+            --lead;
+        if (IsWordCharacter(DecodeUtf8At(d + lead, at - lead)))
+            return false;
+    }
+    const qsizetype end = at + needle_.size();
+    return end >= size || !IsWordCharacter(DecodeUtf8At(d + end, size - end));
+}
+
+qsizetype TUtf8Needle::Find(const char* data, qsizetype size, qsizetype from, qsizetype to) const
+{
+    if (!IsValid())
+        return -1;
+    to = qMin(to, size);
+    for (qsizetype at = FindAt(data, from, to); at >= 0; at = FindAt(data, at + 1, to))
+        if (!wholeWords_ || WordEdgeAt(data, size, at))
+            return at;
+    return -1;
 }
 
 namespace {

@@ -106,6 +106,29 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
                 const std::atomic<bool>* cancel = nullptr, qsizetype* gaveUpAt = nullptr,
                 const TSearchGoOn& goOn = {});
 
+// A pattern looked for in UTF-8 bytes themselves, with the hits a search
+// of their text gives (`ForEachHit`): a plain text, or an expression that
+// is one, matched case exactly, or case-blind when the text is ASCII and no
+// other character folds to any of its letters. What a replace-all over a
+// big document uses instead of reading the document as text.
+class TUtf8Needle {
+public:
+    // Empty when the pattern is not such (`IsValid` false).
+    explicit TUtf8Needle(const TSearchPattern& pattern);
+    bool IsValid() const { return !needle_.isEmpty(); }
+    qsizetype Size() const { return needle_.size(); }
+    // The next hit at or after `from` that ends at or before `to`, in
+    // `data` of `size` bytes (a hit's neighbours for whole words are read
+    // there); -1 when none.
+    qsizetype Find(const char* data, qsizetype size, qsizetype from, qsizetype to) const;
+
+private:
+    qsizetype FindAt(const char* data, qsizetype from, qsizetype to) const;
+    bool WordEdgeAt(const char* data, qsizetype size, qsizetype at) const;
+    QByteArray needle_; // lowered when case-blind
+    bool matchCase_ = true, wholeWords_ = false;
+};
+
 // A piece of a search scope: [Start, End) of the text.
 struct TSearchPiece {
     qsizetype Start = 0;

@@ -338,3 +338,60 @@ TEST(SearchEngine, LongLineWithManyHitsStaysLinear)
     }
     EXPECT_LT(clock.elapsed(), 60000) << "a hang guard, not a speed test";
 }
+
+// The byte search a replace-all uses over a big document finds exactly the
+// hits the text search finds, or declines the pattern: case, whole words
+// beside Cyrillic, digits, "_" and a letter beyond the first plane (a
+// surrogate to the text search, so no word character), the Kelvin sign and
+// the long s that fold to ASCII letters, expressions that are plain texts.
+TEST(SearchEngine, ByteSearchFindsTheTextSearchsHitsOrDeclines)
+{
+    const QString text = QStringLiteral(
+        "foo Foo FOO fooБ _foo foo1 жfoo (foo) fo o\r\n"
+        "\U0001D400foo foo\U0001D400 \u212Aey key KEY Key ſet SET set\n"
+        "a; b;; c ; ключ Ключ КЛЮЧ ключи ёж; foofoo\r"
+        "end foo");
+    const QByteArray bytes = text.toUtf8();
+    const struct {
+        const char* search;
+        bool regExp, matchCase, wholeWords;
+        bool bytesTake; // false: the byte search declines it
+    } cases[] = {
+        {"foo", false, true, false, true},
+        {"foo", false, false, false, true},
+        {"foo", false, true, true, true},
+        {"FOO", false, false, true, true},
+        {"FO", false, false, true, true},
+        {"; ", true, true, false, true},
+        {";", true, false, true, true},
+        {"ключ", false, true, false, true},
+        {"ключ", false, true, true, true},
+        {"ключ", false, false, false, false}, // not ASCII
+        {"key", false, false, false, false},  // the Kelvin sign folds to "k"
+        {"set", false, false, false, false},  // the long s folds to "s"
+        {"ey", false, false, false, true},
+        {"key", false, true, false, true},
+        {"fo+", true, true, false, false}, // an expression
+        {"a.b", true, true, false, false},
+        {"a\nb", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.search) + (c.regExp ? " re" : "") + (c.matchCase ? " case" : "")
+                     + (c.wholeWords ? " words" : ""));
+        const TSearchPattern pattern(QString::fromUtf8(c.search), c.regExp, c.matchCase, c.wholeWords);
+        const TUtf8Needle needle(pattern);
+        ASSERT_EQ(needle.IsValid(), c.bytesTake);
+        if (!needle.IsValid())
+            continue;
+        std::vector<qsizetype> expected, found;
+        ForEachHit(text, pattern, 0, text.size(), -1, false, [&](const TSearchHit& h) {
+            expected.push_back(h.Start);
+            return true;
+        });
+        for (qsizetype at = needle.Find(bytes.constData(), bytes.size(), 0, bytes.size()); at >= 0;
+             at = needle.Find(bytes.constData(), bytes.size(), at + needle.Size(), bytes.size()))
+            found.push_back(QString::fromUtf8(bytes.left(at)).size());
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(found, expected);
+    }
+}

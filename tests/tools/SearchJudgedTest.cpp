@@ -155,6 +155,74 @@ TEST_F(SearchJudgedTest, ReplaceAllAgreesWithPerlOnEveryLineBreakAndCodePage)
         EXPECT_TRUE(b.text.contains(QStringLiteral("не найден"))) << b.text.toStdString();
 }
 
+// A replace-all over a document past its first chunk (the rest is searched
+// in the editor's bytes): case-blind, whole words beside Cyrillic, digits
+// and "_", a line break put in by an expression, "$0" of a case-blind
+// expression, patterns the byte search declines (the Kelvin sign folds to
+// "k"), in LF and CR LF, UTF-8 and Windows-1251, as perl writes them.
+TEST_F(SearchJudgedTest, ReplaceAllOverABigDocumentAgreesWithPerl)
+{
+    Start();
+    const struct {
+        const char* name;
+        const char* search;
+        const char* with;
+        bool regExp, matchCase, wholeWords;
+        const char* perl; // "<br>" stands for the document's line break
+    } cases[] = {
+        {"plain", "foo", "bar", false, true, false, "s/foo/bar/g"},
+        {"case-blind", "foo", "Bar", false, false, false, "s/foo/Bar/gi"},
+        {"whole words", "foo", "x", false, true, true, "s/(?<![\\p{L}\\p{N}_])foo(?![\\p{L}\\p{N}_])/x/g"},
+        {"whole words, case-blind", "FOO", "", false, false, true,
+         "s/(?<![\\p{L}\\p{N}_])foo(?![\\p{L}\\p{N}_])//gi"},
+        {"a line break", "; ", "\\n", true, true, false, "s/; /<br>/g"},
+        {"the hit named, case-blind", "ey", "[$0]", true, false, false, "s/ey/[$&]/gi"},
+        {"declined: k", "key", "<$0>", true, false, false, "s/key/<$&>/gi"},
+        {"Cyrillic", "ключ", "пёс", false, true, false, "s/ключ/пёс/g"},
+        {"Cyrillic, case-blind", "ключ", "пёс", false, false, false, "s/ключ/пёс/gi"},
+    };
+    MessageRecorder boxes;
+    for (const QByteArray& br : {QByteArray("\n"), QByteArray("\r\n")}) {
+        for (const bool cp1251 : {false, true}) {
+            // Windows-1251 holds no Kelvin sign.
+            const QString kelvin = cp1251 ? QStringLiteral("K") : QStringLiteral("\u212A");
+            QString text;
+            for (int i = 0; i < 1500; ++i)
+                text += QStringLiteral("foo Foo FOO fooБ _foo foo1 жfoo (foo) %1%2").arg(i).arg(QString::fromLatin1(br))
+                        + kelvin + QStringLiteral("ey key KEY; a; b;; Ключ ключи КЛЮЧ; ёж%1").arg(QString::fromLatin1(br));
+            const QByteArray bytes = cp1251 ? Cp1251(text) : text.toUtf8();
+            ASSERT_GT(bytes.size(), 100000); // the first chunk is 64 KB
+            for (const auto& c : cases) {
+                const std::string what =
+                    std::string(c.name) + (br == "\n" ? ", LF" : ", CR LF") + (cp1251 ? ", Windows-1251" : ", UTF-8");
+                TSynEdit* e = Editor();
+                e->LoadFromBytes(bytes);
+                e->SetSelStart(0);
+                SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+                const bool opened = RunWithDialog<TfmSearch>("dxReplace", [&](TfmSearch* d) {
+                    d->peSearchText->setEditText(QString::fromUtf8(c.search));
+                    d->peReplaceText->setEditText(QString::fromUtf8(c.with));
+                    d->cbRegularExpression->setChecked(c.regExp);
+                    d->cbCaseSensitive->setChecked(c.matchCase);
+                    d->cbWholeWords->setChecked(c.wholeWords);
+                    d->cbSelectedOnly->setChecked(false);
+                    d->cbFromCursor->setChecked(false);
+                    QTest::mouseClick(d->btSearch, Qt::LeftButton);
+                });
+                SetConfirmReplaceHook({});
+                ASSERT_TRUE(opened) << what;
+                const QString perl = QString::fromUtf8(c.perl).replace(
+                    QStringLiteral("<br>"), br == "\n" ? QStringLiteral("\\n") : QStringLiteral("\\r\\n"));
+                const QString judged = Decode(Judge(bytes, br, perl, cp1251), cp1251);
+                EXPECT_TRUE(e->Text() == judged) << what;
+                e->undo();
+                EXPECT_TRUE(e->Text() == text) << what;
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 // Four lines "aaa XX bbb XX", a column block over columns 1 to 7 of the
 // first three lines made with the keys, replace in the selected text: only
 // the XX inside the block change.
