@@ -183,7 +183,7 @@ void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QSt
                 const QString& search, const QString& with, bool regExp = false)
 {
     zkl::TSearchSettings& s = p.hooks->Settings;
-    double t = 0, undo = 0, redo = 0;
+    double t = 0, draw = 0, undo = 0, redo = 0;
     int hits = 0;
     for (auto _ : state) {
         s = zkl::TSearchSettings();
@@ -193,14 +193,22 @@ void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QSt
         s.RegExpSearch = regExp;
         e->SetSelStart(0);
         t = Seconds([&] { hits = zkl::RunSearch(e, s, true, false, p.main.get()); });
+        // The first drawing after it, at once: what the view shows (the
+        // caret after the last replacement) is coloured from the first one.
+        QElapsedTimer clock;
+        clock.start();
+        e->viewport()->repaint();
+        draw = clock.nsecsElapsed() / 1e9;
         undo = Seconds([&] { e->undo(); });
         redo = Seconds([&] { e->redo(); });
         e->undo(); // the page as it was for the next row
     }
     const double sed = Sed(QStringLiteral("s/%1/%2/gp").arg(search, with), file);
     Report(state, QStringLiteral("%1, %2 hits").arg(label).arg(hits), t, sed);
+    state.counters["draw_s"] = draw;
     state.counters["undo_s"] = undo;
     state.counters["redo_s"] = redo;
+    std::printf("%-46s %9.4f s   sed %8.4f s\n", "  the first drawing after it", draw, sed);
     std::printf("%-46s %9.4f s   sed %8.4f s\n", "  its undo", undo, sed);
     std::printf("%-46s %9.4f s   sed %8.4f s\n", "  its redo", redo, sed);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
 
 namespace zkl {
@@ -278,6 +279,8 @@ namespace {
 // for by a paint (typing and scrolling go first).
 constexpr qint64 kSliceMs = 2;
 constexpr int kPauseMs = 400;
+// The most a paint styles at once (some tens of milliseconds).
+constexpr long kPaintStyleBytes = 1024 * 1024;
 } // namespace
 
 void TSynUniLexer::ScheduleBackground(int delayMs)
@@ -364,10 +367,20 @@ void TSynUniLexer::styleText(int start, int end)
     QsciScintilla* ed = editor();
     if (!ed || inUndoRedo_)
         return;
+    // A paint far below what is styled (the view at the end of a big text
+    // just replaced throughout) styles a bounded piece now and leaves the
+    // rest, with the lines shown, to background slices that start at once:
+    // the window never waits for the whole text, and the lines shown take
+    // their colours a moment later. Any other styling (a command's, which
+    // reads the styles next) is done whole.
+    const auto* painted = qobject_cast<const TSynEdit*>(ed);
+    const bool bounded = !inSlice_ && painted && painted->Painting() && end - start > kPaintStyleBytes;
+    if (bounded)
+        end = start + int(kPaintStyleBytes);
     // A paint's or a command's styling puts the background off until the
     // user pauses.
     if (!inSlice_)
-        ScheduleBackground(kPauseMs);
+        ScheduleBackground(bounded ? 0 : kPauseMs);
     if (appliedGeneration_ != scheme_->Generation())
         ApplyStyles();
     using B = QsciScintillaBase;

@@ -1256,6 +1256,13 @@ void TSynEdit::redo()
         QsciScintilla::redo();
 }
 
+void TSynEdit::paintEvent(QPaintEvent* event)
+{
+    painting_ = true;
+    QsciScintilla::paintEvent(event);
+    painting_ = false;
+}
+
 void TSynEdit::keyPressEvent(QKeyEvent* event)
 {
     // The widget's own redo keys do not pass through redo().

@@ -96,6 +96,9 @@ public:
     // was stopped and undone whole): redo, by key or command, stops before
     // it, until an edit drops it from the redo steps.
     void BarRedo() { redoBarAfter_ = 0; }
+    // While the text area paints (what its styling asks for comes from the
+    // lines it shows).
+    bool Painting() const { return painting_; }
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
@@ -243,6 +246,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Snapshot {
@@ -303,6 +307,7 @@ private:
     int lastLineCount_ = 1;
     // Redo steps before the barred one; -1 when none is barred.
     int redoBarAfter_ = -1;
+    bool painting_ = false;
     quint64 linesJoined_ = 0;
     struct UnitsMemo {
         long lineStart = -1, pos = -1;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <tuple>
 
@@ -92,6 +93,39 @@ TEST_F(EditorHighlightTest, EveryLanguageColoursItsWords)
         StyleAll(w->seEditor);
         EXPECT_NE(LookOf(w->seEditor, QString::fromUtf8(c.coloured)), LookOf(w->seEditor, QString::fromUtf8(c.plain)));
     }
+}
+
+// The view at the end of a big page whose first line was just changed (as
+// after a replace-all over it): the paint styles a bounded piece and never
+// the whole text, the lines shown take their colours a moment later from the
+// background, and a command's styling is still done whole.
+TEST_F(EditorHighlightTest, APaintFarBelowTheStyledTextWaitsForNoWholeStyling)
+{
+    QString page;
+    while (page.size() < 6 * 1024 * 1024)
+        page += QStringLiteral("<div class=\"item\"><b>Цена</b>: 100</div>\n");
+    TfmEditor* w = Window(page, 1);
+    TSynEdit* e = w->seEditor;
+    w->resize(800, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    StyleAll(e);
+    const long length = e->SendScintilla(B::SCI_GETLENGTH);
+    ASSERT_EQ(e->SendScintilla(B::SCI_GETENDSTYLED), length);
+    const int tag = int(e->SendScintilla(B::SCI_GETSTYLEAT, 1UL)); // "div" of the first line
+    e->SendScintilla(B::SCI_DOCUMENTEND);
+    e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
+    ASSERT_LE(e->SendScintilla(B::SCI_GETENDSTYLED), 1);
+
+    e->viewport()->repaint();
+    EXPECT_LT(e->SendScintilla(B::SCI_GETENDSTYLED), 2L * 1024 * 1024);
+    const long lastTag = e->SendScintilla(B::SCI_POSITIONFROMLINE, e->SendScintilla(B::SCI_GETLINECOUNT) - 2) + 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->SendScintilla(B::SCI_GETENDSTYLED) > lastTag; }, 120000));
+    EXPECT_EQ(int(e->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(lastTag))), tag);
+
+    e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
+    StyleAll(e);
+    EXPECT_EQ(e->SendScintilla(B::SCI_GETENDSTYLED), length + 2);
 }
 
 TEST_F(EditorHighlightTest, DocumentsOfOneLanguageShareOneScheme)
