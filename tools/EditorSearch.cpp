@@ -679,8 +679,6 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             const bool constant = !run.RegExp || (run.Options & ssoMatchCase)
                                   || pattern.Expand(run.ReplaceText, {QStringLiteral("a")})
                                          == pattern.Expand(run.ReplaceText, {QStringLiteral("b")});
-            if (e->updatesEnabled())
-                e->setUpdatesEnabled(false); // drawn once, at the end
             const long startByte = LineStartByte(e, a);
             const qsizetype startIndex = e->PosToCharIndex(int(startByte)) - grown;
             ReplaceRestInBytes(e, needle, with, constant, startByte, res, changed, [&](long done, long total) {
@@ -748,11 +746,6 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
         part.ApplyAll = [&](std::vector<TReplaceEdit>& edits) {
             if (!changed && !edits.empty())
                 TMarkersAcrossUndo::Of(e)->Before();
-            // No more questions: the editor is not drawn again until the run
-            // ends (each drawing between the pieces would lay out and colour
-            // what the last piece changed).
-            if (e->updatesEnabled())
-                e->setUpdatesEnabled(false);
             // Backward, the caret stays after the last replacement of the
             // first chunk that had any, as one pass over the scope leaves it.
             const qsizetype done = ApplyEdits(e, w, edits, work, !(backward && caretSet));
@@ -869,7 +862,6 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         bool changed = false;
         editor->beginUndoAction();
         r = ReplaceInEditor(editor, run, ask, work, changed);
-        editor->setUpdatesEnabled(true);
         if (changed)
             TMarkersAcrossUndo::Of(editor)->After();
         editor->endUndoAction();
