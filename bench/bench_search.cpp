@@ -248,6 +248,22 @@ void BM_ReplaceAllByLineBreaks(benchmark::State& state)
 }
 BENCHMARK(BM_ReplaceAllByLineBreaks)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Few hits far apart: one item in a thousand says "УСЛУГИ" (220 hits in 50 MB).
+void BM_ReplaceAllSparse(benchmark::State& state)
+{
+    Program& p = App();
+    QByteArray page = zkl::bench::ShopPage(qsizetype(50) << 20);
+    const QByteArray word = QStringLiteral("услуги").toUtf8(), upper = QStringLiteral("УСЛУГИ").toUtf8();
+    int n = 0;
+    for (qsizetype at = page.indexOf(word); at >= 0; at = page.indexOf(word, at + word.size()))
+        if (++n % 1000 == 0)
+            page.replace(at, word.size(), upper);
+    zkl::TSynEdit* e = p.Open(QStringLiteral("sparse50.html"), page);
+    ReplaceAll(state, e, p, p.File(QStringLiteral("sparse50.html")), QStringLiteral("replace-all, few hits, 50 MB"),
+               QStringLiteral("УСЛУГИ"), QStringLiteral("Услуги"));
+}
+BENCHMARK(BM_ReplaceAllSparse)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_ReplaceAllManyHits(benchmark::State& state)
 {
     Program& p = App();

@@ -182,6 +182,9 @@ void ReadLines(TSynEdit* e, long a, long b, QByteArray& buffer, TTextWindow& w)
 constexpr long kFirstChunkBytes = 64 * 1024;
 constexpr long kLastChunkBytes = 4 * 1024 * 1024;
 
+// Edits further apart than this go in as replacements of their own.
+constexpr long kSpanGapBytes = 1024;
+
 // The most lines one replacement of a replace-all adds or takes.
 constexpr qsizetype kLinesPerReplacement = 8192;
 
@@ -245,6 +248,10 @@ long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const 
         size_t j = i;
         for (; j < edits.size() && qAbs(linesMoved) < kLinesPerReplacement; ++j) {
             const TByteEdit& e = edits[j];
+            // Far apart, two edits cost less as two replacements than the
+            // bytes between them (copied twice into the undo step) cost.
+            if (j > i && e.Start - byte > kSpanGapBytes)
+                break;
             utf8.append(old.constData() + byte, size_t(e.Start - byte));
             if (e.With != lastWith) {
                 lastWith = e.With;

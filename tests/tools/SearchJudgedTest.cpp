@@ -171,6 +171,7 @@ TEST_F(SearchJudgedTest, ReplaceAllOverABigDocumentAgreesWithPerl)
         const char* perl; // "<br>" stands for the document's line break
     } cases[] = {
         {"plain", "foo", "bar", false, true, false, "s/foo/bar/g"},
+        {"far apart", "77", "<77>", false, true, false, "s/77/<77>/g"},
         {"case-blind", "foo", "Bar", false, false, false, "s/foo/Bar/gi"},
         {"whole words", "foo", "x", false, true, true, "s/(?<![\\p{L}\\p{N}_])foo(?![\\p{L}\\p{N}_])/x/g"},
         {"whole words, case-blind", "FOO", "", false, false, true,
