@@ -221,13 +221,20 @@ void WhenShown(std::function<void(T*)> act)
     });
 }
 
-// Presses «Отмена» in the replace-all progress window as soon as it shows.
+// Presses «Отмена» in the replace-all progress window as soon as it shows
+// (or once it counts more than `afterHits` replacements).
 class TReplaceStopper {
 public:
-    explicit TReplaceStopper(QObject* main)
+    explicit TReplaceStopper(QObject* main, int afterHits = -1)
     {
-        QObject::connect(&poll_, &QTimer::timeout, [this, main] {
-            if (auto* p = main->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"))) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, main, afterHits] {
+            auto* p = main->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"));
+            if (p && afterHits >= 0) {
+                const QString label = p->labelText();
+                if (label.mid(label.lastIndexOf(u' ') + 1).toInt() <= afterHits)
+                    return;
+            }
+            if (p) {
                 stopped_ = true;
                 p->cancel();
             }
@@ -895,20 +902,26 @@ TEST_F(SearchWindowTest, ReplaceAllOfManyHitsIsOnePassOneStepAndStoppable)
         EXPECT_EQ(e->Text(), text);
     }
 
-    // Stopped from its progress window at the first look.
-    SetReplaceProgressDelay(0);
-    TReplaceStopper stopper(main_.get());
-    e->SetText(text);
-    s.ReplaceText = QStringLiteral("bar");
-    s.ContinueSearch = false;
-    const int reached = RunSearch(e, s, true, false, main_.get());
-    stopper.Stop();
-    SetReplaceProgressDelay(300);
+    // Stopped from its progress window at the first look, and past the
+    // first chunk (where the rest is searched in the editor's bytes).
+    for (const int afterHits : {-1, 10000}) {
+        SCOPED_TRACE(afterHits);
+        SetReplaceProgressDelay(0);
+        TReplaceStopper stopper(main_.get(), afterHits);
+        e->SetText(text);
+        s.ReplaceText = QStringLiteral("bar");
+        s.ContinueSearch = false;
+        const int reached = RunSearch(e, s, true, false, main_.get());
+        stopper.Stop();
+        SetReplaceProgressDelay(300);
+        ASSERT_TRUE(stopper.Stopped());
+        if (afterHits < 0)
+            EXPECT_LT(reached, 60000);
+        EXPECT_GT(reached, afterHits);
+        // Stopped, the run leaves the document as it was.
+        EXPECT_EQ(e->Text(), text);
+    }
     SetConfirmReplaceHook({});
-    ASSERT_TRUE(stopper.Stopped());
-    EXPECT_LT(reached, 60000);
-    // Stopped, the run leaves the document as it was.
-    EXPECT_EQ(e->Text(), text);
     EXPECT_TRUE(boxes.shown().empty());
 }
 
