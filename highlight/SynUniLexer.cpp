@@ -373,8 +373,10 @@ void TSynUniLexer::styleText(int start, int end)
     // the window never waits for the whole text, and the lines shown take
     // their colours a moment later. Any other styling (a command's, which
     // reads the styles next) is done whole.
-    const auto* painted = qobject_cast<const TSynEdit*>(ed);
-    const bool bounded = !inSlice_ && painted && painted->Painting() && end - start > kPaintStyleBytes;
+    auto* painted = qobject_cast<TSynEdit*>(ed);
+    const bool bounded = !inSlice_ && painted && painted->PaintStylingAhead() && end - start > kPaintStyleBytes;
+    if (painted)
+        painted->PaintStylingAsked();
     if (bounded)
         end = start + int(kPaintStyleBytes);
     // A paint's or a command's styling puts the background off until the

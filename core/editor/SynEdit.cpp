@@ -123,7 +123,10 @@ TSynEdit::TSynEdit(QWidget* parent)
         markerDefine(BookmarkImage(n), n);
     SetCaretPastEol(true);
     ClearClashingKeys();
-    connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { ReportStatus(); });
+    connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) {
+        paintStylingAhead_ = false; // told from inside a paint, past its styling
+        ReportStatus();
+    });
     connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(); });
 }
 
@@ -1258,9 +1261,9 @@ void TSynEdit::redo()
 
 void TSynEdit::paintEvent(QPaintEvent* event)
 {
-    painting_ = true;
+    paintStylingAhead_ = true;
     QsciScintilla::paintEvent(event);
-    painting_ = false;
+    paintStylingAhead_ = false;
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* event)

@@ -96,9 +96,11 @@ public:
     // was stopped and undone whole): redo, by key or command, stops before
     // it, until an edit drops it from the redo steps.
     void BarRedo() { redoBarAfter_ = 0; }
-    // While the text area paints (what its styling asks for comes from the
-    // lines it shows).
-    bool Painting() const { return painting_; }
+    // A paint has begun and its own styling (of the lines it shows) has not
+    // been asked for yet; what runs inside the paint after that (the
+    // handlers of its interface update) styles for itself.
+    bool PaintStylingAhead() const { return paintStylingAhead_; }
+    void PaintStylingAsked() { paintStylingAhead_ = false; }
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
@@ -307,7 +309,7 @@ private:
     int lastLineCount_ = 1;
     // Redo steps before the barred one; -1 when none is barred.
     int redoBarAfter_ = -1;
-    bool painting_ = false;
+    bool paintStylingAhead_ = false;
     quint64 linesJoined_ = 0;
     struct UnitsMemo {
         long lineStart = -1, pos = -1;

@@ -126,6 +126,20 @@ TEST_F(EditorHighlightTest, APaintFarBelowTheStyledTextWaitsForNoWholeStyling)
     e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
     StyleAll(e);
     EXPECT_EQ(e->SendScintilla(B::SCI_GETENDSTYLED), length + 2);
+
+    // Inside a paint, past its own styling: the interface update's handlers
+    // (brackets, the caret's language) have what they ask for styled whole.
+    e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
+    long styledInUpdate = -1;
+    const auto link = QObject::connect(e, &QsciScintillaBase::SCN_UPDATEUI, e, [&](int) {
+        if (styledInUpdate >= 0)
+            return;
+        e->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+        styledInUpdate = e->SendScintilla(B::SCI_GETENDSTYLED);
+    });
+    e->viewport()->repaint();
+    QObject::disconnect(link);
+    EXPECT_EQ(styledInUpdate, length + 3);
 }
 
 TEST_F(EditorHighlightTest, DocumentsOfOneLanguageShareOneScheme)
