@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
 
 namespace zkl {
@@ -279,8 +278,6 @@ namespace {
 // for by a paint (typing and scrolling go first).
 constexpr qint64 kSliceMs = 2;
 constexpr int kPauseMs = 400;
-// The most a paint styles at once (some tens of milliseconds).
-constexpr long kPaintStyleBytes = 1024 * 1024;
 } // namespace
 
 void TSynUniLexer::ScheduleBackground(int delayMs)
@@ -367,22 +364,10 @@ void TSynUniLexer::styleText(int start, int end)
     QsciScintilla* ed = editor();
     if (!ed || inUndoRedo_)
         return;
-    // A paint far below what is styled (the view at the end of a big text
-    // just replaced throughout) styles a bounded piece now and leaves the
-    // rest, with the lines shown, to background slices that start at once:
-    // the window never waits for the whole text, and the lines shown take
-    // their colours a moment later. Any other styling (a command's, which
-    // reads the styles next) is done whole.
-    auto* painted = qobject_cast<TSynEdit*>(ed);
-    const bool bounded = !inSlice_ && painted && painted->PaintStylingAhead() && end - start > kPaintStyleBytes;
-    if (painted)
-        painted->PaintStylingAsked();
-    if (bounded)
-        end = start + int(kPaintStyleBytes);
     // A paint's or a command's styling puts the background off until the
     // user pauses.
     if (!inSlice_)
-        ScheduleBackground(bounded ? 0 : kPauseMs);
+        ScheduleBackground(kPauseMs);
     if (appliedGeneration_ != scheme_->Generation())
         ApplyStyles();
     using B = QsciScintillaBase;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -293,6 +294,17 @@ MsgAnswer ShowMessage(MsgKind kind, const QString& text, MsgButtons buttons,
     }
 }
 
+// A key given to `target` as if typed there: its shortcut first.
+static void DeliverKey(QWidget* target, QEvent* e)
+{
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress
+        && qt_sendShortcutOverrideEvent(target, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                                        key->isAutoRepeat(), ushort(key->count())))
+        return;
+    QCoreApplication::sendEvent(target, e);
+}
+
 // Keys that reach a guarded box before the user could have turned to it
 // go back to the widget they typed in (or, when that is gone or hidden, to
 // the document the user sees), shortcuts included. The time counts from
@@ -393,15 +405,7 @@ private:
             if (QWidget* target = Target())
                 Deliver(target, key.get());
     }
-    static void Deliver(QWidget* target, QEvent* e)
-    {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (e->type() == QEvent::KeyPress
-            && qt_sendShortcutOverrideEvent(target, key->timestamp(), key->key(), key->modifiers(), key->text(),
-                                            key->isAutoRepeat(), ushort(key->count())))
-            return;
-        QCoreApplication::sendEvent(target, e);
-    }
+    static void Deliver(QWidget* target, QEvent* e) { DeliverKey(target, e); }
 
 private:
     // The widget typed in while it is there to be seen; else the document
@@ -516,6 +520,94 @@ MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons butto
 MsgAnswer ShowGuardedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep, QWidget* parent)
 {
     return ShowGuardedBox(kind, text, buttons, keep, parent, false);
+}
+
+class TRunKeyHold::TFilter : public QObject {
+public:
+    explicit TFilter(QWidget* typedIn) : typedIn_(typedIn) { qApp->installEventFilter(this); }
+    ~TFilter() override { qApp->removeEventFilter(this); }
+    void Watch(QWidget* box) { boxes_.push_back({box}); }
+    // The held keys, in order, to where the user typed.
+    void Deliver()
+    {
+        qApp->removeEventFilter(this);
+        auto keys = std::exchange(held_, {});
+        QWidget* target = typedIn_ && typedIn_->isVisible() ? typedIn_.data() : nullptr;
+        if (!target && fallbackSlot())
+            if (QWidget* f = fallbackSlot()(); f && f->isVisible())
+                target = f;
+        if (target)
+            for (auto& key : keys)
+                DeliverKey(target, key.get());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        TBox* box = BoxOf(watched);
+        if (box && watched == box->Widget) {
+            if (t == QEvent::Show && box->ShownAt < 0)
+                box->ShownAt = Now();
+            if (t == QEvent::WindowActivate)
+                box->KeyboardAt = Now();
+        }
+        const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+        const bool mouse =
+            t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
+        if (mouse)
+            return box && (box->ShownAt < 0 || Now() - box->ShownAt < kUnaskedKeyGraceMs);
+        if (!key)
+            return false;
+        if (box) {
+            const qint64 now = Now();
+            if (box->KeyboardAt < 0)
+                box->KeyboardAt = now;
+            if (now - box->KeyboardAt >= kUnaskedKeyGraceMs || watched->isWindowType())
+                return false; // the user's own turn to the box (or its widget decides)
+            box->KeyboardAt = now;
+        }
+        if (t == QEvent::ShortcutOverride) {
+            e->accept(); // no shortcut now: the key itself comes next and waits
+            return true;
+        }
+        held_.push_back(std::unique_ptr<QEvent>(e->clone()));
+        return true;
+    }
+
+private:
+    struct TBox {
+        QPointer<QWidget> Widget;
+        qint64 ShownAt = -1;
+        qint64 KeyboardAt = -1;
+    };
+    TBox* BoxOf(QObject* o)
+    {
+        for (TBox& b : boxes_) {
+            if (!b.Widget)
+                continue;
+            if (o->isWindowType() ? static_cast<QObject*>(b.Widget->windowHandle()) == o
+                                  : o->isWidgetType() && static_cast<QWidget*>(o)->window() == b.Widget)
+                return &b;
+        }
+        return nullptr;
+    }
+
+    QPointer<QWidget> typedIn_;
+    std::vector<TBox> boxes_;
+    std::vector<std::unique_ptr<QEvent>> held_;
+};
+
+TRunKeyHold::TRunKeyHold(QWidget* typedIn) : filter_(std::make_unique<TFilter>(typedIn)) {}
+
+TRunKeyHold::~TRunKeyHold()
+{
+    filter_->Deliver();
+}
+
+void TRunKeyHold::Watch(QWidget* box)
+{
+    filter_->Watch(box);
 }
 
 int RunGuardedDialog(QDialog* dialog)

@@ -3,6 +3,7 @@
 // Nothing else calls QMessageBox: tests install a hook that answers instead.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -53,6 +54,25 @@ MsgAnswer ShowGuardedMessage(MsgKind kind, const QString& text, MsgButtons butto
                              QWidget* parent = nullptr);
 // A dialog of the program's own shown the same guarded way (modal).
 int RunGuardedDialog(QDialog* dialog);
+// Keys typed while a command works through the document (a replace-all
+// with its questions and its progress window): none reaches the document
+// or a shortcut before the command ends, and none that reaches one of its
+// boxes before it could be read is an answer or a stop (the time counts as
+// for a guarded box). They wait, in order, and go to where the user typed
+// (or the document in front) once the command ends.
+class TRunKeyHold {
+public:
+    explicit TRunKeyHold(QWidget* typedIn);
+    ~TRunKeyHold();
+    TRunKeyHold(const TRunKeyHold&) = delete;
+    TRunKeyHold& operator=(const TRunKeyHold&) = delete;
+    // A box of the command, before it shows.
+    void Watch(QWidget* box);
+
+private:
+    class TFilter;
+    std::unique_ptr<TFilter> filter_;
+};
 // For both: keys reaching the box within this time of its getting the
 // keyboard (and of each key given back) go back to where the user typed;
 // presses and clicks within this time of its showing are no answer.

@@ -101,6 +101,8 @@ public:
             dialog_ = std::make_unique<QProgressDialog>(title_ + QStringLiteral("..."), QStringLiteral("&Отмена"), 0,
                                                         1000, parent_);
             dialog_->setObjectName(objectName_);
+            if (hold_)
+                hold_->Watch(dialog_.get());
             dialog_->setWindowTitle(title_);
             dialog_->setWindowModality(Qt::WindowModal);
             dialog_->setMinimumDuration(0);
@@ -116,8 +118,14 @@ public:
         return !stopped_;
     }
     bool Stopped() const { return stopped_; }
+    // Keys typed meanwhile wait in `hold` (its progress window among the
+    // run's boxes).
+    void HoldKeysWith(TRunKeyHold* hold) { hold_ = hold; }
+    // The progress window goes (before held keys are given back).
+    void Close() { dialog_.reset(); }
 
 private:
+    TRunKeyHold* hold_ = nullptr;
     QWidget* parent_;
     QString objectName_, title_;
     std::unique_ptr<QProgressDialog> dialog_;
@@ -833,6 +841,10 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
     } else if (!replace) {
         r = FindInEditor(editor, run, work);
     } else {
+        // Nothing typed meanwhile changes the text under the run or answers
+        // for the user: it waits for the run's end.
+        TRunKeyHold held(editor);
+        work.HoldKeysWith(&held);
         std::unique_ptr<TfmConfirmReplace> box;
         qsizetype answered = 0;
         const auto ask = [&](const TSearchHit& hit) {
@@ -856,8 +868,10 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
                 const QPoint g = editor->viewport()->mapToGlobal(QPoint(x, y));
                 QWidget* area = mainWindow ? mainWindow : editor->window();
                 const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
-                if (!box)
+                if (!box) {
                     box = std::make_unique<TfmConfirmReplace>(area);
+                    held.Watch(box.get());
+                }
                 box->PlaceNearMatch(client, g.x(), g.y(), g.y() + h, with);
                 const int a = box->exec();
                 return a >= 0 && a <= 3 ? TReplaceAction(a) : TReplaceAction::Cancel;
@@ -878,6 +892,8 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
             editor->undo();
             editor->BarRedo();
         }
+        work.Close();
+        box.reset();
         lengthAfter = editor->TextLength();
         if (r.Pieces.empty())
             r.Pieces.push_back({0, lengthAfter});

@@ -92,6 +92,14 @@ TSynEdit::TSynEdit(QWidget* parent)
     // was measured anew at every paint (a caret blink, a status change),
     // seconds for a line of a megabyte. The lines on the screen are kept.
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    // The view moved or drawn far below the styled text (the end of a big
+    // page just edited at its top, or replaced throughout) styles some
+    // milliseconds' worth of lines at once and the rest, up to what is
+    // shown, in the event loop's idle time: the window never waits for the
+    // whole text, and the lines shown take their colours a moment later.
+    // Styling asked for by a command (which reads the styles next) is done
+    // whole as before.
+    SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_TOVISIBLE);
     lastLineCount_ = int(SendScintilla(SCI_GETLINECOUNT));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int pos, int type, const char* text, int length, int, int, int, int, int token, int) {
@@ -123,10 +131,7 @@ TSynEdit::TSynEdit(QWidget* parent)
         markerDefine(BookmarkImage(n), n);
     SetCaretPastEol(true);
     ClearClashingKeys();
-    connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) {
-        paintStylingAhead_ = false; // told from inside a paint, past its styling
-        ReportStatus();
-    });
+    connect(this, &QsciScintilla::SCN_UPDATEUI, this, [this](int) { ReportStatus(); });
     connect(this, &QsciScintilla::modificationChanged, this, [this](bool) { ReportStatus(); });
 }
 
@@ -1257,13 +1262,6 @@ void TSynEdit::redo()
 {
     if (redoBarAfter_ != 0)
         QsciScintilla::redo();
-}
-
-void TSynEdit::paintEvent(QPaintEvent* event)
-{
-    paintStylingAhead_ = true;
-    QsciScintilla::paintEvent(event);
-    paintStylingAhead_ = false;
 }
 
 void TSynEdit::keyPressEvent(QKeyEvent* event)

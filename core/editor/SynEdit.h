@@ -96,11 +96,6 @@ public:
     // was stopped and undone whole): redo, by key or command, stops before
     // it, until an edit drops it from the redo steps.
     void BarRedo() { redoBarAfter_ = 0; }
-    // A paint has begun and its own styling (of the lines it shows) has not
-    // been asked for yet; what runs inside the paint after that (the
-    // handlers of its interface update) styles for itself.
-    bool PaintStylingAhead() const { return paintStylingAhead_; }
-    void PaintStylingAsked() { paintStylingAhead_ = false; }
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
@@ -248,7 +243,6 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Snapshot {
@@ -309,7 +303,6 @@ private:
     int lastLineCount_ = 1;
     // Redo steps before the barred one; -1 when none is barred.
     int redoBarAfter_ = -1;
-    bool paintStylingAhead_ = false;
     quint64 linesJoined_ = 0;
     struct UnitsMemo {
         long lineStart = -1, pos = -1;

@@ -95,11 +95,12 @@ TEST_F(EditorHighlightTest, EveryLanguageColoursItsWords)
     }
 }
 
-// The view at the end of a big page whose first line was just changed (as
-// after a replace-all over it): the paint styles a bounded piece and never
-// the whole text, the lines shown take their colours a moment later from the
-// background, and a command's styling is still done whole.
-TEST_F(EditorHighlightTest, APaintFarBelowTheStyledTextWaitsForNoWholeStyling)
+// The view sent to the end of a big page whose first line was just changed
+// (by Ctrl+End, or drawn there after a replace-all over it): some lines are
+// styled at once and never the whole text, the lines shown take their
+// colours a moment later, and a command's styling (even one run inside a
+// paint, by the handlers of its interface update) is done whole.
+TEST_F(EditorHighlightTest, TheViewFarBelowTheStyledTextWaitsForNoWholeStyling)
 {
     QString page;
     while (page.size() < 6 * 1024 * 1024)
@@ -113,23 +114,34 @@ TEST_F(EditorHighlightTest, APaintFarBelowTheStyledTextWaitsForNoWholeStyling)
     const long length = e->SendScintilla(B::SCI_GETLENGTH);
     ASSERT_EQ(e->SendScintilla(B::SCI_GETENDSTYLED), length);
     const int tag = int(e->SendScintilla(B::SCI_GETSTYLEAT, 1UL)); // "div" of the first line
-    e->SendScintilla(B::SCI_DOCUMENTEND);
-    e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
-    ASSERT_LE(e->SendScintilla(B::SCI_GETENDSTYLED), 1);
-
-    e->viewport()->repaint();
-    EXPECT_LT(e->SendScintilla(B::SCI_GETENDSTYLED), 2L * 1024 * 1024);
     const long lastTag = e->SendScintilla(B::SCI_POSITIONFROMLINE, e->SendScintilla(B::SCI_GETLINECOUNT) - 2) + 1;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return e->SendScintilla(B::SCI_GETENDSTYLED) > lastTag; }, 120000));
-    EXPECT_EQ(int(e->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(lastTag))), tag);
+    long inserted = 0;
+    const auto editTheTop = [&] {
+        e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
+        ++inserted;
+        ASSERT_LE(e->SendScintilla(B::SCI_GETENDSTYLED), 1);
+    };
+    const auto colouredSoon = [&] {
+        EXPECT_LT(e->SendScintilla(B::SCI_GETENDSTYLED), 2L * 1024 * 1024);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e->SendScintilla(B::SCI_GETENDSTYLED) > lastTag + inserted; }, 120000));
+        EXPECT_EQ(int(e->SendScintilla(B::SCI_GETSTYLEAT, static_cast<unsigned long>(lastTag + inserted))), tag);
+    };
 
-    e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
+    editTheTop();
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    colouredSoon();
+
+    editTheTop();
+    e->viewport()->repaint();
+    colouredSoon();
+
+    editTheTop();
     StyleAll(e);
-    EXPECT_EQ(e->SendScintilla(B::SCI_GETENDSTYLED), length + 2);
+    EXPECT_EQ(e->SendScintilla(B::SCI_GETENDSTYLED), length + inserted);
 
-    // Inside a paint, past its own styling: the interface update's handlers
-    // (brackets, the caret's language) have what they ask for styled whole.
-    e->SendScintilla(B::SCI_INSERTTEXT, 0UL, " ");
+    editTheTop();
     long styledInUpdate = -1;
     const auto link = QObject::connect(e, &QsciScintillaBase::SCN_UPDATEUI, e, [&](int) {
         if (styledInUpdate >= 0)
@@ -139,7 +151,7 @@ TEST_F(EditorHighlightTest, APaintFarBelowTheStyledTextWaitsForNoWholeStyling)
     });
     e->viewport()->repaint();
     QObject::disconnect(link);
-    EXPECT_EQ(styledInUpdate, length + 3);
+    EXPECT_EQ(styledInUpdate, length + inserted);
 }
 
 TEST_F(EditorHighlightTest, DocumentsOfOneLanguageShareOneScheme)

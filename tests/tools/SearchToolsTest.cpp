@@ -1048,6 +1048,73 @@ TEST_F(SearchWindowTest, FindInSelectionFollowsTheEditsMadeInsideIt)
     }
 }
 
+// Keys typed while a replace-all runs (into the main window before the
+// progress window shows, and into the progress window in its first moment,
+// where Enter or a space is no stop) change nothing under the run and land
+// in the document, in order, once it ends.
+TEST_F(SearchWindowTest, KeysTypedDuringAReplaceAllWaitForItsEnd)
+{
+    Start();
+    ASSERT_TRUE(ShowActive());
+    TSynEdit* e = Editor();
+    QString text;
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("int foo%1 = foo(x);\n").arg(i % 97);
+    QString replaced = text;
+    replaced.replace(QStringLiteral("foo"), QStringLiteral("bar"));
+    TSearchSettings& s = Hooks()->Settings;
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    MessageRecorder boxes;
+    const struct {
+        const char* name;
+        int progressDelayMs;
+        QString typed; // what lands in the document
+    } cases[] = {{"into the main window", 600000, QStringLiteral("a b")},
+                 {"into the progress window", 0, QStringLiteral("\n ")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e->SetText(text);
+        e->setFocus();
+        s = TSearchSettings();
+        s.SearchText = QStringLiteral("foo");
+        s.ReplaceText = QStringLiteral("bar");
+        s.MatchCase = true;
+        SetReplaceProgressDelay(c.progressDelayMs);
+        bool typed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (typed)
+                return;
+            if (c.progressDelayMs > 0) {
+                typed = true;
+                QTest::keyClick(main_->windowHandle(), Qt::Key_A);
+                QTest::keyClick(main_->windowHandle(), Qt::Key_Space);
+                QTest::keyClick(main_->windowHandle(), Qt::Key_B);
+                return;
+            }
+            auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"));
+            if (!p || !p->isVisible())
+                return;
+            typed = true;
+            QWidget* at = p->focusWidget() ? p->focusWidget() : p;
+            QTest::keyClick(at, Qt::Key_Return);
+            QTest::keyClick(at, Qt::Key_Space);
+        });
+        poll.start(0);
+        const int hits = RunSearch(e, s, true, false, main_.get());
+        poll.stop();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(hits, 600000);
+        QString now = e->Text();
+        const int at = now.indexOf(c.typed);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(now.remove(at, c.typed.size()), replaced);
+    }
+    SetReplaceProgressDelay(300);
+    SetConfirmReplaceHook({});
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 // A replace-all stopped from its progress window is undone whole, and no
 // redo (its key, the menu's command) brings back the part done before the
 // stop; the user's own redo steps before it still come back.
