@@ -526,25 +526,40 @@ class TRunKeyHold::TFilter : public QObject {
 public:
     explicit TFilter(QWidget* typedIn) : typedIn_(typedIn) { qApp->installEventFilter(this); }
     ~TFilter() override { qApp->removeEventFilter(this); }
-    void Watch(QWidget* box) { boxes_.push_back({box}); }
-    // The held keys, in order, to where the user typed.
-    void Deliver()
+    void Watch(QWidget* box, bool stopOnly) { boxes_.push_back({box, stopOnly}); }
+    bool HasKeys() const { return !held_.empty(); }
+    // The command has ended: the held keys go to where the user typed once
+    // its window is active (at once when it is; else when it becomes so,
+    // before any key typed from then on, or after a moment). Then it goes.
+    void Finish()
     {
-        qApp->removeEventFilter(this);
-        auto keys = std::exchange(held_, {});
-        QWidget* target = typedIn_ && typedIn_->isVisible() ? typedIn_.data() : nullptr;
-        if (!target && fallbackSlot())
-            if (QWidget* f = fallbackSlot()(); f && f->isVisible())
-                target = f;
-        if (target)
-            for (auto& key : keys)
-                DeliverKey(target, key.get());
+        boxes_.clear();
+        finishing_ = true;
+        QWidget* target = Target();
+        if (!target || held_.empty()) {
+            held_.clear();
+            deleteLater();
+            return;
+        }
+        if (target->window()->isActiveWindow()) {
+            DeliverAll();
+            return;
+        }
+        target->window()->activateWindow();
+        QTimer::singleShot(300, this, [this] { DeliverAll(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const QEvent::Type t = e->type();
+        if (finishing_) {
+            const bool activated = t == QEvent::WindowActivate && watched->isWidgetType()
+                                   && static_cast<QWidget*>(watched)->isWindow();
+            if (activated || t == QEvent::KeyPress || t == QEvent::ShortcutOverride)
+                DeliverAll(); // the held keys first, in order
+            return false;
+        }
         TBox* box = BoxOf(watched);
         if (box && watched == box->Widget) {
             if (t == QEvent::Show && box->ShownAt < 0)
@@ -560,11 +575,13 @@ protected:
         if (!key)
             return false;
         if (box) {
+            if (watched->isWindowType())
+                return false; // its widget decides
             const qint64 now = Now();
             if (box->KeyboardAt < 0)
                 box->KeyboardAt = now;
-            if (now - box->KeyboardAt >= kUnaskedKeyGraceMs || watched->isWindowType())
-                return false; // the user's own turn to the box (or its widget decides)
+            if (now - box->KeyboardAt >= kUnaskedKeyGraceMs && Answers(*box, static_cast<QKeyEvent*>(e)))
+                return false; // the user's own turn to the box
             box->KeyboardAt = now;
         }
         if (t == QEvent::ShortcutOverride) {
@@ -578,9 +595,29 @@ protected:
 private:
     struct TBox {
         QPointer<QWidget> Widget;
+        bool StopOnly = false;
         qint64 ShownAt = -1;
         qint64 KeyboardAt = -1;
     };
+    static bool Answers(const TBox& box, const QKeyEvent* k)
+    {
+        switch (k->key()) {
+        case Qt::Key_Escape:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return !box.StopOnly;
+        default:
+            return !box.StopOnly && (k->modifiers() & Qt::AltModifier);
+        }
+    }
     TBox* BoxOf(QObject* o)
     {
         for (TBox& b : boxes_) {
@@ -592,22 +629,50 @@ private:
         }
         return nullptr;
     }
+    QWidget* Target() const
+    {
+        if (typedIn_ && typedIn_->isVisible())
+            return typedIn_;
+        if (fallbackSlot())
+            if (QWidget* f = fallbackSlot()(); f && f->isVisible())
+                return f;
+        return nullptr;
+    }
+    void DeliverAll()
+    {
+        if (delivered_)
+            return;
+        delivered_ = true;
+        qApp->removeEventFilter(this);
+        auto keys = std::exchange(held_, {});
+        if (QWidget* target = Target())
+            for (auto& key : keys)
+                DeliverKey(target, key.get());
+        deleteLater();
+    }
 
     QPointer<QWidget> typedIn_;
     std::vector<TBox> boxes_;
     std::vector<std::unique_ptr<QEvent>> held_;
+    bool finishing_ = false;
+    bool delivered_ = false;
 };
 
 TRunKeyHold::TRunKeyHold(QWidget* typedIn) : filter_(std::make_unique<TFilter>(typedIn)) {}
 
 TRunKeyHold::~TRunKeyHold()
 {
-    filter_->Deliver();
+    filter_.release()->Finish(); // it goes by itself once the keys are given
 }
 
-void TRunKeyHold::Watch(QWidget* box)
+void TRunKeyHold::Watch(QWidget* box, bool stopOnly)
 {
-    filter_->Watch(box);
+    filter_->Watch(box, stopOnly);
+}
+
+bool TRunKeyHold::HasKeys() const
+{
+    return filter_->HasKeys();
 }
 
 int RunGuardedDialog(QDialog* dialog)

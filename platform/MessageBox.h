@@ -59,15 +59,21 @@ int RunGuardedDialog(QDialog* dialog);
 // or a shortcut before the command ends, and none that reaches one of its
 // boxes before it could be read is an answer or a stop (the time counts as
 // for a guarded box). They wait, in order, and go to where the user typed
-// (or the document in front) once the command ends.
+// (or the document in front) once the command ends, when its window is
+// active again (a shortcut among them works there).
 class TRunKeyHold {
 public:
     explicit TRunKeyHold(QWidget* typedIn);
     ~TRunKeyHold();
     TRunKeyHold(const TRunKeyHold&) = delete;
     TRunKeyHold& operator=(const TRunKeyHold&) = delete;
-    // A box of the command, before it shows.
-    void Watch(QWidget* box);
+    // A box of the command, before it shows. After its first second a key
+    // that answers it goes to it (Enter, Space, Escape, Tab, the arrows,
+    // Alt with a letter; only Escape for a progress window, `stopOnly`);
+    // any other key still waits.
+    void Watch(QWidget* box, bool stopOnly = false);
+    // Keys are waiting.
+    bool HasKeys() const;
 
 private:
     class TFilter;

@@ -102,7 +102,7 @@ public:
                                                         1000, parent_);
             dialog_->setObjectName(objectName_);
             if (hold_)
-                hold_->Watch(dialog_.get());
+                hold_->Watch(dialog_.get(), true);
             dialog_->setWindowTitle(title_);
             dialog_->setWindowModality(Qt::WindowModal);
             dialog_->setMinimumDuration(0);
@@ -894,6 +894,15 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         }
         work.Close();
         box.reset();
+        if (held.HasKeys()) {
+            // The keys typed meanwhile go where the user was (the run
+            // stopped and undone) or beside the hit last shown: never over
+            // a selected hit.
+            if (r.Stopped && changed)
+                editor->SetSelStart(int(qMin<qsizetype>(run.SelEnd, editor->TextLength())));
+            else if (editor->SelLength() > 0)
+                editor->SetSelStart(editor->SelEnd());
+        }
         lengthAfter = editor->TextLength();
         if (r.Pieces.empty())
             r.Pieces.push_back({0, lengthAfter});

@@ -1105,11 +1105,58 @@ TEST_F(SearchWindowTest, KeysTypedDuringAReplaceAllWaitForItsEnd)
         poll.stop();
         EXPECT_TRUE(typed);
         EXPECT_EQ(hits, 600000);
+        // They go once the main window is active again.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e->Text().size() == replaced.size() + c.typed.size(); }, 5000));
         QString now = e->Text();
         const int at = now.indexOf(c.typed);
         ASSERT_GE(at, 0);
         EXPECT_EQ(now.remove(at, c.typed.size()), replaced);
     }
+    // Typed while the first question waits, then «Отмена»: the hit shown
+    // stays whole and the keys land beside it.
+    e->SetText(text);
+    e->setFocus();
+    s = TSearchSettings();
+    s.SearchText = QStringLiteral("foo");
+    s.ReplaceText = QStringLiteral("bar");
+    s.MatchCase = true;
+    SetConfirmReplaceHook([this](const QString&) {
+        QTest::keyClick(main_->windowHandle(), Qt::Key_X);
+        QTest::keyClick(main_->windowHandle(), Qt::Key_Return);
+        return TReplaceAction::Cancel;
+    });
+    RunSearch(e, s, true, false, main_.get());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->Text().size() == text.size() + 2; }, 5000));
+    EXPECT_EQ(e->Text(), QStringLiteral("int foox\n") + text.mid(7));
+
+    // Stopped from the progress window (and so undone): the keys land where
+    // the caret was before the run.
+    e->SetText(text);
+    e->setFocus();
+    e->SetSelStart(e->IndexOfLineStart(5));
+    s.ContinueSearch = false;
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    SetReplaceProgressDelay(0);
+    bool typed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"));
+        if (!p || !p->isVisible())
+            return;
+        if (!typed) {
+            typed = true;
+            QTest::keyClick(p->focusWidget() ? p->focusWidget() : p, Qt::Key_Q);
+            return;
+        }
+        p->cancel();
+    });
+    poll.start(0);
+    RunSearch(e, s, true, false, main_.get());
+    poll.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->Text().size() == text.size() + 1; }, 5000));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(e->Text(), text.left(e->IndexOfLineStart(5)) + u'q' + text.mid(e->IndexOfLineStart(5)));
+
     SetReplaceProgressDelay(300);
     SetConfirmReplaceHook({});
     EXPECT_TRUE(boxes.shown().empty());
