@@ -1071,14 +1071,18 @@ TEST_F(SearchWindowTest, KeysTypedDuringAReplaceAllWaitForItsEnd)
         QString typed; // what lands in the document
     } cases[] = {{"into the main window", 600000, QStringLiteral("a b")},
                  {"into the progress window", 0, QStringLiteral("\n ")}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The page as it was and "foo" to "bar", case exactly, over the whole text.
+    const auto fresh = [&] {
         e->SetText(text);
         e->setFocus();
         s = TSearchSettings();
         s.SearchText = QStringLiteral("foo");
         s.ReplaceText = QStringLiteral("bar");
         s.MatchCase = true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
         SetReplaceProgressDelay(c.progressDelayMs);
         bool typed = false;
         QTimer poll;
@@ -1114,12 +1118,7 @@ TEST_F(SearchWindowTest, KeysTypedDuringAReplaceAllWaitForItsEnd)
     }
     // Typed while the first question waits, then «Отмена»: the hit shown
     // stays whole and the keys land beside it.
-    e->SetText(text);
-    e->setFocus();
-    s = TSearchSettings();
-    s.SearchText = QStringLiteral("foo");
-    s.ReplaceText = QStringLiteral("bar");
-    s.MatchCase = true;
+    fresh();
     SetConfirmReplaceHook([this](const QString&) {
         QTest::keyClick(main_->windowHandle(), Qt::Key_X);
         QTest::keyClick(main_->windowHandle(), Qt::Key_Return);
