@@ -580,7 +580,11 @@ protected:
             const qint64 now = Now();
             if (box->KeyboardAt < 0)
                 box->KeyboardAt = now;
-            if (now - box->KeyboardAt >= kUnaskedKeyGraceMs && Answers(*box, static_cast<QKeyEvent*>(e)))
+            // A progress window's one answer, Escape, is the user's once the
+            // window could be read, however they typed before it.
+            const bool read = box->StopOnly ? box->ShownAt >= 0 && now - box->ShownAt >= kUnaskedKeyGraceMs
+                                            : now - box->KeyboardAt >= kUnaskedKeyGraceMs;
+            if (read && Answers(*box, static_cast<QKeyEvent*>(e)))
                 return false; // the user's own turn to the box
             box->KeyboardAt = now;
         }

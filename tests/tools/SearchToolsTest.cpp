@@ -1156,6 +1156,39 @@ TEST_F(SearchWindowTest, KeysTypedDuringAReplaceAllWaitForItsEnd)
     EXPECT_TRUE(typed);
     EXPECT_EQ(e->Text(), text.left(e->IndexOfLineStart(5)) + u'q' + text.mid(e->IndexOfLineStart(5)));
 
+    // Typed into the progress window at once, then Escape there once it
+    // could be read: the run stops (undone) and the keys land where the
+    // caret was.
+    qint64 clock = 0;
+    const MessageClock realClock = SetMessageClock([&clock] { return clock; });
+    e->SetText(text);
+    e->setFocus();
+    e->SetSelStart(e->IndexOfLineStart(5));
+    typed = false;
+    bool escaped = false;
+    QTimer later;
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"));
+        if (!p || !p->isVisible() || escaped)
+            return;
+        QWidget* at = p->focusWidget() ? p->focusWidget() : p;
+        if (!typed) {
+            typed = true;
+            QTest::keyClick(at, Qt::Key_Z);
+            clock += 1500;
+            return;
+        }
+        escaped = true;
+        QTest::keyClick(at, Qt::Key_Escape);
+    });
+    later.start(0);
+    RunSearch(e, s, true, false, main_.get());
+    later.stop();
+    SetMessageClock(realClock);
+    EXPECT_TRUE(escaped);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->Text().size() == text.size() + 1; }, 5000));
+    EXPECT_EQ(e->Text(), text.left(e->IndexOfLineStart(5)) + u'z' + text.mid(e->IndexOfLineStart(5)));
+
     SetReplaceProgressDelay(300);
     SetConfirmReplaceHook({});
     EXPECT_TRUE(boxes.shown().empty());
