@@ -294,6 +294,18 @@ MsgAnswer ShowMessage(MsgKind kind, const QString& text, MsgButtons buttons,
     }
 }
 
+// Where early keys go: the widget typed in while it is there to be seen,
+// else the document in front (never a window of `box`).
+static QWidget* KeyTarget(QWidget* typedIn, const QWidget* box)
+{
+    if (typedIn && typedIn->isVisible())
+        return typedIn;
+    if (fallbackSlot())
+        if (QWidget* f = fallbackSlot()(); f && f->isVisible() && (!box || f->window() != box))
+            return f;
+    return nullptr;
+}
+
 // A key given to `target` as if typed there: its shortcut first.
 static void DeliverKey(QWidget* target, QEvent* e)
 {
@@ -408,19 +420,7 @@ private:
     static void Deliver(QWidget* target, QEvent* e) { DeliverKey(target, e); }
 
 private:
-    // The widget typed in while it is there to be seen; else the document
-    // in front.
-    QWidget* Target() const
-    {
-        if (!hadTarget_)
-            return nullptr;
-        if (typedIn_ && typedIn_->isVisible())
-            return typedIn_;
-        if (fallbackSlot())
-            if (QWidget* f = fallbackSlot()(); f && f->isVisible() && f->window() != box_)
-                return f;
-        return nullptr;
-    }
+    QWidget* Target() const { return hadTarget_ ? KeyTarget(typedIn_, box_) : nullptr; }
 
     QPointer<QWidget> box_;
     QPointer<QWidget> typedIn_;
@@ -633,15 +633,7 @@ private:
         }
         return nullptr;
     }
-    QWidget* Target() const
-    {
-        if (typedIn_ && typedIn_->isVisible())
-            return typedIn_;
-        if (fallbackSlot())
-            if (QWidget* f = fallbackSlot()(); f && f->isVisible())
-                return f;
-        return nullptr;
-    }
+    QWidget* Target() const { return KeyTarget(typedIn_, nullptr); }
     void DeliverAll()
     {
         if (delivered_)

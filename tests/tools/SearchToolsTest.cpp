@@ -205,6 +205,19 @@ class SearchWindowTest : public zkl::test::MainWindowFixture {
 protected:
     TSynEdit* Editor() { return main_->ActiveDocWindow()->seEditor; }
     TToolHooks* Hooks() { return ToolHooksOf(main_.get()); }
+    // The file opened in a document of the active main window, its editor
+    // holding the keyboard; null when the window never became active.
+    TSynEdit* OpenWithKeyboard(const QString& file)
+    {
+        main_->CreateDocWindow(false, file, 0, true);
+        TSynEdit* e = Editor();
+        main_->activateWindow();
+        if (!QTest::qWaitForWindowActive(main_.get()))
+            return nullptr;
+        e->setFocus();
+        QApplication::processEvents();
+        return e;
+    }
 };
 
 // Runs `act` on the first modal dialog of type T once it shows.
@@ -991,12 +1004,9 @@ TEST_F(SearchWindowTest, FindInSelectionFollowsTheEditsMadeInsideIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = WriteFile(QString::fromLatin1(c.name) + QStringLiteral(".txt"), c.text);
-        main_->CreateDocWindow(false, file, 0, true);
-        TSynEdit* e = Editor();
-        main_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        e->setFocus();
-        QApplication::processEvents();
+        TSynEdit* e = OpenWithKeyboard(file);
+    ASSERT_NE(e, nullptr);
+        ASSERT_NE(e, nullptr);
         PressKey(Qt::Key_Home, Qt::ControlModifier);
         if (c.column) {
             // A block over column 5 of lines 1 to 3.
@@ -1207,12 +1217,7 @@ TEST_F(SearchWindowTest, RedoAfterAStoppedReplaceAllBringsBackNoHalfRun)
     for (int i = 0; i < 30000; ++i)
         text += "int foo" + QByteArray::number(i % 97) + " = foo(x);\n";
     const QString file = WriteFile(QStringLiteral("stopped.txt"), text);
-    main_->CreateDocWindow(false, file, 0, true);
-    TSynEdit* e = Editor();
-    main_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-    e->setFocus();
-    QApplication::processEvents();
+    TSynEdit* e = OpenWithKeyboard(file);
     PressKey(Qt::Key_Home, Qt::ControlModifier);
     TypeText("A");
     const QString typed = e->Text();
