@@ -32,10 +32,23 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+# On a loaded two-core machine the window manager has been seen to take
+# more than ten seconds to answer: it gets a minute, and is started again
+# if it ended before answering.
+wm_up=
+for _ in 1 2 3; do
+    openbox --sm-disable >>"$work/wm.txt" 2>&1 &
+    wm=$!
+    for _ in $(seq 600); do
+        wmctrl -m >/dev/null 2>&1 && { wm_up=1; break; }
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$wm_up" ] && break
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+done
+[ -n "$wm_up" ] || fail "the window manager did not start: $(tail -5 "$work/wm.txt")"
 
 # Waits up to $1 tenths of a second for a command to succeed.
 wait_for() {
