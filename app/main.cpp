@@ -17,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    zkl::AskHugePagesForBigBlocks(argv);
     zkl::MapBigBlocksApart();
     // The browser's sandbox refuses to start as root (CI); never switch it off otherwise.
     if (geteuid() == 0)

@@ -2,7 +2,8 @@
 // page in the real main window, each timed from its command to its end,
 // beside the editing component's own bulk read of the whole text (the floor
 // any whole-document command stands on). Marks are set on a few lines far
-// apart first, as a user has them. Run by hand; ZKL_BENCH_MB sets the size.
+// apart first, as a user has them. Then collapsing and expanding every fold.
+// Run by hand; ZKL_BENCH_MB sets the size.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -176,6 +177,26 @@ void BM_MarksCommands(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MarksCommands)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Collapsing every fold and expanding them all again, with a second
+// document open (the scroll bar's Ctrl-follows check then has work to do).
+void BM_FoldAll(benchmark::State& state)
+{
+    Program& p = App();
+    if (p.main->DocWindows().size() < 2) {
+        p.main->CreateDocWindow(false, QString());
+        p.main->ActivateDoc(zkl::DocKey(p.window));
+    }
+    p.e->SetCaretXY(1, 1);
+    for (auto _ : state) {
+        for (const char* command : {"dxFoldingCollapse", "dxFoldingExpand"})
+            Report(state, command, Seconds([&] {
+                       p.main->Command(QString::fromLatin1(command))->trigger();
+                       QCoreApplication::processEvents();
+                   }));
+    }
+}
+BENCHMARK(BM_FoldAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,7 +3,9 @@
 // same bytes. F3 is timed per press, near the caret (the next hit a few
 // lines down) and far (the only hit at the end); replace-all from its
 // command to its end, then its undo and its redo; a replace in the last line alone. Run by hand; under Xvfb with
-// QT_QPA_PLATFORM=xcb it also counts what waits for the X server.
+// QT_QPA_PLATFORM=xcb it also counts what waits for the X server. The
+// allocator runs as in the program (big blocks on 2 MB pages);
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=0 times it on 4 KB pages.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 #include "bench/BenchCorpus.h"
 #include "app/document/DocumentWindow.h"
@@ -183,7 +186,7 @@ void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QSt
                 const QString& search, const QString& with, bool regExp = false)
 {
     zkl::TSearchSettings& s = p.hooks->Settings;
-    double t = 0, draw = 0, undo = 0, redo = 0;
+    double t = 0, draw = 0, undo = 0, redo = 0, faults = 0;
     int hits = 0;
     for (auto _ : state) {
         s = zkl::TSearchSettings();
@@ -192,7 +195,12 @@ void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QSt
         s.MatchCase = true;
         s.RegExpSearch = regExp;
         e->SetSelStart(0);
+        // The window thread's page faults: fresh memory is most of the cost.
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
         t = Seconds([&] { hits = zkl::RunSearch(e, s, true, false, p.main.get()); });
+        getrusage(RUSAGE_THREAD, &after);
+        faults = double(after.ru_minflt - before.ru_minflt);
         // The first drawing after it, at once: what the view shows (the
         // caret after the last replacement) is coloured from the first one.
         QElapsedTimer clock;
@@ -208,6 +216,7 @@ void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QSt
     state.counters["draw_s"] = draw;
     state.counters["undo_s"] = undo;
     state.counters["redo_s"] = redo;
+    state.counters["faults"] = faults;
     std::printf("%-46s %9.4f s   sed %8.4f s\n", "  the first drawing after it", draw, sed);
     std::printf("%-46s %9.4f s   sed %8.4f s\n", "  its undo", undo, sed);
     std::printf("%-46s %9.4f s   sed %8.4f s\n", "  its redo", redo, sed);
@@ -326,6 +335,7 @@ BENCHMARK(BM_ReplaceInLastLine)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
+    zkl::AskHugePagesForBigBlocks(argv); // as the program does
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     zkl::MapBigBlocksApart(); // as the program does: each run's copies are fresh pages
     QApplication app(argc, argv);

@@ -2,6 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -12,12 +15,79 @@
 #include <malloc.h>
 #endif
 
+// A sanitized build keeps the sanitizer's own allocator.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZKL_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZKL_OWN_ALLOCATOR 1
+#endif
+
 namespace zkl {
 
 void MapBigBlocksApart()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
+namespace {
+
+// Set across the second start: "=" and the variable's old value, or "-"
+// when it was not set.
+constexpr char kTunablesWere[] = "ZKL_TUNABLES_WERE";
+constexpr char kTunables[] = "GLIBC_TUNABLES";
+constexpr char kHugePageTunable[] = "glibc.malloc.hugetlb";
+
+void PutTunablesBack(const char* were)
+{
+    if (were[0] == '=')
+        setenv(kTunables, were + 1, 1);
+    else
+        unsetenv(kTunables);
+    unsetenv(kTunablesWere);
+}
+
+// "always" or "madvise" chosen: the allocator's request is then heard.
+bool KernelGivesHugePages()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+}
+
+} // namespace
+
+void AskHugePagesForBigBlocks(char** argv)
+{
+#if defined(__GLIBC__) && defined(__linux__) && !defined(ZKL_OWN_ALLOCATOR)
+    if (const char* were = getenv(kTunablesWere)) {
+        PutTunablesBack(were);
+        return;
+    }
+    const char* now = getenv(kTunables);
+    if ((now && std::strstr(now, kHugePageTunable)) || !KernelGivesHugePages())
+        return;
+    // Started by its own path, not /proc/self/exe: the process keeps its
+    // name (ps, pkill, the system monitor).
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
+    const std::string were = now ? std::string("=") + now : std::string("-");
+    const std::string asked = std::string(now && *now ? now : "") + (now && *now ? ":" : "") + kHugePageTunable + "=1";
+    setenv(kTunablesWere, were.c_str(), 1);
+    setenv(kTunables, asked.c_str(), 1);
+    execv(self, argv);
+    // Not started again (the file moved or gone): go on as before.
+    PutTunablesBack(were.c_str());
+#else
+    (void)argv;
 #endif
 }
 

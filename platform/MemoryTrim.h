@@ -17,6 +17,18 @@ namespace zkl {
 // fault when first written).
 void MapBigBlocksApart();
 
+// Asks the allocator to put its big blocks on the kernel's 2 MB pages, where
+// the kernel gives them on request: one fault then writes 2 MB instead of
+// 4 KB. A replace-all over 50 MB writes some 100 MB of fresh undo copies,
+// and on a virtual machine each 4 KB fault costs up to 13 us (a third of the
+// run). The allocator reads this setting only when the process starts, so
+// the first call starts the program again in the same process with it added
+// to GLIBC_TUNABLES (argv as given); in that second start the variable is
+// put back as it was, for the programs this one starts. Does nothing when
+// the user set that tunable, when the kernel gives no such pages, or in a
+// sanitized build. Call first thing in main, before any thread.
+void AskHugePagesForBigBlocks(char** argv);
+
 // Returns the free pages of every allocator arena to the system; a few
 // milliseconds after big work, so call it off the main thread where possible.
 void ReturnFreedMemory();

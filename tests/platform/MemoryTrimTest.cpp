@@ -3,7 +3,13 @@
 #include "platform/MemoryTrim.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <unistd.h>
 
 namespace zkl {
 
@@ -12,6 +18,22 @@ namespace {
 bool AllAre(const QByteArray& bytes, char c)
 {
     return bytes.count(c) == bytes.size();
+}
+
+bool KernelGivesHugePages()
+{
+    QFile modes(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!modes.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = modes.readAll();
+    return line.contains("[always]") || line.contains("[madvise]");
+}
+
+void Note(const QByteArray& line)
+{
+    QFile out(qEnvironmentVariable("ZKL_TEST_STARTS_TO"));
+    if (out.open(QIODevice::Append))
+        out.write(line + '\n');
 }
 
 } // namespace
@@ -45,6 +67,76 @@ TEST(MemoryTrimTest, ReleaseInStepsEmptiesOnlyWhatNobodyElseHolds)
         ReleaseInSteps(alone);
         EXPECT_TRUE(text.isEmpty() && alone.isEmpty()) << size;
         EXPECT_EQ(copy.count(QChar(0x0416)), size / 2) << size;
+    }
+}
+
+// Run only as the child of the next test: notes each start of this process,
+// asks for huge pages with the arguments it was started with, then notes the
+// environment it leaves for the programs it starts, and its name.
+TEST(MemoryTrimTest, ChildAsksForHugePages)
+{
+    if (!qEnvironmentVariableIsSet("ZKL_TEST_STARTS_TO"))
+        GTEST_SKIP() << "run by AskingForHugePagesStartsOnceMoreAndLeavesTheEnvironmentAsItWas";
+    Note("start " + QByteArray::number(getpid()));
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    QList<QByteArray> words = cmdline.readAll().split('\0');
+    words.removeLast();
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    AskHugePagesForBigBlocks(argv.data());
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    Note("after " + QByteArray::number(getpid()) + " tunables="
+         + (qEnvironmentVariableIsSet("GLIBC_TUNABLES") ? qgetenv("GLIBC_TUNABLES") : QByteArray("(unset)"))
+         + " mark=" + (qEnvironmentVariableIsSet("ZKL_TUNABLES_WERE") ? "set" : "unset") + " name="
+         + comm.readAll().trimmed());
+}
+
+// The process starts once more, in the same process, when the user left the
+// allocator's huge-page setting alone and the kernel gives such pages; the
+// programs it starts then see the environment as it was given, and the
+// process keeps its name. A user's own choice of the setting is kept as it is.
+TEST(MemoryTrimTest, AskingForHugePagesStartsOnceMoreAndLeavesTheEnvironmentAsItWas)
+{
+    const bool huge = KernelGivesHugePages();
+    struct Case {
+        const char* tunables; // nullptr: not set
+        bool startsAgain;
+    } cases[] = {
+        {nullptr, huge},
+        {"glibc.malloc.check=0", huge},
+        {"glibc.malloc.hugetlb=0", false},
+        {"glibc.malloc.check=0:glibc.malloc.hugetlb=1", false},
+    };
+    const QString program = QCoreApplication::applicationFilePath();
+    for (const Case& c : cases) {
+        const QString label = c.tunables ? QString::fromLatin1(c.tunables) : QStringLiteral("(unset)");
+        QTemporaryDir dir;
+        const QString notes = dir.filePath(QStringLiteral("notes"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZKL_TEST_STARTS_TO"), notes);
+        // The first start's scratch folder is never removed (it does not end).
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
+        env.remove(QStringLiteral("GLIBC_TUNABLES"));
+        if (c.tunables)
+            env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(c.tunables));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(program, {QStringLiteral("--gtest_filter=MemoryTrimTest.ChildAsksForHugePages")});
+        const QByteArray pid = QByteArray::number(child.processId());
+        ASSERT_TRUE(child.waitForFinished(60000)) << qPrintable(label);
+        EXPECT_EQ(child.exitCode(), 0) << qPrintable(label) << child.readAll().constData();
+        QFile read(notes);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly)) << qPrintable(label);
+        QByteArray expected = "start " + pid + "\n";
+        if (c.startsAgain)
+            expected += "start " + pid + "\n";
+        expected += "after " + pid + " tunables=" + (c.tunables ? QByteArray(c.tunables) : QByteArray("(unset)"))
+                        + " mark=unset name=" + QFileInfo(program).fileName().left(15).toLocal8Bit() + "\n";
+        EXPECT_EQ(read.readAll().toStdString(), expected.toStdString()) << qPrintable(label);
     }
 }
 
