@@ -189,7 +189,8 @@ void BM_FoldAll(benchmark::State& state)
     }
     p.e->SetCaretXY(1, 1);
     for (auto _ : state) {
-        for (const char* command : {"dxFoldingCollapse", "dxFoldingExpand"})
+        // The first collapse styles the whole page; the second finds it styled.
+        for (const char* command : {"dxFoldingCollapse", "dxFoldingExpand", "dxFoldingCollapse", "dxFoldingExpand"})
             Report(state, command, Seconds([&] {
                        p.main->Command(QString::fromLatin1(command))->trigger();
                        QCoreApplication::processEvents();

@@ -889,11 +889,6 @@ int FirstNonBlankCol(const QsciScintilla* editor)
     return FirstNonBlankCol(editor->text(line));
 }
 
-bool IsCtrlDown()
-{
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-}
-
 namespace {
 bool g_appActive = false;
 } // namespace

@@ -176,7 +176,6 @@ QColor PickColor(const QColor& color);
 
 int FirstNonBlankCol(const QString& lineText);
 int FirstNonBlankCol(const QsciScintilla* editor);
-bool IsCtrlDown();
 
 // Whether the program is the active application. The main window keeps it
 // up to date (ConnectAppActive); tests set it.

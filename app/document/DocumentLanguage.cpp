@@ -185,13 +185,36 @@ void CollapseAllFolds(TSynEdit* e)
     // exist before they are collapsed.
     using B = QsciScintillaBase;
     e->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+    // The outermost folds in one step: folding line by line updates the
+    // scroll bars and the view at every fold, seconds on a big page.
+    e->SendScintilla(B::SCI_FOLDALL, 0UL /* SC_FOLDACTION_CONTRACT */);
     // Every node, nested ones too: expanding an outer fold shows its inner
-    // folds collapsed.
+    // folds collapsed. A fold that no outer one hides (its level starts
+    // above the outermost) is folded as a line of its own.
     const int lines = e->lines();
     for (int line = 0; line < lines; ++line) {
-        const long level = e->SendScintilla(B::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
-        if (level & B::SC_FOLDLEVELHEADERFLAG)
-            e->SendScintilla(B::SCI_FOLDLINE, static_cast<unsigned long>(line), 0L /* SC_FOLDACTION_CONTRACT */);
+        const auto at = static_cast<unsigned long>(line);
+        if (!(e->SendScintilla(B::SCI_GETFOLDLEVEL, at) & B::SC_FOLDLEVELHEADERFLAG))
+            continue;
+        if (e->SendScintilla(B::SCI_GETLINEVISIBLE, at) && line + 1 < lines
+            && e->SendScintilla(B::SCI_GETLINEVISIBLE, at + 1))
+            e->SendScintilla(B::SCI_FOLDLINE, at, 0L /* SC_FOLDACTION_CONTRACT */);
+        else
+            e->SendScintilla(B::SCI_SETFOLDEXPANDED, at, 0L);
+    }
+}
+
+void ExpandAllFolds(TSynEdit* e)
+{
+    // Every line shown in one step and every node marked open; nothing is
+    // styled (only styled lines can have been folded).
+    using B = QsciScintillaBase;
+    const int lines = e->lines();
+    e->SendScintilla(B::SCI_SHOWLINES, 0UL, long(lines - 1));
+    for (int line = 0; line < lines; ++line) {
+        const auto at = static_cast<unsigned long>(line);
+        if (e->SendScintilla(B::SCI_GETFOLDLEVEL, at) & B::SC_FOLDLEVELHEADERFLAG)
+            e->SendScintilla(B::SCI_SETFOLDEXPANDED, at, 1L);
     }
 }
 

@@ -374,8 +374,11 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     connect(seEditor, &QsciScintilla::marginClicked, this,
             [this](int margin, int line, Qt::KeyboardModifiers) { seEditorGutterClick(line + 1, margin); });
     connect(seEditor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
-        // Ctrl held while scrolling: every other document follows.
-        if (!IsCtrlDown() || !main_)
+        // Ctrl held while scrolling: every other document follows. The
+        // modifiers as the last input event left them: the bar moves at every
+        // step of a long command too, and asking the display server each time
+        // held the window for seconds.
+        if (!main_ || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
             return;
         const auto docs = main_->DocWindows();
         if (docs.size() < 2)

@@ -163,6 +163,8 @@ TSynUniSyn* CreateHighlighter(QObject* parent);
 // "Свернуть все узлы": styles the whole text (fold levels come with the
 // styling), then collapses every fold.
 void CollapseAllFolds(TSynEdit* editor);
+// "Развернуть все".
+void ExpandAllFolds(TSynEdit* editor);
 
 // Document keys.
 QString DocKey(const TfmEditor* window);

@@ -514,13 +514,7 @@ void TfmZKLMain::ConnectShellCommands()
     SetCommand(QStringLiteral("dxSelColumn"),
                onEditor([](TSynEdit* e) { e->SetSelectionMode(TSelectionMode::Column); }));
     SetCommand(QStringLiteral("dxFoldingCollapse"), onEditor([](TSynEdit* e) { CollapseAllFolds(e); }, false));
-    SetCommand(QStringLiteral("dxFoldingExpand"), onEditor(
-                                                      [](TSynEdit* e) {
-                                                          for (int l = 0; l < e->lines(); ++l)
-                                                              e->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, l,
-                                                                               1 /* SC_FOLDACTION_EXPAND */);
-                                                      },
-                                                      false));
+    SetCommand(QStringLiteral("dxFoldingExpand"), onEditor([](TSynEdit* e) { ExpandAllFolds(e); }, false));
     // dxModesPopup and dxSelModePopup: the buttons show the active editor.
     auto modesPopup = [this] {
         TfmEditor* w = ActiveDocWindow();

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
@@ -260,6 +261,65 @@ TEST_F(EditorHighlightTest, CollapseAllFoldsLinesNeverShown)
     EXPECT_FALSE(e->SendScintilla(B::SCI_GETLINEVISIBLE, line + 1));
     // The outermost fold is collapsed too: the page shows its first line.
     EXPECT_FALSE(e->SendScintilla(B::SCI_GETLINEVISIBLE, 2UL));
+}
+
+// Both commands leave every line and node as folding each node on its own
+// does (the component's line-by-line fold, judged on a twin window), on
+// pages whose folds nest, and on a page whose outermost fold starts one level
+// in (no outer fold hides it).
+TEST_F(EditorHighlightTest, FoldingAllAgreesWithFoldingEachNode)
+{
+    const QString nested = [] {
+        QString text = QStringLiteral("<html>\n<head>\n<style>\n@media print {\n  a {\n    color: red;\n  }\n}\n</style>\n"
+                                      "<script>\nfunction f() {\n  if (x) {\n    y();\n  }\n}\n</script>\n</head>\n<body>\n");
+        for (int i = 0; i < 50; ++i)
+            text += QStringLiteral("<div>\n  <ul>\n    <li>%1</li>\n  </ul>\n</div>\n").arg(i);
+        return text + QStringLiteral("</body>\n</html>\n");
+    }();
+    constexpr int base = B::SC_FOLDLEVELBASE, head = B::SC_FOLDLEVELHEADERFLAG;
+    const struct {
+        QString text;
+        int lang;
+        std::vector<int> levels;
+    } pages[] = {
+        {nested, 1, {}},
+        {QStringLiteral("a {\n  color: red;\n}\n@media print {\n  b {\n    margin: 0;\n  }\n}\n"), 8, {}},
+        {QStringLiteral("function f() {\n  if (x) {\n    y();\n  }\n}\nvar o = {\n  a: 1\n};\n"), 6, {}},
+        {QStringLiteral("a\nb\nc\nd\ne\nf\ng\n"), 0,
+         {base, (base + 1) | head, (base + 2) | head, base + 3, base + 2, base + 1, base}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.lang);
+        TSynEdit* e = Window(page.text, page.lang)->seEditor;
+        TSynEdit* judge = Window(page.text, page.lang)->seEditor;
+        auto state = [](TSynEdit* ed) {
+            QString lines;
+            for (unsigned long l = 0; l < static_cast<unsigned long>(ed->lines()); ++l) {
+                const bool header = ed->SendScintilla(B::SCI_GETFOLDLEVEL, l) & B::SC_FOLDLEVELHEADERFLAG;
+                lines += QLatin1Char(ed->SendScintilla(B::SCI_GETLINEVISIBLE, l) ? 'v' : 'h');
+                lines += QLatin1Char(!header ? '.' : ed->SendScintilla(B::SCI_GETFOLDEXPANDED, l) ? '+' : '-');
+            }
+            return lines;
+        };
+        judge->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+        e->SendScintilla(B::SCI_COLOURISE, 0UL, -1L);
+        if (page.lang == 0) // no rules: levels set by hand, the first fold one level in
+            for (TSynEdit* ed : {e, judge})
+                for (int l = 0; l < int(page.levels.size()); ++l)
+                    ed->SendScintilla(B::SCI_SETFOLDLEVEL, static_cast<unsigned long>(l), long(page.levels[l]));
+        for (unsigned long l = 0; l < static_cast<unsigned long>(judge->lines()); ++l)
+            if (judge->SendScintilla(B::SCI_GETFOLDLEVEL, l) & B::SC_FOLDLEVELHEADERFLAG)
+                judge->SendScintilla(B::SCI_FOLDLINE, l, 0L);
+        CollapseAllFolds(e);
+        ASSERT_TRUE(state(judge).contains(QLatin1Char('-')));
+        EXPECT_EQ(state(e), state(judge));
+
+        for (unsigned long l = 0; l < static_cast<unsigned long>(judge->lines()); ++l)
+            judge->SendScintilla(B::SCI_FOLDLINE, l, 1L);
+        ExpandAllFolds(e);
+        ASSERT_FALSE(state(judge).contains(QLatin1Char('-')) || state(judge).contains(QLatin1Char('h')));
+        EXPECT_EQ(state(e), state(judge));
+    }
 }
 
 TEST_F(EditorHighlightTest, EditedFoldHeadersKeepTheFoldMarginTrue)
