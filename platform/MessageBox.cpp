@@ -567,6 +567,14 @@ protected:
             if (t == QEvent::WindowActivate)
                 box->KeyboardAt = Now();
         }
+        // Closed by the window manager (Alt+F4, its close button) before it
+        // could be read: no answer and no stop either. The program's own
+        // closing is never spontaneous.
+        if (t == QEvent::Close && box && e->spontaneous()
+            && (box->ShownAt < 0 || Now() - box->ShownAt < kUnaskedKeyGraceMs)) {
+            e->ignore();
+            return true;
+        }
         const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
         const bool mouse =
             t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;

@@ -1199,6 +1199,36 @@ TEST_F(SearchWindowTest, KeysTypedDuringAReplaceAllWaitForItsEnd)
     EXPECT_TRUE(QTest::qWaitFor([&] { return e->Text().size() == text.size() + 1; }, 5000));
     EXPECT_EQ(e->Text(), text.left(e->IndexOfLineStart(5)) + u'z' + text.mid(e->IndexOfLineStart(5)));
 
+    // The progress window closed by the window manager at once goes on
+    // showing the run, which ends whole; closed once it could be read, it
+    // stops the run (undone).
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "closed once it could be read" : "closed at once");
+        clock = 0;
+        SetMessageClock([&clock] { return clock; });
+        e->SetText(text);
+        e->setFocus();
+        bool closed = false;
+        QTimer close;
+        QObject::connect(&close, &QTimer::timeout, [&] {
+            auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress"));
+            if (!p || !p->isVisible() || closed || !p->windowHandle())
+                return;
+            closed = true;
+            if (read)
+                clock += 1500;
+            p->windowHandle()->close(); // as the window manager's close request comes
+        });
+        close.start(0);
+        const int hits = RunSearch(e, s, true, false, main_.get());
+        close.stop();
+        SetMessageClock(realClock);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(e->Text(), read ? text : replaced);
+        if (!read)
+            EXPECT_EQ(hits, 600000);
+    }
+
     SetReplaceProgressDelay(300);
     SetConfirmReplaceHook({});
     EXPECT_TRUE(boxes.shown().empty());
