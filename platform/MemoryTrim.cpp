@@ -72,6 +72,10 @@ void AskHugePagesForBigBlocks(char** argv)
     const char* now = getenv(kTunables);
     if ((now && std::strstr(now, kHugePageTunable)) || !KernelGivesHugePages())
         return;
+    // A tool that watches the process from a preloaded library (valgrind,
+    // heaptrack) would lose it, or watch only its first moment.
+    if (const char* preload = getenv("LD_PRELOAD"); preload && *preload)
+        return;
     // Started by its own path, not /proc/self/exe: the process keeps its
     // name (ps, pkill, the system monitor).
     char self[4096];

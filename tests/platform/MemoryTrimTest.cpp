@@ -98,22 +98,26 @@ TEST(MemoryTrimTest, ChildAsksForHugePages)
 // The process starts once more, in the same process, when the user left the
 // allocator's huge-page setting alone and the kernel gives such pages; the
 // programs it starts then see the environment as it was given, and the
-// process keeps its name. A user's own choice of the setting is kept as it is.
+// process keeps its name. A user's own choice of the setting is kept as it
+// is, and a process watched through a preloaded library is not started again.
 TEST(MemoryTrimTest, AskingForHugePagesStartsOnceMoreAndLeavesTheEnvironmentAsItWas)
 {
     const bool huge = KernelGivesHugePages();
     struct Case {
         const char* tunables; // nullptr: not set
+        const char* preload;  // a library preloaded, as a memory tool does
         bool startsAgain;
     } cases[] = {
-        {nullptr, huge},
-        {"glibc.malloc.check=0", huge},
-        {"glibc.malloc.hugetlb=0", false},
-        {"glibc.malloc.check=0:glibc.malloc.hugetlb=1", false},
+        {nullptr, nullptr, huge},
+        {"glibc.malloc.check=0", nullptr, huge},
+        {"glibc.malloc.hugetlb=0", nullptr, false},
+        {"glibc.malloc.check=0:glibc.malloc.hugetlb=1", nullptr, false},
+        {nullptr, "libc.so.6", false},
     };
     const QString program = QCoreApplication::applicationFilePath();
     for (const Case& c : cases) {
-        const QString label = c.tunables ? QString::fromLatin1(c.tunables) : QStringLiteral("(unset)");
+        const QString label = (c.tunables ? QString::fromLatin1(c.tunables) : QStringLiteral("(unset)"))
+                              + (c.preload ? QStringLiteral(" preloaded") : QString());
         QTemporaryDir dir;
         const QString notes = dir.filePath(QStringLiteral("notes"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -121,6 +125,9 @@ TEST(MemoryTrimTest, AskingForHugePagesStartsOnceMoreAndLeavesTheEnvironmentAsIt
         // The first start's scratch folder is never removed (it does not end).
         env.insert(QStringLiteral("TMPDIR"), dir.path());
         env.remove(QStringLiteral("GLIBC_TUNABLES"));
+        env.remove(QStringLiteral("LD_PRELOAD"));
+        if (c.preload)
+            env.insert(QStringLiteral("LD_PRELOAD"), QString::fromLatin1(c.preload));
         if (c.tunables)
             env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(c.tunables));
         QProcess child;
