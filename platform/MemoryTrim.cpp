@@ -7,7 +7,9 @@
 #include <string>
 
 #if defined(__linux__)
+#include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -37,8 +39,9 @@ void MapBigBlocksApart()
 namespace {
 
 // Set across the second start: "=" and the variable's old value, or "-"
-// when it was not set.
+// when it was not set; and the process's name in the first.
 constexpr char kTunablesWere[] = "ZKL_TUNABLES_WERE";
+constexpr char kNameWas[] = "ZKL_NAME_WAS";
 constexpr char kTunables[] = "GLIBC_TUNABLES";
 constexpr char kHugePageTunable[] = "glibc.malloc.hugetlb";
 
@@ -49,6 +52,7 @@ void PutTunablesBack(const char* were)
     else
         unsetenv(kTunables);
     unsetenv(kTunablesWere);
+    unsetenv(kNameWas);
 }
 
 // "always" or "madvise" chosen: the allocator's request is then heard.
@@ -66,9 +70,16 @@ void AskHugePagesForBigBlocks(char** argv)
 {
 #if defined(__GLIBC__) && defined(__linux__) && !defined(ZKL_OWN_ALLOCATOR)
     if (const char* were = getenv(kTunablesWere)) {
+        // The name it was started under (a link's own name), not the file's.
+        if (const char* name = getenv(kNameWas))
+            prctl(PR_SET_NAME, name);
         PutTunablesBack(were);
         return;
     }
+    // Run through the dynamic loader (ld.so zelkora ...): its own file is
+    // the loader, which would take the first argument for the program.
+    if (getauxval(AT_BASE) == 0)
+        return;
     const char* now = getenv(kTunables);
     if ((now && std::strstr(now, kHugePageTunable)) || !KernelGivesHugePages())
         return;
@@ -76,12 +87,17 @@ void AskHugePagesForBigBlocks(char** argv)
     // heaptrack) would lose it, or watch only its first moment.
     if (const char* preload = getenv("LD_PRELOAD"); preload && *preload)
         return;
-    // Started by its own path, not /proc/self/exe: the process keeps its
-    // name (ps, pkill, the system monitor).
+    // Started by its own path, not /proc/self/exe, and given back the name
+    // it had: ps, pkill and the system monitor know it as before.
+    char name[17] = {};
+    if (prctl(PR_GET_NAME, name) == 0)
+        setenv(kNameWas, name, 1);
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
+    if (length <= 0) {
+        unsetenv(kNameWas);
         return;
+    }
     self[length] = '\0';
     const std::string were = now ? std::string("=") + now : std::string("-");
     const std::string asked = std::string(now && *now ? now : "") + (now && *now ? ":" : "") + kHugePageTunable + "=1";

@@ -24,10 +24,11 @@ void MapBigBlocksApart();
 // run). The allocator reads this setting only when the process starts, so
 // the first call starts the program again in the same process with it added
 // to GLIBC_TUNABLES (argv as given); in that second start the variable is
-// put back as it was, for the programs this one starts. Does nothing when
-// the user set that tunable, when the kernel gives no such pages, under a
-// preloaded library (a memory tool) or in a sanitized build. Call first
-// thing in main, before any thread.
+// put back as it was, for the programs this one starts, and the process
+// takes back the name it was started under. Does nothing when
+// the user set that tunable, when the kernel gives no such pages, when run
+// through the dynamic loader, under a preloaded library (a memory tool) or
+// in a sanitized build. Call first thing in main, before any thread.
 void AskHugePagesForBigBlocks(char** argv);
 
 // Returns the free pages of every allocator arena to the system; a few

@@ -202,6 +202,17 @@ void CollapseAllFolds(TSynEdit* e)
         else
             e->SendScintilla(B::SCI_SETFOLDEXPANDED, at, 0L);
     }
+    // A caret left on a hidden line would take the next keys out of sight:
+    // it goes to the end of the shown line that folds it.
+    const auto caretLine = static_cast<unsigned long>(
+        e->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(e->SendScintilla(B::SCI_GETCURRENTPOS))));
+    long shown = long(caretLine);
+    while (shown > 0 && !e->SendScintilla(B::SCI_GETLINEVISIBLE, static_cast<unsigned long>(shown))) {
+        const long parent = e->SendScintilla(B::SCI_GETFOLDPARENT, static_cast<unsigned long>(shown));
+        shown = parent >= 0 && parent < shown ? parent : shown - 1;
+    }
+    if (shown != long(caretLine))
+        e->SendScintilla(B::SCI_GOTOPOS, e->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(shown)));
 }
 
 void ExpandAllFolds(TSynEdit* e)

@@ -374,14 +374,13 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     connect(seEditor, &QsciScintilla::marginClicked, this,
             [this](int margin, int line, Qt::KeyboardModifiers) { seEditorGutterClick(line + 1, margin); });
     connect(seEditor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
-        // Ctrl held while scrolling: every other document follows. The
-        // modifiers as the last input event left them: the bar moves at every
-        // step of a long command too, and asking the display server each time
-        // held the window for seconds.
-        if (!main_ || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+        // Ctrl held while scrolling: every other document follows. Asked of
+        // the display server (the bar's own repeat brings no input event that
+        // would tell Ctrl's state), and only with another document open.
+        if (!main_)
             return;
         const auto docs = main_->DocWindows();
-        if (docs.size() < 2)
+        if (docs.size() < 2 || !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
             return;
         const int top = seEditor->firstVisibleLine();
         for (TfmEditor* w : docs)

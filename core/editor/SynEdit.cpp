@@ -1319,7 +1319,17 @@ void TSynEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Typed past a line's end: the blanks that fill up to the caret and the
+    // character are one step to undo, not two.
+    const bool intoVirtualSpace = !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isPrint()
+                                  && SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE,
+                                                   static_cast<unsigned long>(SendScintilla(SCI_GETMAINSELECTION)))
+                                         > 0;
+    if (intoVirtualSpace)
+        SendScintilla(SCI_BEGINUNDOACTION);
     QsciScintilla::keyPressEvent(event);
+    if (intoVirtualSpace)
+        SendScintilla(SCI_ENDUNDOACTION);
     FlushChange();
 }
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <climits>
 #include <functional>
@@ -531,5 +532,29 @@ TEST(SynEdit, CaretColumnPastTheLineEndStopsAtTheBoundWhateverTheCallerAsks)
         QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QCoreApplication::sendEvent(&e, &right);
         EXPECT_LE(e.CaretX(), e.LineText(e.CaretY()).size() + past + 2);
+    }
+}
+
+// A character typed past a line's end (the last line too) goes with the
+// blanks that fill up to it: one Ctrl+Z takes both back and the text is as
+// it was, unmodified.
+TEST(SynEdit, TypedPastTheLineEndIsOneStepToUndo)
+{
+    const struct {
+        const char* text;
+        int line;
+    } cases[] = {{"abc\ndef\n", 3}, {"abc\n\ndef\n", 2}, {"abc\ndef", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TSynEdit e;
+        e.resize(400, 200);
+        e.LoadUtf8(QByteArray(c.text), TTextFormat{TTextEncoding::Utf8, false, "\n"});
+        e.SetCaretXY(37, c.line);
+        ASSERT_GT(e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL), 0);
+        QTest::keyClick(&e, Qt::Key_X);
+        ASSERT_TRUE(e.Utf8Bytes().contains('x'));
+        QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(e.Utf8Bytes().toStdString(), std::string(c.text));
+        EXPECT_FALSE(e.Modified());
     }
 }

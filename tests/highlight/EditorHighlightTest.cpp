@@ -310,9 +310,18 @@ TEST_F(EditorHighlightTest, FoldingAllAgreesWithFoldingEachNode)
         for (unsigned long l = 0; l < static_cast<unsigned long>(judge->lines()); ++l)
             if (judge->SendScintilla(B::SCI_GETFOLDLEVEL, l) & B::SC_FOLDLEVELHEADERFLAG)
                 judge->SendScintilla(B::SCI_FOLDLINE, l, 0L);
-        CollapseAllFolds(e);
         ASSERT_TRUE(state(judge).contains(QLatin1Char('-')));
+        // The caret on the last line the folds hide: it goes to the end of
+        // the shown line that folds it.
+        const unsigned long inside = static_cast<unsigned long>(state(judge).lastIndexOf(QLatin1Char('h')) / 2);
+        e->SendScintilla(B::SCI_GOTOPOS, e->SendScintilla(B::SCI_POSITIONFROMLINE, inside));
+        CollapseAllFolds(e);
         EXPECT_EQ(state(e), state(judge));
+        const long caret = e->SendScintilla(B::SCI_GETCURRENTPOS);
+        const auto caretLine = static_cast<unsigned long>(e->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+        EXPECT_TRUE(e->SendScintilla(B::SCI_GETLINEVISIBLE, caretLine));
+        EXPECT_EQ(caret, e->SendScintilla(B::SCI_GETLINEENDPOSITION, caretLine));
+        EXPECT_LT(caretLine, inside);
 
         for (unsigned long l = 0; l < static_cast<unsigned long>(judge->lines()); ++l)
             judge->SendScintilla(B::SCI_FOLDLINE, l, 1L);

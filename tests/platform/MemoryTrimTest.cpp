@@ -91,34 +91,54 @@ TEST(MemoryTrimTest, ChildAsksForHugePages)
     ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
     Note("after " + QByteArray::number(getpid()) + " tunables="
          + (qEnvironmentVariableIsSet("GLIBC_TUNABLES") ? qgetenv("GLIBC_TUNABLES") : QByteArray("(unset)"))
-         + " mark=" + (qEnvironmentVariableIsSet("ZKL_TUNABLES_WERE") ? "set" : "unset") + " name="
+         + " mark=" + (qEnvironmentVariableIsSet("ZKL_TUNABLES_WERE") || qEnvironmentVariableIsSet("ZKL_NAME_WAS") ? "set" : "unset") + " name="
          + comm.readAll().trimmed());
 }
 
 // The process starts once more, in the same process, when the user left the
 // allocator's huge-page setting alone and the kernel gives such pages; the
 // programs it starts then see the environment as it was given, and the
-// process keeps its name. A user's own choice of the setting is kept as it
-// is, and a process watched through a preloaded library is not started again.
+// process keeps its name (a link's own). A user's own choice of the setting
+// is kept as it is; a process watched through a preloaded library, or run
+// through the dynamic loader (which would take its first argument for the
+// program), is not started again.
 TEST(MemoryTrimTest, AskingForHugePagesStartsOnceMoreAndLeavesTheEnvironmentAsItWas)
 {
     const bool huge = KernelGivesHugePages();
+    enum class How { Itself, Link, Loader };
     struct Case {
         const char* tunables; // nullptr: not set
         const char* preload;  // a library preloaded, as a memory tool does
+        How how;
         bool startsAgain;
     } cases[] = {
-        {nullptr, nullptr, huge},
-        {"glibc.malloc.check=0", nullptr, huge},
-        {"glibc.malloc.hugetlb=0", nullptr, false},
-        {"glibc.malloc.check=0:glibc.malloc.hugetlb=1", nullptr, false},
-        {nullptr, "libc.so.6", false},
+        {nullptr, nullptr, How::Itself, huge},
+        {"glibc.malloc.check=0", nullptr, How::Itself, huge},
+        {"glibc.malloc.hugetlb=0", nullptr, How::Itself, false},
+        {"glibc.malloc.check=0:glibc.malloc.hugetlb=1", nullptr, How::Itself, false},
+        {nullptr, "libc.so.6", How::Itself, false},
+        {nullptr, nullptr, How::Link, huge},
+        {nullptr, nullptr, How::Loader, false},
     };
     const QString program = QCoreApplication::applicationFilePath();
+    const QString loader = QStringLiteral("/lib64/ld-linux-x86-64.so.2");
     for (const Case& c : cases) {
+        if (c.how == How::Loader && !QFileInfo::exists(loader))
+            continue;
         const QString label = (c.tunables ? QString::fromLatin1(c.tunables) : QStringLiteral("(unset)"))
-                              + (c.preload ? QStringLiteral(" preloaded") : QString());
+                              + (c.preload ? QStringLiteral(" preloaded") : QString())
+                              + (c.how == How::Link ? QStringLiteral(" through a link")
+                                 : c.how == How::Loader ? QStringLiteral(" through the loader") : QString());
         QTemporaryDir dir;
+        QString started = program;
+        QStringList arguments{QStringLiteral("--gtest_filter=MemoryTrimTest.ChildAsksForHugePages")};
+        if (c.how == How::Link) {
+            started = dir.filePath(QStringLiteral("другое имя"));
+            ASSERT_TRUE(QFile::link(program, started));
+        } else if (c.how == How::Loader) {
+            started = loader;
+            arguments.prepend(program);
+        }
         const QString notes = dir.filePath(QStringLiteral("notes"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZKL_TEST_STARTS_TO"), notes);
@@ -132,7 +152,7 @@ TEST(MemoryTrimTest, AskingForHugePagesStartsOnceMoreAndLeavesTheEnvironmentAsIt
             env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(c.tunables));
         QProcess child;
         child.setProcessEnvironment(env);
-        child.start(program, {QStringLiteral("--gtest_filter=MemoryTrimTest.ChildAsksForHugePages")});
+        child.start(started, arguments);
         const QByteArray pid = QByteArray::number(child.processId());
         ASSERT_TRUE(child.waitForFinished(60000)) << qPrintable(label);
         EXPECT_EQ(child.exitCode(), 0) << qPrintable(label) << child.readAll().constData();
@@ -142,7 +162,7 @@ TEST(MemoryTrimTest, AskingForHugePagesStartsOnceMoreAndLeavesTheEnvironmentAsIt
         if (c.startsAgain)
             expected += "start " + pid + "\n";
         expected += "after " + pid + " tunables=" + (c.tunables ? QByteArray(c.tunables) : QByteArray("(unset)"))
-                        + " mark=unset name=" + QFileInfo(program).fileName().left(15).toLocal8Bit() + "\n";
+                        + " mark=unset name=" + QFileInfo(started).fileName().toUtf8().left(15) + "\n";
         EXPECT_EQ(read.readAll().toStdString(), expected.toStdString()) << qPrintable(label);
     }
 }
