@@ -1319,18 +1319,40 @@ void TSynEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Typed past a line's end: the blanks that fill up to the caret and the
-    // character are one step to undo, not two.
-    const bool intoVirtualSpace = !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isPrint()
-                                  && SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE,
-                                                   static_cast<unsigned long>(SendScintilla(SCI_GETMAINSELECTION)))
-                                         > 0;
-    if (intoVirtualSpace)
-        SendScintilla(SCI_BEGINUNDOACTION);
+    if (!isReadOnly() && !event->text().isEmpty() && event->text().at(0).isPrint())
+        FillVirtualSpace();
     QsciScintilla::keyPressEvent(event);
-    if (intoVirtualSpace)
-        SendScintilla(SCI_ENDUNDOACTION);
     FlushChange();
+}
+
+// Typed past a line's end: the component fills a line blank up to the
+// caret as an indentation, a step to undo of its own, so Ctrl+Z took the
+// characters and left the blanks. Filled here as plain text instead, the
+// blanks and the typing that follows them are one step, as typing is.
+void TSynEdit::FillVirtualSpace()
+{
+    if (SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_GETSELECTIONEMPTY) == 0)
+        return; // the component groups these itself
+    const long past = SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
+    if (past <= 0)
+        return;
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const auto line = static_cast<unsigned long>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    const int from = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
+    const int to = from + int(past);
+    // Tabs where the component would put them: only in an indentation.
+    QByteArray blanks;
+    int column = from;
+    if (SendScintilla(SCI_GETUSETABS) && SendScintilla(SCI_GETLINEINDENTPOSITION, line) == pos) {
+        const int tab = qMax(1, int(SendScintilla(SCI_GETTABWIDTH)));
+        while ((column / tab + 1) * tab <= to) {
+            blanks += '\t';
+            column = (column / tab + 1) * tab;
+        }
+    }
+    blanks += QByteArray(to - column, ' ');
+    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), blanks.constData());
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos + blanks.size()));
 }
 
 // ---------------------------------------------------------------- status

@@ -264,6 +264,7 @@ private:
     void ReplaceRange(int startPos, int endPos, const QString& text);
     void ChangeCaseOfBlock(int command);
     bool SmartTab();
+    void FillVirtualSpace();
     void IndentBlock(bool indent);
     void ClearClashingKeys();
     // The gutter picture of bookmark n: its digit on a dark box.

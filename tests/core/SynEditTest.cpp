@@ -535,24 +535,35 @@ TEST(SynEdit, CaretColumnPastTheLineEndStopsAtTheBoundWhateverTheCallerAsks)
     }
 }
 
-// A character typed past a line's end (the last line too) goes with the
-// blanks that fill up to it: one Ctrl+Z takes both back and the text is as
-// it was, unmodified.
+// Characters typed past a line's end (the last line too, a blank one, an
+// indented one) go with the blanks that fill up to them: one Ctrl+Z takes
+// all back and the text is as it was, unmodified, as for typing anywhere
+// else. The blanks are those the component puts (tabs only in an
+// indentation, when tabs are used).
 TEST(SynEdit, TypedPastTheLineEndIsOneStepToUndo)
 {
     const struct {
         const char* text;
         int line;
-    } cases[] = {{"abc\ndef\n", 3}, {"abc\n\ndef\n", 2}, {"abc\ndef", 2}};
+        bool tabs;
+        const char* typed; // the line after typing "ab" at column 13
+    } cases[] = {
+        {"abc\ndef\n", 3, false, "            ab"},     {"abc\ndef\n", 2, false, "def         ab"},
+        {"abc\n\ndef\n", 2, true, "\t\t\tab"},          {"abc\ndef", 2, true, "def         ab"},
+        {"abc\n  \ndef\n", 2, true, "  \t\t\tab"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text) + (c.tabs ? " tabs" : ""));
         TSynEdit e;
         e.resize(400, 200);
         e.LoadUtf8(QByteArray(c.text), TTextFormat{TTextEncoding::Utf8, false, "\n"});
-        e.SetCaretXY(37, c.line);
+        e.SendScintilla(QsciScintillaBase::SCI_SETUSETABS, c.tabs ? 1UL : 0UL);
+        e.SendScintilla(QsciScintillaBase::SCI_SETTABWIDTH, 4UL);
+        e.SetCaretXY(13, c.line);
         ASSERT_GT(e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL), 0);
-        QTest::keyClick(&e, Qt::Key_X);
-        ASSERT_TRUE(e.Utf8Bytes().contains('x'));
+        QTest::keyClick(&e, Qt::Key_A);
+        QTest::keyClick(&e, Qt::Key_B);
+        EXPECT_EQ(e.LineText(c.line).toStdString(), std::string(c.typed));
         QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(e.Utf8Bytes().toStdString(), std::string(c.text));
         EXPECT_FALSE(e.Modified());
