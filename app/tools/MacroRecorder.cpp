@@ -575,6 +575,7 @@ void TMacroRecorder::BeginSegment(TSynEdit* editor)
     });
     // What was typed before the recording is a step of its own.
     BreakUndoMerge(editor);
+    editor->SetFillsVirtualSpace(false);
     if (paused_ == 0)
         editor->SendScintilla(B::SCI_STARTRECORD);
 }
@@ -584,6 +585,7 @@ void TMacroRecorder::EndSegment()
     FlushHeld();
     if (editor_) {
         editor_->SendScintilla(B::SCI_STOPRECORD);
+        editor_->SetFillsVirtualSpace(true);
         editor_->removeEventFilter(this);
         editor_->viewport()->removeEventFilter(this);
         disconnect(editor_, nullptr, this, nullptr);

@@ -1319,31 +1319,44 @@ void TSynEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (!isReadOnly() && !event->text().isEmpty() && event->text().at(0).isPrint())
-        FillVirtualSpace();
+    const bool group = !isReadOnly() && !event->text().isEmpty() && event->text().at(0).isPrint() && FillVirtualSpace();
+    if (group)
+        SendScintilla(SCI_BEGINUNDOACTION);
     QsciScintilla::keyPressEvent(event);
+    if (group)
+        SendScintilla(SCI_ENDUNDOACTION);
     FlushChange();
 }
 
 // Typed past a line's end: the component fills a line blank up to the
 // caret as an indentation, a step to undo of its own, so Ctrl+Z took the
 // characters and left the blanks. Filled here as plain text instead, the
-// blanks and the typing that follows them are one step, as typing is.
-void TSynEdit::FillVirtualSpace()
+// blanks and the typing that follows them are one step, as typing is. In
+// overwrite mode or a column block (each character a step of its own) the
+// blanks go in one step with the first character: true asks the caller to
+// group them. Not while a macro records: the recorder would keep the fill
+// as an insertion at this place.
+bool TSynEdit::FillVirtualSpace()
 {
-    if (SendScintilla(SCI_GETSELECTIONS) != 1 || SendScintilla(SCI_GETSELECTIONEMPTY) == 0)
-        return; // the component groups these itself
+    if (!fillsVirtualSpace_ || SendScintilla(SCI_GETSELECTIONS) != 1)
+        return false; // the component groups several selections itself
     const long past = SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
     if (past <= 0)
-        return;
+        return false;
+    if (SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_GETSELECTIONMODE) != SC_SEL_STREAM
+        || SendScintilla(SCI_GETSELECTIONEMPTY) == 0)
+        return true;
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
     const auto line = static_cast<unsigned long>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    // After text the component puts plain blanks, which go with the typing.
+    if (SendScintilla(SCI_GETLINEINDENTPOSITION, line) != pos)
+        return false;
     const int from = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
     const int to = from + int(past);
-    // Tabs where the component would put them: only in an indentation.
+    // Tabs where the component would put them.
     QByteArray blanks;
     int column = from;
-    if (SendScintilla(SCI_GETUSETABS) && SendScintilla(SCI_GETLINEINDENTPOSITION, line) == pos) {
+    if (SendScintilla(SCI_GETUSETABS)) {
         const int tab = qMax(1, int(SendScintilla(SCI_GETTABWIDTH)));
         while ((column / tab + 1) * tab <= to) {
             blanks += '\t';
@@ -1353,6 +1366,7 @@ void TSynEdit::FillVirtualSpace()
     blanks += QByteArray(to - column, ' ');
     SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), blanks.constData());
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos + blanks.size()));
+    return false;
 }
 
 // ---------------------------------------------------------------- status

@@ -190,6 +190,9 @@ public:
     void SetSpecialChars(bool on);
     bool CaretPastEol() const { return pastEol_; }
     void SetCaretPastEol(bool on);
+    // Off while a macro records: a character typed past a line's end then
+    // leaves the blanks to the component, which the recorder replays.
+    void SetFillsVirtualSpace(bool on) { fillsVirtualSpace_ = on; }
     // Smart tabs: Tab moves the caret under the next word of the nearest
     // non-blank line above, padding with blanks.
     bool SmartTabs() const { return smartTabs_; }
@@ -264,7 +267,7 @@ private:
     void ReplaceRange(int startPos, int endPos, const QString& text);
     void ChangeCaseOfBlock(int command);
     bool SmartTab();
-    void FillVirtualSpace();
+    bool FillVirtualSpace();
     void IndentBlock(bool indent);
     void ClearClashingKeys();
     // The gutter picture of bookmark n: its digit on a dark box.
@@ -290,6 +293,7 @@ private:
 
     Snapshot last_;
     bool pastEol_ = true;
+    bool fillsVirtualSpace_ = true;
     bool smartTabs_ = false;
     bool forcedModified_ = false;
     int blockIndent_ = 2;

@@ -538,8 +538,9 @@ TEST(SynEdit, CaretColumnPastTheLineEndStopsAtTheBoundWhateverTheCallerAsks)
 // Characters typed past a line's end (the last line too, a blank one, an
 // indented one) go with the blanks that fill up to them: one Ctrl+Z takes
 // all back and the text is as it was, unmodified, as for typing anywhere
-// else. The blanks are those the component puts (tabs only in an
-// indentation, when tabs are used).
+// else; in overwrite mode the blanks go with the first character. The blanks
+// are those the component puts (tabs only in an indentation, when tabs are
+// used).
 TEST(SynEdit, TypedPastTheLineEndIsOneStepToUndo)
 {
     const struct {
@@ -547,22 +548,26 @@ TEST(SynEdit, TypedPastTheLineEndIsOneStepToUndo)
         int line;
         bool tabs;
         const char* typed; // the line after typing "ab" at column 13
+        bool overwrite = false; // one character then, a step of its own
     } cases[] = {
         {"abc\ndef\n", 3, false, "            ab"},     {"abc\ndef\n", 2, false, "def         ab"},
         {"abc\n\ndef\n", 2, true, "\t\t\tab"},          {"abc\ndef", 2, true, "def         ab"},
-        {"abc\n  \ndef\n", 2, true, "  \t\t\tab"},
+        {"abc\n  \ndef\n", 2, true, "  \t\t\tab"},     {"abc\ndef\n", 3, false, "            a", true},
+        {"abc\ndef\n", 2, false, "def         a", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + (c.tabs ? " tabs" : ""));
+        SCOPED_TRACE(std::string(c.text) + (c.tabs ? " tabs" : "") + (c.overwrite ? " overwrite" : ""));
         TSynEdit e;
         e.resize(400, 200);
         e.LoadUtf8(QByteArray(c.text), TTextFormat{TTextEncoding::Utf8, false, "\n"});
         e.SendScintilla(QsciScintillaBase::SCI_SETUSETABS, c.tabs ? 1UL : 0UL);
         e.SendScintilla(QsciScintillaBase::SCI_SETTABWIDTH, 4UL);
         e.SetCaretXY(13, c.line);
+        e.SendScintilla(QsciScintillaBase::SCI_SETOVERTYPE, c.overwrite ? 1UL : 0UL);
         ASSERT_GT(e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL), 0);
         QTest::keyClick(&e, Qt::Key_A);
-        QTest::keyClick(&e, Qt::Key_B);
+        if (!c.overwrite)
+            QTest::keyClick(&e, Qt::Key_B);
         EXPECT_EQ(e.LineText(c.line).toStdString(), std::string(c.typed));
         QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(e.Utf8Bytes().toStdString(), std::string(c.text));

@@ -133,6 +133,31 @@ protected:
 
 } // namespace
 
+// Typed past the end of a blank line while recording: played on another
+// line, the macro types there and leaves the line it was recorded on alone.
+TEST_F(EditingStoresTest, AMacroTypedPastALineEndPlaysWithoutTouchingItsFirstLine)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TSynEdit* e = w->seEditor;
+    e->SetText(QStringLiteral("a\nbb\n\n\n"));
+    Focus(w);
+    e->SetCaretXY(10, 3);
+    ASSERT_GT(e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL), 0);
+    ASSERT_TRUE(KeyWithDialog<TfmNewMacro>(e, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                           [](TfmNewMacro* d) { NameMacro(d, U("Далеко")); }));
+    Focus(w);
+    Type(e, QStringLiteral("XY"));
+    QTest::keyClick(e, Qt::Key_Escape);
+    const QString recorded = e->LineText(3);
+    ASSERT_TRUE(recorded.endsWith(QStringLiteral("XY")));
+    e->SetCaretXY(1, 4);
+    QTest::keyClick(e, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(e->LineText(3), recorded);
+    EXPECT_TRUE(e->LineText(4).endsWith(QStringLiteral("XY")));
+    EXPECT_EQ(e->LineText(1), QStringLiteral("a"));
+}
+
 TEST_F(EditingStoresTest, MacroRecordedWithKeysIsSavedAndPlaysInAnotherDocument)
 {
     TfmEditor* w = StartWithDoc();
