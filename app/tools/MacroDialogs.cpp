@@ -39,6 +39,9 @@ TfmNewMacro::TfmNewMacro(QWidget* parent, const QStringList& names, const QStrin
     peMacroName->setEditable(true);
     peMacroName->setInsertPolicy(QComboBox::NoInsert);
     peMacroName->addItems(names);
+    // No completion from the existing names: with one offered, Return took
+    // the first such name back into the field instead of closing the box.
+    peMacroName->setCompleter(nullptr);
     peMacroName->setMinimumWidth(260);
     v->addWidget(peMacroName);
     v->addStretch();

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,35 @@ TEST_F(EditingStoresTest, AMacroTypedPastALineEndPlaysWithoutTouchingItsFirstLin
     EXPECT_EQ(e->LineText(3), recorded);
     EXPECT_TRUE(e->LineText(4).endsWith(QStringLiteral("XY")));
     EXPECT_EQ(e->LineText(1), QStringLiteral("a"));
+}
+
+// Return takes the offered name also when other macros exist (their names
+// are in the list): the box closes, the recording runs under that name, and
+// the next keys go to the document.
+TEST_F(EditingStoresTest, ReturnTakesTheOfferedMacroNameBesideExistingOnes)
+{
+    TfmEditor* w = StartWithDoc();
+    ASSERT_NE(w, nullptr);
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    ASSERT_NE(rec, nullptr);
+    for (const QString& offered : {U("Макрос 1"), U("Макрос 2")}) {
+        SCOPED_TRACE(offered.toStdString());
+        EXPECT_TRUE(KeyWithDialog<TfmNewMacro>(w->seEditor, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                               [&](TfmNewMacro* d) {
+                                                   EXPECT_EQ(d->peMacroName->currentText(), offered);
+                                                   QTest::keyClick(d->peMacroName->lineEdit(), Qt::Key_Return);
+                                                   EXPECT_FALSE(d->isVisible());
+                                                   if (d->isVisible())
+                                                       d->reject();
+                                               }));
+        ASSERT_TRUE(rec->Recording());
+        EXPECT_EQ(rec->MacroName, offered);
+        Focus(w);
+        Type(w->seEditor, QStringLiteral("xy"));
+        QTest::keyClick(w->seEditor, Qt::Key_Escape);
+        EXPECT_TRUE(QFileInfo::exists(MacroFile(offered)));
+    }
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("xyxy"));
 }
 
 TEST_F(EditingStoresTest, MacroRecordedWithKeysIsSavedAndPlaysInAnotherDocument)
