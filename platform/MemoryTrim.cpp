@@ -1,4 +1,5 @@
 #include "platform/MemoryTrim.h"
+#include "platform/Sanitized.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +16,6 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
-
-// A sanitized build keeps the sanitizer's own allocator.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZKL_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZKL_OWN_ALLOCATOR 1
 #endif
 
 namespace zkl {
@@ -68,7 +59,8 @@ bool KernelGivesHugePages()
 
 void AskHugePagesForBigBlocks(char** argv)
 {
-#if defined(__GLIBC__) && defined(__linux__) && !defined(ZKL_OWN_ALLOCATOR)
+// A sanitized build keeps the sanitizer's own allocator.
+#if defined(__GLIBC__) && defined(__linux__) && !defined(ZKL_SANITIZED)
     if (const char* were = getenv(kTunablesWere)) {
         // The name it was started under (a link's own name), not the file's.
         if (const char* name = getenv(kNameWas))
@@ -89,18 +81,17 @@ void AskHugePagesForBigBlocks(char** argv)
         return;
     // Started by its own path, not /proc/self/exe, and given back the name
     // it had: ps, pkill and the system monitor know it as before.
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
     char name[17] = {};
     if (prctl(PR_GET_NAME, name) == 0)
         setenv(kNameWas, name, 1);
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        unsetenv(kNameWas);
-        return;
-    }
-    self[length] = '\0';
     const std::string were = now ? std::string("=") + now : std::string("-");
-    const std::string asked = std::string(now && *now ? now : "") + (now && *now ? ":" : "") + kHugePageTunable + "=1";
+    std::string asked = now && *now ? std::string(now) + ":" : std::string();
+    asked += std::string(kHugePageTunable) + "=1";
     setenv(kTunablesWere, were.c_str(), 1);
     setenv(kTunables, asked.c_str(), 1);
     execv(self, argv);

@@ -570,8 +570,7 @@ protected:
         // Closed by the window manager (Alt+F4, its close button) before it
         // could be read: no answer and no stop either. The program's own
         // closing is never spontaneous.
-        if (t == QEvent::Close && box && e->spontaneous()
-            && (box->ShownAt < 0 || Now() - box->ShownAt < kUnaskedKeyGraceMs)) {
+        if (t == QEvent::Close && box && e->spontaneous() && Unread(*box, Now())) {
             e->ignore();
             return true;
         }
@@ -579,7 +578,7 @@ protected:
         const bool mouse =
             t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
         if (mouse)
-            return box && (box->ShownAt < 0 || Now() - box->ShownAt < kUnaskedKeyGraceMs);
+            return box && Unread(*box, Now());
         if (!key)
             return false;
         if (box) {
@@ -590,8 +589,7 @@ protected:
                 box->KeyboardAt = now;
             // A progress window's one answer, Escape, is the user's once the
             // window could be read, however they typed before it.
-            const bool read = box->StopOnly ? box->ShownAt >= 0 && now - box->ShownAt >= kUnaskedKeyGraceMs
-                                            : now - box->KeyboardAt >= kUnaskedKeyGraceMs;
+            const bool read = box->StopOnly ? !Unread(*box, now) : now - box->KeyboardAt >= kUnaskedKeyGraceMs;
             if (read && Answers(*box, static_cast<QKeyEvent*>(e)))
                 return false; // the user's own turn to the box
             box->KeyboardAt = now;
@@ -611,6 +609,11 @@ private:
         qint64 ShownAt = -1;
         qint64 KeyboardAt = -1;
     };
+    // Not yet shown, or shown too short a time ago to have been read.
+    static bool Unread(const TBox& box, qint64 now)
+    {
+        return box.ShownAt < 0 || now - box.ShownAt < kUnaskedKeyGraceMs;
+    }
     static bool Answers(const TBox& box, const QKeyEvent* k)
     {
         switch (k->key()) {

@@ -3,12 +3,8 @@
 // finding ends the process with its stack, so a test or a walk cannot pass
 // over one. Included once, by each program's main file; the environment's
 // ASAN_OPTIONS and UBSAN_OPTIONS still win.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZKL_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(ZKL_SANITIZED)
+#include "platform/Sanitized.h"
+#if defined(ZKL_SANITIZED)
 extern "C" {
 // The browser engine frees one of its own objects with a delete whose size
 // does not match its new (no code of ours on the stack): that one check is

@@ -178,6 +178,15 @@ void TfmEditor::CollapseAllFolds()
     zkl::CollapseAllFolds(seEditor);
 }
 
+namespace {
+
+bool IsFoldHeader(TSynEdit* e, unsigned long line)
+{
+    return e->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+}
+
+} // namespace
+
 void CollapseAllFolds(TSynEdit* e)
 {
     // Fold levels are set as lines are styled, and lines are styled when they
@@ -194,7 +203,7 @@ void CollapseAllFolds(TSynEdit* e)
     const int lines = e->lines();
     for (int line = 0; line < lines; ++line) {
         const auto at = static_cast<unsigned long>(line);
-        if (!(e->SendScintilla(B::SCI_GETFOLDLEVEL, at) & B::SC_FOLDLEVELHEADERFLAG))
+        if (!IsFoldHeader(e, at))
             continue;
         if (e->SendScintilla(B::SCI_GETLINEVISIBLE, at) && line + 1 < lines
             && e->SendScintilla(B::SCI_GETLINEVISIBLE, at + 1))
@@ -222,11 +231,9 @@ void ExpandAllFolds(TSynEdit* e)
     using B = QsciScintillaBase;
     const int lines = e->lines();
     e->SendScintilla(B::SCI_SHOWLINES, 0UL, long(lines - 1));
-    for (int line = 0; line < lines; ++line) {
-        const auto at = static_cast<unsigned long>(line);
-        if (e->SendScintilla(B::SCI_GETFOLDLEVEL, at) & B::SC_FOLDLEVELHEADERFLAG)
-            e->SendScintilla(B::SCI_SETFOLDEXPANDED, at, 1L);
-    }
+    for (unsigned long line = 0; line < static_cast<unsigned long>(lines); ++line)
+        if (IsFoldHeader(e, line))
+            e->SendScintilla(B::SCI_SETFOLDEXPANDED, line, 1L);
 }
 
 } // namespace zkl
