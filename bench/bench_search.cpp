@@ -207,8 +207,16 @@ void ReplaceAll(benchmark::State& state, zkl::TSynEdit* e, Program& p, const QSt
         clock.start();
         e->viewport()->repaint();
         draw = clock.nsecsElapsed() / 1e9;
-        undo = Seconds([&] { e->undo(); });
-        redo = Seconds([&] { e->redo(); });
+        // Each with the caret's place as the status bar reads it next, which
+        // may rebuild what the step let go (see DropCharIndex).
+        undo = Seconds([&] {
+            e->undo();
+            e->ReportStatus();
+        });
+        redo = Seconds([&] {
+            e->redo();
+            e->ReportStatus();
+        });
         e->undo(); // the page as it was for the next row
     }
     const double sed = Sed(QStringLiteral("s/%1/%2/gp").arg(search, with), file);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/Routines.h"
@@ -212,14 +213,15 @@ struct TByteEdit {
 // offered to the X server, a round trip per hit). The bookmarks and line
 // marks inside the span go back to their lines, which the component would
 // gather on the span's first line. Returns the position after the last
-// replacement.
+// replacement; adds the bytes the spans replaced to `spanned`.
 std::string& SpanBuffer()
 {
     static std::string buffer;
     return buffer;
 }
 
-long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const std::vector<TByteEdit>& edits)
+long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const std::vector<TByteEdit>& edits,
+                  long& spanned)
 {
     const auto breaksIn = [](const char* p, qsizetype n) {
         qsizetype count = 0;
@@ -279,6 +281,7 @@ long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const 
         std::map<int, long> markedStarts; // a marked line and its first byte before the span went in
         for (const int line : markers.Lines())
             markedStarts[line] = LineStartByte(editor, line);
+        spanned += oldEnd - start;
         editor->SendScintilla(B::SCI_SETTARGETRANGE, start, oldEnd);
         editor->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.data());
         caret = start + long(utf8.size());
@@ -356,7 +359,8 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
         byte += was;
         at = e.Start + e.Length;
     }
-    const long caret = PutByteEdits(editor, w.StartByte, old, bytes);
+    long spanned = 0;
+    const long caret = PutByteEdits(editor, w.StartByte, old, bytes, spanned);
     // The caret after the last replacement, as a replacement by hand leaves it.
     if (moveCaret && caret >= 0)
         editor->SendScintilla(B::SCI_GOTOPOS, caret);
@@ -450,6 +454,9 @@ public:
     // Before the run's first change, and after its last.
     void Before() { Mark(false); }
     void After() { Mark(true); }
+    // The run puts in much of the text: undone or redone, it goes without
+    // the component's index of lines in characters (see DropCharIndex).
+    void NoteBig() { big_.insert(kTokenBase + next_); }
 
 private:
     static constexpr int kTokenBase = 0x5A4C0000, kTokens = 0x10000;
@@ -461,6 +468,9 @@ private:
                         return;
                     // Undone, the state before the run; redone, the one after.
                     const bool after = (token - kTokenBase) & 1;
+                    // The run's first step undone or redone comes first.
+                    if (big_.count(token & ~1) && after == !(type & B::SC_PERFORMED_REDO))
+                        e_->DropCharIndex();
                     const auto it = kept_.find(token);
                     if (it != kept_.end() && after == bool(type & B::SC_PERFORMED_REDO))
                         it->second.Restore(LastLine());
@@ -469,8 +479,10 @@ private:
     int LastLine() const { return int(e_->SendScintilla(B::SCI_GETLINECOUNT)) - 1; }
     void Mark(bool after)
     {
-        if (!after)
+        if (!after) {
             next_ = (next_ + 2) % kTokens;
+            big_.erase(kTokenBase + next_);
+        }
         const int token = kTokenBase + next_ + (after ? 1 : 0);
         kept_.erase(token);
         kept_.emplace(token, TKeptMarkers(e_, 0, LastLine()));
@@ -479,6 +491,7 @@ private:
     TSynEdit* e_;
     int next_ = 0;
     std::map<int, TKeptMarkers> kept_;
+    std::set<int> big_; // the runs' "before" tokens
 };
 
 // The scope of a run in the editor, as characters: the kept one of a search
@@ -611,6 +624,12 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
     const QByteArray constant = constantWith ? withAt(nullptr) : QByteArray();
     long a = from;
     long caret = -1;
+    // Once the run has put in a quarter of the text's bytes, the component's
+    // index of lines in characters is dropped for the rest of it: built anew
+    // once at the end, it costs less than being kept up to date span by span.
+    long put = 0;
+    bool dropped = false;
+    e->HoldStatus(true);
     for (;;) {
         const long length = long(e->SendScintilla(B::SCI_GETLENGTH));
         if (a >= length)
@@ -633,7 +652,12 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
             if (!changed)
                 TMarkersAcrossUndo::Of(e)->Before();
             changed = true;
-            caret = PutByteEdits(e, a, buffer, edits);
+            if (!dropped && put >= length / 4) {
+                e->DropCharIndex();
+                TMarkersAcrossUndo::Of(e)->NoteBig();
+                dropped = true;
+            }
+            caret = PutByteEdits(e, a, buffer, edits, put);
             res.Count += int(edits.size());
         }
         long grown = 0;
@@ -648,6 +672,7 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
     }
     if (caret >= 0)
         e->SendScintilla(B::SCI_GOTOPOS, caret);
+    e->HoldStatus(false);
 }
 
 // A replace run over the editor's own text: a scope that is a selection is

@@ -177,20 +177,31 @@ bool TSynEdit::CrLfAt(long pos) const
 void TSynEdit::FreshCharIndex() const
 {
     CheckInsertedEnds();
-    if (!charIndexStale_)
+    if (charIndexStale_) {
+        charIndexStale_ = false;
+        DropCharIndex(); // and built anew below
+    }
+    if (charIndexDropped_ == 0)
         return;
-    charIndexStale_ = false;
+    auto* self = const_cast<TSynEdit*>(this);
+    for (; charIndexDropped_ > 0; --charIndexDropped_)
+        self->SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+}
+
+void TSynEdit::DropCharIndex() const
+{
+    if (charIndexDropped_ > 0)
+        return;
     auto* self = const_cast<TSynEdit*>(this);
     // Every holder lets go (the widget keeps one of its own), so the index
-    // is dropped and then built anew for as many holders.
+    // is gone; as many take it again at the next look-up.
     int holders = 0;
     while (self->SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF16) {
         self->SendScintilla(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
         if (++holders > 64)
             break;
     }
-    while (holders-- > 0)
-        self->SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    charIndexDropped_ = holders;
 }
 
 // The text is about to change: textChanged (and linesChanged when the line
@@ -1371,8 +1382,20 @@ bool TSynEdit::FillVirtualSpace()
 
 // ---------------------------------------------------------------- status
 
+void TSynEdit::HoldStatus(bool hold)
+{
+    holdStatus_ = hold;
+    if (!hold && std::exchange(statusOwed_, false))
+        ReportStatus(std::exchange(statusOwedWhole_, false));
+}
+
 void TSynEdit::ReportStatus(bool force)
 {
+    if (holdStatus_) {
+        statusOwed_ = true;
+        statusOwedWhole_ |= force;
+        return;
+    }
     Snapshot s;
     s.caretX = CaretX();
     s.caretY = CaretY();

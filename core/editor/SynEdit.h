@@ -99,6 +99,11 @@ public:
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
+    // The component's index of line starts in characters is let go and
+    // built anew, whole, at the next position look-up. Kept, it costs each
+    // insertion of many lines two readings of their bytes: worth dropping
+    // before edits that put in much of the text.
+    void DropCharIndex() const;
     QString LineBreak() const;
     void SetLineBreak(const QByteArray& lineBreak);
 
@@ -223,6 +228,9 @@ public:
     // Reports what changed since the last report (see StatusChange) and
     // emits statusChanged when anything did; `force` reports everything.
     void ReportStatus(bool force = false);
+    // While held, the status is not reported (it reads the caret's place in
+    // characters, see DropCharIndex); the release reports it once.
+    void HoldStatus(bool hold);
 
 signals:
     // Around every numbered command the editor runs (not for unknown ones).
@@ -301,6 +309,8 @@ private:
     bool loading_ = false;
     bool checked_ = false; // an insertion checked before it was made
     bool holdRefusals_ = false;
+    bool holdStatus_ = false;
+    bool statusOwed_ = false, statusOwedWhole_ = false; // a report held back (see HoldStatus)
     QString heldRefusal_;
     bool loadReadOnly_ = false; // the read-only state to restore after loading
     bool readOnlyLocked_ = false;
@@ -318,6 +328,9 @@ private:
     // every later line when an edit joins a CR and an LF into one line break
     // (or parts them); it is rebuilt before the next look-up.
     mutable bool charIndexStale_ = false;
+    // Holders of that index let go by DropCharIndex, to take it again at the
+    // next look-up (0: it is kept up to date).
+    mutable int charIndexDropped_ = 0;
     mutable std::pair<long, long> insertedAt_{-1, 0}; // an insertion not yet looked at
     std::array<int, kBookmarkCount> bookmarkHandle_{};
     std::array<int, kBookmarkCount> bookmarkColumn_{};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/MemoryTrim.h"
+#include "platform/Sanitized.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,7 +10,10 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
+#include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace zkl {
 
@@ -67,6 +71,87 @@ TEST(MemoryTrimTest, ReleaseInStepsEmptiesOnlyWhatNobodyElseHolds)
         ReleaseInSteps(alone);
         EXPECT_TRUE(text.isEmpty() && alone.isEmpty()) << size;
         EXPECT_EQ(copy.count(QChar(0x0416)), size / 2) << size;
+    }
+}
+
+namespace {
+
+// The line of /proc/self/smaps that starts the mapping holding `at`, and the
+// mapping's own lines up to the next one; empty when nothing maps it.
+QByteArray MappingOf(const void* at)
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const auto where = std::uintptr_t(at);
+    QByteArray found;
+    bool inside = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype dash = line.indexOf('-'), space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.startsWith(' ') && line.left(dash).toULongLong(nullptr, 16) != 0) {
+            const auto from = std::uintptr_t(line.left(dash).toULongLong(nullptr, 16));
+            const auto to = std::uintptr_t(line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16));
+            if (inside)
+                break;
+            inside = from <= where && where < to;
+        }
+        if (inside)
+            found += line + '\n';
+    }
+    return found;
+}
+
+qlonglong HugeKb(const QByteArray& mapping)
+{
+    for (const QByteArray& line : mapping.split('\n'))
+        if (line.startsWith("AnonHugePages:"))
+            return line.mid(14).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+} // namespace
+
+// Blocks of a megabyte and more from operator new (the editing component's
+// undo copies, its text) start on a 2 MB page of their own, are written on
+// whole 2 MB pages where the kernel gives them, and go back to the system
+// when freed. Sizes below and above whole 2 MB pages and far from them;
+// smaller blocks and vectors that grow through the bound keep every value.
+TEST(MemoryTrimTest, BigBlocksStartOnPagesOfTheirOwnAndGoBackWhenFreed)
+{
+    MapBigBlocksApart();
+    for (const std::size_t size : {std::size_t(1) << 20, std::size_t(3900000), (std::size_t(4) << 20) - 100,
+                                   (std::size_t(4) << 20) + 17, std::size_t(33) << 20}) {
+        char* block = new char[size];
+        std::memset(block, 'x', size);
+        const QByteArray mapping = MappingOf(block);
+        EXPECT_FALSE(mapping.isEmpty()) << size;
+#if !defined(ZKL_SANITIZED)
+        EXPECT_EQ(std::uintptr_t(block) % (std::uintptr_t(2) << 20), 64u) << size;
+        if (KernelGivesHugePages() && size >= (std::size_t(4) << 20))
+            EXPECT_GE(HugeKb(mapping), 2048) << size << "\n" << mapping.toStdString();
+#endif
+        EXPECT_TRUE(block[0] == 'x' && block[size - 1] == 'x') << size;
+        delete[] block;
+#if !defined(ZKL_SANITIZED)
+        EXPECT_TRUE(MappingOf(block).isEmpty()) << size; // unmapped, not kept
+#endif
+    }
+    std::vector<int> grown;
+    std::vector<char*> small;
+    for (int i = 0; i < 3000000; ++i) {
+        grown.push_back(i);
+        if (i % 100000 == 0) {
+            small.push_back(new char[100]);
+            std::memset(small.back(), char(i / 100000), 100);
+        }
+    }
+    bool whole = true;
+    for (int i = 0; i < int(grown.size()); ++i)
+        whole = whole && grown[std::size_t(i)] == i;
+    EXPECT_TRUE(whole);
+    for (std::size_t k = 0; k < small.size(); ++k) {
+        EXPECT_EQ(small[k][99], char(k));
+        delete[] small[k];
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ToolHooks.h"
@@ -222,6 +223,94 @@ TEST_F(SearchJudgedTest, ReplaceAllOverABigDocumentAgreesWithPerl)
         }
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+namespace {
+
+// Positions read from the editor that disagree with the text itself: every
+// 997th character's both ways, every 499th line's start, and the length.
+qsizetype PositionsAmiss(TSynEdit* e, const QString& text)
+{
+    qsizetype amiss = e->TextLength() != text.size();
+    qsizetype byte = 0;
+    int line = 1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool inPair = i < text.size() && text.at(i).isLowSurrogate();
+        if ((i % 997 == 0 || i == text.size()) && !inPair)
+            amiss += (e->CharIndexToPos(int(i)) != byte) + (e->PosToCharIndex(int(byte)) != i);
+        if (i > 0 && text.at(i - 1) == u'\n' && ++line % 499 == 0)
+            amiss += e->IndexOfLineStart(line) != i;
+        if (i < text.size()) {
+            const char16_t c = text.at(i).unicode();
+            byte += c < 0x80 ? 1 : c < 0x800 || QChar::isSurrogate(c) ? 2 : 3;
+        }
+    }
+    return amiss;
+}
+
+} // namespace
+
+// A replace-all over most of a long text, its Ctrl+Z and its redo keep the
+// editor's positions in characters true: read while the run goes on, after
+// it, and after each key. Cyrillic and a character of two UTF-16 units on
+// every line, LF and CR LF.
+TEST_F(SearchJudgedTest, PositionsReadDuringAndAfterABigReplaceAllAreTheText)
+{
+    Start();
+    main_->show();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    TSynEdit* e = Editor();
+    // Through the window that has the keyboard, as the menu's keys come.
+    const auto Key = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QWindow* target = QGuiApplication::focusWindow();
+        QTest::keyClick(target ? target : main_->windowHandle(), key, mods);
+        QApplication::processEvents();
+    };
+    SetReplaceProgressDelay(0); // the progress window at once: the run lets events through
+    for (const QString br : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        QString text;
+        for (int i = 0; text.size() < 9'000'000; ++i)
+            text += QStringLiteral("<p class=\"item\">ключ \U0001F600 %1</p>").arg(i) + br;
+        e->LoadFromBytes(text.toUtf8());
+        e->setFocus();
+        Key(Qt::Key_Home, Qt::ControlModifier);
+        // Read once, as soon as the run has changed the text and not yet all of it.
+        QTimer probe;
+        probe.setInterval(0);
+        qsizetype probedAmiss = -1;
+        probe.callOnTimeout([&] {
+            if (probedAmiss >= 0 || !e->Modified())
+                return;
+            const QString now = e->Text();
+            probedAmiss = now.contains(QStringLiteral("class=")) ? PositionsAmiss(e, now) : -2;
+        });
+        probe.start();
+        MessageRecorder boxes;
+        ReplaceThroughTheDialog(QStringLiteral("class=\"item\""), QStringLiteral("c=\"i\""), false, false);
+        probe.stop();
+        const std::string what = br == u'\n' ? "LF" : "CR LF";
+        QString replaced = text;
+        replaced.replace(QStringLiteral("class=\"item\""), QStringLiteral("c=\"i\""));
+        ASSERT_TRUE(e->Text() == replaced) << what;
+        EXPECT_EQ(probedAmiss, 0) << what << " (-1: never read, -2: read after the run)";
+        EXPECT_EQ(PositionsAmiss(e, replaced), 0) << what;
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(e->Text() == text) << what;
+        EXPECT_EQ(PositionsAmiss(e, text), 0) << what << ", undone";
+        EXPECT_FALSE(e->Modified()) << what;
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_TRUE(e->Text() == replaced) << what;
+        EXPECT_EQ(PositionsAmiss(e, replaced), 0) << what << ", redone";
+        // Typed at the end of the last line: lands there, in characters too.
+        Key(Qt::Key_End, Qt::ControlModifier);
+        Key(Qt::Key_Z);
+        Key(Qt::Key_Z);
+        EXPECT_EQ(e->TextLength(), replaced.size() + 2) << what;
+        EXPECT_EQ(e->SelStart(), replaced.size() + 2) << what;
+        EXPECT_TRUE(boxes.shown().empty()) << what;
+    }
+    SetReplaceProgressDelay(300);
 }
 
 // Four lines "aaa XX bbb XX", a column block over columns 1 to 7 of the
