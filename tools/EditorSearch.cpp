@@ -213,15 +213,14 @@ struct TByteEdit {
 // offered to the X server, a round trip per hit). The bookmarks and line
 // marks inside the span go back to their lines, which the component would
 // gather on the span's first line. Returns the position after the last
-// replacement; adds the bytes the spans replaced to `spanned`.
+// replacement.
 std::string& SpanBuffer()
 {
     static std::string buffer;
     return buffer;
 }
 
-long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const std::vector<TByteEdit>& edits,
-                  long& spanned)
+long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const std::vector<TByteEdit>& edits)
 {
     const auto breaksIn = [](const char* p, qsizetype n) {
         qsizetype count = 0;
@@ -281,7 +280,6 @@ long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const 
         std::map<int, long> markedStarts; // a marked line and its first byte before the span went in
         for (const int line : markers.Lines())
             markedStarts[line] = LineStartByte(editor, line);
-        spanned += oldEnd - start;
         editor->SendScintilla(B::SCI_SETTARGETRANGE, start, oldEnd);
         editor->SendScintilla(B::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.data());
         caret = start + long(utf8.size());
@@ -302,6 +300,20 @@ long PutByteEdits(TSynEdit* editor, long oldStart, const QByteArray& old, const 
     }
     editor->HoldRefusals(false);
     return caret;
+}
+
+// The bytes the spans of PutByteEdits replace for these edits (ascending).
+long SpannedBytes(const std::vector<TByteEdit>& edits)
+{
+    long spanned = 0, start = edits.front().Start, end = start;
+    for (const TByteEdit& e : edits) {
+        if (e.Start - end > kSpanGapBytes) {
+            spanned += end - start;
+            start = e.Start;
+        }
+        end = e.Start + e.Length;
+    }
+    return spanned + end - start;
 }
 
 // Puts every edit of a replace-all found in the window `w` into the editor
@@ -359,8 +371,7 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
         byte += was;
         at = e.Start + e.Length;
     }
-    long spanned = 0;
-    const long caret = PutByteEdits(editor, w.StartByte, old, bytes, spanned);
+    const long caret = PutByteEdits(editor, w.StartByte, old, bytes);
     // The caret after the last replacement, as a replacement by hand leaves it.
     if (moveCaret && caret >= 0)
         editor->SendScintilla(B::SCI_GOTOPOS, caret);
@@ -624,10 +635,11 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
     const QByteArray constant = constantWith ? withAt(nullptr) : QByteArray();
     long a = from;
     long caret = -1;
-    // Once the run has put in a quarter of the text's bytes, the component's
-    // index of lines in characters is dropped for the rest of it: built anew
-    // once at the end, it costs less than being kept up to date span by span.
-    long put = 0;
+    // Once the run looks set to put in a quarter of the text's bytes or more
+    // (as far as it went, and this window), the component's index of lines
+    // in characters is dropped for the rest of it: built anew once at the
+    // end, it costs less than being kept up to date span by span.
+    double put = 0;
     bool dropped = false;
     e->HoldStatus(true);
     for (;;) {
@@ -652,12 +664,13 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
             if (!changed)
                 TMarkersAcrossUndo::Of(e)->Before();
             changed = true;
-            if (!dropped && put >= length / 4) {
+            put += double(SpannedBytes(edits));
+            if (!dropped && put / double(done + b - a) * double(total) >= double(length) / 4) {
                 e->DropCharIndex();
                 TMarkersAcrossUndo::Of(e)->NoteBig();
                 dropped = true;
             }
-            caret = PutByteEdits(e, a, buffer, edits, put);
+            caret = PutByteEdits(e, a, buffer, edits);
             res.Count += int(edits.size());
         }
         long grown = 0;
