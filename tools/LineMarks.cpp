@@ -145,8 +145,9 @@ void NormalizeLineMarks(QsciScintilla* e)
 }
 
 namespace {
-// Markers that belong to a line: the bookmarks and the line marks.
-constexpr unsigned kKeptMarkers = (2u << mkError) - 1;
+// Markers that belong to a line: the bookmarks, the line marks and their
+// backgrounds.
+constexpr unsigned kKeptMarkers = ((2u << mkError) - 1) | kMarkBackgroundMask;
 } // namespace
 
 TKeptMarkers::TKeptMarkers(TSynEdit* e, int first, int last) : e_(e), first_(first), last_(last)
@@ -171,8 +172,11 @@ void TKeptMarkers::Restore(int newLast, const std::function<int(int)>& newLineOf
     if (last_ == first_)
         return;
     std::map<int, unsigned> wanted;
-    for (const TLineMarkers& m : saved_)
+    bool lit = false; // the marks' backgrounds were shown
+    for (const TLineMarkers& m : saved_) {
         wanted[std::min(newLineOf ? newLineOf(m.Line) : m.Line, newLast)] |= m.Mask;
+        lit = lit || (m.Mask & kMarkBackgroundMask);
+    }
     ForMarkedLines(first_, newLast, [&](int line) { wanted.emplace(line, 0u); });
     for (const auto& [line, mask] : wanted) {
         bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
@@ -186,6 +190,17 @@ void TKeptMarkers::Restore(int newLast, const std::function<int(int)>& newLineOf
             }
             want = want && !lineMarkKept;
             lineMarkKept = lineMarkKept || want;
+            if (want && !(has & (1u << n)))
+                e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
+            else if (!want && (has & (1u << n)))
+                e_->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
+        }
+        // A background goes with the line mark its line kept (the component
+        // gathers them on one line as it does the marks).
+        const int kind = LineMarkKindAt(e_, line);
+        for (int k = mkPointer; k <= mkError; ++k) {
+            const int n = kMarkBackground0 + k - mkPointer;
+            const bool want = lit && kind == k;
             if (want && !(has & (1u << n)))
                 e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
             else if (!want && (has & (1u << n)))

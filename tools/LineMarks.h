@@ -17,6 +17,10 @@ enum TLineMarkKind : int { mkPointer = 10, mkQuestion = 11, mkImportant = 12, mk
 
 constexpr unsigned kBookmarkMask = 0x3FFu;
 constexpr unsigned kLineMarkMask = 0x1Fu << 10;
+// The whole-line background of a line mark while marks are lit: this marker
+// plus the kind less mkPointer.
+constexpr int kMarkBackground0 = 18;
+constexpr unsigned kMarkBackgroundMask = 0x1Fu << kMarkBackground0;
 // The gutter's margins: line numbers, bookmarks, line marks beside them (so
 // a click tells the two apart), then the fold margin.
 constexpr int kNumberMargin = 0;

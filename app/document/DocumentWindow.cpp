@@ -57,7 +57,6 @@ namespace {
 // Markers that paint whole lines; the gutter margin does not show them.
 constexpr int kIdenticalMarker = 16;
 constexpr int kErrorMarker = 17;
-constexpr int kMarkBgMarker0 = 18; // + kind - mkPointer
 constexpr int kErrorTextIndicator = 9;
 constexpr int kIdenticalTextIndicator = 10;
 
@@ -328,8 +327,8 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kErrorMarker, FromBgr(0x000080));
     static const unsigned markBg[] = {0xFFECD9, 0xFEDAEB, 0xB7F4FF, 0xCCFFCC, 0xE4CAFF};
     for (int i = 0; i < 5; ++i) {
-        seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kMarkBgMarker0 + i, QsciScintillaBase::SC_MARK_BACKGROUND);
-        seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kMarkBgMarker0 + i, FromBgr(markBg[i]));
+        seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, kMarkBackground0 + i, QsciScintillaBase::SC_MARK_BACKGROUND);
+        seEditor->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, kMarkBackground0 + i, FromBgr(markBg[i]));
     }
     seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kErrorTextIndicator, QsciScintillaBase::INDIC_TEXTFORE);
     seEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kErrorTextIndicator, QColor(Qt::white));
@@ -578,7 +577,7 @@ void TfmEditor::RefreshSpecialLines()
     e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kIdenticalMarker);
     e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kErrorMarker);
     for (int i = 0; i < 5; ++i)
-        e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kMarkBgMarker0 + i);
+        e->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, kMarkBackground0 + i);
     e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kErrorTextIndicator);
     e->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     e->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIdenticalTextIndicator);
@@ -614,7 +613,7 @@ void TfmEditor::RefreshSpecialLines()
             continue;
         const int kind = LineMarkKindAt(e, l);
         if (kind)
-            e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, l, kMarkBgMarker0 + kind - mkPointer);
+            e->SendScintilla(QsciScintillaBase::SCI_MARKERADD, l, kMarkBackground0 + kind - mkPointer);
     }
 }
 
@@ -702,6 +701,10 @@ void TfmEditor::closeEvent(QCloseEvent* event)
     setProperty("zklClosed", true);
     FormClose();
     event->accept();
+    // The last document closed: its caret, mode and marks are gone.
+    if (main_ && main_->DocWindows().isEmpty())
+        for (int i = 3; i < int(main_->StatusPanels.size()); ++i)
+            main_->SetStatusPanel(i, QString());
 }
 
 // ------------------------------------------------------------- status

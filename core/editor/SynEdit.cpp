@@ -884,8 +884,22 @@ void TSynEdit::SetCaretXY(int column, int line)
     const int lineChars = int(SendScintilla(SCI_COUNTCODEUNITS, lineStart, lineEnd));
     column = qMax(1, column);
     const int inLine = qMin(column - 1, lineChars);
-    const int pos = int(SendScintilla(SCI_POSITIONRELATIVECODEUNITS, lineStart, inLine));
-    SendScintilla(SCI_GOTOPOS, inLine == 0 ? lineStart : pos);
+    // Walked here, as the component counts (an invalid byte is one unit): a
+    // column inside a character of two units goes before it, where the
+    // component's own walk would miss it and run on to the text's end.
+    const QByteArray bytes = Utf8Bytes(lineStart, qMin(long(lineEnd), long(lineStart) + 3L * inLine + 4));
+    int pos = lineStart, units = 0;
+    for (qsizetype at = 0; at < bytes.size() && units < inLine;) {
+        const auto lead = static_cast<unsigned char>(bytes.at(at));
+        const int length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 1;
+        const int charUnits = length == 4 ? 2 : 1;
+        if (units + charUnits > inLine || at + length > bytes.size())
+            break;
+        units += charUnits;
+        at += length;
+        pos = lineStart + int(at);
+    }
+    SendScintilla(SCI_GOTOPOS, pos);
     // A locked document shows a line cut: its end is the nearest place to
     // one past it, not blank space beside it.
     if (pastEol_ && !readOnlyLocked_ && column - 1 > lineChars) {

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -384,6 +385,23 @@ TEST_F(MainWindowTest, KeysTypedOnAfterCtrlF4AnswerNothingAndReturnKeepsTheDocum
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
+
+// Closing the last document leaves no word of it on the status bar.
+TEST_F(MainWindowTest, TheStatusBarForgetsTheLastDocumentClosed)
+{
+    TfmZKLMain* m = Start(WriteDoc(QStringLiteral("doc.txt"), QStringLiteral("abc\ndef")));
+    ASSERT_TRUE(ShowActive());
+    TfmEditor* w = m->ActiveDocWindow();
+    ASSERT_NE(w, nullptr);
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w->seEditor, Qt::Key_Insert);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m->StatusPanels[3]->text().startsWith(QStringLiteral("X=4")); }));
+    QTest::keyClick(w->seEditor, Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m->DocWindows().isEmpty(); }, test::kLoadedWaitMs));
+    for (int i = 3; i < int(m->StatusPanels.size()); ++i)
+        EXPECT_EQ(m->StatusPanels[i]->text(), QString()) << i;
 }
 
 TEST_F(MainWindowTest, YesSavesTheDocumentThatAsked)

@@ -1294,7 +1294,8 @@ TEST_F(SearchWindowTest, RedoAfterAStoppedReplaceAllBringsBackNoHalfRun)
 
 // Replace-all puts its hits in as a few replacements, one undo step: the
 // bookmarks and line marks of lines it spans stay on their lines (moved
-// with the line breaks it adds or takes), through its undo and redo too.
+// with the line breaks it adds or takes), and so do the marks' lit
+// backgrounds, through its undo and redo too.
 TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
 {
     Start();
@@ -1306,6 +1307,18 @@ TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
     e->SetText(text);
     e->SetBookmark(1, 501, 1);   // line "row 500"
     e->SetBookmark(2, 16001, 3); // line "row 16000"
+    // Each marked as the menu does it: a line mark, and its background.
+    for (const int line : {501, 16001}) {
+        e->SetCaretXY(1, line);
+        main_->Command(QStringLiteral("dxSetMark"))->trigger();
+    }
+    const auto lit = [e] {
+        QList<int> lines;
+        for (int l = NextMarkedLine(e, 0, kMarkBackgroundMask); l >= 0; l = NextMarkedLine(e, l + 1, kMarkBackgroundMask))
+            lines << l + 1;
+        return lines;
+    };
+    ASSERT_EQ(lit(), QList<int>({501, 16001}));
     TSearchSettings& s = Hooks()->Settings;
     s.SearchText = QStringLiteral(" foo");
     SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
@@ -1325,13 +1338,16 @@ TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
         EXPECT_EQ(e->BookmarkLine(2), r.line2);
         EXPECT_TRUE(e->LineText(r.line1).startsWith(QStringLiteral("row 500"))) << e->LineText(r.line1).toStdString();
         EXPECT_TRUE(e->LineText(r.line2).startsWith(QStringLiteral("row 16000")));
+        EXPECT_EQ(lit(), QList<int>({r.line1, r.line2}));
         e->undo();
         EXPECT_EQ(e->Text(), text);
         EXPECT_EQ(e->BookmarkLine(1), 501);
         EXPECT_EQ(e->BookmarkLine(2), 16001);
+        EXPECT_EQ(lit(), QList<int>({501, 16001}));
         e->redo();
         EXPECT_EQ(e->BookmarkLine(1), r.line1);
         EXPECT_EQ(e->BookmarkLine(2), r.line2);
+        EXPECT_EQ(lit(), QList<int>({r.line1, r.line2}));
         e->undo();
     }
     SetConfirmReplaceHook({});

@@ -108,9 +108,10 @@ protected:
 // Crash: a column far past the line's end (the editing component aborts at
 // 800,000 columns of virtual space). Every row is typed into the dialog
 // opened by Alt+G; the program lives on and the next key lands at the caret.
+// A column inside a character of two UTF-16 units goes before it.
 TEST_F(ToolLimitsTest, GoToTakesAnyValueItsFieldsHoldAndTheNextKeyLandsAtTheCaret)
 {
-    TfmEditor* w = StartWith("abc\nsecond line\nlast");
+    TfmEditor* w = StartWith("abc\nsecond line\nlast\n\xd1\x8f\xf0\x9f\x98\x80" "b");
     ASSERT_NE(w, nullptr);
     TSynEdit* e = w->seEditor;
     const int past = TSynEdit::kMaxPastLineEnd;
@@ -124,7 +125,9 @@ TEST_F(ToolLimitsTest, GoToTakesAnyValueItsFieldsHoldAndTheNextKeyLandsAtTheCare
         {"1", "2147483647", 1, 3 + past + 1},
         {"2", "100012", 2, 11 + past + 1},
         {"3", "5", 3, 5},
-        {"2147483647", "2", 3, 2},
+        {"4", "3", 4, 2},
+        {"4", "4", 4, 4},
+        {"2147483647", "2", 4, 2},
         {"1", "-5", 0, 0},
         {"1", "2147483648", 0, 0},
         {"1", digits, 0, 0},
