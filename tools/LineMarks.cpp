@@ -193,7 +193,7 @@ void TKeptMarkers::Restore(int newLast, const std::function<int(int)>& newLineOf
             if (want && !(has & (1u << n)))
                 e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
             else if (!want && (has & (1u << n)))
-                e_->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
+                DeleteEveryMarker(line, n);
         }
         // A background goes with the line mark its line kept (the component
         // gathers them on one line as it does the marks).
@@ -204,9 +204,17 @@ void TKeptMarkers::Restore(int newLast, const std::function<int(int)>& newLineOf
             if (want && !(has & (1u << n)))
                 e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
             else if (!want && (has & (1u << n)))
-                e_->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
+                DeleteEveryMarker(line, n);
         }
     }
+}
+
+// The component gathers the markers of the lines it removes on one line, as
+// many of a number as there were lines: deleting one leaves the others.
+void TKeptMarkers::DeleteEveryMarker(int line, int n) const
+{
+    while (unsigned(e_->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line)) & (1u << n))
+        e_->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, line, n);
 }
 
 // Only the lines that hold a marker are visited, found by the component's

@@ -84,6 +84,7 @@ private:
         unsigned Mask = 0;
     };
     void ForMarkedLines(int from, int to, const std::function<void(int)>& visit) const;
+    void DeleteEveryMarker(int line, int n) const;
     TSynEdit* e_;
     int first_, last_;
     std::array<int, 10> column_{};

@@ -1307,18 +1307,21 @@ TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
     e->SetText(text);
     e->SetBookmark(1, 501, 1);   // line "row 500"
     e->SetBookmark(2, 16001, 3); // line "row 16000"
-    // Each marked as the menu does it: a line mark, and its background.
-    for (const int line : {501, 16001}) {
+    // Each marked as the menu does it: a line mark, and its background; two
+    // in one replacement pile up on its first line before they go back.
+    for (const int line : {501, 601, 16001}) {
         e->SetCaretXY(1, line);
         main_->Command(QStringLiteral("dxSetMark"))->trigger();
     }
-    const auto lit = [e] {
+    const auto linesWith = [e](unsigned mask) {
         QList<int> lines;
-        for (int l = NextMarkedLine(e, 0, kMarkBackgroundMask); l >= 0; l = NextMarkedLine(e, l + 1, kMarkBackgroundMask))
+        for (int l = NextMarkedLine(e, 0, mask); l >= 0; l = NextMarkedLine(e, l + 1, mask))
             lines << l + 1;
         return lines;
     };
-    ASSERT_EQ(lit(), QList<int>({501, 16001}));
+    const auto lit = [&] { return linesWith(kMarkBackgroundMask); };
+    const auto marks = [&] { return linesWith(kLineMarkMask); };
+    ASSERT_EQ(lit(), QList<int>({501, 601, 16001}));
     TSearchSettings& s = Hooks()->Settings;
     s.SearchText = QStringLiteral(" foo");
     SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
@@ -1338,16 +1341,20 @@ TEST_F(SearchWindowTest, ReplaceAllKeepsBookmarksOnTheirLines)
         EXPECT_EQ(e->BookmarkLine(2), r.line2);
         EXPECT_TRUE(e->LineText(r.line1).startsWith(QStringLiteral("row 500"))) << e->LineText(r.line1).toStdString();
         EXPECT_TRUE(e->LineText(r.line2).startsWith(QStringLiteral("row 16000")));
-        EXPECT_EQ(lit(), QList<int>({r.line1, r.line2}));
+        const int line601 = r.line1 == 501 ? 601 : 1201;
+        EXPECT_EQ(lit(), QList<int>({r.line1, line601, r.line2}));
+        EXPECT_EQ(marks(), QList<int>({r.line1, line601, r.line2}));
         e->undo();
         EXPECT_EQ(e->Text(), text);
         EXPECT_EQ(e->BookmarkLine(1), 501);
         EXPECT_EQ(e->BookmarkLine(2), 16001);
-        EXPECT_EQ(lit(), QList<int>({501, 16001}));
+        EXPECT_EQ(lit(), QList<int>({501, 601, 16001}));
+        EXPECT_EQ(marks(), QList<int>({501, 601, 16001}));
         e->redo();
         EXPECT_EQ(e->BookmarkLine(1), r.line1);
         EXPECT_EQ(e->BookmarkLine(2), r.line2);
-        EXPECT_EQ(lit(), QList<int>({r.line1, r.line2}));
+        EXPECT_EQ(lit(), QList<int>({r.line1, line601, r.line2}));
+        EXPECT_EQ(marks(), QList<int>({r.line1, line601, r.line2}));
         e->undo();
     }
     SetConfirmReplaceHook({});
