@@ -1,9 +1,9 @@
 #include "platform/MemoryTrim.h"
 #include "platform/Sanitized.h"
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -58,7 +58,7 @@ std::uintptr_t MarkOf(const void* block)
 
 void* NewBigBlock(std::size_t size)
 {
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     std::size_t length = (size + kBlockHead + page - 1) & ~(page - 1);
     if (length < size)
         return nullptr;

@@ -14,7 +14,9 @@ namespace zkl {
 // size of the last big block freed, and the next copies then stay in its
 // heaps after they are freed. Set once at start, by the program and by the
 // benchmarks that time it as it runs (fresh pages are dear: each costs a
-// fault when first written).
+// fault when first written). From then on, such blocks taken with operator
+// new (the editing component's text and undo copies) start on a 2 MB
+// boundary, so the kernel's 2 MB pages cover them whole.
 void MapBigBlocksApart();
 
 // Asks the allocator to put its big blocks on the kernel's 2 MB pages, where

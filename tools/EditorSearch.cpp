@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <algorithm>
 #include <climits>
 #include <deque>
@@ -642,6 +643,7 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
     double put = 0;
     bool dropped = false;
     e->HoldStatus(true);
+    const auto release = qScopeGuard([e] { e->HoldStatus(false); });
     for (;;) {
         const long length = long(e->SendScintilla(B::SCI_GETLENGTH));
         if (a >= length)
@@ -685,7 +687,6 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
     }
     if (caret >= 0)
         e->SendScintilla(B::SCI_GOTOPOS, caret);
-    e->HoldStatus(false);
 }
 
 // A replace run over the editor's own text: a scope that is a selection is

@@ -181,6 +181,12 @@ void TKeptMarkers::Restore(int newLast, const std::function<int(int)>& newLineOf
     for (const auto& [line, mask] : wanted) {
         bool lineMarkKept = false; // one line mark a line, as the gutter keeps them
         const unsigned has = unsigned(e_->SendScintilla(QsciScintillaBase::SCI_MARKERGET, line));
+        const auto put = [&, line = line](int n, bool want) {
+            if (want && !(has & (1u << n)))
+                e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
+            else if (!want && (has & (1u << n)))
+                DeleteEveryMarker(line, n);
+        };
         for (int n = 0; n <= mkError; ++n) {
             bool want = mask & (1u << n);
             if (n < kBookmarkCount) {
@@ -190,22 +196,13 @@ void TKeptMarkers::Restore(int newLast, const std::function<int(int)>& newLineOf
             }
             want = want && !lineMarkKept;
             lineMarkKept = lineMarkKept || want;
-            if (want && !(has & (1u << n)))
-                e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
-            else if (!want && (has & (1u << n)))
-                DeleteEveryMarker(line, n);
+            put(n, want);
         }
         // A background goes with the line mark its line kept (the component
         // gathers them on one line as it does the marks).
         const int kind = LineMarkKindAt(e_, line);
-        for (int k = mkPointer; k <= mkError; ++k) {
-            const int n = kMarkBackground0 + k - mkPointer;
-            const bool want = lit && kind == k;
-            if (want && !(has & (1u << n)))
-                e_->SendScintilla(QsciScintillaBase::SCI_MARKERADD, line, n);
-            else if (!want && (has & (1u << n)))
-                DeleteEveryMarker(line, n);
-        }
+        for (int k = mkPointer; k <= mkError; ++k)
+            put(kMarkBackground0 + k - mkPointer, lit && kind == k);
     }
 }
 

@@ -181,8 +181,6 @@ void TSynEdit::FreshCharIndex() const
         charIndexStale_ = false;
         DropCharIndex(); // and built anew below
     }
-    if (charIndexDropped_ == 0)
-        return;
     auto* self = const_cast<TSynEdit*>(this);
     for (; charIndexDropped_ > 0; --charIndexDropped_)
         self->SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
@@ -888,12 +886,12 @@ void TSynEdit::SetCaretXY(int column, int line)
     // column inside a character of two units goes before it, where the
     // component's own walk would miss it and run on to the text's end.
     const QByteArray bytes = Utf8Bytes(lineStart, qMin(long(lineEnd), long(lineStart) + 3L * inLine + 4));
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
     int pos = lineStart, units = 0;
     for (qsizetype at = 0; at < bytes.size() && units < inLine;) {
-        const auto lead = static_cast<unsigned char>(bytes.at(at));
-        const int length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC0 && lead < 0xE0 ? 2 : 1;
+        const int length = qMax(1, Utf8SequenceLength(s, at, bytes.size()));
         const int charUnits = length == 4 ? 2 : 1;
-        if (units + charUnits > inLine || at + length > bytes.size())
+        if (units + charUnits > inLine)
             break;
         units += charUnits;
         at += length;
