@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -89,6 +90,68 @@ TBracketPair FindBracketPair(QsciScintilla* editor, TSynUniLexer* lexer)
         }
     }
     return pair;
+}
+
+TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
+{
+    auto send = [editor](unsigned int msg, unsigned long w = 0, long l = 0) { return editor->SendScintilla(msg, w, l); };
+    const long length = send(B::SCI_GETLENGTH);
+    if (pos < 0 || pos >= length || send(B::SCI_GETCHARAT, static_cast<unsigned long>(pos)) != '{')
+        return TBraceBlock::Unknown;
+    const bool styled = qobject_cast<TSynUniLexer*>(editor->lexer()) != nullptr;
+    // The caret's line is normally on screen and styled with all above it.
+    if (styled && send(B::SCI_GETENDSTYLED) <= pos) {
+        if (pos - send(B::SCI_GETENDSTYLED) > room)
+            return TBraceBlock::Unknown;
+        send(B::SCI_COLOURISE, static_cast<unsigned long>(send(B::SCI_GETENDSTYLED)), pos + 1);
+    }
+    const long style = send(B::SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
+    auto counts = [&](long p) { return !styled || send(B::SCI_GETSTYLEAT, static_cast<unsigned long>(p)) == style; };
+    auto textAt = [&](long from, long to) {
+        return reinterpret_cast<const char*>(send(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    };
+    // The blocks still open where it stands.
+    const long low = std::max(0L, pos - room);
+    int around = 0;
+    if (pos > low) {
+        const char* back = textAt(low, pos);
+        int closed = 0;
+        for (long p = pos - 1; back && p >= low; --p) {
+            const char c = back[p - low];
+            if ((c != '{' && c != '}') || !counts(p))
+                continue;
+            if (c == '}')
+                ++closed;
+            else if (closed > 0)
+                --closed;
+            else
+                ++around;
+        }
+    }
+    // Below it, one unpaired "}" for it and one for each of them; the text
+    // is styled a piece at a time, as far as the count goes.
+    constexpr long kPiece = 16 * 1024;
+    int needed = around + 1, depth = 0;
+    const long high = std::min(length, pos + 1 + room);
+    for (long from = pos + 1; from < high;) {
+        const long to = std::min(high, from + kPiece);
+        if (styled && send(B::SCI_GETENDSTYLED) < to)
+            send(B::SCI_COLOURISE, static_cast<unsigned long>(send(B::SCI_GETENDSTYLED)), to);
+        const char* t = textAt(from, to);
+        for (long p = from; t && p < to; ++p) {
+            const char c = t[p - from];
+            if ((c != '{' && c != '}') || !counts(p))
+                continue;
+            if (c == '{')
+                ++depth;
+            else if (depth > 0)
+                --depth;
+            else if (--needed == 0)
+                return TBraceBlock::Closed;
+        }
+        from = to;
+    }
+    return high >= length ? TBraceBlock::Open : TBraceBlock::Unknown;
 }
 
 TBracketPair PaintBracketPair(QsciScintilla* editor, bool allowed)

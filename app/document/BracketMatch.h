@@ -24,6 +24,16 @@ constexpr int kBracketMaxLines = 1000;
 // counted on the way.
 TBracketPair FindBracketPair(QsciScintilla* editor, TSynUniLexer* lexer);
 
+// Whether the "{" at editor position `pos` has a closing brace of its own.
+// Braces count where the highlighter gave them this one's style (none in a
+// string or a comment; every one without a highlighter). The blocks open
+// around it count too: a "}" below that closes one of them is not its own,
+// so a new block among the others of a class or a function is told from
+// one that has its body. At most `room` bytes are read each way.
+enum class TBraceBlock { Closed, Open, Unknown };
+constexpr long kBraceBlockRoom = 256 * 1024;
+TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room = kBraceBlockRoom);
+
 } // namespace zkl
 
 namespace zkl {

@@ -769,13 +769,21 @@ bool TfmEditor::AutoCloseBlock()
     const QString before = TrimRightText(line.left(col - 1));
     if (TrimText(before).isEmpty() || !before.endsWith(u'{'))
         return false;
-    // The first text below the caret's line, read a line at a time: the
-    // rest of a big document is no copy to make at a key.
-    QString rest;
-    for (int l = lineNo + 1, n = e->LineCount(); l <= n && rest.isEmpty(); ++l)
-        rest = TrimText(e->LineText(l));
-    if (!rest.isEmpty() && rest.startsWith(u'}'))
+    // A "{" that already has its "}" (a function with its body) only gets
+    // its line opened; where that cannot be told within the bounded look,
+    // the first text below the line decides, read a line at a time.
+    const long brace = long(e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lineNo - 1)))
+                       + long(before.left(before.size() - 1).toUtf8().size());
+    const TBraceBlock block = BraceBlockAt(e, brace);
+    if (block == TBraceBlock::Closed)
         return false;
+    if (block == TBraceBlock::Unknown) {
+        QString rest;
+        for (int l = lineNo + 1, n = e->LineCount(); l <= n && rest.isEmpty(); ++l)
+            rest = TrimText(e->LineText(l));
+        if (!rest.isEmpty() && rest.startsWith(u'}'))
+            return false;
+    }
     QString indent;
     for (QChar c : line) {
         if (c != u' ' && c != u'\t')

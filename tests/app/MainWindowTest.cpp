@@ -523,8 +523,8 @@ TEST_F(MainWindowTest, InsertAtCaretAndEditorCommands)
     EXPECT_TRUE(e->Text().startsWith(QString::fromUtf8("СТРОКА")));
 }
 
-// Enter after "{" adds the block unless the first text below the line is
-// "}", however many blank lines come between.
+// Enter after "{" adds the block only when that "{" has no "}" of its own,
+// however many blank lines come between (and wherever that "}" stands).
 TEST_F(MainWindowTest, BraceBlockLooksBelowBlankLinesForTheClosingBrace)
 {
     TfmZKLMain* m = Start();
@@ -535,7 +535,7 @@ TEST_F(MainWindowTest, BraceBlockLooksBelowBlankLinesForTheClosingBrace)
         int braces; // closing braces then
     } cases[] = {
         {"if (a) {\r\n\r\n \t \r\n  }", 5, 1},
-        {"if (a) {\r\n\r\n x }", 5, 2},
+        {"if (a) {\r\n\r\n x }", 4, 1},
         {"if (a) {\r\n\r\n\r\n", 5, 1},
     };
     for (const Case& c : cases) {
@@ -544,6 +544,75 @@ TEST_F(MainWindowTest, BraceBlockLooksBelowBlankLinesForTheClosingBrace)
         QTest::keyClick(e, Qt::Key_Return);
         EXPECT_EQ(e->Lines().size(), c.lines) << c.text;
         EXPECT_EQ(e->Text().count(u'}'), c.braces) << c.text;
+    }
+}
+
+// Enter at the end of the opening line of a function that has its body and
+// its "}" only opens a line, in real PHP and JavaScript files; the same line
+// typed anew (among the class's other methods, among the script's other
+// functions) still gets its "}". A "}" in a string or a comment is nobody's.
+TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
+{
+    ASSERT_TRUE(test::PlantCarriedSchemes(prog_.path()));
+    auto read = [](const char* name) {
+        QFile f(test::DataPath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return QString::fromUtf8(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
+    const QString php = read("php/EnumMap.php"), js = read("js/underscore.js");
+    const QString newMethod = QStringLiteral("    public function added() {");
+    const QString newFunction = QStringLiteral("  function added(a) {");
+    auto insertLine = [](QString text, int before, const QString& line) {
+        QStringList lines = text.split(u'\n');
+        lines.insert(before - 1, line);
+        return lines.join(u'\n');
+    };
+    const struct Case {
+        const char* name;
+        QString text;
+        int line;     // 1-based: Enter at its end
+        bool closing; // a "}" is added
+    } cases[] = {
+        {"php if with body", php, 76, false},
+        {"php class brace", php, 26, false},
+        {"php method brace", php, 75, false},
+        {"js function with body", js, 64, false},
+        {"js inner function with body", js, 66, false},
+        {"php new method among methods", insertLine(php, 74, newMethod), 74, true},
+        {"js new function among functions", insertLine(js, 64, newFunction), 64, true},
+        {"php brace in a string and a comment",
+         QStringLiteral("<?php\nfunction f() {\n$s = \"}\"; // }\n/* } */\n$t = '}';\n"), 2, true},
+        {"js brace in a string and a comment",
+         QStringLiteral("function g() {\n  var s = \"}\"; // }\n  var r = '}';\n"), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ext = QString::fromLatin1(c.name).startsWith(u'p') ? QStringLiteral("php") : QStringLiteral("js");
+        TfmZKLMain* m = Start(WriteFile(QStringLiteral("doc.") + ext, c.text.toUtf8()));
+        TfmEditor* w = m->ActiveDocWindow();
+        ASSERT_TRUE(w);
+        TSynEdit* e = w->seEditor;
+        ASSERT_NE(e->lexer(), nullptr);
+        const QString line = e->LineText(c.line);
+        ASSERT_TRUE(line.trimmed().endsWith(u'{')) << line.toStdString();
+        e->SetCaretXY(int(line.size()) + 1, c.line);
+        const QString before = e->Text();
+        const QString br = e->LineBreak();
+        QTest::keyClick(e, Qt::Key_Return);
+        const QString after = e->Text();
+        EXPECT_EQ(after.count(u'}'), before.count(u'}') + (c.closing ? 1 : 0));
+        // The line is opened in any case, and nothing else moves.
+        const int at = e->IndexOfLineStart(c.line) + int(line.size());
+        EXPECT_EQ(after.left(at), before.left(at));
+        EXPECT_TRUE(after.mid(at).endsWith(before.mid(at)));
+        EXPECT_TRUE(after.mid(at).startsWith(br));
+        if (c.closing) {
+            QString indent = line.left(line.size() - line.trimmed().size());
+            EXPECT_TRUE(after.mid(at).startsWith(br + indent + QStringLiteral("  ") + br + indent + u'}'))
+                << after.mid(at, 40).toStdString();
+        }
+        ForgetChanges();
+        main_.reset();
     }
 }
 
