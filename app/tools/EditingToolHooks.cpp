@@ -16,6 +16,7 @@
 #include "app/files/Saving.h"
 #include "core/editor/TextFormat.h"
 #include "highlight/Exporters.h"
+#include "highlight/SynUniLexer.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "tools/CaseChange.h"
@@ -100,7 +101,7 @@ namespace {
 // blanks and line breaks first and some bytes after them (a cut character
 // at the end is no marker), read a slice at a time rather than the whole
 // of a big selection.
-QString SelectionHead(TSynEdit* e)
+QString SelectionHead(TSynEdit* e, long* solidAt = nullptr)
 {
     constexpr long kSlice = 4096;
     constexpr qsizetype kEnough = 16; // bytes from the first solid one on: more than any marker
@@ -112,15 +113,38 @@ QString SelectionHead(TSynEdit* e)
         if (i > 0)
             head += lineBreak; // as the pieces of a block are joined
         for (long a = ranges[i].Start; a < ranges[i].End; a += kSlice) {
+            const qsizetype base = head.size();
             head += e->Utf8Bytes(a, qMin<long>(ranges[i].End, a + kSlice));
             for (; solid < 0 && scanned < head.size(); ++scanned)
-                if (static_cast<unsigned char>(head.at(scanned)) > 0x20)
+                if (static_cast<unsigned char>(head.at(scanned)) > 0x20) {
                     solid = scanned;
+                    if (solidAt)
+                        *solidAt = a + long(solid - base);
+                }
             if (solid >= 0 && head.size() >= solid + kEnough)
                 return QString::fromUtf8(head.left(solid + kEnough));
         }
     }
     return QString::fromUtf8(head);
+}
+
+// Whether the marker of comment style `style` at editor position `at` opens
+// a comment where it stands, as the document's highlighter reads it: a PHP
+// array line that begins with a quoted key is no VBScript comment, nor a CSS
+// selector "#id" a Perl one. Without a highlighter the text alone decides.
+bool MarkerOpensComment(TSynEdit* e, long at, int style)
+{
+    auto* lexer = qobject_cast<TSynUniLexer*>(e->lexer());
+    if (!lexer || at < 0)
+        return true;
+    static const int kMarkerLength[] = {1, 2, 2, 4, 1};
+    if (style < 1 || style > 5)
+        return false;
+    const QString comment = QStringLiteral("комментари");
+    for (const QString& name : lexer->RangeNamesBefore(at + kMarkerLength[style - 1]))
+        if (name.contains(comment, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 // Nothing selected: no stream selection and no block with a character in it.
@@ -196,13 +220,12 @@ void TransformSelection(TfmEditor* window, const std::function<QString(const QSt
         ++tail;
     while (tail > 0 && !(CharStart(was, was.size() - tail) && CharStart(now, now.size() - tail)))
         --tail;
-    // A stream the tool left as it was is still written (its last
-    // character over itself): the document is modified, as by any run.
-    if (!in.Column && head == was.size() && head == now.size()) {
-        tail = 0;
-        head = qMax<qsizetype>(0, head - 1);
-        while (head > 0 && !CharStart(now, head))
-            --head;
+    // A selection the tool left as it was is not written: the document
+    // stays unmodified, as the text is.
+    if (was == now) {
+        FocusEditor(e);
+        window->SetPage(0);
+        return;
     }
     const int firstLine = int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, spanStart));
     const int lastLine = int(e->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, spanEnd));
@@ -275,7 +298,10 @@ void CommentSelection(TfmZKLMain* main)
     QPointer<TfmEditor> w = main->ActiveDocWindow();
     if (!w || NothingSelected(w->seEditor))
         return;
-    const TCommentStyleFound found = DetectCommentStyle(SelectionHead(w->seEditor));
+    long markerAt = -1;
+    TCommentStyleFound found = DetectCommentStyle(SelectionHead(w->seEditor, &markerAt));
+    if (found.Found && !MarkerOpensComment(w->seEditor, markerAt, found.Style))
+        found = {};
     TfmComment dialog(main, found.Found, found.Found ? found.Style : main->CommentStyle);
     if (dialog.exec() != QDialog::Accepted)
         return;

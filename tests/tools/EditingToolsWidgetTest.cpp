@@ -123,6 +123,69 @@ TEST_F(EditingToolsTest, CommentUsesTheEditorsLineBreaksAndIsOneUndoStep)
     EXPECT_EQ(main_->CommentStyle, 3);
 }
 
+// The comment tool reads a marker as the document's highlighter does: in
+// Roundcube's installer/check.php line 44 begins with a quoted array key,
+// which is no VBScript comment, so Ctrl+K offers to comment it; a real "//"
+// comment of the same file is still offered for uncommenting. A run that
+// leaves the text as it was leaves the document unmodified.
+TEST_F(EditingToolsTest, CommentToolReadsMarkersAsTheLanguageDoes)
+{
+    ASSERT_TRUE(test::PlantCarriedSchemes(prog_.path()));
+    QFile source(test::DataPath(QStringLiteral("php/rc-check.php")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    MarkCurrentVersion();
+    Start(WriteFile(QStringLiteral("check.php"), bytes));
+    ASSERT_TRUE(ShowActive());
+    TfmEditor* w = main_->ActiveDocWindow();
+    ASSERT_TRUE(w);
+    TSynEdit* e = w->seEditor;
+    ASSERT_NE(e->lexer(), nullptr);
+    auto selectLine = [&](int line) {
+        e->Select(e->IndexOfLineStart(line), e->IndexOfLineStart(line + 1) - e->IndexOfLineStart(line));
+    };
+    auto ctrlK = [&](const std::function<void(TfmComment*)>& drive) {
+        return WithModal<TfmComment>([&] { QTest::keyClick(e, Qt::Key_K, Qt::ControlModifier); }, drive);
+    };
+    const QString line44 = e->LineText(44);
+    ASSERT_EQ(line44, QStringLiteral("    'Zip'       => 'zip',"));
+    selectLine(44);
+    EXPECT_TRUE(ctrlK([](TfmComment* d) {
+        EXPECT_EQ(d->lbTitle->text(), QStringLiteral("Закомментировать блок текста"));
+        EXPECT_TRUE(Radio(d, "rb4")->isChecked()); // the last style, not VBScript
+        Click(Radio(d, "rb2"));
+        Click(d->btOk);
+    }));
+    EXPECT_EQ(e->LineText(44), QStringLiteral("//") + line44);
+    EXPECT_TRUE(e->Modified());
+    e->undo();
+    EXPECT_EQ(e->Text().toUtf8(), bytes);
+    e->SetModified(false);
+
+    // A real comment: uncommented with its own style.
+    ASSERT_EQ(e->LineText(128), QStringLiteral("// get extensions location"));
+    selectLine(128);
+    EXPECT_TRUE(ctrlK([](TfmComment* d) {
+        EXPECT_EQ(d->lbTitle->text(), QStringLiteral("Раскомментировать блок текста"));
+        EXPECT_TRUE(Radio(d, "rb2")->isChecked());
+        Click(d->btOk);
+    }));
+    EXPECT_EQ(e->LineText(128), QStringLiteral(" get extensions location"));
+    e->undo();
+    e->SetModified(false);
+
+    // Uncommenting with a style whose marker the text lacks changes nothing
+    // and marks nothing.
+    selectLine(128);
+    EXPECT_TRUE(ctrlK([](TfmComment* d) {
+        Click(Radio(d, "rb1"));
+        Click(d->btOk);
+    }));
+    EXPECT_EQ(e->Text().toUtf8(), bytes);
+    EXPECT_FALSE(e->Modified());
+    ForgetChanges();
+}
+
 TEST_F(EditingToolsTest, RecodeOkAtOnceIsWinToWinAndKoiGoesThereAndBack)
 {
     TfmEditor* w = Doc(QStringLiteral("Ёжик"));
@@ -136,7 +199,7 @@ TEST_F(EditingToolsTest, RecodeOkAtOnceIsWinToWinAndKoiGoesThereAndBack)
     }));
     EXPECT_EQ(e->Text(), QStringLiteral("Ёжик"));
     EXPECT_EQ(e->SelText(), QStringLiteral("Ёжик"));
-    EXPECT_TRUE(e->Modified());
+    EXPECT_FALSE(e->Modified()); // nothing changed, nothing marked
     RunWithDialog<TfmRecode>("dxRecode", [](TfmRecode* d) {
         QTest::mouseDClick(Radio(d, "rbAnsi2Koi8r"), Qt::LeftButton);
     });
