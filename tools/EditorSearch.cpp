@@ -321,7 +321,7 @@ long SpannedBytes(const std::vector<TByteEdit>& edits)
 // (see PutByteEdits). `moveCaret`: the caret goes after the last
 // replacement. Returns how many edits were made.
 qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplaceEdit>& edits, TLongWork& work,
-                     bool moveCaret)
+                     bool moveCaret, const std::function<QString(qsizetype done)>& label)
 {
     const QString& text = w.Text;
     const QString lineBreak = editor->LineBreak();
@@ -339,7 +339,7 @@ qsizetype ApplyEdits(TSynEdit* editor, const TTextWindow& w, std::vector<TReplac
             editor->Select(int(w.Base + e.Start + shift), int(e.Length));
             editor->SetSelText(e.With);
             shift += e.With.size() - e.Length;
-            if (!work.Step(qint64(i), qint64(edits.size()), QString()))
+            if (!work.Step(qint64(i), qint64(edits.size()), label(qsizetype(i + 1))))
                 return qsizetype(i + 1);
         }
         return qsizetype(edits.size());
@@ -508,14 +508,21 @@ private:
 
 // The scope of a run in the editor, as characters: the kept one of a search
 // going on in the selection, else the selection's pieces, else everything.
-std::vector<TSearchPiece> ScopeOf(TSynEdit* editor, const TSearchSettings& s, int length)
+// The scope of a run: the whole text, the selection, or (going on from the
+// caret) the selection an earlier run in the selection kept, while the
+// selection now (its last hit, or the caret) lies inside that one; `kept`
+// tells which.
+std::vector<TSearchPiece> ScopeOf(TSynEdit* editor, const TSearchSettings& s, int length, bool* kept)
 {
+    *kept = false;
     if (!s.InSelection)
         return {{0, length}};
     if (s.ContinueSearch && s.ScopeEditor == editor) {
-        std::vector<TSearchPiece> kept = TKeptScope::Of(editor)->Pieces();
-        if (!kept.empty())
-            return kept;
+        std::vector<TSearchPiece> pieces = TKeptScope::Of(editor)->Pieces();
+        if (!pieces.empty() && editor->SelStart() >= pieces.front().Start && editor->SelEnd() <= pieces.back().End) {
+            *kept = true;
+            return pieces;
+        }
     }
     std::vector<TSearchPiece> pieces;
     for (const TSynEdit::SelRange& r : editor->SelRanges())
@@ -625,7 +632,7 @@ TSearchResult FindInEditor(TSynEdit* e, const TSearchRun& run, TLongWork& work)
 // `res.Count`; `step` tells the progress of the bytes done of `total`, false
 // stops the run.
 void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::function<QByteArray(const char*)>& withAt,
-                        bool constantWith, long from, TSearchResult& res, bool& changed,
+                        bool constantWith, long from, TSearchResult& res, qsizetype& replaced, bool& changed,
                         const std::function<bool(long done, long total)>& step)
 {
     const long total = qMax(1L, long(e->SendScintilla(B::SCI_GETLENGTH)) - from);
@@ -674,6 +681,7 @@ void ReplaceRestInBytes(TSynEdit* e, const TUtf8Needle& needle, const std::funct
             }
             caret = PutByteEdits(e, a, buffer, edits);
             res.Count += int(edits.size());
+            replaced += qsizetype(edits.size());
         }
         long grown = 0;
         for (const TByteEdit& d : edits)
@@ -713,6 +721,17 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
     } else {
         a = lineOfIndex(from);
     }
+    qsizetype replaced = 0;
+    // The progress window's text, made anew only when the count moved.
+    QString shownLabel;
+    qsizetype shownCount = -1;
+    const auto label = [&](qsizetype count) -> const QString& {
+        if (count != shownCount) {
+            shownCount = count;
+            shownLabel = FormatText(QStringLiteral("Замена текста... Заменено: %s"), {QString::number(count)});
+        }
+        return shownLabel;
+    };
     long chunk = kFirstChunkBytes;
     bool first = true, prompt = run.Options & ssoPrompt, caretSet = false;
     qsizetype grown = 0; // what the replacements before the window grew the text (forward)
@@ -735,11 +754,9 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
                                          == pattern.Expand(run.ReplaceText, {QStringLiteral("b")});
             const long startByte = LineStartByte(e, a);
             const qsizetype startIndex = e->PosToCharIndex(int(startByte)) - grown;
-            ReplaceRestInBytes(e, needle, with, constant, startByte, res, changed, [&](long done, long total) {
-                const QString label =
-                    FormatText(QStringLiteral("Замена текста... Заменено: %s"), {QString::number(res.Count)});
+            ReplaceRestInBytes(e, needle, with, constant, startByte, res, replaced, changed, [&](long done, long total) {
                 const qsizetype at = startIndex + qsizetype(double(scopeEnd - startIndex) * double(done) / double(total));
-                return StepAt(work, false, from, scopeEnd, at, label);
+                return StepAt(work, false, from, scopeEnd, at, label(replaced));
             });
             return res;
         }
@@ -769,10 +786,10 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             for (const TSearchPiece& p : run.Pieces)
                 part.Pieces.push_back({p.Start - base, p.End - base});
         }
-        // The bar and the count tell the whole run, not the window.
-        const QString label = FormatText(QStringLiteral("Замена текста... Заменено: %s"), {QString::number(res.Count)});
+        // The bar and the count tell the whole run, not the window: what
+        // is replaced so far, the answers at the questions included.
         part.GoOn = [&](qsizetype at) {
-            return StepAt(work, backward, from, backward ? scopeStart : scopeEnd, base + at - grown, label);
+            return StepAt(work, backward, from, backward ? scopeStart : scopeEnd, base + at - grown, label(replaced));
         };
         if (ask)
             part.Ask = [&](const TSearchHit& hit) {
@@ -794,6 +811,7 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             if (e->TextLength() != before - length + inserted.size())
                 return w.Text.mid(start, length);
             changed = true;
+            ++replaced;
             w.Bytes = nullptr; // the window's bytes read are old now
             return inserted;
         };
@@ -802,7 +820,10 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
                 TMarkersAcrossUndo::Of(e)->Before();
             // Backward, the caret stays after the last replacement of the
             // first chunk that had any, as one pass over the scope leaves it.
-            const qsizetype done = ApplyEdits(e, w, edits, work, !(backward && caretSet));
+            const qsizetype before = replaced;
+            const qsizetype done = ApplyEdits(e, w, edits, work, !(backward && caretSet),
+                                              [&](qsizetype n) { return label(before + n); });
+            replaced = before + done;
             caretSet = caretSet || done > 0;
             changed = changed || done > 0;
             return done;
@@ -866,7 +887,13 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
     run.RegExp = s.RegExpSearch;
     run.SelStart = editor->SelStart();
     run.SelEnd = editor->SelEnd();
-    run.Pieces = ScopeOf(editor, s, length);
+    bool keptScope = false;
+    run.Pieces = ScopeOf(editor, s, length, &keptScope);
+    // A search in a selection just made covers the whole of it, wherever
+    // the caret stands in it; going on from the caret is for the runs after
+    // it, in the scope it kept.
+    if (s.InSelection && !keptScope)
+        run.Options |= ssoEntireScope;
     const TSearchPattern pattern(run.SearchText, run.RegExp, run.Options & ssoMatchCase,
                                  run.Options & ssoWholeWord);
     TLongWork work(mainWindow ? mainWindow : editor->window(), replace ? QStringLiteral("fmReplaceProgress")

@@ -1,5 +1,6 @@
 #include "tools/SearchEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -55,6 +56,13 @@ bool IsEndAfterBreak(const QString& t, qsizetype lineStart)
 bool InsideCrLf(const QString& t, qsizetype pos)
 {
     return pos > 0 && pos < t.size() && t[pos - 1] == u'\r' && t[pos] == u'\n';
+}
+
+// `pos` is the end of a scope that ends where a line starts, after some text
+// of the scope: that line is none of the scope's.
+bool StartsLineAtScopeEnd(const QString& t, qsizetype pos, qsizetype scopeStart, qsizetype scopeEnd)
+{
+    return pos == scopeEnd && pos > scopeStart && pos > 0 && IsBreak(t[pos - 1]);
 }
 
 // No lone surrogate: what the regular expression engine may be given unchecked.
@@ -269,6 +277,8 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
     if (!backward) {
         if (InsideCrLf(text, pos))
             ++pos;
+        if (StartsLineAtScopeEnd(text, pos, scopeStart, scopeEnd))
+            return false;
         for (;;) {
             const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
             if (IsEndAfterBreak(text, ls))
@@ -282,8 +292,10 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
             }
             if (gaveUp)
                 return giveUp(ls);
+            // A scope that ends where a line starts holds nothing of that
+            // line: its "^" is no hit (as perl reads the scope's text).
             const qsizetype next = NextLineStart(text, le);
-            if (le >= scopeEnd || next < 0 || next > scopeEnd)
+            if (le >= scopeEnd || next < 0 || next >= scopeEnd)
                 return false;
             if (goOn && !goOn(next))
                 return false;
@@ -292,6 +304,8 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
     } else {
         if (InsideCrLf(text, pos))
             --pos;
+        if (StartsLineAtScopeEnd(text, pos, scopeStart, scopeEnd))
+            pos = PrevLineEnd(text, pos);
         for (;;) {
             const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
             qsizetype bestSt = -1, bestLn = 0;
@@ -398,7 +412,7 @@ void ForEachHit(const QString& text, const TSearchPattern& pattern, qsizetype fr
             return;
         }
         const qsizetype next = NextLineStart(text, le);
-        if (le >= to || next < 0 || next > to)
+        if (le >= to || next < 0 || next >= to)
             return;
         if (goOn && !goOn(next))
             return;
@@ -602,9 +616,91 @@ void ShiftPieces(std::vector<TSearchPiece>& pieces, const std::vector<TReplaceEd
     }
 }
 
+// The hits the backward walk of questions would meet in [scopeStart, from)
+// of one piece, with what each is replaced by, appended in descending order.
+// Each is the last that ends where the one after it started (or before), as
+// FindHit finds them one at a time: an expression looks at each line as
+// the replacements after the hit left it, so the walk runs on a copy of the
+// line (a hit never leaves its line). A long walk along one line can be
+// stopped between its hits.
+void BackwardHits(const QString& text, const TSearchPattern& pattern, qsizetype scopeStart, qsizetype scopeEnd,
+                  qsizetype from, qsizetype skip, const QString& replacement, std::vector<TReplaceEdit>& out,
+                  TRunStop& stop)
+{
+    const TSearchGoOn poll = stop.Poll();
+    scopeStart = qBound<qsizetype>(0, scopeStart, text.size());
+    scopeEnd = qBound<qsizetype>(scopeStart, scopeEnd, text.size());
+    qsizetype pos = qBound(scopeStart, from, scopeEnd);
+    const QString& needle = pattern.Text();
+    if (!pattern.IsRegExp() && !needle.contains(u'\n') && !needle.contains(u'\r')) {
+        const Qt::CaseSensitivity cs = pattern.MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype n = needle.size();
+        auto wordAt = [&](qsizetype at) {
+            return !pattern.WholeWords()
+                || !((at > 0 && IsSearchWordChar(text[at - 1])) || (at + n < text.size() && IsSearchWordChar(text[at + n])));
+        };
+        while (pos - n >= scopeStart) {
+            qsizetype at = text.lastIndexOf(needle, pos - n, cs);
+            while (at >= scopeStart && !wordAt(at))
+                at = at > 0 ? text.lastIndexOf(needle, at - 1, cs) : -1;
+            if (at < scopeStart)
+                return;
+            out.push_back(TReplaceEdit{at, n, replacement});
+            pos = at;
+        }
+        return;
+    }
+    if (InsideCrLf(text, pos))
+        --pos;
+    if (StartsLineAtScopeEnd(text, pos, scopeStart, scopeEnd))
+        pos = PrevLineEnd(text, pos);
+    for (;;) {
+        const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
+        if (!IsEndAfterBreak(text, ls)) {
+            QString line = text.mid(ls, le - ls);
+            const bool checked = IsValidUtf16(line) && IsValidUtf16(replacement);
+            const qsizetype lo = qMax(ls, scopeStart) - ls;
+            qsizetype to = pos - ls;
+            qsizetype lineSkip = skip >= ls ? skip - ls : -1;
+            for (;;) {
+                qsizetype off = lo, st = 0, ln = 0, bestSt = -1, bestLn = 0;
+                QStringList caps, best;
+                bool gaveUp = false;
+                while (off <= to && pattern.FindInLine(line, off, to, lineSkip, st, ln, &caps, checked, &gaveUp)) {
+                    bestSt = st;
+                    bestLn = ln;
+                    best = caps;
+                    off = st + 1;
+                }
+                if (gaveUp) {
+                    stop.GaveUp(ls);
+                    return;
+                }
+                if (bestSt < 0)
+                    break;
+                // Before every replacement made on the line: where it stands
+                // in the text as it was.
+                TReplaceEdit& edit = out.emplace_back(TReplaceEdit{ls + bestSt, bestLn, pattern.Expand(replacement, best)});
+                line.replace(bestSt, bestLn, edit.With);
+                lineSkip = bestLn == 0 ? bestSt : -1;
+                to = bestSt;
+                if (poll && !poll(ls + bestSt))
+                    return;
+            }
+        }
+        skip = -1;
+        if (ls <= scopeStart || ls == 0)
+            return;
+        if (poll && !poll(ls))
+            return;
+        pos = PrevLineEnd(text, ls);
+    }
+}
+
 // The rest of a replace-all once nothing more is asked: every hit of
-// [from, to) inside the pieces found in one pass, replaced by the owner in
-// one pass, and the new text built once.
+// [from, to) inside the pieces found in one pass (backward, those the walk
+// of questions would meet), replaced by the owner in one pass, and the new
+// text built once.
 void ReplaceRest(QString& text, const TSearchRun& run, const TSearchPattern& pattern,
                  std::vector<TSearchPiece>& pieces, qsizetype from, qsizetype to, qsizetype skip, bool backward,
                  TRunStop& stop)
@@ -612,9 +708,19 @@ void ReplaceRest(QString& text, const TSearchRun& run, const TSearchPattern& pat
     TSearchResult& res = stop.res;
     const TSearchGoOn poll = stop.Poll();
     std::vector<TReplaceEdit> edits;
+    if (backward) {
+        for (auto p = pieces.rbegin(); p != pieces.rend() && !stop.Stop(); ++p) {
+            const qsizetype a = qMax(p->Start, from), b = qMin(p->End, to);
+            if (a > b)
+                continue;
+            BackwardHits(text, pattern, a, p->End, b, skip, run.ReplaceText, edits, stop);
+            skip = -1;
+        }
+        std::reverse(edits.begin(), edits.end());
+    }
     for (const TSearchPiece& p : pieces) {
         const qsizetype a = qMax(p.Start, from), b = qMin(p.End, to);
-        if (a > b || stop.Stop())
+        if (backward || a > b || stop.Stop())
             continue;
         qsizetype gaveUpAt = -1;
         ForEachHit(text, pattern, a, b, skip, pattern.IsRegExp(), [&](const TSearchHit& h) {

@@ -154,6 +154,8 @@ void AttachToolHooks(TfmZKLMain* main)
         if (!SearchOfMacroArgs(a, &kind, &backward, &asked, &answers))
             return false;
         s = asked;
+        if (kind != 2)
+            s.ScopeEditor = nullptr;
         bool gaveUp = false;
         RunSearch(e, s, kind == 1, backward, main, {&answers, nullptr, true, &gaveUp});
         if (kind != 2)
@@ -341,6 +343,10 @@ void TToolHooks::dxFindPriorClick(int tag)
 
 int TToolHooks::RunRecordedSearch(TSynEdit* editor, int kind, bool backward)
 {
+    // A search from the dialog takes the selection it finds as its scope;
+    // only find next and previous go on in the one kept before.
+    if (kind != 2)
+        Settings.ScopeEditor = nullptr;
     const TSearchSettings asked = Settings;
     QList<int> answers;
     int count = 0;

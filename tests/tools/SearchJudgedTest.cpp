@@ -9,7 +9,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -485,6 +488,123 @@ TEST_F(SearchJudgedTest, ReplaceWithQuestionsOverALongDocumentMatchesTheEngineOv
         EXPECT_TRUE(e->Text() == text) << c.name;
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The help page's own replace example, typed into the replace dialog as the
+// page writes it, does what sed does with the same expression (sed names a
+// group "\1" where the page's replacement says "$1"); the page's "before"
+// becomes its "after". The progress window counts the replacement answered
+// at the first question.
+TEST_F(SearchJudgedTest, HelpPagesReplaceExampleWorksAsWritten)
+{
+    QFile help(QStringLiteral(ZKL_SOURCE_DIR "/data/help/RegExp.html"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(help.readAll());
+    auto code = [&](const char* cls) {
+        const auto m = QRegularExpression(QStringLiteral("<code class=\"%1\">([^<]*)</code>").arg(QString::fromLatin1(cls)))
+                           .match(page);
+        EXPECT_TRUE(m.hasMatch()) << cls;
+        return m.captured(1)
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    };
+    const QString search = code("search"), with = code("replace"), before = code("before"), after = code("after");
+    ASSERT_TRUE(with.contains(QStringLiteral("$1")));
+    EXPECT_FALSE(page.contains(QStringLiteral("ссылаются как <code>\\1")));
+
+    Start();
+    TSynEdit* e = Editor();
+    const QByteArray fixture = before.toUtf8() + "\n<p color=\"#0a0\">x</p> <b color=\"#ABCDEF\">y</b>\nno colour\n"
+                               "<td color=\"red\" bgcolor=\"#fff\">\n";
+    e->LoadFromBytes(fixture);
+    e->SetSelStart(0);
+    ReplaceThroughTheDialog(search, with, true, false);
+    QProcess sed;
+    QString sedWith = with;
+    sedWith.replace(QRegularExpression(QStringLiteral("\\$(\\d)")), QStringLiteral("\\\\1"));
+    sed.start(QStringLiteral("sed"), {QStringLiteral("-E"), QStringLiteral("s/%1/%2/g").arg(search, sedWith)});
+    sed.write(fixture);
+    sed.closeWriteChannel();
+    ASSERT_TRUE(sed.waitForFinished(30000));
+    const QByteArray judged = sed.readAllStandardOutput();
+    ASSERT_NE(judged, fixture);
+    EXPECT_EQ(e->Text().toUtf8().toStdString(), judged.toStdString());
+    EXPECT_EQ(e->LineText(1), after);
+
+    // «Да» at the first question, «Да для всех» at the second: the
+    // progress window tells the one made.
+    e->LoadFromBytes(fixture + QByteArray(2000, '\n') + fixture);
+    e->SetSelStart(0);
+    SetReplaceProgressDelay(0);
+    QString labelAtSecond;
+    int questions = 0;
+    SetConfirmReplaceHook([&](const QString&) {
+        if (++questions == 1)
+            return TReplaceAction::Replace;
+        if (auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmReplaceProgress")))
+            labelAtSecond = p->labelText();
+        return TReplaceAction::ReplaceAll;
+    });
+    TSearchSettings& s = Hooks()->Settings;
+    s = TSearchSettings();
+    s.SearchText = search;
+    s.ReplaceText = with;
+    s.RegExpSearch = true;
+    RunSearch(e, s, true, false, main_.get());
+    SetConfirmReplaceHook({});
+    SetReplaceProgressDelay(300);
+    EXPECT_EQ(labelAtSecond, QStringLiteral("Замена текста... Заменено: 1"));
+    EXPECT_EQ(e->Text().toUtf8(), judged + QByteArray(2000, '\n') + judged);
+}
+
+// "^" in a stream selection that ends at column 1 of a line (the lines
+// above shown selected) prefixes the selected lines only, as perl does with
+// the selected text; backward alike.
+TEST_F(SearchJudgedTest, LineStartsInASelectionEndingAtAColumnOneLine)
+{
+    Start();
+    ASSERT_TRUE(ShowActive());
+    TSynEdit* e = Editor();
+    QByteArray bytes;
+    for (int i = 1; i <= 50; ++i)
+        bytes += "line " + QByteArray::number(i) + "\n";
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        e->LoadFromBytes(bytes);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 1; i < 30; ++i)
+            QTest::keyClick(e, Qt::Key_Down);
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(e, Qt::Key_Down, Qt::ShiftModifier);
+        ASSERT_EQ(e->CaretY(), 40);
+        ASSERT_EQ(e->CaretX(), 1);
+        const QByteArray selected = e->SelText().toUtf8();
+        const qsizetype head = bytes.indexOf("line 30\n"), tail = head + selected.size();
+        ASSERT_EQ(bytes.mid(head, selected.size()), selected);
+        QProcess perl;
+        perl.start(QStringLiteral("perl"), {QStringLiteral("-0777"), QStringLiteral("-pe"), QStringLiteral("s/^/> /mg")});
+        perl.write(selected);
+        perl.closeWriteChannel();
+        ASSERT_TRUE(perl.waitForFinished(30000));
+        const QByteArray judged = bytes.left(head) + perl.readAllStandardOutput() + bytes.mid(tail);
+        ASSERT_EQ(judged.count("> "), 10);
+        SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+        const bool opened = RunWithDialog<TfmSearch>("dxReplace", [&](TfmSearch* d) {
+            d->peSearchText->setEditText(QStringLiteral("^"));
+            d->peReplaceText->setEditText(QStringLiteral("> "));
+            d->cbRegularExpression->setChecked(true);
+            d->cbSelectedOnly->setChecked(true);
+            (backward ? d->rbBackward : d->rbForward)->setChecked(true);
+            QTest::mouseClick(d->btSearch, Qt::LeftButton);
+        });
+        SetConfirmReplaceHook({});
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(e->Text().toUtf8().toStdString(), judged.toStdString());
+    }
+    ForgetChanges();
 }
 
 // A regular expression that backtracks without end on each of many long

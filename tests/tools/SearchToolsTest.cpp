@@ -1058,6 +1058,118 @@ TEST_F(SearchWindowTest, FindInSelectionFollowsTheEditsMadeInsideIt)
     }
 }
 
+// A search in the selection covers the whole selection: «С позиции курсора»
+// left ticked by earlier replaces and the caret at the selection's end (as
+// Shift+End leaves it) still find its first hit, forward and backward; a
+// new selection after an earlier search in another one is the new scope.
+TEST_F(SearchWindowTest, FindInASelectionSearchesTheWholeSelection)
+{
+    Start();
+    ASSERT_TRUE(ShowActive());
+    g_keyWindow = main_.get();
+    const auto forget = qScopeGuard([] { g_keyWindow = nullptr; });
+    const QString file = WriteFile(QStringLiteral("sel.txt"), "one XX two XX\nthree XX four XX\nfive\n");
+    TSynEdit* e = OpenWithKeyboard(file);
+    ASSERT_NE(e, nullptr);
+    auto findInSelection = [&](bool backward) {
+        WhenShown<TfmSearch>([backward](TfmSearch* d) {
+            d->peSearchText->setEditText(QStringLiteral("XX"));
+            d->cbSelectedOnly->setChecked(true);
+            d->cbFromCursor->setChecked(true);
+            (backward ? d->rbBackward : d->rbForward)->setChecked(true);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        });
+        PressKey(Qt::Key_F, Qt::ControlModifier);
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    };
+    MessageRecorder boxes;
+    // Line 1 selected with Shift+End: the caret at its end.
+    PressKey(Qt::Key_Home, Qt::ControlModifier);
+    PressKey(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(e->SelText(), QStringLiteral("one XX two XX"));
+    findInSelection(false);
+    EXPECT_EQ(e->SelStart(), 4);
+    EXPECT_EQ(e->SelText(), QStringLiteral("XX"));
+    // F3 goes on from the hit, inside the selection, and then says so.
+    PressKey(Qt::Key_F3);
+    EXPECT_EQ(e->SelStart(), 11);
+    PressKey(Qt::Key_F3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Текст \"XX\" не найден!"));
+    // Line 2 selected from its end back to its start: the caret at its
+    // start; backward the last hit of the line comes first.
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_End);
+    PressKey(Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(e->SelText(), QStringLiteral("three XX four XX"));
+    findInSelection(true);
+    EXPECT_EQ(e->SelText(), QStringLiteral("XX"));
+    EXPECT_EQ(e->SelStart(), 14 + 14);
+    // And forward with the same caret: the first hit of line 2, not one of
+    // line 1's kept scope.
+    PressKey(Qt::Key_End);
+    PressKey(Qt::Key_Home, Qt::ShiftModifier);
+    findInSelection(false);
+    EXPECT_EQ(e->SelStart(), 14 + 6);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    ForgetChanges();
+}
+
+// "Да для всех" answered backward replaces the hits the walk of questions
+// would: each the last one that ends where the one after it starts. Small
+// cases of overlapping and empty hits, and a page of many windows, plain
+// and with groups.
+TEST_F(SearchWindowTest, BackwardReplaceAllTakesTheHitsTheQuestionsWould)
+{
+    Start();
+    TSynEdit* e = Editor();
+    TSearchSettings& s = Hooks()->Settings;
+    QString page;
+    for (int i = 0; i < 6000; ++i)
+        page += QStringLiteral("if (a%1 === b || c == d) { x = y; }\n").arg(i % 13);
+    const struct Case {
+        const char* name;
+        QString text;
+        const char* search;
+        const char* with;
+        bool regExp;
+        const char* expected; // nullptr: as the questions give it
+    } cases[] = {
+        {"overlapping", QStringLiteral("aaa\nxx aaaa\nstart\n"), "aa", "X", false, "aX\nxx XX\nstart\n"},
+        {"overlapping, expression", QStringLiteral("aaa\nxx aaaa\nstart\n"), "a(a)", "<$1>", true, "a<a>\nxx <a><a>\nstart\n"},
+        {"empty hits", QStringLiteral("abc\nxx\n"), "x*", "-", true, nullptr},
+        {"page of equals", page, "==", "EQ", false, nullptr},
+        {"page of equals, groups", page, "=(=)", "E$1", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s = TSearchSettings{};
+        s.SearchText = QString::fromUtf8(c.search);
+        s.ReplaceText = QString::fromUtf8(c.with);
+        s.RegExpSearch = c.regExp;
+        s.MatchCase = true;
+        QString answered[2];
+        for (const bool all : {false, true}) {
+            e->SetText(c.text);
+            e->SetSelStart(e->TextLength()); // Ctrl+End
+            SetConfirmReplaceHook([all](const QString&) { return all ? TReplaceAction::ReplaceAll : TReplaceAction::Replace; });
+            MessageRecorder boxes;
+            RunSearch(e, s, true, true, main_.get());
+            SetConfirmReplaceHook({});
+            EXPECT_TRUE(boxes.shown().empty());
+            answered[all] = e->Text();
+        }
+        EXPECT_EQ(answered[1].toStdString(), answered[0].toStdString());
+        if (c.expected)
+            EXPECT_EQ(answered[1], QString::fromUtf8(c.expected));
+        EXPECT_NE(answered[1], c.text);
+    }
+    // The page backward: "===" becomes "=E=", as the questions make it.
+    EXPECT_TRUE(e->Text().startsWith(QStringLiteral("if (a0 =E= b || c E= d)"))) << e->Text().left(40).toStdString();
+    e->SetModified(false);
+}
+
 // Keys typed while a replace-all runs (into the main window before the
 // progress window shows, and into the progress window in its first moment,
 // where Enter or a space is no stop) change nothing under the run and land
