@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -132,6 +134,7 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
     // is styled a piece at a time, as far as the count goes.
     constexpr long kPiece = 16 * 1024;
     int needed = around + 1, depth = 0;
+    long first = -1; // the first unpaired "}": its own, or an outer block's
     const long high = std::min(length, pos + 1 + room);
     for (long from = pos + 1; from < high;) {
         const long to = std::min(high, from + kPiece);
@@ -146,12 +149,35 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
                 ++depth;
             else if (depth > 0)
                 --depth;
-            else if (--needed == 0)
-                return TBraceBlock::Closed;
+            else {
+                if (first < 0)
+                    first = p;
+                if (--needed == 0)
+                    return TBraceBlock::Closed;
+            }
         }
         from = to;
     }
-    return high >= length ? TBraceBlock::Open : TBraceBlock::Unknown;
+    if (high >= length)
+        return TBraceBlock::Open;
+    if (first < 0)
+        return TBraceBlock::Unknown;
+    // The outer blocks end beyond the look (a script wrapped whole in one
+    // function): the first unpaired "}" is its own when it opens its line
+    // with the indent of the line of the "{".
+    auto indentOf = [&](long at, long* solid) {
+        const long line = send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
+        const long start = send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        QByteArray indent;
+        long p = start;
+        for (char c; (c = char(send(B::SCI_GETCHARAT, static_cast<unsigned long>(p)))) == ' ' || c == '\t'; ++p)
+            indent += c;
+        *solid = p;
+        return indent;
+    };
+    long braceSolid = 0, closeSolid = 0;
+    const QByteArray braceIndent = indentOf(pos, &braceSolid), closeIndent = indentOf(first, &closeSolid);
+    return closeSolid == first && closeIndent == braceIndent ? TBraceBlock::Closed : TBraceBlock::Open;
 }
 
 TBracketPair PaintBracketPair(QsciScintilla* editor, bool allowed)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/editor/SynEdit.h"
+#include "app/document/BracketMatch.h"
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
 #include "core/Routines.h"
@@ -560,6 +561,12 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
         return QString::fromUtf8(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     };
     const QString php = read("php/EnumMap.php"), js = read("js/underscore.js");
+    // A script wrapped whole in one function, longer than the look below a
+    // brace reaches.
+    QString wrapped = QStringLiteral("(function (global) {\n  function first(a) {\n    return a;\n  }\n");
+    while (wrapped.size() < 2 * kBraceBlockRoom)
+        wrapped += QStringLiteral("  function f%1(x) {\n    if (x) { return '}'; }\n    return x + %1;\n  }\n").arg(wrapped.size());
+    wrapped += QStringLiteral("})(this);\n");
     const QString newMethod = QStringLiteral("    public function added() {");
     const QString newFunction = QStringLiteral("  function added(a) {");
     auto insertLine = [](QString text, int before, const QString& line) {
@@ -580,6 +587,8 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
         {"js inner function with body", js, 66, false},
         {"php new method among methods", insertLine(php, 74, newMethod), 74, true},
         {"js new function among functions", insertLine(js, 64, newFunction), 64, true},
+        {"js function in a long wrapped script", wrapped, 2, false},
+        {"js new function in a long wrapped script", insertLine(wrapped, 2, newFunction), 2, true},
         {"php brace in a string and a comment",
          QStringLiteral("<?php\nfunction f() {\n$s = \"}\"; // }\n/* } */\n$t = '}';\n"), 2, true},
         {"js brace in a string and a comment",
