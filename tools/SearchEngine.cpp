@@ -631,22 +631,14 @@ void BackwardHits(const QString& text, const TSearchPattern& pattern, qsizetype 
     scopeStart = qBound<qsizetype>(0, scopeStart, text.size());
     scopeEnd = qBound<qsizetype>(scopeStart, scopeEnd, text.size());
     qsizetype pos = qBound(scopeStart, from, scopeEnd);
+    TSearchHit hit;
     const QString& needle = pattern.Text();
     if (!pattern.IsRegExp() && !needle.contains(u'\n') && !needle.contains(u'\r')) {
-        const Qt::CaseSensitivity cs = pattern.MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        const qsizetype n = needle.size();
-        auto wordAt = [&](qsizetype at) {
-            return !pattern.WholeWords()
-                || !((at > 0 && IsSearchWordChar(text[at - 1])) || (at + n < text.size() && IsSearchWordChar(text[at + n])));
-        };
-        while (pos - n >= scopeStart) {
-            qsizetype at = text.lastIndexOf(needle, pos - n, cs);
-            while (at >= scopeStart && !wordAt(at))
-                at = at > 0 ? text.lastIndexOf(needle, at - 1, cs) : -1;
-            if (at < scopeStart)
-                return;
-            out.push_back(TReplaceEdit{at, n, replacement});
-            pos = at;
+        // A plain text is looked for in the whole text at once: what the
+        // walk replaced lies after where it looks.
+        while (FindHit(text, pattern, pos, scopeStart, scopeEnd, true, -1, hit)) {
+            out.push_back(TReplaceEdit{hit.Start, hit.Length, replacement});
+            pos = hit.Start;
         }
         return;
     }
@@ -658,34 +650,24 @@ void BackwardHits(const QString& text, const TSearchPattern& pattern, qsizetype 
         const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
         if (!IsEndAfterBreak(text, ls)) {
             QString line = text.mid(ls, le - ls);
-            const bool checked = IsValidUtf16(line) && IsValidUtf16(replacement);
             const qsizetype lo = qMax(ls, scopeStart) - ls;
             qsizetype to = pos - ls;
             qsizetype lineSkip = skip >= ls ? skip - ls : -1;
-            for (;;) {
-                qsizetype off = lo, st = 0, ln = 0, bestSt = -1, bestLn = 0;
-                QStringList caps, best;
-                bool gaveUp = false;
-                while (off <= to && pattern.FindInLine(line, off, to, lineSkip, st, ln, &caps, checked, &gaveUp)) {
-                    bestSt = st;
-                    bestLn = ln;
-                    best = caps;
-                    off = st + 1;
-                }
-                if (gaveUp) {
-                    stop.GaveUp(ls);
-                    return;
-                }
-                if (bestSt < 0)
-                    break;
+            qsizetype gaveUpAt = -1;
+            while (FindHit(line, pattern, to, lo, line.size(), true, lineSkip, hit, &gaveUpAt)) {
                 // Before every replacement made on the line: where it stands
                 // in the text as it was.
-                TReplaceEdit& edit = out.emplace_back(TReplaceEdit{ls + bestSt, bestLn, pattern.Expand(replacement, best)});
-                line.replace(bestSt, bestLn, edit.With);
-                lineSkip = bestLn == 0 ? bestSt : -1;
-                to = bestSt;
-                if (poll && !poll(ls + bestSt))
+                const TReplaceEdit& edit =
+                    out.emplace_back(TReplaceEdit{ls + hit.Start, hit.Length, pattern.Expand(replacement, hit.Captures)});
+                line.replace(hit.Start, hit.Length, edit.With);
+                lineSkip = hit.Length == 0 ? hit.Start : -1;
+                to = hit.Start;
+                if (poll && !poll(ls + hit.Start))
                     return;
+            }
+            if (gaveUpAt >= 0) {
+                stop.GaveUp(ls);
+                return;
             }
         }
         skip = -1;
