@@ -65,6 +65,15 @@ bool StartsLineAtScopeEnd(const QString& t, qsizetype pos, qsizetype scopeStart,
     return pos == scopeEnd && pos > scopeStart && pos > 0 && IsBreak(t[pos - 1]);
 }
 
+// Where a backward search from `pos` starts: not between a CR and its LF,
+// and not on a line that starts at the scope's end.
+qsizetype BackwardFrom(const QString& t, qsizetype pos, qsizetype scopeStart, qsizetype scopeEnd)
+{
+    if (InsideCrLf(t, pos))
+        --pos;
+    return StartsLineAtScopeEnd(t, pos, scopeStart, scopeEnd) ? PrevLineEnd(t, pos) : pos;
+}
+
 // No lone surrogate: what the regular expression engine may be given unchecked.
 bool IsValidUtf16(const QString& s)
 {
@@ -302,10 +311,7 @@ bool FindHit(const QString& text, const TSearchPattern& pattern, qsizetype from,
             pos = next;
         }
     } else {
-        if (InsideCrLf(text, pos))
-            --pos;
-        if (StartsLineAtScopeEnd(text, pos, scopeStart, scopeEnd))
-            pos = PrevLineEnd(text, pos);
+        pos = BackwardFrom(text, pos, scopeStart, scopeEnd);
         for (;;) {
             const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
             qsizetype bestSt = -1, bestLn = 0;
@@ -642,10 +648,7 @@ void BackwardHits(const QString& text, const TSearchPattern& pattern, qsizetype 
         }
         return;
     }
-    if (InsideCrLf(text, pos))
-        --pos;
-    if (StartsLineAtScopeEnd(text, pos, scopeStart, scopeEnd))
-        pos = PrevLineEnd(text, pos);
+    pos = BackwardFrom(text, pos, scopeStart, scopeEnd);
     for (;;) {
         const qsizetype ls = LineStartAt(text, pos), le = LineEndAt(text, pos);
         if (!IsEndAfterBreak(text, ls)) {
