@@ -847,6 +847,11 @@ TEST_F(CompletionWidget, CssIsOfferedAfterABraceOnlyWhereCssCanStand)
         {"JAVA.hlr", 5, "class A {", false},
         {"VBS.hlr", 7, "x = \"{", false},
         {"HTML.hlr", 1, "<p>a {", false},
+        // A style block's rule left open ends with the block: the script
+        // and the markup below it are no CSS.
+        {"HTML.hlr", 1, "<style>\nh1 {\n</style>\n<script>\nfunction greet(name) {", false},
+        {"PHP.hlr", 9, "<style>\nh1 {\n</style>\n<script>\nif (a) {", false},
+        {"HTML.hlr", 1, "<style>\nh1 { color: red;\n</STYLE >\n<p>a {", false},
         {"CSS.hlr", 8, "p {", true},
         {"HTML.hlr", 1, "<style>\np {", true},
         {"PHP.hlr", 9, "<style>\np {", true},
