@@ -88,6 +88,14 @@ public:
     // an open symbol that is also a keyword of the range it stands in (and
     // drawn as that keyword) the latter's, unless it takes its quote along.
     const TSynRange* GetTokenRange() const { return tokenRange_; }
+    // The raw-text element (a page's style or script) the tokenizer is in
+    // after the current token, or none.
+    const TSynRange* GetRawRange() const { return dyn_.Raw; }
+    // Whether a line state's extra (GetExtraId) is inside such an element.
+    bool ExtraInRawText(int extraId) const
+    {
+        return extraId > 0 && size_t(extraId) < extras_.size() && extras_[size_t(extraId)].Raw;
+    }
     const TSynAttributes& GetTokenAttribute() const { return *token_->Attributes; }
 
     // Characters a word may hold, for the editor: ASCII only, never the

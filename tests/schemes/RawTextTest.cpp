@@ -290,4 +290,35 @@ TEST(RawText, TypingARuleInAStyleBlockRecoloursNothingBelowIt)
     }
 }
 
+// The lexer tells where the text of the element a position stands in
+// begins (what the completion reads a style block's braces from), over
+// lines, in UTF-8 text, and after an element ended on the same line.
+TEST(RawText, TheLexerFindsWhereTheElementsTextBegins)
+{
+    const QByteArray page = "<p>ё</p>\n<style type=\"text/css\">ж { a: b }\n\nc {\n</style><script>x\ny = 'ё';\n"
+                            "</script>\n<p>ы</p><style>d {</style>\n";
+    for (const char* scheme : {"HTML", "PHP"}) {
+        SCOPED_TRACE(scheme);
+        auto syn = std::make_shared<TSynUniSyn>();
+        syn->LoadFromFile(SchemeFile(scheme));
+        auto ed = std::make_unique<QsciScintilla>();
+        ed->setUtf8(true);
+        ed->setText(QString::fromUtf8(page));
+        TSynUniLexer* lexer = AttachHighlighter(ed.get(), std::make_shared<THighlightScheme>(syn));
+        const long style = page.indexOf("css\">") + 5, script = page.indexOf("<script>") + 8;
+        const long last = page.lastIndexOf("<style>") + 7;
+        // The caret in front of each text.
+        const std::pair<QByteArray, long> cases[] = {
+            {"ё</p>", -1},        {" { a: b }", style}, {"c {", style},        {"</style><script>", style},
+            {"<script>", -1},     {"x\ny", script},     {"';\n", script},      {"</script>", script},
+            {"ы</p>", -1},        {" {</style>", last}, {"</style>\n", last},  {"\n", -1},
+        };
+        for (const auto& [text, expected] : cases) {
+            const long pos = text == "\n" ? long(page.size()) - 1 : long(page.indexOf(text));
+            EXPECT_EQ(lexer->RawTextStartBefore(pos), expected) << "before " << text.toStdString();
+        }
+        AttachHighlighter(ed.get(), nullptr);
+    }
+}
+
 } // namespace
