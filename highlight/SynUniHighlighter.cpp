@@ -76,6 +76,7 @@ std::string TSynUniSyn::TDynState::Key() const
     put(&PartsLeft, sizeof PartsLeft);
     put(&Raw, sizeof Raw);
     put(&TypeTag, sizeof TypeTag);
+    put(&TagTail, sizeof TagTail);
     k.push_back(char(Open));
     k.push_back(char(AwaitDelimiter));
     k.push_back(char(RawEscape));
@@ -275,11 +276,13 @@ void TSynUniSyn::CloseRaw()
 {
     const TSynRange* element = dyn_.Raw;
     const TPreparedRange& p = element->Compiled();
-    // The end tag runs to its ">" (attributes and blanks are allowed in it).
+    // The end tag runs to its ">" (attributes and blanks are allowed in it),
+    // on a line below when this one ends first.
     int q = rawCut_ + 2 + int(p.RawName.size());
     while (q < fullLen_ && line_.Data[q] != '>')
         ++q;
-    if (q < fullLen_)
+    const bool tagEnds = q < fullLen_;
+    if (tagEnds)
         ++q;
     const TSynRange* root = RootRange.get();
     size_t guard = 0;
@@ -297,6 +300,8 @@ void TSynUniSyn::CloseRaw()
     CloseRange(element);
     if (element->Rule.AllowPredClose && p.OwnCloseSymbol)
         ClosePredecessors();
+    if (!tagEnds)
+        dyn_.TagTail = token_;
 }
 
 void TSynUniSyn::EnterRange(const TSynRange* c, TSynRange* s)
@@ -578,6 +583,19 @@ void TSynUniSyn::Next()
     }
     tokenPos_ = run_;
 
+    if (dyn_.TagTail) {
+        token_ = dyn_.TagTail;
+        tokenRange_ = current_;
+        while (run_ < fullLen_ && line_.Data[run_] != '>')
+            ++run_;
+        if (run_ < fullLen_) {
+            ++run_;
+            dyn_.TagTail = nullptr;
+        }
+        if (run_ >= fullLen_)
+            pendingEol_ = true;
+        return;
+    }
     if (rawCut_ >= 0 && run_ >= rawCut_) {
         CloseRaw();
         if (run_ >= fullLen_)

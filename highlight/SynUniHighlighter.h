@@ -162,7 +162,10 @@ private:
         uint8_t RawEscape = 0;
         bool RawHeld = false;
         const TSynRange* TypeTag = nullptr; // the tag whose script type was read
-        bool Empty() const { return !Owner && !Inside && !Raw && !TypeTag; }
+        // The close token of an end tag whose ">" is still to come, on a
+        // line below its name.
+        const TSynSymbol* TagTail = nullptr;
+        bool Empty() const { return !Owner && !Inside && !Raw && !TypeTag && !TagTail; }
         void ForgetTaken();
         std::string Key() const;
     };

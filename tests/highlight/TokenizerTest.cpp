@@ -239,7 +239,7 @@ std::vector<TokenCase> Cases()
          {{"<script>a /* b</script>c", "Tag(<script) Code(>) Code(a) Code( ) Com(/*) Com( ) Com(b) Tag(</script>) Root(c) | Root"},
           {"<script>\"x</script2>/*", "Tag(<script) Code(>) Str(\") Str(x) Str(<) Str(/) Str(script2) Str(>) Str(/) Str(*) | Str"},
           {"y </SCRIPT a=1 >z", "Str(y) Str( ) Tag(</SCRIPT a=1 >) Root(z) | Root"},
-          {"<script>/*</script", "Tag(<script) Code(>) Com(/*) Tag(</script) | Root"},
+          {"<script>/*</script/>", "Tag(<script) Code(>) Com(/*) Tag(</script/>) | Root"},
           {"<script><!-- \"<script></script>\" --></script>",
            "Tag(<script) Code(>) Code(<) Code(!) Code(-) Code(-) Code( ) Str(\") Str(<) Str(script) Str(>) Str(<) Str(/) "
            "Str(script) Str(>) Str(\") Code( ) Code(-) Code(-) Code(>) Tag(</script>) | Root"},
@@ -247,7 +247,11 @@ std::vector<TokenCase> Cases()
           {"</script>", "Code(<) Code(/) Code(script) Code(>) | Code"},
           {"--></script>x", "Code(-) Code(-) Code(>) Tag(</script>) Root(x) | Root"},
           {"<script>\"<?</script>?></script>",
-           "Tag(<script) Code(>) Str(\") Php(<?) Php(<) Php(/) Php(script) Php(>) Php(?>) Tag(</script>) | Root"}}},
+           "Tag(<script) Code(>) Str(\") Php(<?) Php(<) Php(/) Php(script) Php(>) Php(?>) Tag(</script>) | Root"},
+          // An end tag whose ">" comes on a later line is a tag up to it.
+          {"<script>a</script", "Tag(<script) Code(>) Code(a) Tag(</script) | Root"},
+          {"", "Tag() | Root"},
+          {" id=x>b", "Tag( id=x>) Root(b) | Root"}}},
         {"CyrillicIsWordText", kw("KW", {"\xEA\xEE\xE4"}), "",
          {{"\xEA\xEE\xE4 \xE4\xE0", "KW(\xEA\xEE\xE4) Root( ) Root(\xE4\xE0) | Root"}}},
     };

@@ -38,6 +38,7 @@ const char* const kPages[] = {
     // A blank, a slash or attributes after the name end it too; a longer
     // name does not.
     "<script>var a = 1;</script >\n<p class=\"x\">after</p>\n",
+    "<script>var a = 1;</script\n\nclass=\"y\">\n<p class=\"x\">after</p>\n",
     "<script>var a = '</scripts>';</script/>\n<style>p { x: '</styles>' }</style\n>\n<p class=\"x\">after</p>\n",
     "<style>\na { color: red\n/* open </style>\n<p class=\"x\">after</p>\n<style media=\"all\">\nb {}\n</style>\n",
     // The escape: "<!--" and a "<script" in it hide the next "</script>".
