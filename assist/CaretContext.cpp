@@ -274,7 +274,7 @@ bool StyleAttributeBefore(TSynEdit* e, TBufferMemo& memo)
 
 } // namespace
 
-TBeforeFindings DetectBeforeIn(TSynEdit* e, TBufferMemo& memo, bool beyondEol)
+TBeforeFindings DetectBeforeIn(TSynEdit* e, TBufferMemo& memo, bool beyondEol, long braceFrom)
 {
     TBeforeFindings f;
     const long end = DetectionEnd(e);
@@ -292,7 +292,7 @@ TBeforeFindings DetectBeforeIn(TSynEdit* e, TBufferMemo& memo, bool beyondEol)
     }
 
     // Braces: a "{" after the last "}", and the name in front of it.
-    const long ob = memo.LastOf(t, '{', memo.LastOf(t, '}', 0, end) + 1, end);
+    const long ob = memo.LastOf(t, '{', qMax(braceFrom, memo.LastOf(t, '}', braceFrom, end) + 1), end);
     f.Braces = ob >= 0;
     if (f.Braces) {
         long i = ob;
@@ -384,11 +384,17 @@ int CaretLanguage(TSynEdit* e)
 TCompletionContext DetectCompletionContextIn(TSynEdit* e, TBufferMemo& memo, const TExplorerQueries& explorer)
 {
     const TCaretText caret = CaretLineText(e);
-    TBeforeFindings before = DetectBeforeIn(e, memo, caret.BeyondEol);
+    const int lang = CaretLanguage(e);
+    // A page's style block begins with no rule open, whatever a block above
+    // it left open: its braces are looked for from its start.
+    long braceFrom = 0;
+    if (lang == 8)
+        if (auto* lexer = qobject_cast<TSynUniLexer*>(e->lexer()))
+            braceFrom = qMax(0L, lexer->RawTextStartBefore(DetectionEnd(e)));
+    TBeforeFindings before = DetectBeforeIn(e, memo, caret.BeyondEol, braceFrom);
     // CSS (and a VRML node's fields) stand only in a CSS or VRML document, a
     // page's style block and a style attribute: a "{" of a script or of the
     // markup's text opens no CSS block.
-    const int lang = CaretLanguage(e);
     if (lang != 0 && lang != 8 && lang != 3) {
         before.Braces = false;
         before.VrmlNode.clear();

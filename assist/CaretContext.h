@@ -59,8 +59,9 @@ private:
 TCaretText CaretLineText(TSynEdit* editor);
 
 // The findings of DetectBefore over the text in front of the caret (the
-// selection start when text is selected).
-TBeforeFindings DetectBeforeIn(TSynEdit* editor, TBufferMemo& memo, bool beyondEol);
+// selection start when text is selected); braces are looked for from
+// `braceFrom` on.
+TBeforeFindings DetectBeforeIn(TSynEdit* editor, TBufferMemo& memo, bool beyondEol, long braceFrom = 0);
 
 // PhpObjectClass of the whole text in CR LF form, read from the editor.
 QString PhpObjectClassIn(TSynEdit* editor, TBufferMemo& memo, int pos, const QString& variable);

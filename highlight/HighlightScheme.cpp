@@ -170,6 +170,28 @@ QStringList THighlightScheme::RangeNamesBefore(const unsigned char* data, int le
     return names;
 }
 
+int THighlightScheme::RawTextBegin(const unsigned char* data, int len, int inState, int at)
+{
+    TSynUniSyn& h = *syn_;
+    if (!h.Prepared())
+        Recompile();
+    const Key in = (inState > 0 && size_t(inState) < states_.size()) ? states_[size_t(inState)] : Key{};
+    h.SetState(in.Range, in.Extra);
+    int begin = h.GetRawRange() ? -1 : -2;
+    h.SetLine(reinterpret_cast<const char*>(data), len);
+    // The state after each token that ends before `at`.
+    for (; !h.GetEol(); h.Next()) {
+        const int end = h.GetTokenPos() + h.GetTokenLen();
+        if (end > at || (end == h.GetTokenPos() && end == at))
+            break;
+        if (!h.GetRawRange())
+            begin = -2;
+        else if (begin == -2)
+            begin = end;
+    }
+    return begin;
+}
+
 void THighlightScheme::Reload(const QString& schemeFile)
 {
     syn_->LoadFromFile(schemeFile); // emits changed(): recompiled there

@@ -43,6 +43,17 @@ public:
     // The names of the ranges the byte before `at` stands in, innermost
     // first (the range of the line's start state for `at` 0).
     QStringList RangeNamesBefore(const unsigned char* data, int len, int inState, int at);
+    // Where the raw-text element (a page's style or script) that position
+    // `at` of the line stands in began: the index after its start tag's ">"
+    // when that is on this line, -1 when it began on a line above, -2 when
+    // `at` stands in none.
+    int RawTextBegin(const unsigned char* data, int len, int inState, int at);
+    // Whether a line that starts in state `state` starts inside such an
+    // element.
+    bool StateInRawText(int state) const
+    {
+        return state > 0 && size_t(state) < states_.size() && syn_->ExtraInRawText(states_[size_t(state)].Extra);
+    }
 
     // The looks in use, by editor style number.
     int StyleCount() const { return int(looks_.size()); }

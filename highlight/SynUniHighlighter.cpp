@@ -74,10 +74,24 @@ std::string TSynUniSyn::TDynState::Key() const
     put(&Return, sizeof Return);
     put(&Depth, sizeof Depth);
     put(&PartsLeft, sizeof PartsLeft);
+    put(&Raw, sizeof Raw);
+    put(&TypeTag, sizeof TypeTag);
+    put(&TagTail, sizeof TagTail);
     k.push_back(char(Open));
     k.push_back(char(AwaitDelimiter));
+    k.push_back(char(RawEscape));
+    k.push_back(char(RawHeld));
     k += Close;
     return k;
+}
+
+void TSynUniSyn::TDynState::ForgetTaken()
+{
+    Owner = nullptr;
+    Close.clear();
+    Open = 0;
+    Depth = PartsLeft = 0;
+    AwaitDelimiter = false;
 }
 
 int TSynUniSyn::GetExtraId()
@@ -118,7 +132,10 @@ void TSynUniSyn::SetLine(const char* data, int len)
         SetRangeId(id);
     }
     line_.Data = reinterpret_cast<const unsigned char*>(data);
-    line_.Len = len;
+    line_.Len = fullLen_ = len;
+    rawCut_ = -1;
+    if (dyn_.Raw && !dyn_.RawHeld)
+        ScanRaw(0);
     int f = 0;
     while (f < len && (data[f] == ' ' || data[f] == '\t'))
         ++f;
@@ -156,15 +173,135 @@ void TSynUniSyn::CloseRange(const TSynRange* r)
 void TSynUniSyn::Leave(const TSynRange* r)
 {
     current_ = ParentOf(r);
-    if (r == dyn_.Inside)
+    if (r == dyn_.Inside) {
         dyn_.Inside = dyn_.Return = nullptr;
-    if (r == dyn_.Owner) {
-        const TSynRange* inside = dyn_.Inside;
-        const TSynRange* ret = dyn_.Return;
-        dyn_ = {};
-        dyn_.Inside = inside;
-        dyn_.Return = ret;
+        // Back from a server block: the element's end tag is looked for
+        // again from here.
+        if (dyn_.RawHeld) {
+            dyn_.RawHeld = false;
+            ScanRaw(run_);
+        }
     }
+    if (r == dyn_.Raw) {
+        dyn_.Raw = nullptr;
+        dyn_.RawEscape = 0;
+        dyn_.RawHeld = false;
+        rawCut_ = -1;
+        line_.Len = fullLen_;
+    }
+    if (r == dyn_.TypeTag)
+        dyn_.TypeTag = nullptr;
+    if (r == dyn_.Owner)
+        dyn_.ForgetTaken();
+}
+
+namespace {
+
+unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+} // namespace
+
+int TSynUniSyn::FindRawEnd(const std::string& name, int from, int to, uint8_t& escape) const
+{
+    // HTML's tokenizer over raw text: "</name" ends the element when a
+    // blank, "/", ">" or the line's end follows the name, in any case. In a
+    // script, "<!--" opens an escape in which "<script" hides the end tags up
+    // to its own "</script"; "-->" ends the escape.
+    const unsigned char* d = line_.Data;
+    const int n = fullLen_;
+    const bool script = name == "script";
+    auto nameEnds = [&](int i) {
+        if (i >= n)
+            return true;
+        const unsigned char ch = d[i];
+        return ch == ' ' || ch == '\t' || ch == '\f' || ch == '\r' || ch == '\n' || ch == '/' || ch == '>';
+    };
+    auto nameAt = [&](int i, std::string_view want) {
+        if (i + int(want.size()) > n)
+            return false;
+        for (size_t k = 0; k < want.size(); ++k)
+            if (LowerAscii(d[i + int(k)]) != static_cast<unsigned char>(want[k]))
+                return false;
+        return nameEnds(i + int(want.size()));
+    };
+    for (int i = from; i < to; ++i) {
+        const unsigned char ch = d[i];
+        if (ch == '<') {
+            if (i + 1 < n && d[i + 1] == '/' && nameAt(i + 2, name)) {
+                if (escape != 2)
+                    return i;
+                escape = 1;
+                i += 1 + int(name.size());
+            } else if (script && escape == 0 && i + 3 < n && d[i + 1] == '!' && d[i + 2] == '-' && d[i + 3] == '-') {
+                // The dashes may be those of "-->" at once ("<!-->").
+                escape = 1;
+                i += 1;
+            } else if (script && escape == 1 && nameAt(i + 1, "script")) {
+                escape = 2;
+                i += 6;
+            }
+        } else if (ch == '-' && escape != 0 && i + 2 < n && d[i + 1] == '-' && d[i + 2] == '>') {
+            escape = 0;
+            i += 2;
+        }
+    }
+    return -1;
+}
+
+void TSynUniSyn::ScanRaw(int from)
+{
+    rawFrom_ = from;
+    rawFromEscape_ = dyn_.RawEscape;
+    uint8_t escape = dyn_.RawEscape;
+    rawCut_ = FindRawEnd(dyn_.Raw->Compiled().RawName, from, fullLen_, escape);
+    // The state the line ends in, unless the end tag comes first.
+    dyn_.RawEscape = escape;
+    line_.Len = rawCut_ >= 0 ? rawCut_ : fullLen_;
+}
+
+void TSynUniSyn::ClosePredecessors()
+{
+    size_t guard = 0; // links can make the parents a loop
+    // The token is the close of the outermost range it ends (the ?> after a
+    // one-line comment ends the PHP block).
+    while (++guard <= byId_.size() && current_->Prepared() && current_->Compiled().OwnCloseSymbol
+           && current_->Compiled().OwnCloseSymbol->Text == token_->Text) {
+        token_ = current_->Compiled().OwnCloseSymbol;
+        tokenRange_ = current_;
+        Leave(current_);
+    }
+}
+
+void TSynUniSyn::CloseRaw()
+{
+    const TSynRange* element = dyn_.Raw;
+    const TPreparedRange& p = element->Compiled();
+    // The end tag runs to its ">" (attributes and blanks are allowed in it),
+    // on a line below when this one ends first.
+    int q = rawCut_ + 2 + int(p.RawName.size());
+    while (q < fullLen_ && line_.Data[q] != '>')
+        ++q;
+    const bool tagEnds = q < fullLen_;
+    if (tagEnds)
+        ++q;
+    const TSynRange* root = RootRange.get();
+    size_t guard = 0;
+    while (current_ != element && current_ != root && ++guard <= byId_.size())
+        CloseRange(current_);
+    pendingRange_ = nullptr;
+    run_ = q;
+    token_ = p.OwnCloseSymbol ? p.OwnCloseSymbol : p.WordSymbol.get();
+    tokenRange_ = element;
+    if (current_ != element) { // not inside it after all: a stale state
+        Leave(element);
+        current_ = root;
+        return;
+    }
+    CloseRange(element);
+    if (element->Rule.AllowPredClose && p.OwnCloseSymbol)
+        ClosePredecessors();
+    if (!tagEnds)
+        dyn_.TagTail = token_;
 }
 
 void TSynUniSyn::EnterRange(const TSynRange* c, TSynRange* s)
@@ -188,8 +325,25 @@ void TSynUniSyn::EnterRange(const TSynRange* c, TSynRange* s)
         // to is part of the line state.
         dyn_.Inside = s;
         dyn_.Return = c;
+        // A server block inside a raw-text element is code to its own end:
+        // the element's end tag is not looked for in it.
+        if (dyn_.Raw && !dyn_.RawHeld) {
+            uint8_t escape = rawFromEscape_;
+            FindRawEnd(dyn_.Raw->Compiled().RawName, rawFrom_, tokenPos_, escape);
+            dyn_.RawEscape = escape;
+            dyn_.RawHeld = true;
+            rawCut_ = -1;
+            line_.Len = fullLen_;
+        }
     } else {
         s->Parent = const_cast<TSynRange*>(c);
+    }
+    // Raw text does not nest: only the outermost element's end tag counts.
+    if (!dyn_.Raw && s->Prepared() && !s->Compiled().RawName.empty()) {
+        dyn_.Raw = s;
+        dyn_.RawEscape = 0;
+        dyn_.RawHeld = false;
+        ScanRaw(run_);
     }
 }
 
@@ -216,6 +370,11 @@ bool TSynUniSyn::TakeOpenText(const TSynRange& s)
     const std::string& open = s.Rule.OpenSymbol.Text;
     int q = run_;
     if (s.Rule.OpenTakes == TOpenTakes::ScriptType) {
+        // A tag's first type attribute decides, as in the browser; a later
+        // one is a plain attribute.
+        if (dyn_.TypeTag == current_)
+            return false;
+        dyn_.TypeTag = current_;
         // type = "x", type='x' or type=x on this line; nothing is taken.
         auto blank = [&](int i) { return !line_.AtEnd(i) && std::strchr(" \t\f", line_.Data[i]) && line_.Data[i]; };
         while (blank(q))
@@ -424,6 +583,26 @@ void TSynUniSyn::Next()
     }
     tokenPos_ = run_;
 
+    if (dyn_.TagTail) {
+        token_ = dyn_.TagTail;
+        tokenRange_ = current_;
+        while (run_ < fullLen_ && line_.Data[run_] != '>')
+            ++run_;
+        if (run_ < fullLen_) {
+            ++run_;
+            dyn_.TagTail = nullptr;
+        }
+        if (run_ >= fullLen_)
+            pendingEol_ = true;
+        return;
+    }
+    if (rawCut_ >= 0 && run_ >= rawCut_) {
+        CloseRaw();
+        if (run_ >= fullLen_)
+            pendingEol_ = true;
+        return;
+    }
+
     {
         const TSynRange* r = current_;
         if (r->Rule.CloseOnTerm
@@ -440,7 +619,7 @@ void TSynUniSyn::Next()
     const TSynRange* c = current_;
     tokenRange_ = c;
     if (c == dyn_.Owner && MatchTakenClose(c)) {
-        if (line_.AtEnd(run_))
+        if (run_ >= fullLen_)
             pendingEol_ = true;
         return;
     }
@@ -456,17 +635,8 @@ void TSynUniSyn::Next()
     } else if (entry.kind != TFirstCharEntry::Word && MatchSymbol(entry, *c, line_, run_, token_, setCache_)) {
         if (token_ == p.OwnCloseSymbol) {
             CloseRange(c);
-            if (c->Rule.AllowPredClose) {
-                size_t guard = 0; // links can make the parents a loop
-                // The token is the close of the outermost range it ends
-                // (the ?> after a one-line comment ends the PHP block).
-                while (++guard <= byId_.size() && current_->Prepared() && current_->Compiled().OwnCloseSymbol
-                       && current_->Compiled().OwnCloseSymbol->Text == token_->Text) {
-                    token_ = current_->Compiled().OwnCloseSymbol;
-                    tokenRange_ = current_;
-                    Leave(current_);
-                }
-            }
+            if (c->Rule.AllowPredClose)
+                ClosePredecessors();
         } else if (token_->OpenedLink) {
             EnterLink(*token_->OpenedLink);
             tokenRange_ = current_;
@@ -491,7 +661,7 @@ void TSynUniSyn::Next()
             ++run_;
         }
     }
-    if (line_.AtEnd(run_))
+    if (run_ >= fullLen_)
         pendingEol_ = true;
 }
 

@@ -88,6 +88,14 @@ public:
     // an open symbol that is also a keyword of the range it stands in (and
     // drawn as that keyword) the latter's, unless it takes its quote along.
     const TSynRange* GetTokenRange() const { return tokenRange_; }
+    // The raw-text element (a page's style or script) the tokenizer is in
+    // after the current token, or none.
+    const TSynRange* GetRawRange() const { return dyn_.Raw; }
+    // Whether a line state's extra (GetExtraId) is inside such an element.
+    bool ExtraInRawText(int extraId) const
+    {
+        return extraId > 0 && size_t(extraId) < extras_.size() && extras_[size_t(extraId)].Raw;
+    }
     const TSynAttributes& GetTokenAttribute() const { return *token_->Attributes; }
 
     // Characters a word may hold, for the editor: ASCII only, never the
@@ -146,9 +154,33 @@ private:
         bool AwaitDelimiter = false;      // between two bracketed parts
         const TSynRange* Inside = nullptr; // a range opened inside another
         const TSynRange* Return = nullptr; // where it closes back to
-        bool Empty() const { return !Owner && !Inside; }
+        // The raw-text element the text is in, and the script data's escape
+        // state (0 none, 1 after "<!--", 2 inside a "<script" after that) at
+        // the line's end or, while a server block opened within it holds the
+        // element's end tag off, where that block began.
+        const TSynRange* Raw = nullptr;
+        uint8_t RawEscape = 0;
+        bool RawHeld = false;
+        const TSynRange* TypeTag = nullptr; // the tag whose script type was read
+        // The close token of an end tag whose ">" is still to come, on a
+        // line below its name.
+        const TSynSymbol* TagTail = nullptr;
+        bool Empty() const { return !Owner && !Inside && !Raw && !TypeTag && !TagTail; }
+        void ForgetTaken();
         std::string Key() const;
     };
+    // The raw-text element's end from `from` on: its end tag's position on
+    // this line, where the line is cut for the ranges within it.
+    void ScanRaw(int from);
+    // Where a raw-text element named `name` ends in [from, to) of the line:
+    // the "<" of its end tag, or -1; `escape` is carried along.
+    int FindRawEnd(const std::string& name, int from, int to, uint8_t& escape) const;
+    // The end tag at the cut: every range opened within the element closes
+    // with it.
+    void CloseRaw();
+    // After the close of `token_`'s range: the enclosing ranges whose close
+    // symbol has the same text close with it.
+    void ClosePredecessors();
     TDynState dyn_;
     std::vector<TDynState> extras_{TDynState{}};
     std::unordered_map<std::string, int> extraIds_;
@@ -162,7 +194,11 @@ private:
 
     // tokenizer state
     const TSynRange* current_ = nullptr;
-    TLineView line_;
+    TLineView line_; // its length is cut at a raw-text element's end tag
+    int fullLen_ = 0;
+    int rawCut_ = -1;         // that end tag's "<", or -1
+    int rawFrom_ = 0;         // where the scan for it began
+    uint8_t rawFromEscape_ = 0;
     int run_ = 0;
     int tokenPos_ = 0;
     const TSynSymbol* token_ = nullptr;

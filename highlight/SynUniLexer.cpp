@@ -272,6 +272,53 @@ QStringList TSynUniLexer::RangeNamesBefore(long pos)
     return scheme_->RangeNamesBefore(cp_.data(), int(cp_.size()), state, at);
 }
 
+long TSynUniLexer::RawTextStartBefore(long pos)
+{
+    QsciScintilla* ed = editor();
+    if (!ed || pos < 0)
+        return -1;
+    using B = QsciScintillaBase;
+    // The caret's line, then up to the line where the element began. A line
+    // above that starts inside such an element (as its stored state tells)
+    // and holds no "<" neither began nor ended one: it is passed over
+    // without reading its tokens.
+    auto passable = [&](int line) {
+        if (line <= 0 || size_t(line) > endStates_.size() || !scheme_->StateInRawText(endStates_[size_t(line - 1)]))
+            return false;
+        const long a = ed->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long e = ed->SendScintilla(B::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const auto* text = e > a ? static_cast<const char*>(reinterpret_cast<const void*>(
+                                       ed->SendScintilla(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(a), e - a)))
+                                 : nullptr;
+        return !text || !std::memchr(text, '<', size_t(e - a));
+    };
+    int line = int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    for (bool caretLine = true; line >= 0; caretLine = false) {
+        if (!caretLine)
+            while (passable(line))
+                --line;
+        long from = 0;
+        int state = 0;
+        bool plain = true;
+        if (!LoadSchemeLine(line, &from, &state, &plain))
+            return -1;
+        int at = 0;
+        for (long p = from; at < int(cp_.size()) && p < pos; ++at)
+            p += plain ? 1 : widths_[size_t(at)];
+        const int begin = scheme_->RawTextBegin(cp_.data(), int(cp_.size()), state, at);
+        if (begin == -2)
+            return -1;
+        if (begin >= 0) {
+            long p = from;
+            for (int k = 0; k < begin; ++k)
+                p += plain ? 1 : widths_[size_t(k)];
+            return p;
+        }
+        --line;
+    }
+    return -1;
+}
+
 namespace {
 // A background slice takes about this long (a key that comes meanwhile
 // waits at most that), and starts this long after the last styling asked

@@ -59,6 +59,10 @@ public:
     // `pos` stands in, innermost first; the text up to its line is styled
     // first.
     QStringList RangeNamesBefore(long pos);
+    // Where the text of the page's style or script element that position
+    // `pos` stands in begins (right after its start tag), or -1 when it
+    // stands in none; the text up to its line is styled first.
+    long RawTextStartBefore(long pos);
 
 private:
     // Styling goes on in the background, a slice at a time, once the user

@@ -77,6 +77,25 @@ bool IsJavaScriptType(std::string_view value)
     return std::find(std::begin(kTypes), std::end(kTypes), lower) != std::end(kTypes);
 }
 
+std::string RawTextName(const TSynRangeRule& rule)
+{
+    if (!rule.RawText)
+        return {};
+    std::string_view t = rule.CloseSymbol.Text;
+    if (t.size() < 3 || t.substr(0, 2) != "</")
+        return {};
+    t.remove_prefix(2);
+    if (t.back() == '>')
+        t.remove_suffix(1);
+    std::string name;
+    for (char c : t) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return {};
+        name.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    }
+    return name;
+}
+
 bool TSymbolNode::AnyLeftMode1() const
 {
     std::vector<const TSymbolNode*> work{this};
@@ -311,6 +330,7 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
     p.Delimiters = Delimiters;
     for (unsigned char c : {0, 9, 10, 13, 32})
         p.Delimiters.set(c);
+    p.RawName = RawTextName(Rule);
 
     // The range's own close symbol, added by the range that holds it.
     if (addOwnClose) {
@@ -411,7 +431,8 @@ void TSynRange::PrepareImpl(TSynRange* parent, bool addOwnClose, int& nextSetId,
             // matched by the tokenizer, not by the table.
             if (t.empty()
                 || (c == p.OwnCloseSymbol
-                    && (Rule.OpenTakes == TOpenTakes::Label || Rule.OpenTakes == TOpenTakes::Delimiter)))
+                    && (Rule.OpenTakes == TOpenTakes::Label || Rule.OpenTakes == TOpenTakes::Delimiter
+                        || !p.RawName.empty())))
                 continue;
             const uint8_t m = c->RightTermMode != 0
                 ? c->RightTermMode

@@ -103,7 +103,18 @@ struct TSynRangeRule {
     // The open symbol also opens this range inside every range below the
     // one that holds it; the range then closes back to where it opened.
     bool OpenInside = false;
+    // The range is the text of an element a browser reads raw (style,
+    // script): its close symbol, an end tag such as "</script>", ends it
+    // where the browser ends it, at the first end tag of that name however
+    // written ("</SCRIPT >"), whatever ranges opened within are still open;
+    // only a script's "<!--" escape can hide one.
+    bool RawText = false;
 };
+
+// The element name of a raw-text range's end tag, in small letters ("script"
+// for "</script>"); empty when the close symbol is no end tag, and the flag
+// then does nothing.
+std::string RawTextName(const TSynRangeRule& rule);
 
 // ---- compiled form ------------------------------------------------------
 
@@ -155,6 +166,9 @@ struct TPreparedRange {
     // the blank. Kept apart so a saved scheme still holds what was read.
     TCharSet Delimiters;
     std::array<bool, 256> InWordStartChars{}; // root only; read folded
+    // RawTextName of the range's rule when it has the flag: its close symbol
+    // is then found by the tokenizer, not by the table.
+    std::string RawName;
 
     TSynSymbol* FindSymbol(const std::string& text) const;
     TSynSymbol* AddSymbol(std::unique_ptr<TSynSymbol> s);

@@ -181,6 +181,7 @@ void WriteRange(TStreamWriter& w, const TSynRange& r, int n)
         w.Attr("Parts", std::to_string(r.Rule.Parts));
     w.BoolAttr("StartOnNextLine", r.Rule.StartOnNextLine, false);
     w.BoolAttr("OpenInside", r.Rule.OpenInside, false);
+    w.BoolAttr("RawText", r.Rule.RawText, false);
     w.WriteString("/>");
     w.Eol();
 
@@ -432,7 +433,8 @@ void ReadRange(TSchemeXml& x, TSynRange& r, const std::shared_ptr<TSynUniStyles>
             const std::pair<const char16_t*, bool*> flags[] = {
                 {u"CloseOnTerm", &r.Rule.CloseOnTerm},         {u"CloseOnEol", &r.Rule.CloseOnEol},
                 {u"AllowPredClose", &r.Rule.AllowPredClose},   {u"Enabled", &r.Enabled},
-                {u"StartOnNextLine", &r.Rule.StartOnNextLine}, {u"OpenInside", &r.Rule.OpenInside}};
+                {u"StartOnNextLine", &r.Rule.StartOnNextLine}, {u"OpenInside", &r.Rule.OpenInside},
+                {u"RawText", &r.Rule.RawText}};
             for (const auto& [name, flag] : flags) {
                 const QString f = x.Attr(QStringView(name), false, &has);
                 if (has)

@@ -847,6 +847,11 @@ TEST_F(CompletionWidget, CssIsOfferedAfterABraceOnlyWhereCssCanStand)
         {"JAVA.hlr", 5, "class A {", false},
         {"VBS.hlr", 7, "x = \"{", false},
         {"HTML.hlr", 1, "<p>a {", false},
+        // A style block's rule left open ends with the block: the script
+        // and the markup below it are no CSS.
+        {"HTML.hlr", 1, "<style>\nh1 {\n</style>\n<script>\nfunction greet(name) {", false},
+        {"PHP.hlr", 9, "<style>\nh1 {\n</style>\n<script>\nif (a) {", false},
+        {"HTML.hlr", 1, "<style>\nh1 { color: red;\n</STYLE >\n<p>a {", false},
         {"CSS.hlr", 8, "p {", true},
         {"HTML.hlr", 1, "<style>\np {", true},
         {"PHP.hlr", 9, "<style>\np {", true},
@@ -881,6 +886,24 @@ TEST_F(CompletionWidget, CssIsOfferedAfterABraceOnlyWhereCssCanStand)
     EXPECT_FALSE(offersCss());
     EXPECT_TRUE(Visible().contains(QStringLiteral("write()")));
     controller_->ClosePopup();
+    // A style block begins with no rule open, whatever the block above it
+    // left open; a rule's "{" in it opens the properties.
+    for (const char* scheme : {"HTML.hlr", "PHP.hlr"}) {
+        SCOPED_TRACE(scheme);
+        UseScheme(editor_.get(), scheme, QByteArray(scheme) == "PHP.hlr" ? 9 : 1);
+        SetDoc(QStringLiteral("<style>\nh1 {\n</style>\n<p>x</p>\n<style media=\"all\">\n"));
+        Key(Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_FALSE(offersCss());
+        controller_->ClosePopup();
+        Type(QStringLiteral("p {"));
+        EXPECT_TRUE(RunDelay());
+        EXPECT_TRUE(offersCss());
+        controller_->ClosePopup();
+        SetDoc(QStringLiteral("<style>\nh1 {\n"));
+        Key(Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_TRUE(offersCss());
+        controller_->ClosePopup();
+    }
     // A style attribute of a page is CSS, also after a script's "{".
     UseScheme(editor_.get(), "HTML.hlr", 1);
     SetDoc(QStringLiteral("<script>if (a) {</script>\n<p style=\"col"));

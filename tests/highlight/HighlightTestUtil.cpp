@@ -95,6 +95,8 @@ static void DumpRange(std::ostringstream& o, const TSynRange& r, int depth)
         o << " next-line";
     if (r.Rule.OpenInside)
         o << " inside";
+    if (r.Rule.RawText)
+        o << " raw";
     o << "\n";
     for (const auto& k : r.KeyLists) {
         o << ind << "  Keywords " << k->Name.toStdString() << " en=" << k->Enabled << " attr=" << Attr(*k->Attributes)

@@ -187,7 +187,8 @@ const QStringList kPastes = {QStringLiteral("<!-- открыт\n"), QStringLiter
                              QStringLiteral("\"строка\n"), QStringLiteral("<script>\n"), QStringLiteral("}\n"),
                              QStringLiteral("-->"), QStringLiteral("?>"), QStringLiteral("</div>\n<div>"),
                              QStringLiteral("'"), QStringLiteral("*/\n"), QStringLiteral("End Sub\n"),
-                             QStringLiteral("# заметка\n"), QStringLiteral("<![CDATA[")};
+                             QStringLiteral("# заметка\n"), QStringLiteral("<![CDATA["), QStringLiteral("<style>\n"),
+                             QStringLiteral("</script >"), QStringLiteral("</STYLE>")};
 
 // Inserts, deletes, pastes and undoes at random places, painting a window
 // around each edit as the screen would.

@@ -215,7 +215,43 @@ std::vector<TokenCase> Cases()
            "Tag(<script) Tag( ) Tag(typex) Tag(=) Val(\") Val(text) Val(/) Val(html) Val(\") Code(>) Code(x) Tag(</script>) | Root"},
           {"<script", "Tag(<script) | Tag"},
           {"  type=\"text/template\">x</script>",
-           "Tag( ) Tag( ) Attr(type) Data(=) Val(\") Val(text) Val(/) Val(template) Val(\") Body(>) Body(x) Tag(</script>) | Root"}}},
+           "Tag( ) Tag( ) Attr(type) Data(=) Val(\") Val(text) Val(/) Val(template) Val(\") Body(>) Body(x) Tag(</script>) | Root"},
+          // The first type attribute decides; a later one is an attribute.
+          {"<script type=\"module\" type=\"text/html\">x</script>",
+           "Tag(<script) Tag( ) Attr(type) Tag(=) Val(\") Val(module) Val(\") Tag( ) Attr(type) Tag(=) Val(\") Val(text) "
+           "Val(/) Val(html) Val(\") Code(>) Code(x) Tag(</script>) | Root"},
+          {"<script type=\"text/html\"", "Tag(<script) Tag( ) Attr(type) Data(=) Val(\") Val(text) Val(/) Val(html) Val(\") | Data"},
+          {" type=\"module\">x</script>",
+           "Data( ) Data(type) Data(=) Val(\") Val(module) Val(\") Body(>) Body(x) Tag(</script>) | Root"}}},
+        // The text of a raw-text element ends at the first end tag of its
+        // name, in any case and with a blank, "/" or ">" after the name,
+        // whatever range opened within it is still open; it closes the tag
+        // too. Only a script's "<!--" escape with a "<script" in it hides
+        // one, and a server block is code to its own end.
+        {"RawTextEndsAtItsEndTagWhateverIsOpen",
+         "<Range Name=\"Php\"><Rule OpenSymbol=\"&lt;?\" CloseSymbol=\"?&gt;\" OpenInside=\"True\"/></Range>"
+         "<Range Name=\"Tag\"><Rule OpenSymbol=\"&lt;script\" CloseSymbol=\"&lt;/script&gt;\"/>"
+             "<Range Name=\"Code\"><Rule OpenSymbol=\"&gt;\" CloseSymbol=\"&lt;/script&gt;\" AllowPredClose=\"True\" "
+             "RawText=\"True\"/>"
+             "<Range Name=\"Com\"><Rule OpenSymbol=\"/*\" CloseSymbol=\"*/\"/></Range>"
+             "<Range Name=\"Str\"><Rule OpenSymbol=\"&quot;\" CloseSymbol=\"&quot;\"/></Range></Range></Range>",
+         "",
+         {{"<script>a /* b</script>c", "Tag(<script) Code(>) Code(a) Code( ) Com(/*) Com( ) Com(b) Tag(</script>) Root(c) | Root"},
+          {"<script>\"x</script2>/*", "Tag(<script) Code(>) Str(\") Str(x) Str(<) Str(/) Str(script2) Str(>) Str(/) Str(*) | Str"},
+          {"y </SCRIPT a=1 >z", "Str(y) Str( ) Tag(</SCRIPT a=1 >) Root(z) | Root"},
+          {"<script>/*</script/>", "Tag(<script) Code(>) Com(/*) Tag(</script/>) | Root"},
+          {"<script><!-- \"<script></script>\" --></script>",
+           "Tag(<script) Code(>) Code(<) Code(!) Code(-) Code(-) Code( ) Str(\") Str(<) Str(script) Str(>) Str(<) Str(/) "
+           "Str(script) Str(>) Str(\") Code( ) Code(-) Code(-) Code(>) Tag(</script>) | Root"},
+          {"<script><!-- <script>", "Tag(<script) Code(>) Code(<) Code(!) Code(-) Code(-) Code( ) Code(<) Code(script) Code(>) | Code"},
+          {"</script>", "Code(<) Code(/) Code(script) Code(>) | Code"},
+          {"--></script>x", "Code(-) Code(-) Code(>) Tag(</script>) Root(x) | Root"},
+          {"<script>\"<?</script>?></script>",
+           "Tag(<script) Code(>) Str(\") Php(<?) Php(<) Php(/) Php(script) Php(>) Php(?>) Tag(</script>) | Root"},
+          // An end tag whose ">" comes on a later line is a tag up to it.
+          {"<script>a</script", "Tag(<script) Code(>) Code(a) Tag(</script) | Root"},
+          {"", "Tag() | Root"},
+          {" id=x>b", "Tag( id=x>) Root(b) | Root"}}},
         {"CyrillicIsWordText", kw("KW", {"\xEA\xEE\xE4"}), "",
          {{"\xEA\xEE\xE4 \xE4\xE0", "KW(\xEA\xEE\xE4) Root( ) Root(\xE4\xE0) | Root"}}},
     };
@@ -389,7 +425,8 @@ TEST(Tokenizer, NewerRuleAttributesRoundTrip)
                            "<Range Name=\"A\"><Rule OpenSymbol=\"s\" OpenSymbolTakes=\"Delimiter\" Parts=\"2\" "
                            "OpenSymbolNotAfterTerm=\"True\" StartOnNextLine=\"True\" OpenInside=\"True\"/></Range>"
                            "<Range Name=\"B\"><Rule OpenSymbol=\"b\" OpenSymbolTakes=\"Label\"/></Range>"
-                           "<Range Name=\"C\"><Rule OpenSymbol=\"c\"/></Range>");
+                           "<Range Name=\"C\"><Rule OpenSymbol=\"c\"/></Range>"
+                           "<Range Name=\"D\"><Rule OpenSymbol=\"d\" CloseSymbol=\"&lt;/d&gt;\" RawText=\"True\"/></Range>");
     const TSynRange& a = *h->RootRange->Ranges[0];
     EXPECT_EQ(a.Rule.OpenTakes, TOpenTakes::Delimiter);
     EXPECT_EQ(a.Rule.Parts, 2);
@@ -399,7 +436,8 @@ TEST(Tokenizer, NewerRuleAttributesRoundTrip)
     const TSynRange& c = *h->RootRange->Ranges[2];
     EXPECT_EQ(c.Rule.OpenTakes, TOpenTakes::Nothing);
     EXPECT_EQ(c.Rule.Parts, 1);
-    EXPECT_FALSE(c.Rule.OpenSymbol.NotAfterTerm || c.Rule.StartOnNextLine || c.Rule.OpenInside);
+    EXPECT_FALSE(c.Rule.OpenSymbol.NotAfterTerm || c.Rule.StartOnNextLine || c.Rule.OpenInside || c.Rule.RawText);
+    EXPECT_TRUE(h->RootRange->Ranges[3]->Rule.RawText);
 
     const QByteArray saved = h->SaveToBytes();
     TSynUniSyn back;
@@ -409,6 +447,7 @@ TEST(Tokenizer, NewerRuleAttributesRoundTrip)
     // Only the set flags are written.
     EXPECT_EQ(saved.count("OpenSymbolTakes"), 2);
     EXPECT_EQ(saved.count("Parts="), 1);
+    EXPECT_EQ(saved.count("RawText="), 1);
     EXPECT_EQ(saved.count("Operators="), 1);
 }
 

@@ -745,6 +745,7 @@ void NotScriptTypes(const Builder& b, TSynRange* scriptTag)
     UnquotedValue(b, other);
     TSynRange* body = b.Range(other, "Данные сценария", ">", "</script>", kText);
     body->Rule.AllowPredClose = true;
+    body->Rule.RawText = true;
 }
 
 void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
@@ -770,7 +771,8 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
     }
 
     // <script> and <style>: the tag is coloured as a tag; its ">" opens the
-    // code, whose closing tag closes both.
+    // code, whose closing tag closes both, wherever it stands in the code (a
+    // browser reads the code as raw text up to it).
     TSynRange* lastTag = nullptr;
     auto codeTag = [&](const char* name, const std::string& open, const char* close, const Words& attrs) {
         TSynRange* t = b.Range(root, name, open, close, kTagName);
@@ -781,6 +783,7 @@ void FillHtmlPage(const Builder& b, TSynRange* root, bool full)
         UnquotedValue(b, t);
         TSynRange* code = b.Range(t, name, ">", close, kCode);
         code->Rule.AllowPredClose = true;
+        code->Rule.RawText = true;
         return code;
     };
     const Words scriptAttrs = Split("async charset crossorigin defer integrity language nomodule nonce runat src type");
