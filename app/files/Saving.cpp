@@ -97,14 +97,21 @@ bool ConfirmOverwrite(TfmEditor* window)
                                   MsgButtons::OkCancel, MsgAnswer::Cancel, window)
             == MsgAnswer::Ok;
     }
-    if (!known || !now.Exists || now == *known)
+    // Restored from a copy that does not say what the file held then: a
+    // change since cannot be ruled out.
+    const bool unsure = KnownFileUnsure(window) && now.Exists;
+    if (!unsure && (!known || !now.Exists || now == *known))
         return true;
     if (fmZKLMain)
         fmZKLMain->ShowDocWindow(DocKey(window), false);
     return ShowGuardedMessage(MsgKind::Confirmation,
-                              FormatText(QStringLiteral("Файл \"%s\" был изменен другой программой после того, как "
-                                                        "документ был прочитан или сохранен!\n\rЗаписать текст "
-                                                        "документа поверх этих изменений?"),
+                              FormatText(unsure ? QStringLiteral("Документ \"%s\" восстановлен из резервной копии, по "
+                                                                 "которой нельзя узнать, каким был файл, когда она была "
+                                                                 "сделана: файл мог быть изменен другой программой!\n\r"
+                                                                 "Записать текст документа поверх файла?")
+                                                : QStringLiteral("Файл \"%s\" был изменен другой программой после "
+                                                                 "того, как документ был прочитан или сохранен!\n\r"
+                                                                 "Записать текст документа поверх этих изменений?"),
                                          {window->FileName}),
                               MsgButtons::OkCancel, MsgAnswer::Cancel, window)
         == MsgAnswer::Ok;

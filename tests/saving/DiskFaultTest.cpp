@@ -221,14 +221,14 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         EXPECT_TRUE(StatusLine().contains(S("не может записать"))) << StatusLine().toStdString();
         EXPECT_TRUE(StatusLine().contains(path)) << StatusLine().toStdString();
         EXPECT_TRUE(StatusLine().contains(S("(EROFS)"))) << StatusLine().toStdString();
-        EXPECT_EQ(ReadBytes(fallback), "typed after the remount\n");
+        EXPECT_EQ(ReadBytes(fallback), "typed after the remount");
         EXPECT_FALSE(QFile::exists(beside));
         // Said once: the next ticks write on quietly.
         Type(w, S("typed later"));
         Tick();
         Tick();
         EXPECT_TRUE(boxes.shown().empty());
-        EXPECT_EQ(ReadBytes(fallback), "typed later\n");
+        EXPECT_EQ(ReadBytes(fallback), "typed later");
     }
     Crash();
     SetWriteFaultHook({});
@@ -237,7 +237,7 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         Start();
         TfmEditor* back = main_->FindDocWindow(path);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->seEditor->Text(), S("typed later\n"));
+        EXPECT_EQ(back->seEditor->Text(), S("typed later"));
         EXPECT_TRUE(back->seEditor->Modified());
         EXPECT_EQ(ReadBytes(path), "saved\n");
         // The folder beside the file takes copies again.
@@ -247,7 +247,7 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         SetWriteFaultHook({});
         Type(back, S("after the fix 2"));
         Tick();
-        EXPECT_EQ(ReadBytes(beside), "after the fix 2\n");
+        EXPECT_EQ(ReadBytes(beside), "after the fix 2");
         EXPECT_FALSE(QFile::exists(fallback));
         EXPECT_TRUE(StatusLine().contains(S("снова"))) << StatusLine().toStdString();
         EXPECT_TRUE(boxes.shown().empty());
@@ -284,7 +284,7 @@ TEST_F(DiskFaultTest, AutosaveOnAReadOnlyRemountKeepsTheTextForRecovery)
     Start();
     TfmEditor* back = main_->FindDocWindow(path);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->seEditor->Text(), S("typed after the remount\n"));
+    EXPECT_EQ(back->seEditor->Text(), S("typed after the remount"));
     ASSERT_TRUE(fs.ReadOnly(false));
 }
 
@@ -356,14 +356,14 @@ TEST_F(DiskFaultTest, AutosaveTellsWhenTheFallbackCopyFailsTooAndWhenItWorksAgai
 
     Type(w, S("one"));
     Tick();
-    EXPECT_EQ(ReadBytes(fallback), "one\n");
+    EXPECT_EQ(ReadBytes(fallback), "one");
     EXPECT_TRUE(StatusLine().contains(S("папку программы"))) << StatusLine().toStdString();
     EXPECT_FALSE(bare());
 
     fallbackFails = true;
     Type(w, S("two"));
     Tick();
-    EXPECT_EQ(ReadBytes(fallback), "one\n");
+    EXPECT_EQ(ReadBytes(fallback), "one");
     EXPECT_TRUE(StatusLine().contains(S("не защищен"))) << StatusLine().toStdString();
     EXPECT_EQ(main_->StatusPanels[9]->toolTip(), StatusLine()); // the panel cuts a long line
     EXPECT_TRUE(bare());
@@ -371,7 +371,7 @@ TEST_F(DiskFaultTest, AutosaveTellsWhenTheFallbackCopyFailsTooAndWhenItWorksAgai
     fallbackFails = false;
     Type(w, S("three"));
     Tick();
-    EXPECT_EQ(ReadBytes(fallback), "three\n");
+    EXPECT_EQ(ReadBytes(fallback), "three");
     EXPECT_FALSE(bare());
     EXPECT_TRUE(StatusLine().contains(S("папку программы"))) << StatusLine().toStdString();
     EXPECT_TRUE(boxes.shown().empty());
