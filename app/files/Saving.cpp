@@ -398,6 +398,12 @@ QString WriteErrorText(int error)
 
 QString CannotSaveText(const QString& path, int error)
 {
+    // A folder that is not there is the whole cause: no right, medium or
+    // attribute of the file is to blame.
+    if (error == ENOENT || error == ENOTDIR)
+        return FormatText(QStringLiteral("Не удается сохранить файл:\n\r%s\n\r\n\rПапка \"%s\" не существует (%s)."),
+                          {path, QFileInfo(path).absolutePath(),
+                           error == ENOENT ? QStringLiteral("ENOENT") : QStringLiteral("ENOTDIR")});
     QString text = CannotSaveText(path);
     if (error != 0)
         text += QStringLiteral("\n\r\n\rПричина: ") + WriteErrorText(error) + u'.';
@@ -841,6 +847,11 @@ bool SaveDocAs(TfmEditor* window, bool copy)
             return false;
         }
     }
+    // A new document whose text declares UTF-8 is written as UTF-8 from its
+    // first save on (a browser reads it so); a file keeps its own code page.
+    if (window->FileName.isEmpty() && window->Format.Encoding != TTextEncoding::Utf8
+        && DeclaresUtf8(window->seEditor->Utf8Bytes(0, kDeclarationHead)))
+        window->SetFormat({TTextEncoding::Utf8, false, window->Format.LineBreak});
     TSaveRun run(window, path);
     if (!run.TakeBytes()) {
         NoteSaveOutcome(window, path, false);

@@ -128,6 +128,31 @@ TEST_F(DiskFaultTest, AFailedSaveNamesItsRealCauseAndLeavesTheFileWhole)
     }
 }
 
+// Save As into a folder that is not there (or a "folder" that is a file):
+// the box says so, not that the file may be hidden or read-only; the
+// document stays unnamed and modified.
+TEST_F(DiskFaultTest, SaveAsIntoAMissingFolderSaysTheFolderDoesNotExist)
+{
+    Start();
+    WriteDoc(S("note.txt"), "a file\n");
+    for (const QString& folder : {Dir() + S("/нет такой папки"), Dir() + S("/note.txt")}) {
+        SCOPED_TRACE(folder.toStdString());
+        TfmEditor* w = NewBlank();
+        Type(w, S("<p>text</p>"));
+        const QString path = folder + S("/page.html");
+        answers_ = {path};
+        MessageRecorder boxes;
+        EXPECT_FALSE(SaveDocAs(w, false));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  S("Не удается сохранить файл:\n\r") + path + S("\n\r\n\rПапка \"") + folder + S("\" не существует (ENOENT)."));
+        EXPECT_FALSE(boxes.shown()[0].text.contains(S("Скрытый")));
+        EXPECT_TRUE(w->FileName.isEmpty());
+        EXPECT_TRUE(w->seEditor->Modified());
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
 // A real full file system: the plain file and one with two names.
 TEST_F(DiskFaultTest, SaveOnAFullFileSystemSaysSoAndKeepsEveryNameWhole)
 {
