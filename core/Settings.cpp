@@ -289,7 +289,9 @@ void LoadAppOptions(TSettingsHost& host)
     Run(host.LoadCodeChecks);
 }
 
-void SaveAppOptions(TSettingsHost& host)
+namespace {
+
+void WriteAppOptions(TSettingsHost& host)
 {
     TRegistry r;
     if (host.AppOptions && r.OpenKey(Key("Application"), true)) {
@@ -313,6 +315,15 @@ void SaveAppOptions(TSettingsHost& host)
     if (host.ReplaceAddrsList)
         SaveReplaceAddrs(*host.ReplaceAddrsList);
     Run(host.SaveCodeChecks);
+}
+
+} // namespace
+
+void SaveAppOptions(TSettingsHost& host)
+{
+    // One commit for the lot: cheap enough for every OK of the options, and
+    // a kill midway leaves the options as they were, never half of them.
+    TRegistry::WriteTogether([&host] { WriteAppOptions(host); });
 }
 
 void LoadReplaceAddrs(QList<TReplaceAddrsList>& list)

@@ -193,6 +193,9 @@ void LoadSettings(TSettingsHost& host);
 void SaveSettings(TSettingsHost& host);
 
 void LoadAppOptions(TSettingsHost& host);
+// The options, the dock timings, the search state, the address list and the
+// code checks, in one commit (at shut-down, and when the options dialog's
+// OK is pressed).
 void SaveAppOptions(TSettingsHost& host);
 void LoadReplaceAddrs(QList<TReplaceAddrsList>& list);
 void SaveReplaceAddrs(const QList<TReplaceAddrsList>& list);

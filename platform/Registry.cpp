@@ -86,6 +86,9 @@ thread_local qint64 t_busySince = 0;
 thread_local bool t_gaveUp = false;
 // This thread's current call takes the store only when it is free.
 thread_local bool t_tryOnce = false;
+// A WriteTogether is running on this thread: each write is a savepoint
+// inside its transaction, undone alone when it fails.
+thread_local bool t_together = false;
 
 int BusyWait(void*, int count)
 {
@@ -394,19 +397,29 @@ class WriteTxn {
 public:
     explicit WriteTxn(Connection* c)
         : c_(c)
+        , joined_(t_together)
     {
-        active_ = c_ && Exec(c_->db, "BEGIN IMMEDIATE");
+        active_ = c_ && Exec(c_->db, joined_ ? "SAVEPOINT zkl_write" : "BEGIN IMMEDIATE");
     }
     ~WriteTxn()
     {
-        if (active_)
+        if (active_ && joined_) {
+            Exec(c_->db, "ROLLBACK TO zkl_write");
+            Exec(c_->db, "RELEASE zkl_write");
+        } else if (active_) {
             Exec(c_->db, "ROLLBACK");
+        }
     }
     bool ok() const { return active_; }
     bool Commit()
     {
         if (!active_)
             return false;
+        if (joined_) {
+            // Committed with the others at the end.
+            active_ = !Exec(c_->db, "RELEASE zkl_write");
+            return !active_;
+        }
         if (!Exec(c_->db, "COMMIT")) {
             Exec(c_->db, "ROLLBACK");
             active_ = false;
@@ -420,6 +433,7 @@ public:
 
 private:
     Connection* c_;
+    bool joined_ = false;
     bool active_ = false;
 };
 
@@ -842,6 +856,31 @@ bool TRegistry::RewriteStringKey(const QString& key, const QList<QPair<QString, 
             return false;
     }
     return txn.Commit();
+}
+
+bool TRegistry::WriteTogether(const std::function<void()>& writes)
+{
+    if (t_together) {
+        writes();
+        return true;
+    }
+    Connection* c = Conn();
+    if (!c || !Exec(c->db, "BEGIN IMMEDIATE")) {
+        writes(); // each on its own, as without this call
+        return false;
+    }
+    t_together = true;
+    {
+        const auto end = qScopeGuard([] { t_together = false; });
+        writes();
+    }
+    if (!Exec(c->db, "COMMIT")) {
+        Exec(c->db, "ROLLBACK");
+        return false;
+    }
+    g_noWaitUntil.store(0);
+    t_gaveUp = false;
+    return true;
 }
 
 std::optional<QPair<QString, QString>> TRegistry::TakeFirstValue(const QString& key, RegRoot root, bool waitForLock)

@@ -99,6 +99,14 @@ public:
                                  const QList<QPair<QString, QString>>& values,
                                  RegRoot root = RegRoot::CurrentUser);
 
+    // Runs `writes` as one transaction: every write this thread makes
+    // meanwhile, through any TRegistry, is committed with the others at the
+    // end, so a process that dies before then leaves the store as it was;
+    // one commit for all. A write that fails is undone alone and reports
+    // its failure as ever. When the store cannot begin the transaction, the
+    // writes are made one by one and the result is false.
+    static bool WriteTogether(const std::function<void()>& writes);
+
     // Reads the first value (name, string data) of a key and deletes it in
     // one transaction; nullopt when the key is missing or empty, or when the
     // delete could not be committed. Without waitForLock a store another

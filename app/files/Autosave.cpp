@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QTabBar>
 #include <QMdiArea>
@@ -47,12 +48,45 @@ QStringList ReadListedCopies()
     return r.GetValueNames();
 }
 
-bool WriteListed(const QStringList& copies)
+// The key's values: a copy's path names it, and its value tells what its
+// document knew of its file when the copy was written (FileSnapshotText);
+// a copy that has nothing to tell has its path there, as earlier versions
+// wrote every value.
+QHash<QString, QString> ReadListedValues()
 {
-    QList<QPair<QString, QString>> values;
-    for (const QString& c : copies)
-        values.append({c, c});
-    return TRegistry::RewriteStringKey(AutosaveKey(), values);
+    QHash<QString, QString> values;
+    TRegistry r;
+    if (!r.OpenKeyReadOnly(AutosaveKey()))
+        return values;
+    for (const QString& c : r.GetValueNames())
+        values.insert(c, r.ReadString(c).value_or(QString()));
+    return values;
+}
+
+bool WriteListed(const QStringList& copies, const QHash<QString, QString>& values)
+{
+    QList<QPair<QString, QString>> rows;
+    for (const QString& c : copies) {
+        const QString value = values.value(c);
+        rows.append({c, value.isEmpty() ? c : value});
+    }
+    return TRegistry::RewriteStringKey(AutosaveKey(), rows);
+}
+
+// A copy holds the document's text exactly: a last line without a line
+// break stays without one (a save adds it, and shows it in the editor; a
+// restored document must be the one the user had).
+QByteArray CopyBytesOf(const TTextPieces& text, const TTextFormat& format)
+{
+    QByteArray bytes = PiecesForSaving(text, format);
+    for (auto it = text.rbegin(); it != text.rend(); ++it) {
+        if (it->isEmpty())
+            continue;
+        if (it->back() != '\n' && it->back() != '\r' && bytes.endsWith(format.LineBreak))
+            bytes.chop(format.LineBreak.size());
+        break;
+    }
+    return bytes;
 }
 
 void AppendUnique(QStringList& list, const QString& item)
@@ -150,6 +184,9 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
     TAutosaveResult result;
     const bool store = TRegistry::StoreAvailable();
     const QStringList old = store ? ReadListedCopies() : QStringList();
+    QHash<QString, QString> values = store ? ReadListedValues() : QHash<QString, QString>();
+    for (const TAutosaveJob::Write& w : job.Writes)
+        values.insert(w.Copy, w.KnownFile);
     if (job.NoDocuments) {
         result.All = old;
         result.Listed = store && (!TRegistry().KeyExists(AutosaveKey()) || TRegistry().DeleteKey(AutosaveKey()));
@@ -170,7 +207,7 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
     result.All = all;
     // The copies are written whether or not the key could be: they are all
     // there is of the text if the program dies.
-    result.Listed = store && WriteListed(all);
+    result.Listed = store && WriteListed(all, values);
 
     QStringList kept = job.Keep;
     QSet<QString> fresh;
@@ -181,7 +218,7 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
             QDir().mkpath(FolderOf(w.Copy));
         // Characters outside the code page are lost in the copy; a lossy
         // copy beats none.
-        QByteArray bytes = PiecesForSaving(w.Text, w.Format);
+        QByteArray bytes = CopyBytesOf(w.Text, w.Format);
         int error = 0;
         const bool ok = WriteFileBytes(w.Copy, bytes, w.ModeOf, &error);
         result.Written << ok;
@@ -193,8 +230,9 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
             // before it is written like every other.
             const QString copy = FallbackCopyNameOf(w.Key);
             AppendUnique(all, copy);
+            values.insert(copy, w.KnownFile);
             result.All = all;
-            result.Listed = result.Listed && WriteListed(all);
+            result.Listed = result.Listed && WriteListed(all, values);
             QDir().mkpath(FolderOf(copy));
             if (WriteHook())
                 WriteHook()(copy);
@@ -220,7 +258,7 @@ TAutosaveResult RunAutosaveJob(const TAutosaveJob& job)
         if (job.OpenModified.contains(key) && !fresh.contains(key))
             AppendUnique(kept, copy);
     result.Kept = kept;
-    result.Listed = result.Listed && WriteListed(kept);
+    result.Listed = result.Listed && WriteListed(kept, values);
     if (!result.Listed)
         result.StoreError = StoreProblem();
     return result;
@@ -352,7 +390,7 @@ TAutosaveJob TAutosaver::Plan(const QList<TAutosaveDoc>& docs)
             continue;
         }
         job.Writes.append({d.Key, copy, d.Text, d.Format, IsUnnamedDoc(d.Key) ? QString() : d.Key, d.Id,
-                           d.Generation, exists});
+                           d.Generation, exists, d.KnownFile});
         writing_.insert(copy);
     }
     for (auto it = copied_.begin(); it != copied_.end();) {
@@ -714,6 +752,11 @@ std::vector<std::pair<TfmEditor*, TAutosaveDoc>> OpenDocuments(TfmZKLMain* main)
         TAutosaveDoc d;
         d.Key = DocKey(w);
         d.Modified = w->seEditor->Modified();
+        // A document whose file's state is not known (restored from an
+        // earlier version's copy) has nothing to tell its copy.
+        if (const std::optional<TFileSnapshot> known = KnownFileOf(w);
+            known && !w->FileName.isEmpty() && !KnownFileUnsure(w))
+            d.KnownFile = FileSnapshotText(*known);
         d.Generation = GenerationOf(w->seEditor, d.Id);
         docs.emplace_back(w, std::move(d));
     }
@@ -859,7 +902,7 @@ void TAutoSave::DocumentSaved(const QString& key)
         bool changed = false;
         for (const QString& c : copies)
             changed |= listed.removeAll(c) > 0;
-        const bool ok = !changed || WriteListed(listed);
+        const bool ok = !changed || WriteListed(listed, ReadListedValues());
         return [this, key, copies, ok] {
             if (ok)
                 Copies.RemoveFiles(key, copies); // still listed otherwise: the files stay too

@@ -61,6 +61,9 @@ struct TAutosaveDoc {
     TTextFormat Format;
     // Out of date but not read this tick: its older copy is kept as it is.
     bool Unread = false;
+    // The file as the document last read or wrote it (FileSnapshotText),
+    // "" for none: a restored document knows what its file held.
+    QString KnownFile;
 };
 
 // The part of a tick that touches the disk and the store, handed to the
@@ -74,6 +77,7 @@ struct TAutosaveJob {
         quintptr Id = 0;
         quint64 Generation = 0;
         bool Existed = false; // an older copy of ours is on disk
+        QString KnownFile;    // listed as the copy's value
     };
     bool NoDocuments = false;   // nothing open: the copies and the key go
     QList<Write> Writes;

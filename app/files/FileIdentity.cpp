@@ -57,6 +57,7 @@ struct TDocumentFile {
     std::optional<TFileSnapshot> Asked;
     QString ReadLinkTarget;
     QString CopyProblem;
+    bool Unsure = false;
 };
 
 // Kept beside the windows rather than in them: only the file services
@@ -107,6 +108,51 @@ TFileSnapshot TakeFileSnapshot(const QFile& open)
     return s;
 }
 
+namespace {
+const QString kSnapshotTag = QStringLiteral("file 1 ");
+} // namespace
+
+QString FileSnapshotText(const TFileSnapshot& file)
+{
+    // The link target last: it is the only field that may hold blanks.
+    return kSnapshotTag
+        + QStringLiteral("%1 %2 %3 %4 %5 %6 %7 ")
+              .arg(file.Exists ? 1 : 0)
+              .arg(file.Device)
+              .arg(file.Inode)
+              .arg(file.Size)
+              .arg(file.MtimeNs)
+              .arg(file.Links)
+              .arg(file.BirthNs)
+        + file.LinkTarget;
+}
+
+std::optional<TFileSnapshot> FileSnapshotFromText(const QString& text)
+{
+    if (!text.startsWith(kSnapshotTag))
+        return std::nullopt;
+    const QStringList parts = text.mid(kSnapshotTag.size()).split(u' ');
+    if (parts.size() < 8)
+        return std::nullopt;
+    bool ok[7] = {};
+    TFileSnapshot s;
+    const int exists = parts[0].toInt(&ok[0]);
+    s.Device = parts[1].toULongLong(&ok[1]);
+    s.Inode = parts[2].toULongLong(&ok[2]);
+    s.Size = parts[3].toLongLong(&ok[3]);
+    s.MtimeNs = parts[4].toLongLong(&ok[4]);
+    s.Links = parts[5].toULongLong(&ok[5]);
+    s.BirthNs = parts[6].toLongLong(&ok[6]);
+    for (const bool b : ok)
+        if (!b)
+            return std::nullopt;
+    if (exists != 0 && exists != 1)
+        return std::nullopt;
+    s.Exists = exists == 1;
+    s.LinkTarget = parts.mid(7).join(u' ');
+    return s;
+}
+
 bool SameFile(const TFileSnapshot& a, const TFileSnapshot& b)
 {
     if (!a.Exists || !b.Exists || a.Device != b.Device || a.Inode != b.Inode)
@@ -130,6 +176,19 @@ void SetKnownFile(TfmEditor* window, const TFileSnapshot& file)
     f.Known = file;
     f.Asked.reset();
     f.ReadLinkTarget = file.LinkTarget;
+    f.Unsure = false;
+}
+
+void SetKnownFileUnsure(TfmEditor* window)
+{
+    if (window)
+        FileOf(window).Unsure = true;
+}
+
+bool KnownFileUnsure(const TfmEditor* window)
+{
+    const auto it = Files().constFind(window);
+    return it != Files().constEnd() && it->Unsure;
 }
 
 void NoteAskedFile(TfmEditor* window, const TFileSnapshot& file)

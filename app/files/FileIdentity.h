@@ -43,6 +43,12 @@ TFileSnapshot TakeFileSnapshot(const QString& path);
 // whether the name it was opened by is a link.
 TFileSnapshot TakeFileSnapshot(const QFile& open);
 
+// The snapshot as one line of text, for the list of autosave copies: a
+// copy remembers the file its text was read from. FileSnapshotFromText
+// gives nothing for a text that is not one (what earlier versions listed).
+QString FileSnapshotText(const TFileSnapshot& file);
+std::optional<TFileSnapshot> FileSnapshotFromText(const QString& text);
+
 // One file under two names or at two moments: the same device and inode,
 // and the same birth (or, where the file system keeps none, the same size
 // and modification time). A freed inode given to a new file is not the
@@ -60,6 +66,11 @@ void SetKnownFile(TfmEditor* window, const TFileSnapshot& file);
 // change. A save still compares with the known file: keeping one's text
 // is no consent to write over what another program wrote.
 void NoteAskedFile(TfmEditor* window, const TFileSnapshot& file);
+// The document was brought back from an autosave copy that does not say
+// what its file held then: whether another program wrote the file since
+// cannot be told, so a save asks. Reading or writing the file ends it.
+void SetKnownFileUnsure(TfmEditor* window);
+bool KnownFileUnsure(const TfmEditor* window);
 // What the watch last asked about, or else the known file.
 std::optional<TFileSnapshot> AskedFileOf(const TfmEditor* window);
 // Where the path led when the program last read or wrote it ("" when it

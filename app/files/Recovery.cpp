@@ -3,6 +3,7 @@
 
 #include "core/editor/SynEdit.h"
 #include "app/files/Autosave.h"
+#include "app/files/FileIdentity.h"
 #include "app/document/DocumentWindow.h"
 #include "app/files/Saving.h"
 #include "app/mainwindow/MainWindow.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -160,6 +162,28 @@ bool ConfirmNotText(const TListedCopy& c, QWidget* parent)
         == MsgAnswer::Yes;
 }
 
+// A restored document knows what its file held when its copy was made, so
+// its save asks before writing over what another program wrote since, as
+// it would have without the crash. A copy that does not say (an earlier
+// version's) leaves it unknown: the save asks all the same.
+void RecallKnownFile(TfmEditor* w, const QString& listed)
+{
+    if (!w || w->FileName.isEmpty())
+        return;
+    const std::optional<TFileSnapshot> then = FileSnapshotFromText(listed);
+    if (!then) {
+        SetKnownFileUnsure(w);
+        return;
+    }
+    // The file as just read, untouched since the copy: nothing to ask. The
+    // device number is left out: it may change with a restart.
+    const std::optional<TFileSnapshot> now = KnownFileOf(w);
+    if (now && now->Exists == then->Exists && now->Inode == then->Inode && now->Size == then->Size
+        && now->MtimeNs == then->MtimeNs && now->BirthNs == then->BirthNs && now->LinkTarget == then->LinkTarget)
+        return;
+    SetKnownFile(w, *then);
+}
+
 } // namespace
 
 void RestoreAutosaved(TfmZKLMain* main)
@@ -167,11 +191,14 @@ void RestoreAutosaved(TfmZKLMain* main)
     if (!main)
         return;
     QStringList listed;
+    QHash<QString, QString> values; // what each copy's document knew of its file
     {
         TRegistry r;
         if (!r.OpenKeyReadOnly(AutosaveKey()))
             return;
         listed = r.GetValueNames();
+        for (const QString& c : listed)
+            values.insert(c, r.ReadString(c).value_or(QString()));
     }
     if (listed.isEmpty())
         return;
@@ -218,6 +245,7 @@ void RestoreAutosaved(TfmZKLMain* main)
         w->LoadBytes(c.Bytes);
         main->SetDocModifiedMark(DocKey(w), true);
         autoSave->Copies.NoteRecovered(DocKey(w), c.Copy);
+        RecallKnownFile(w, values.value(c.Copy));
     }
 }
 

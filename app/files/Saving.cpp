@@ -97,14 +97,21 @@ bool ConfirmOverwrite(TfmEditor* window)
                                   MsgButtons::OkCancel, MsgAnswer::Cancel, window)
             == MsgAnswer::Ok;
     }
-    if (!known || !now.Exists || now == *known)
+    // Restored from a copy that does not say what the file held then: a
+    // change since cannot be ruled out.
+    const bool unsure = KnownFileUnsure(window) && now.Exists;
+    if (!unsure && (!known || !now.Exists || now == *known))
         return true;
     if (fmZKLMain)
         fmZKLMain->ShowDocWindow(DocKey(window), false);
     return ShowGuardedMessage(MsgKind::Confirmation,
-                              FormatText(QStringLiteral("Файл \"%s\" был изменен другой программой после того, как "
-                                                        "документ был прочитан или сохранен!\n\rЗаписать текст "
-                                                        "документа поверх этих изменений?"),
+                              FormatText(unsure ? QStringLiteral("Документ \"%s\" восстановлен из резервной копии, по "
+                                                                 "которой нельзя узнать, каким был файл, когда она была "
+                                                                 "сделана: файл мог быть изменен другой программой!\n\r"
+                                                                 "Записать текст документа поверх файла?")
+                                                : QStringLiteral("Файл \"%s\" был изменен другой программой после "
+                                                                 "того, как документ был прочитан или сохранен!\n\r"
+                                                                 "Записать текст документа поверх этих изменений?"),
                                          {window->FileName}),
                               MsgButtons::OkCancel, MsgAnswer::Cancel, window)
         == MsgAnswer::Ok;
@@ -391,6 +398,12 @@ QString WriteErrorText(int error)
 
 QString CannotSaveText(const QString& path, int error)
 {
+    // A folder that is not there is the whole cause: no right, medium or
+    // attribute of the file is to blame.
+    if (error == ENOENT || error == ENOTDIR)
+        return FormatText(QStringLiteral("Не удается сохранить файл:\n\r%s\n\r\n\rПапка \"%s\" не существует (%s)."),
+                          {path, QFileInfo(path).absolutePath(),
+                           error == ENOENT ? QStringLiteral("ENOENT") : QStringLiteral("ENOTDIR")});
     QString text = CannotSaveText(path);
     if (error != 0)
         text += QStringLiteral("\n\r\n\rПричина: ") + WriteErrorText(error) + u'.';
@@ -834,6 +847,11 @@ bool SaveDocAs(TfmEditor* window, bool copy)
             return false;
         }
     }
+    // A new document whose text declares UTF-8 is written as UTF-8 from its
+    // first save on (a browser reads it so); a file keeps its own code page.
+    if (window->FileName.isEmpty() && window->Format.Encoding != TTextEncoding::Utf8
+        && DeclaresUtf8(window->seEditor->Utf8Bytes(0, kDeclarationHead)))
+        window->SetFormat({TTextEncoding::Utf8, false, window->Format.LineBreak});
     TSaveRun run(window, path);
     if (!run.TakeBytes()) {
         NoteSaveOutcome(window, path, false);

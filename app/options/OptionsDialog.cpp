@@ -776,6 +776,10 @@ void TfmParams::btOKClick()
     ApplyOptionsDialog();
     for (TfmEditor* w : main_->DocWindows())
         w->ApplyEditorOptions();
+    // Stored now, not only at shut-down: a crash must not take back what
+    // the user confirmed.
+    TSettingsHost host = main_->SettingsHost();
+    SaveAppOptions(host);
     done(QDialog::Accepted);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <QRegularExpression>
+
 #include <cstdint>
 #include <cstring>
 
@@ -98,6 +100,16 @@ QByteArray PrevailingLineBreak(const QByteArray& bytes)
 TTextFormat DetectTextFormat(const QByteArray& bytes)
 {
     return ScanText(bytes).Format;
+}
+
+bool DeclaresUtf8(const QByteArray& head)
+{
+    static const QRegularExpression declarations(
+        QStringLiteral("\\A\\s*<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*[\"']\\s*utf-?8\\s*[\"']"
+                       "|\\A@charset\\s+[\"']utf-?8[\"']"
+                       "|<meta\\s[^>]*?\\bcharset\\s*=\\s*[\"']?\\s*utf-?8(?![\\w-])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString::fromUtf8(head.left(kDeclarationHead)).contains(declarations);
 }
 
 QString EncodingName(const TTextFormat& format)

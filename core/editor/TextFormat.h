@@ -35,6 +35,15 @@ TTextScan ScanText(const QByteArray& bytes);
 // The prevailing line break of a text's bytes, by the same rule.
 QByteArray PrevailingLineBreak(const QByteArray& bytes);
 
+// How far into a text its encoding declaration is looked for: a page must
+// declare its encoding within its first 1024 bytes, and an XML declaration
+// or a CSS @charset stands at the very start.
+constexpr qsizetype kDeclarationHead = 1024;
+// Whether the text (its first kDeclarationHead bytes of UTF-8 are enough)
+// declares UTF-8: an HTML <meta> charset (also inside http-equiv's
+// content), an XML declaration's encoding, or a CSS @charset.
+bool DeclaresUtf8(const QByteArray& head);
+
 // The encoding's short name for the status bar: "UTF-8" or "Windows-1251".
 QString EncodingName(const TTextFormat& format);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document/DocumentWindow.h"
+#include "app/files/Autosave.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/options/OptionsDialog.h"
 #include "app/preview/PreviewPage.h"
@@ -27,6 +28,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 namespace zkl {
 namespace {
@@ -245,6 +251,52 @@ TEST_F(OptionsDialog, OkAppliesToOpenEditorsAndRoundTripsThroughTheStore)
     EXPECT_EQ(main_->AppOptions, options);
     EXPECT_EQ(main_->DockTimings.HideInterval, 250);
     EXPECT_EQ(main_->CodeChecks, checks);
+}
+
+// Options confirmed with OK survive a kill -9: the child process below
+// starts the program, chooses them through the dialog, presses OK and kills
+// itself with SIGKILL, with no shut-down; the next start has them.
+TEST_F(OptionsDialog, OkStoresTheOptionsSoAKillDoesNotLoseThem)
+{
+    if (qEnvironmentVariableIsSet("ZKL_OPTIONS_CHILD"))
+        GTEST_SKIP() << "the child's own run";
+    MarkCurrentVersion();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(S("ZKL_OPTIONS_CHILD"), S("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {S("--gtest_filter=OptionsDialog.ChildChoosesOptionsAndIsKilled")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("confirmed")) << out.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    Start();
+    const TAppOptions& o = main_->AppOptions;
+    EXPECT_EQ(o.FontSize, 13);
+    EXPECT_EQ(o.Indent, 4);
+    EXPECT_EQ(o.AutoSaveInt, 5000);
+    EXPECT_EQ(o.CurRow, TColor(0x00CCFFFF));
+    EXPECT_EQ(AutoSaveOf(main_.get())->tmAutoSave->interval(), 5000);
+}
+
+TEST_F(OptionsDialog, ChildChoosesOptionsAndIsKilled)
+{
+    if (!qEnvironmentVariableIsSet("ZKL_OPTIONS_CHILD"))
+        GTEST_SKIP() << "runs only as the child of OkStoresTheOptionsSoAKillDoesNotLoseThem";
+    Start();
+    TfmParams d(main_.get());
+    d.show();
+    d.peFontSize->setEditText(S("13"));
+    d.seIndent->setValue(4);
+    d.seAutoSaveInt->setValue(5000);
+    d.ColorPanel(S("pnCurRow"))->SetValue(TColor(0x00CCFFFF));
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    std::fputs("confirmed\n", stdout);
+    std::fflush(stdout);
+    ::kill(::getpid(), SIGKILL);
 }
 
 TEST_F(OptionsDialog, PreviewOpensOnItsPageAndTheMenuOnTheFirst)

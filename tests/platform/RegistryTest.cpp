@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -347,6 +348,77 @@ TEST_F(StoreTest, SecondProcessSeesWrites)
     // The parent's connection stays open and still sees the child's write.
     EXPECT_EQ(r.GetValueNames(), (QStringList{"/from/parent", "/from/child"}));
     EXPECT_EQ(r.ReadString(QStringLiteral("/from/child")), QStringLiteral("child"));
+}
+
+// Run by the test below as a second process: dies by SIGKILL in the middle
+// of writes made together.
+TEST(StoreChild, DiesWhileWritingTogether)
+{
+    if (!qEnvironmentVariableIsSet("ZKL_STORE_CHILD"))
+        GTEST_SKIP() << "runs only as the second process of WritesTogetherAreKeptAllOrNone";
+    TRegistry::WriteTogether([] {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(Key("Application"), true));
+        ASSERT_TRUE(r.WriteInteger(QStringLiteral("FontSize"), 13));
+        ASSERT_TRUE(r.WriteInteger(QStringLiteral("Indent"), 4));
+        ::kill(::getpid(), SIGKILL);
+    });
+}
+
+// Writes made together reach the store at one commit: a process killed
+// before it leaves every value as it was; a write that fails among them is
+// undone alone; the others are kept.
+TEST_F(StoreTest, WritesTogetherAreKeptAllOrNone)
+{
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(Key("Application"), true));
+        ASSERT_TRUE(r.WriteInteger(QStringLiteral("FontSize"), 10));
+        ASSERT_TRUE(r.WriteInteger(QStringLiteral("Indent"), 2));
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZKL_STORE_CHILD"), QStringLiteral("-"));
+    env.insert(QStringLiteral("ZKL_REGISTRY"), path_);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StoreChild.DiesWhileWritingTogether")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(Key("Application"), true));
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("FontSize")), 10);
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("Indent")), 2);
+
+    bool missingDeleted = true;
+    const bool together = TRegistry::WriteTogether([&] {
+        TRegistry w;
+        ASSERT_TRUE(w.OpenKey(Key("Application"), true));
+        EXPECT_TRUE(w.WriteInteger(QStringLiteral("FontSize"), 13));
+        missingDeleted = w.DeleteValue(QStringLiteral("NoSuchValue"));
+        // Nested: still the same transaction.
+        EXPECT_TRUE(TRegistry::WriteTogether([&] { EXPECT_TRUE(w.WriteInteger(QStringLiteral("Indent"), 4)); }));
+        // Another process sees nothing before the end (this connection does).
+        EXPECT_EQ(w.ReadInteger(QStringLiteral("FontSize")), 13);
+    });
+    EXPECT_TRUE(together);
+    EXPECT_FALSE(missingDeleted);
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("FontSize")), 13);
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("Indent")), 4);
+    // No transaction is left open: a plain write afterwards is committed on its own.
+    EXPECT_TRUE(r.WriteInteger(QStringLiteral("Indent"), 6));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path_).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    int indent = -1;
+    sqlite3_exec(
+        db, "SELECT data FROM vals WHERE folded='indent'",
+        [](void* out, int, char** v, char**) {
+            *static_cast<int*>(out) = atoi(v[0]);
+            return 0;
+        },
+        &indent, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(indent, 6);
 }
 
 TEST_F(StoreTest, StoreFilesArePrivate)

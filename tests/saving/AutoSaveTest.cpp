@@ -73,6 +73,27 @@ protected:
     }
     void Settle() { Auto()->WaitIdle(); }
     QString Dir() const { return QDir(docs_.path()).absolutePath(); }
+    // Started, shown and active, so keys reach the editor and its menus.
+    void StartShown()
+    {
+        Start();
+        main_->show();
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    }
+    static void TypeAtEnd(TfmEditor* w, const char* text)
+    {
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->seEditor, QString::fromLatin1(text));
+    }
+    static void CtrlS(TfmEditor* w) { QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier); }
+    static void Append(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(bytes);
+    }
 };
 
 } // namespace
@@ -153,7 +174,7 @@ TEST_F(AutoSaveTest, TwoModifiedDocumentsSurviveACrashAndAreRestored)
     const QString unnamedCopy = AutosaveDir() + QString::fromUtf8("/Документ 1~.tmp");
     const QString fileCopy = Dir() + QStringLiteral("/page~.html");
     EXPECT_EQ(ListedCopies(), (QStringList{unnamedCopy, fileCopy}));
-    EXPECT_EQ(ReadBytes(fileCopy), EncodeCp1251(QString::fromUtf8("<h1>правка €</h1>\r\n")));
+    EXPECT_EQ(ReadBytes(fileCopy), EncodeCp1251(QString::fromUtf8("<h1>правка €</h1>")));
     EXPECT_EQ(ReadBytes(path), QByteArray("saved\r\n")); // the file itself is untouched
 
     Crash();
@@ -170,8 +191,8 @@ TEST_F(AutoSaveTest, TwoModifiedDocumentsSurviveACrashAndAreRestored)
     TfmEditor* f = main_->FindDocWindow(path);
     ASSERT_TRUE(b && f);
     // A new document's line break is LF; a file's stays its own.
-    EXPECT_EQ(b->seEditor->Text(), QString::fromUtf8("<p>набрано без имени</p>\n"));
-    EXPECT_EQ(f->seEditor->Text(), QString::fromUtf8("<h1>правка €</h1>\r\n"));
+    EXPECT_EQ(b->seEditor->Text(), QString::fromUtf8("<p>набрано без имени</p>"));
+    EXPECT_EQ(f->seEditor->Text(), QString::fromUtf8("<h1>правка €</h1>"));
     EXPECT_TRUE(b->seEditor->Modified());
     EXPECT_TRUE(f->seEditor->Modified());
     EXPECT_EQ(main_->FindDocWindow(plain), nullptr);
@@ -207,7 +228,7 @@ TEST_F(AutoSaveTest, CopyOfAFileThatWasDeletedIsStillOfferedAsANewDocument)
     QStringList texts;
     for (TfmEditor* w : main_->DocWindows())
         texts << w->seEditor->Text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("only copy of this\r\n")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("only copy of this")));
     EXPECT_TRUE(QFile::exists(Dir() + QStringLiteral("/gone~.html")));
     EXPECT_EQ(dialogs_, QStringList{QStringLiteral("zkl::TfmFilesRestore")});
 }
@@ -231,7 +252,7 @@ TEST_F(AutoSaveTest, CopyOfAFileReplacedByALinkComesBackWithoutTouchingTheLinked
     QStringList texts;
     for (TfmEditor* w : main_->DocWindows())
         texts << w->seEditor->Text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("only copy of this\r\n"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("only copy of this"))) << texts.join(u'|').toStdString();
     EXPECT_EQ(main_->FindDocWindow(target), nullptr);
     EXPECT_TRUE(QFile::exists(Dir() + QStringLiteral("/page~.html")));
     EXPECT_EQ(ReadBytes(target), QByteArray("someone else's\r\n"));
@@ -317,19 +338,19 @@ TEST_F(AutoSaveTest, FailedWriteKeepsTheOlderCopyListedOrANewerOneInTheProgramsF
     Tick();
     const QString copy = Dir() + QStringLiteral("/disk~.html");
     const QString fallback = FallbackCopyNameOf(path);
-    ASSERT_EQ(ReadBytes(copy), QByteArray("first tick\r\n"));
+    ASSERT_EQ(ReadBytes(copy), QByteArray("first tick"));
     UnwritableFolderProbe probe(Dir());
     SetFileSystemProbe(&probe);
     SetWriteFaultHook([&](const QString& p) { return p == fallback ? ENOSPC : 0; });
     auto noFault = qScopeGuard([] { SetWriteFaultHook({}); });
     Type(w, QStringLiteral("second tick"));
     Tick();
-    EXPECT_EQ(ReadBytes(copy), QByteArray("first tick\r\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("first tick"));
     EXPECT_EQ(ListedCopies(), QStringList{copy});
     SetWriteFaultHook({});
     Type(w, QStringLiteral("third tick"));
     Tick();
-    EXPECT_EQ(ReadBytes(fallback), QByteArray("third tick\r\n"));
+    EXPECT_EQ(ReadBytes(fallback), QByteArray("third tick"));
     EXPECT_EQ(ListedCopies(), QStringList{fallback});
     // Said in the status line, never in a box on a timer.
     EXPECT_TRUE(boxes.shown().empty());
@@ -459,22 +480,22 @@ TEST_F(AutoSaveTest, OnlyDocumentsChangedSinceTheirLastCopyAreReadAndWritten)
     Tick();
     EXPECT_EQ(gate.Writes(), QStringList{});
     EXPECT_EQ(ListedCopies(), (QStringList{ca, cb}));
-    EXPECT_EQ(ReadBytes(ca), QByteArray("first a\n"));
+    EXPECT_EQ(ReadBytes(ca), QByteArray("first a"));
 
     // One key typed in b: only b's copy is written, completely.
     wb->seEditor->SetSelStart(wb->seEditor->TextLength());
     wb->seEditor->SetSelText(QStringLiteral("!"));
     Tick();
     EXPECT_EQ(gate.Writes(), QStringList{cb});
-    EXPECT_EQ(ReadBytes(cb), QByteArray("first b!\n"));
-    EXPECT_EQ(ReadBytes(ca), QByteArray("first a\n"));
+    EXPECT_EQ(ReadBytes(cb), QByteArray("first b!"));
+    EXPECT_EQ(ReadBytes(ca), QByteArray("first a"));
     EXPECT_EQ(ListedCopies(), (QStringList{ca, cb}));
 
     // A copy removed behind the program's back is written again.
     ASSERT_TRUE(QFile::remove(ca));
     Tick();
     EXPECT_EQ(gate.Writes(), QStringList{ca});
-    EXPECT_EQ(ReadBytes(ca), QByteArray("first a\n"));
+    EXPECT_EQ(ReadBytes(ca), QByteArray("first a"));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -488,7 +509,7 @@ TEST_F(AutoSaveTest, KillDuringAWriteLeavesTheLastCompleteCopyListed)
     Type(w, QStringLiteral("version one"));
     Tick();
     const QString copy = Dir() + QStringLiteral("/k~.html");
-    ASSERT_EQ(ReadBytes(copy), QByteArray("version one\n"));
+    ASSERT_EQ(ReadBytes(copy), QByteArray("version one"));
     gate.Writes();
 
     Type(w, QStringLiteral("version two"));
@@ -497,7 +518,7 @@ TEST_F(AutoSaveTest, KillDuringAWriteLeavesTheLastCompleteCopyListed)
     ASSERT_TRUE(gate.WaitEntered());
     EXPECT_TRUE(Auto()->Busy());
     // What a kill now would leave: the older copy whole and listed.
-    EXPECT_EQ(ReadBytes(copy), QByteArray("version one\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("version one"));
     EXPECT_EQ(ListedCopies(), QStringList{copy});
     // Typing goes on, and a tick that comes meanwhile does not overlap.
     Type(w, QStringLiteral("version three"));
@@ -505,9 +526,9 @@ TEST_F(AutoSaveTest, KillDuringAWriteLeavesTheLastCompleteCopyListed)
     gate.Release();
     Settle();
     EXPECT_EQ(gate.Writes(), QStringList{copy});
-    EXPECT_EQ(ReadBytes(copy), QByteArray("version two\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("version two"));
     Tick(); // the skipped tick's change comes with the next one
-    EXPECT_EQ(ReadBytes(copy), QByteArray("version three\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("version three"));
 
     // A save while a tick writes the copy: the copy leaves the key and the
     // disk after that write, never to bring back the older text.
@@ -650,7 +671,7 @@ TEST_F(AutoSaveTest, UnusableStoreKeepsTheCopiesAndSaysSoOnce)
         Tick();
         Type(w, QStringLiteral("two"));
         Tick();
-        EXPECT_EQ(ReadBytes(Dir() + QStringLiteral("/s~.html")), QByteArray("two\n"));
+        EXPECT_EQ(ReadBytes(Dir() + QStringLiteral("/s~.html")), QByteArray("two"));
         EXPECT_EQ(autosaveMessages(boxes), 0);
         EXPECT_TRUE(main_->StatusPanels[9]->text().contains(QStringLiteral("список резервных копий")))
             << main_->StatusPanels[9]->text().toStdString();
@@ -666,7 +687,7 @@ TEST_F(AutoSaveTest, UnusableStoreKeepsTheCopiesAndSaysSoOnce)
         TfmEditor* w = NewBlank();
         Type(w, QStringLiteral("unnamed"));
         Tick();
-        EXPECT_EQ(ReadBytes(AutosaveNameOf(DocKey(w))), QByteArray("unnamed\n"));
+        EXPECT_EQ(ReadBytes(AutosaveNameOf(DocKey(w))), QByteArray("unnamed"));
         EXPECT_EQ(autosaveMessages(boxes), 0);
     }
 }
@@ -757,4 +778,127 @@ TEST_F(AutoSaveTest, RecoveryNeverLoadsOverADocumentTheUserEditedWhileItsQuestio
         copyBeside = copyBeside || (w != typed && w->seEditor->Text().startsWith(QStringLiteral("copy")));
     EXPECT_TRUE(copyBeside);
     EXPECT_EQ(ReadBytes(u1), QByteArray("file text\n"));
+}
+
+// Another program appends to the file after the document read it; the user
+// keeps their text; autosave; kill -9; restore; Ctrl+S. The copy remembers
+// the file it was made from, so the restored document's save asks as it
+// would have without the crash, and the box's default keeps the file. A
+// copy listed as an earlier version listed it tells nothing of the file:
+// its document's save asks too, saying why.
+TEST_F(AutoSaveTest, RestoredDocumentAsksBeforeWritingOverWhatAnotherProgramWrote)
+{
+    const QByteArray original = "<p>contact</p>\n";
+    const QByteArray appended = "<!-- added by deploy script -->\n";
+    const struct {
+        const char* what;
+        bool append;       // another program appends after the document read the file
+        bool earlierList;  // the key as an earlier version wrote it: each value its path
+        const char* asked; // what the save's question says; "" when it asks nothing
+    } cases[] = {
+        {"outside append", true, false, "был изменен другой программой"},
+        {"untouched file", false, false, ""},
+        {"earlier version's copy", false, true, "нельзя узнать, каким был файл"},
+        {"earlier version's copy, outside append", true, true, "нельзя узнать, каким был файл"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The watch's question about the append is answered "Отмена" too.
+        MessageRecorder boxes(MsgAnswer::Cancel);
+        const QString path = WriteDoc(QStringLiteral("contact.html"), original);
+        StartShown();
+        TfmEditor* w = Open(path);
+        ASSERT_NE(w, nullptr);
+        TypeAtEnd(w, "edited by hand");
+        QTest::keyClick(w->seEditor, Qt::Key_Return);
+        const QByteArray typed = w->seEditor->Utf8Bytes();
+        ASSERT_EQ(typed, original + "edited by hand\n");
+        if (c.append)
+            Append(path, appended);
+        Tick();
+        const QString copy = Dir() + QStringLiteral("/contact~.html");
+        ASSERT_EQ(ListedCopies(), QStringList{copy});
+        if (c.earlierList)
+            ASSERT_TRUE(TRegistry::RewriteStringKey(AutosaveKey(), {{copy, copy}}));
+        Crash();
+
+        StartShown();
+        TfmEditor* back = main_->FindDocWindow(path);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->seEditor->Utf8Bytes(), typed);
+        const QByteArray onDisk = c.append ? original + appended : original;
+        const size_t before = boxes.shown().size();
+        CtrlS(back);
+        if (!*c.asked) {
+            EXPECT_EQ(boxes.shown().size(), before);
+            EXPECT_EQ(ReadBytes(path), typed);
+            EXPECT_FALSE(back->seEditor->Modified());
+        } else {
+            ASSERT_EQ(boxes.shown().size(), before + 1);
+            const auto& box = boxes.shown().back();
+            EXPECT_EQ(box.buttons, MsgButtons::OkCancel);
+            EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.asked))) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(path));
+            EXPECT_EQ(ReadBytes(path), onDisk); // the default answer keeps the file
+            EXPECT_TRUE(back->seEditor->Modified());
+            // Asked again, and now the user says to write.
+            boxes.QueueAnswers({MsgAnswer::Ok});
+            CtrlS(back);
+            EXPECT_EQ(boxes.shown().size(), before + 2);
+            EXPECT_EQ(ReadBytes(path), typed);
+            EXPECT_FALSE(back->seEditor->Modified());
+            // Written with leave: the next save asks nothing.
+            TypeAtEnd(back, "x");
+            CtrlS(back);
+            EXPECT_EQ(boxes.shown().size(), before + 2);
+            EXPECT_EQ(ReadBytes(path), typed + "x\n");
+        }
+        ShutDownNormally();
+    }
+}
+
+// A document whose last line has no line break comes back from its copy
+// exactly as it was (no line added), and its save then writes what the
+// same save writes without the crash (cmp against a twin never crashed).
+TEST_F(AutoSaveTest, DocumentWithoutAFinalLineBreakComesBackAsItWas)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes; // the file, its last line without a break
+    } cases[] = {
+        {"Windows-1251, LF", EncodeCp1251(QString::fromUtf8("<p>первый</p>\n<p>второй</p>"))},
+        {"UTF-8 with its mark, CR LF", QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("<p>ёж</p>\r\n<p>ель</p>").toUtf8()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageRecorder boxes;
+        const QString path = WriteDoc(QStringLiteral("page.html"), c.bytes);
+        const QString twin = WriteDoc(QStringLiteral("twin.html"), c.bytes);
+        StartShown();
+        TfmEditor* w = Open(path);
+        ASSERT_NE(w, nullptr);
+        TypeAtEnd(w, " X1");
+        const QByteArray doc = w->seEditor->Utf8Bytes();
+        const int lines = w->seEditor->lines();
+        Tick();
+        // The copy holds the document's text as it is: the file's bytes and
+        // what was typed, nothing more.
+        EXPECT_EQ(ReadBytes(Dir() + QStringLiteral("/page~.html")), c.bytes + " X1");
+        Crash();
+
+        StartShown();
+        TfmEditor* back = main_->FindDocWindow(path);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->seEditor->Utf8Bytes(), doc);
+        EXPECT_EQ(back->seEditor->lines(), lines);
+        CtrlS(back);
+        TfmEditor* other = Open(twin);
+        ASSERT_NE(other, nullptr);
+        TypeAtEnd(other, " X1");
+        CtrlS(other);
+        EXPECT_EQ(ReadBytes(path), ReadBytes(twin));
+        EXPECT_EQ(ReadBytes(path).size(), c.bytes.size() + 3 + back->Format.LineBreak.size());
+        EXPECT_TRUE(boxes.shown().empty());
+        ShutDownNormally();
+    }
 }

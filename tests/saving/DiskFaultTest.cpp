@@ -128,6 +128,31 @@ TEST_F(DiskFaultTest, AFailedSaveNamesItsRealCauseAndLeavesTheFileWhole)
     }
 }
 
+// Save As into a folder that is not there (or a "folder" that is a file):
+// the box says so, not that the file may be hidden or read-only; the
+// document stays unnamed and modified.
+TEST_F(DiskFaultTest, SaveAsIntoAMissingFolderSaysTheFolderDoesNotExist)
+{
+    Start();
+    WriteDoc(S("note.txt"), "a file\n");
+    for (const QString& folder : {Dir() + S("/нет такой папки"), Dir() + S("/note.txt")}) {
+        SCOPED_TRACE(folder.toStdString());
+        TfmEditor* w = NewBlank();
+        Type(w, S("<p>text</p>"));
+        const QString path = folder + S("/page.html");
+        answers_ = {path};
+        MessageRecorder boxes;
+        EXPECT_FALSE(SaveDocAs(w, false));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  S("Не удается сохранить файл:\n\r") + path + S("\n\r\n\rПапка \"") + folder + S("\" не существует (ENOENT)."));
+        EXPECT_FALSE(boxes.shown()[0].text.contains(S("Скрытый")));
+        EXPECT_TRUE(w->FileName.isEmpty());
+        EXPECT_TRUE(w->seEditor->Modified());
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
 // A real full file system: the plain file and one with two names.
 TEST_F(DiskFaultTest, SaveOnAFullFileSystemSaysSoAndKeepsEveryNameWhole)
 {
@@ -221,14 +246,14 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         EXPECT_TRUE(StatusLine().contains(S("не может записать"))) << StatusLine().toStdString();
         EXPECT_TRUE(StatusLine().contains(path)) << StatusLine().toStdString();
         EXPECT_TRUE(StatusLine().contains(S("(EROFS)"))) << StatusLine().toStdString();
-        EXPECT_EQ(ReadBytes(fallback), "typed after the remount\n");
+        EXPECT_EQ(ReadBytes(fallback), "typed after the remount");
         EXPECT_FALSE(QFile::exists(beside));
         // Said once: the next ticks write on quietly.
         Type(w, S("typed later"));
         Tick();
         Tick();
         EXPECT_TRUE(boxes.shown().empty());
-        EXPECT_EQ(ReadBytes(fallback), "typed later\n");
+        EXPECT_EQ(ReadBytes(fallback), "typed later");
     }
     Crash();
     SetWriteFaultHook({});
@@ -237,7 +262,7 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         Start();
         TfmEditor* back = main_->FindDocWindow(path);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->seEditor->Text(), S("typed later\n"));
+        EXPECT_EQ(back->seEditor->Text(), S("typed later"));
         EXPECT_TRUE(back->seEditor->Modified());
         EXPECT_EQ(ReadBytes(path), "saved\n");
         // The folder beside the file takes copies again.
@@ -247,7 +272,7 @@ TEST_F(DiskFaultTest, AutosaveThatCannotWriteBesideTheFileFallsBackAndSaysSo)
         SetWriteFaultHook({});
         Type(back, S("after the fix 2"));
         Tick();
-        EXPECT_EQ(ReadBytes(beside), "after the fix 2\n");
+        EXPECT_EQ(ReadBytes(beside), "after the fix 2");
         EXPECT_FALSE(QFile::exists(fallback));
         EXPECT_TRUE(StatusLine().contains(S("снова"))) << StatusLine().toStdString();
         EXPECT_TRUE(boxes.shown().empty());
@@ -284,7 +309,7 @@ TEST_F(DiskFaultTest, AutosaveOnAReadOnlyRemountKeepsTheTextForRecovery)
     Start();
     TfmEditor* back = main_->FindDocWindow(path);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->seEditor->Text(), S("typed after the remount\n"));
+    EXPECT_EQ(back->seEditor->Text(), S("typed after the remount"));
     ASSERT_TRUE(fs.ReadOnly(false));
 }
 
@@ -356,14 +381,14 @@ TEST_F(DiskFaultTest, AutosaveTellsWhenTheFallbackCopyFailsTooAndWhenItWorksAgai
 
     Type(w, S("one"));
     Tick();
-    EXPECT_EQ(ReadBytes(fallback), "one\n");
+    EXPECT_EQ(ReadBytes(fallback), "one");
     EXPECT_TRUE(StatusLine().contains(S("папку программы"))) << StatusLine().toStdString();
     EXPECT_FALSE(bare());
 
     fallbackFails = true;
     Type(w, S("two"));
     Tick();
-    EXPECT_EQ(ReadBytes(fallback), "one\n");
+    EXPECT_EQ(ReadBytes(fallback), "one");
     EXPECT_TRUE(StatusLine().contains(S("не защищен"))) << StatusLine().toStdString();
     EXPECT_EQ(main_->StatusPanels[9]->toolTip(), StatusLine()); // the panel cuts a long line
     EXPECT_TRUE(bare());
@@ -371,7 +396,7 @@ TEST_F(DiskFaultTest, AutosaveTellsWhenTheFallbackCopyFailsTooAndWhenItWorksAgai
     fallbackFails = false;
     Type(w, S("three"));
     Tick();
-    EXPECT_EQ(ReadBytes(fallback), "three\n");
+    EXPECT_EQ(ReadBytes(fallback), "three");
     EXPECT_FALSE(bare());
     EXPECT_TRUE(StatusLine().contains(S("папку программы"))) << StatusLine().toStdString();
     EXPECT_TRUE(boxes.shown().empty());

@@ -171,6 +171,32 @@ protected:
 
 } // namespace
 
+TEST(TextFormat, DeclaresUtf8OnlyWhereHtmlXmlAndCssReadADeclaration)
+{
+    const struct {
+        const char* text;
+        bool utf8;
+    } cases[] = {
+        {"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">", true},
+        {"<META CHARSET='UTF-8'>", true},
+        {"<meta charset=utf8>", true},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">", true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg/>", true},
+        {"@charset \"utf-8\";\nbody{}", true},
+        {"<meta charset=\"windows-1251\">", false},
+        {"<meta charset=\"utf-16\">", false},
+        {"<p>utf-8</p>", false},
+        {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", false},
+        {"<p>x</p>\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false}, // a declaration only at the start
+        {"body{}\n@charset \"utf-8\";", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeclaresUtf8(QByteArray(c.text)), c.utf8) << c.text;
+    // Past the first 1024 bytes nothing counts.
+    EXPECT_TRUE(DeclaresUtf8(QByteArray(1000, ' ') + "<meta charset=\"utf-8\">"));
+    EXPECT_FALSE(DeclaresUtf8(QByteArray(1024, ' ') + "<meta charset=\"utf-8\">"));
+}
+
 TEST_F(FileFormatTest, OpenTypeDeleteSaveGivesTheFileBackByteForByteApartFromAMissingLastLineBreak)
 {
     QByteArray allHigh = "1251:";
@@ -531,5 +557,59 @@ TEST_F(FileFormatTest, CtrlSKeepsLeadingBlankLinesAndIndentationAndTheEditorShow
         QTest::keyClick(w->seEditor, Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(ReadBytes(path), "<" + c.saved);
     }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A new document whose text declares UTF-8 is written as UTF-8 by its first
+// save (iconv reads the file as UTF-8), and the status bar says so; one
+// without such a declaration, and a file that exists, keep Windows-1251.
+TEST_F(FileFormatTest, NewPageThatDeclaresUtf8IsSavedAsUtf8)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool utf8;
+    } cases[] = {
+        {"meta.html", "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>\n<body><p>Привет, мир</p></body></html>\n", true},
+        {"equiv.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<p>Ёлка</p>\n", true},
+        {"feed.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<title>Новости</title>\n", true},
+        {"style.css", "@charset \"UTF-8\";\nbody::after { content: \"Ёж\"; }\n", true},
+        {"plain.html", "<p>Привет, мир</p>\n", false},
+        {"cp.html", "<meta charset=\"windows-1251\">\n<p>Привет</p>\n", false},
+    };
+    MessageRecorder boxes;
+    Start();
+    auto iconv = [](const QString& from, const QString& path, int& exitCode) {
+        QProcess p;
+        p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), from, QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        exitCode = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_->CreateDocWindow(false, QString());
+        TfmEditor* w = main_->ActiveDocWindow();
+        ASSERT_TRUE(w && w->FileName.isEmpty());
+        Type(w, S(c.text));
+        const QString path = docs_.filePath(QString::fromLatin1(c.name));
+        answers_ = {path};
+        SaveActive();
+        ASSERT_EQ(w->FileName, path);
+        int exitCode = -1;
+        EXPECT_EQ(iconv(c.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("CP1251"), path, exitCode), S(c.text));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(ReadBytes(path), c.utf8 ? S(c.text).toUtf8() : Cp(c.text));
+        EXPECT_EQ(w->lbEncoding->text(), c.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251"));
+    }
+    // A Windows-1251 file that declares UTF-8 keeps its code page.
+    const QByteArray old = Cp("<meta charset=\"utf-8\">\n<p>Привет</p>\n");
+    const QString path = WriteDoc(QStringLiteral("old.html"), old);
+    TfmEditor* w = Open(path);
+    w->seEditor->setFocus();
+    QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+    TypeText(w->seEditor, S("ж"));
+    SaveActive();
+    EXPECT_EQ(ReadBytes(path), old + Cp("ж\n"));
     EXPECT_TRUE(boxes.shown().empty());
 }
