@@ -321,6 +321,11 @@ void TToolHooks::dxReplaceClick()
     if (!doc || busy_)
         return;
     doc->SetPage(0);
+    // Nothing there can be replaced: said before a dialog asks for words.
+    if (doc->seEditor->ReadOnly()) {
+        doc->SayReadOnly(QStringLiteral("Замена не выполнена"));
+        return;
+    }
     ShowSearchDialog(true, doc->seEditor, 0);
 }
 
@@ -341,6 +346,11 @@ void TToolHooks::dxFindPriorClick(int tag)
 
 int TToolHooks::RunRecordedSearch(TSynEdit* editor, int kind, bool backward)
 {
+    if (kind == 1 && editor->ReadOnly()) {
+        if (TfmEditor* doc = main_->ActiveDocWindow(); doc && doc->seEditor == editor)
+            doc->SayReadOnly(QStringLiteral("Замена не выполнена"));
+        return 0;
+    }
     const TSearchSettings asked = Settings;
     QList<int> answers;
     int count = 0;
