@@ -1,7 +1,7 @@
 // One line of 3,000,000 characters pasted into a new document of the real
 // main window (where it goes in broken into lines of the bound), then End
-// and one key typed there, each with its paint, and a second of rest after
-// it; beside the bare editing component given the same paste whole, as the
+// and one key typed there, each with its paint, then two seconds of rest;
+// beside the bare editing component given the same paste whole, as the
 // yardstick of what the line costs unbroken. Times are the main thread's
 // CPU time, so other load on the machine does not stretch them. Run by
 // hand; prints a table.
@@ -47,7 +47,7 @@ double RestMs()
 }
 
 struct Row {
-    double paste = -1, end = -1, key = -1, rest = -1;
+    double paste = -1, end = -1, key = -1, rest = -1, later = -1;
 };
 std::map<std::string, Row> g_rows;
 
@@ -58,6 +58,7 @@ void Keep(Row& best, const Row& r)
     best.end = min(best.end, r.end);
     best.key = min(best.key, r.key);
     best.rest = min(best.rest, r.rest);
+    best.later = min(best.later, r.later);
 }
 
 QString PastedLine(qsizetype length)
@@ -100,6 +101,7 @@ void Ours(benchmark::State& state, qsizetype length, qsizetype bound, const std:
         r.end = Ms([&] { Key(e, Qt::Key_End); });
         r.key = Ms([&] { Key(e, Qt::Key_A, QStringLiteral("a")); });
         r.rest = RestMs();
+        r.later = RestMs();
         Keep(g_rows[name], r);
         state.SetIterationTime((r.paste + r.end + r.key) / 1e3);
         e->SetModified(false);
@@ -130,6 +132,7 @@ void Bare(benchmark::State& state, qsizetype length, const std::string& name)
         r.end = Ms([&] { Key(e.get(), Qt::Key_End); });
         r.key = Ms([&] { Key(e.get(), Qt::Key_A, QStringLiteral("a")); });
         r.rest = RestMs();
+        r.later = RestMs();
         Keep(g_rows[name], r);
         state.SetIterationTime((r.paste + r.end + r.key) / 1e3);
     }
@@ -159,9 +162,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-24s %12s %12s %12s %12s\n", "(ms, main thread CPU)", "paste", "End", "one key", "1 s at rest");
+    std::printf("\n%-24s %10s %10s %10s %12s %12s\n", "(ms, main thread CPU)", "paste", "End", "one key",
+                "next 1 s", "the 1 s after");
     for (const auto& [name, r] : g_rows)
-        std::printf("%-24s %12.1f %12.1f %12.1f %12.1f\n", name.c_str(), r.paste, r.end, r.key, r.rest);
+        std::printf("%-24s %10.1f %10.1f %10.1f %12.1f %12.1f\n", name.c_str(), r.paste, r.end, r.key, r.rest,
+                    r.later);
     std::printf("(best of the runs; ours breaks the line into lines of %lld bytes; each step with its paint)\n",
                 static_cast<long long>(zkl::TSynEdit().MaxLine()));
     return 0;

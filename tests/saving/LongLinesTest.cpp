@@ -244,3 +244,30 @@ TEST_F(LongLinesTest, CommandsThatCannotChangeACutDocumentSayWhy)
             ++readOnlyShown;
     EXPECT_EQ(readOnlyShown, 1);
 }
+
+// «Вставить из файла» of a file holding one line of 200,000 characters
+// (under the bound of a file's text, past that of a line put in), over a
+// selection: it goes in broken, told on the status line, the document
+// editable and the text the file's but for the breaks.
+TEST_F(LongLinesTest, AFileInsertedWithALongLineGoesInBroken)
+{
+    MessageRecorder boxes;
+    Start();
+    QByteArray line;
+    while (line.size() < 200000)
+        line += "<b>x</b>";
+    const QString inserted = WriteDoc(QStringLiteral("part.html"), line + "\n");
+    TfmEditor* w = NewBlank();
+    Type(w, QStringLiteral("before SELECTED after"));
+    w->seEditor->Select(7, 8);
+    SetInsertFileChooser([&](QWidget*) { return QStringList{inserted}; });
+    main_->FindCommand(QStringLiteral("dxInsertFromFile"))->trigger();
+    SetInsertFileChooser({});
+    const QByteArray shown = w->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), w->seEditor->MaxLine());
+    EXPECT_GT(shown.count('\n'), 1);
+    EXPECT_EQ(QByteArray(shown).replace("\n", ""), "before " + line + " after");
+    EXPECT_FALSE(w->seEditor->ReadOnly());
+    EXPECT_TRUE(Status().contains(QStringLiteral("разбит"))) << Status().toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
+}
