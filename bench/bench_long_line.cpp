@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/document/DocumentWindow.h"
+#include "bench/BenchUi.h"
 #include "app/mainwindow/MainWindow.h"
 #include "core/DocumentFile.h"
 #include "core/editor/SynEdit.h"
@@ -28,36 +29,9 @@ namespace {
 
 using B = QsciScintillaBase;
 
-qint64 ThreadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double Ms(const std::function<void()>& work)
-{
-    const qint64 start = ThreadCpuNs();
-    work();
-    return double(ThreadCpuNs() - start) / 1e6;
-}
-
-void Painted(QsciScintilla* e)
-{
-    for (int i = 0; i < 100 && !(e->window()->windowHandle() && e->window()->windowHandle()->isExposed()); ++i)
-        QApplication::processEvents();
-    QApplication::processEvents();
-    e->viewport()->repaint();
-}
-
-void Key(QsciScintilla* e, Qt::Key key, const QString& text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(e, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(e, &release);
-    e->viewport()->repaint();
-}
+using bench::Key;
+using bench::Ms;
+using bench::Painted;
 
 struct Row {
     double open = -1, end = -1, key = -1;

@@ -103,6 +103,117 @@ QByteArray CutLongLines(const QByteArray& bytes, qsizetype limit, bool utf8)
     return out;
 }
 
+QByteArray BreakLongLines(const char* s, qsizetype n, qsizetype before, qsizetype after, qsizetype limit,
+                          const QByteArray& eol, qsizetype* breaks)
+{
+    if (breaks)
+        *breaks = 0;
+    // The common case at every key: even all of it on one line fits.
+    if (limit <= 0 || before + n + after <= limit)
+        return {};
+    const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+    // Nothing to do unless some line it makes is too long (a look at the
+    // pieces between its line breaks, no copy).
+    {
+        qsizetype at = 0, cur = before;
+        bool tooLong = false;
+        // Each kind of break is looked for again only once passed: a text
+        // without a CR is not scanned to its end at every LF.
+        const auto next = [&](char c, qsizetype from) {
+            const void* p = std::memchr(s + from, c, size_t(n - from));
+            return p ? qsizetype(static_cast<const char*>(p) - s) : n;
+        };
+        qsizetype nl = -1, cr = -1; // the next of each at or after `at`; n for none
+        while (!tooLong) {
+            if (nl < at)
+                nl = next('\n', at);
+            if (cr < at)
+                cr = next('\r', at);
+            const qsizetype end = std::min(nl, cr);
+            const bool brk = end < n;
+            tooLong = cur + (end - at) + (brk ? 0 : after) > limit;
+            if (!brk)
+                break;
+            cur = 0;
+            at = end + 1;
+        }
+        if (!tooLong)
+            return {};
+    }
+    QByteArray out;
+    out.reserve(n + n / limit * eol.size() + 2 * eol.size());
+    qsizetype count = 0, cur = before;
+    const auto newLine = [&] {
+        out.append(eol);
+        ++count;
+        cur = 0;
+    };
+    for (qsizetype at = 0; at <= n;) {
+        qsizetype end = at;
+        while (end < n && !isBreak(s[end]))
+            ++end;
+        const bool last = end == n;
+        qsizetype p = at;
+        for (;;) {
+            const qsizetype rest = end - p;
+            if (cur + rest + (last ? after : 0) <= limit) {
+                out.append(s + p, rest);
+                cur += rest;
+                break;
+            }
+            if (cur + rest <= limit) {
+                // Only the rest of the line behind the insertion makes it
+                // too long: it goes on a line of its own, when that helps.
+                out.append(s + p, rest);
+                cur += rest;
+                if (rest > 0 && after <= limit)
+                    newLine();
+                break;
+            }
+            const qsizetype room = limit - cur;
+            if (room <= 0) {
+                newLine();
+                continue;
+            }
+            qsizetype cut = p + room;
+            // Never inside a UTF-8 character.
+            while (cut > p && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+                --cut;
+            // A break where a reader would put one, when one is near.
+            for (qsizetype k = cut - 1, stop = std::max(p, cut - 4096); k >= stop; --k)
+                if (s[k] != '\0' && std::strchr(" \t>;,{}", s[k])) {
+                    cut = k + 1;
+                    break;
+                }
+            if (cut <= p) {
+                if (cur > 0) {
+                    newLine();
+                    continue;
+                }
+                // One character longer than the room (only with a tiny limit).
+                cut = p + 1;
+                while (cut < end && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+                    ++cut;
+            }
+            out.append(s + p, cut - p);
+            p = cut;
+            newLine();
+        }
+        if (last)
+            break;
+        // The text's own line break, kept as it is (CR LF whole).
+        qsizetype next = end + 1;
+        if (s[end] == '\r' && next < n && s[next] == '\n')
+            ++next;
+        out.append(s + end, next - end);
+        cur = 0;
+        at = next;
+    }
+    if (breaks)
+        *breaks = count;
+    return count > 0 ? out : QByteArray();
+}
+
 QString SizeText(qint64 bytes)
 {
     constexpr qint64 kKB = 1024, kMB = kKB << 10, kGB = kMB << 10;

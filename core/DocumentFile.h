@@ -28,12 +28,29 @@ constexpr qint64 kMaxEditorText = qint64(640) << 20;
 // the window for minutes and gigabytes. A file with a longer line is shown
 // with such lines cut, read-only, and never saved from that view.
 constexpr qsizetype kMaxShownLine = qsizetype(1) << 20;
+// The longest line text put into an editable document may make (a paste,
+// a drop, a snippet, completion text, a played macro's text, an inserted
+// file): a key on a line costs its layout, about 0.7 ms a kilobyte here, so
+// a line of this length answers a key in under 0.1 s and one of a megabyte
+// in half a second (bench/bench_paste_line). Typing is not bounded.
+constexpr qsizetype kMaxInsertedLine = qsizetype(64) << 10;
 // The length in bytes of the longest line (lines end at CR LF, LF or CR).
 qsizetype LongestLine(const QByteArray& bytes);
 // The bytes with every line longer than `limit` cut after its first `limit`
 // bytes (fewer in UTF-8, so that no character is split); the line breaks
 // stay.
 QByteArray CutLongLines(const QByteArray& bytes, qsizetype limit, bool utf8);
+
+// Text about to go into a line of an editable document (a paste, a
+// snippet, a replacement, a played macro, an inserted file), with
+// `before` bytes of that line in front of the insertion point and `after`
+// behind it: the text with line breaks `eol` put in so that no line it
+// makes is longer than `limit` (a line too long to lay out at typing
+// speed). Breaks go after a blank or one of ">;,{}" near the bound when
+// there is one, else between two characters. Empty when the text needs no
+// break; `breaks` gets the number put in.
+QByteArray BreakLongLines(const char* text, qsizetype size, qsizetype before, qsizetype after, qsizetype limit,
+                          const QByteArray& eol, qsizetype* breaks = nullptr);
 
 enum class TDocumentRead { Read, Unreadable, TooBig };
 

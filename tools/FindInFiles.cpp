@@ -29,17 +29,17 @@ QString HitItemText(const QString& path, int line, const QString& lineText,
     return head + lineText;
 }
 
-QString HitItemValue(int start, int length, int column)
+QString HitItemValue(qint64 start, int length, qint64 column)
 {
     // Made for every hit: one allocation, not one per number.
-    char16_t buf[40];
+    char16_t buf[64];
     qsizetype n = 0;
-    const auto put = [&](char16_t lead, int v) {
+    const auto put = [&](char16_t lead, qint64 v) {
         buf[n++] = lead;
         if (v < 0)
             buf[n++] = u'-';
-        unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
-        char16_t digits[10];
+        quint64 u = v < 0 ? 0u - quint64(v) : quint64(v);
+        char16_t digits[20];
         int k = 0;
         do {
             digits[k++] = char16_t(u'0' + u % 10);
@@ -54,18 +54,18 @@ QString HitItemValue(int start, int length, int column)
     return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
-void ParseHitValue(const QString& value, int& start, int& length, int& column)
+void ParseHitValue(const QString& value, qint64& start, int& length, qint64& column)
 {
     const qsizetype open = value.indexOf(u'('), close = value.indexOf(u')');
     const qsizetype dash = value.indexOf(u'-', close < 0 ? 0 : close);
     bool ok = false;
-    start = (open >= 0 && close > open) ? value.mid(open + 1, close - open - 1).toInt(&ok) : 0;
+    start = (open >= 0 && close > open) ? value.mid(open + 1, close - open - 1).toLongLong(&ok) : 0;
     if (!ok)
         start = 1;
     length = (close >= 0 && dash > close) ? value.mid(close + 1, dash - close - 1).toInt(&ok) : 0;
     if (!ok)
         length = 0;
-    column = dash >= 0 ? value.mid(dash + 1).toInt() : 0;
+    column = dash >= 0 ? value.mid(dash + 1).toLongLong() : 0;
 }
 
 int HitHeadColonIndex(const QString& itemText)
@@ -104,7 +104,7 @@ public:
     }
     // `lineText` gives the line's text; it is asked once per line.
     template <class LineText>
-    void Add(int line, int column, LineText&& lineText)
+    void Add(int line, qint64 column, LineText&& lineText)
     {
         if (full_ || (budget_ && budget_->fetch_sub(1) <= 0)) {
             full_ = true;
@@ -574,7 +574,7 @@ private:
                     longHead = window.left(kLongLineHead);
                 HitsInLine(window, pattern_, items, [&](qsizetype st) {
                     if (st >= searchedChars && st < until)
-                        items.Add(int(qMin<qint64>(line, INT_MAX)), int(qMin<qsizetype>(columnBase + st, INT_MAX - 1)) + 1,
+                        items.Add(int(qMin<qint64>(line, INT_MAX)), qint64(columnBase + st) + 1,
                                   [&] { return longHead; });
                 });
                 if (items.Full())

@@ -18,7 +18,7 @@ namespace zkl {
 struct TFileHit {
     QString Path;     // the file, or the document key of an open document
     int Line = 0;     // 1-based
-    int Column = 0;   // 1-based
+    qint64 Column = 0; // 1-based; a line may run past 2^31 characters
     int Length = 0;   // the search text's length, whatever a regex matched
     QString Text;     // the item text
     QString Value;    // "(start)length-column"
@@ -28,9 +28,9 @@ struct TFileHit {
 // characters, the line text is cut to 350 pixels by `fit` first.
 QString HitItemText(const QString& path, int line, const QString& lineText,
                     const std::function<QString(const QString&, int)>& fit);
-QString HitItemValue(int start, int length, int column);
+QString HitItemValue(qint64 start, int length, qint64 column);
 // Reads a value back: start (1 when not a number), length (0), column.
-void ParseHitValue(const QString& value, int& start, int& length, int& column);
+void ParseHitValue(const QString& value, qint64& start, int& length, qint64& column);
 // The head of an item text up to the line group's colon, for drawing.
 int HitHeadColonIndex(const QString& itemText);
 

@@ -30,10 +30,11 @@ public:
         const QString text = o.text;
         o.text.clear();
         o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
-        int start = 1, length = 0, column = 0;
+        qint64 start = 1, column = 0;
+        int length = 0;
         ParseHitValue(index.data(TFindInFilesList::ValueRole).toString(), start, length, column);
         const int colon = HitHeadColonIndex(text);
-        const int headEnd = qBound(0, start - 1, int(text.size()));
+        const int headEnd = int(qBound<qint64>(0, start - 1, text.size()));
         const int firstEnd = colon < 0 ? headEnd : qMin(colon + 1, headEnd);
         QString parts[4] = {text.left(firstEnd), text.mid(firstEnd, headEnd - firstEnd), text.mid(headEnd, length),
                             text.mid(headEnd + length)};
@@ -68,7 +69,7 @@ TFindInFilesList::TFindInFilesList(QWidget* parent) : QListWidget(parent)
     auto open = [this](QListWidgetItem* item) {
         if (item && item->data(PathRole).isValid())
             Q_EMIT hitOpened(item->data(PathRole).toString(), item->data(LineRole).toInt(),
-                             item->data(ColumnRole).toInt());
+                             int(qMin<qint64>(item->data(ColumnRole).toLongLong(), INT_MAX)));
     };
     connect(this, &QListWidget::itemClicked, this, open);
     connect(this, &QListWidget::itemActivated, this, open);

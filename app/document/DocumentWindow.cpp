@@ -34,7 +34,9 @@
 #include <QPointer>
 #include <QCloseEvent>
 #include "platform/OpenAddress.h"
+#include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -290,9 +292,8 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
     lbEncoding->setContentsMargins(6, 0, 6, 0);
     lbLinesCut = new QLabel(dxStatusBarBrowser);
     lbLinesCut->setObjectName(QStringLiteral("lbLinesCut"));
-    lbLinesCut->setText(FormatText(QStringLiteral("Строки длиннее %s показаны не целиком: только чтение"),
-                                   {SizeText(kMaxShownLine)}));
-    lbLinesCut->setToolTip(QStringLiteral("Документ показан не целиком и не сохраняется: файл остается как есть."));
+    // Its text names the file that keeps the whole text (SetLinesCut); the
+    // read-only state is the main status bar's.
     lbLinesCut->setContentsMargins(6, 0, 6, 0);
     lbLinesCut->hide();
     dxStatusBarBrowser->addPermanentWidget(lbLinesCut);
@@ -360,6 +361,17 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
             *refusalTold = false;
         }, Qt::QueuedConnection);
     });
+    // Told on the status line: the user may be typing on.
+    connect(seEditor, &TSynEdit::linesBroken, this, [this](qsizetype) {
+        if (main_)
+            main_->statusBar()->showMessage(
+                FormatText(QStringLiteral("Вставленный текст разбит на строки не длиннее %s: строка длиннее "
+                                          "замедлила бы каждую клавишу в редакторе."),
+                           {SizeText(seEditor->MaxLine())}),
+                15000);
+    });
+    connect(seEditor, &TSynEdit::readOnlyRefused, this,
+            [this] { SayReadOnly(QStringLiteral("Вставка не выполнена")); });
     // A recode of the whole document (and its undo) changes how it is saved.
     connect(seEditor, &TSynEdit::encodingChanged, this, [this] {
         Format.Encoding = seEditor->Encoding();
@@ -515,9 +527,9 @@ void TfmEditor::RestoreCaretPos()
     seEditor->SetSelStart(qBound(0, int(*pos), seEditor->TextLength()));
 }
 
-void TfmEditor::LoadBytes(const QByteArray& bytes, bool cutLongLines)
+void TfmEditor::LoadBytes(const QByteArray& bytes, const QString& source)
 {
-    const bool cut = cutLongLines && LongestLine(bytes) > kMaxShownLine;
+    const bool cut = LongestLine(bytes) > kMaxShownLine;
     if (!cut) {
         SetFormat(seEditor->LoadFromBytes(bytes));
     } else {
@@ -528,11 +540,40 @@ void TfmEditor::LoadBytes(const QByteArray& bytes, bool cutLongLines)
         seEditor->LoadUtf8(utf8 ? shown : DecodeCp1251(shown).toUtf8(), format);
         SetFormat(format);
     }
+    SetLinesCut(cut, source);
+}
+
+void TfmEditor::SetLinesCut(bool cut, const QString& source)
+{
     if (cut != linesCut_) {
+        if (cut)
+            readOnlyBeforeCut_ = seEditor->ReadOnly();
         linesCut_ = cut;
         seEditor->LockReadOnly(cut);
+        if (!cut)
+            seEditor->SetReadOnly(readOnlyBeforeCut_);
         lbLinesCut->setVisible(cut);
     }
+    linesCutSource_ = cut ? source : QString();
+    if (!cut)
+        return;
+    lbLinesCut->setText(FormatText(QStringLiteral("Строки длиннее %s показаны не целиком; весь текст — в %s"),
+                                   {SizeText(kMaxShownLine), QDir::toNativeSeparators(source)}));
+    lbLinesCut->setToolTip(FormatText(QStringLiteral("Документ показан не целиком, открыт только для чтения и не "
+                                                     "сохраняется. Весь текст остается в файле:\n%s"),
+                                      {QDir::toNativeSeparators(source)}));
+}
+
+void TfmEditor::SayReadOnly(const QString& what)
+{
+    if (!main_)
+        return;
+    const QString why = linesCut_ ? FormatText(QStringLiteral("%s: документ только для чтения — строки длиннее %s "
+                                                              "показаны не целиком, весь текст — в %s."),
+                                               {what, SizeText(kMaxShownLine),
+                                                QDir::toNativeSeparators(linesCutSource_)})
+                                  : FormatText(QStringLiteral("%s: документ только для чтения."), {what});
+    main_->statusBar()->showMessage(why, 15000);
 }
 
 bool TfmEditor::RefuseSave()
@@ -542,8 +583,9 @@ bool TfmEditor::RefuseSave()
     // A save's own refusal, like its errors, takes no key typed after Ctrl+S.
     ShowGuardedMessage(MsgKind::Information,
                        FormatText(QStringLiteral("Документ \"%s\" показан не целиком: строки длиннее %s обрезаны.\n\r"
-                                                 "Он открыт только для чтения и не сохраняется, файл остается как есть."),
-                                  {windowTitle(), SizeText(kMaxShownLine)}),
+                                                 "Он открыт только для чтения и не сохраняется. Весь текст остается в "
+                                                 "файле:\n\r%s"),
+                                  {windowTitle(), SizeText(kMaxShownLine), QDir::toNativeSeparators(linesCutSource_)}),
                        MsgButtons::Ok, MsgAnswer::Ok, this);
     return true;
 }

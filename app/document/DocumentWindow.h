@@ -96,13 +96,24 @@ public:
     void SaveCaretPos();
     void RestoreCaretPos();
     void UpdateSizePanel();
-    // Replaces the text by a file's bytes (a document's file, its backup or
-    // an autosave copy) and takes the format found in them. With
-    // `cutLongLines`, a file with a line longer than kMaxShownLine is shown
-    // with such lines cut (LinesCut): locked read-only, never saved.
-    void LoadBytes(const QByteArray& bytes, bool cutLongLines = false);
+    // Replaces the text by the bytes of the file `source` (a document's
+    // file, its backup or an autosave copy) and takes the format found in
+    // them. A text with a line longer than kMaxShownLine is shown with such
+    // lines cut (LinesCut): locked read-only, never saved, and noted with
+    // the file that keeps the whole text. Every whole text an editable
+    // document gets comes this way; what is typed or put in later is bounded
+    // by the editor (TSynEdit::MaxLine).
+    void LoadBytes(const QByteArray& bytes, const QString& source);
     // The text shown is not the file's whole text (see LoadBytes).
     bool LinesCut() const { return linesCut_; }
+    // The file that keeps the whole text of a cut document.
+    QString LinesCutSource() const { return linesCutSource_; }
+    // Marks the text as cut from `source`'s (a copy of a cut document) or
+    // as whole again.
+    void SetLinesCut(bool cut, const QString& source = QString());
+    // Says on the main status line why `what` (a command's outcome: "Вставка
+    // не выполнена") changed nothing: the document is read-only.
+    void SayReadOnly(const QString& what);
     // True, after telling the user, when the document must not be saved
     // because what it shows is not the whole file.
     bool RefuseSave();
@@ -149,6 +160,8 @@ protected:
 
 private:
     bool linesCut_ = false;
+    QString linesCutSource_;
+    bool readOnlyBeforeCut_ = false;
     void ShowLinkPreview(const QPoint& viewportPoint, bool ctrl);
     void SearchWordAtCaret(bool forward);
     // Asks the code explorer for a pass once the keys pause (each pass

@@ -242,9 +242,15 @@ void RestoreAutosaved(TfmZKLMain* main)
         }
         if (!w)
             continue;
-        w->LoadBytes(c.Bytes);
+        w->LoadBytes(c.Bytes, c.Copy);
         main->SetDocModifiedMark(DocKey(w), true);
-        autoSave->Copies.NoteRecovered(DocKey(w), c.Copy);
+        // A document shown cut is never copied again: its copy, the only
+        // whole text, is the user's from now on, where the note says,
+        // removed by no tick and no shut-down.
+        if (w->LinesCut())
+            autoSave->Copies.Forget(c.Copy);
+        else
+            autoSave->Copies.NoteRecovered(DocKey(w), c.Copy);
         RecallKnownFile(w, values.value(c.Copy));
     }
 }

@@ -955,7 +955,7 @@ bool RevertDoc(TfmEditor* window)
     }
     SetKnownFile(window, known);
     emit TDocumentFiles::Instance()->Read(window->FileName);
-    window->LoadBytes(bytes, true);
+    window->LoadBytes(bytes, window->FileName);
     window->SaveSucceeded = true;
     window->seEditor->SetModified(false);
     if (fmZKLMain)
@@ -999,7 +999,7 @@ void dxCancelSaveClick(TfmZKLMain* main)
             ShowMessage(MsgKind::Error, TooBigText(backup, size), MsgButtons::Ok, w);
         return;
     }
-    w->LoadBytes(bytes);
+    w->LoadBytes(bytes, backup);
     main->SetDocModifiedMark(DocKey(w), true);
 }
 
@@ -1042,8 +1042,16 @@ void InstallSavingCommands(TfmZKLMain* main)
     on("dxSaveWG", [main] { dxSaveWGClick(main); });
     on("dxLoadWG", [main] { dxLoadWGClick(main); });
     on("dxCloseWG", [main] { dxCloseWGClick(main); });
-    on("dxInsertFromFile", [main] { dxAddFromFileClick(main, true); });
-    on("dxAddFromFile", [main] { dxAddFromFileClick(main, false); });
+    // A read-only document takes no file: said before one is chosen.
+    const auto addFromFile = [main](bool insert) {
+        TfmEditor* w = main->ActiveDocWindow();
+        if (w && w->seEditor->ReadOnly())
+            w->SayReadOnly(insert ? QStringLiteral("Файл не вставлен") : QStringLiteral("Файл не добавлен"));
+        else
+            dxAddFromFileClick(main, insert);
+    };
+    on("dxInsertFromFile", [addFromFile] { addFromFile(true); });
+    on("dxAddFromFile", [addFromFile] { addFromFile(false); });
 
     TRecentFilesHost* recent = RecentFilesOf(main);
     on("dxClearRecentFiles", [recent] { recent->dxClearRecentFilesClick(); });

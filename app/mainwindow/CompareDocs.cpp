@@ -44,7 +44,7 @@ TfmZKLMain::TComparedDocs TfmZKLMain::WMCompareDocs(const QString& key1, const Q
             if (added) {
                 // Read as any document is read, so an unchanged document
                 // compares equal to its file.
-                added->LoadBytes(bytes, true);
+                added->LoadBytes(bytes, key1);
                 SetDocModifiedMark(DocKey(added), true);
                 keys << DocKey(added);
                 docs.B = added;

@@ -772,6 +772,9 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
     QString copyText;
     TTextFormat copyFormat;
     bool wholeText = false;
+    // A copy of a cut document is cut the same way: it must never be
+    // saved over the file that keeps the whole text.
+    QString cutSource;
     if (duplicate) {
         TfmEditor* a = ActiveDocWindow();
         if (!a)
@@ -782,6 +785,8 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         const QString sel = a->seEditor->SelText();
         wholeText = TrimText(sel).isEmpty();
         copyText = wholeText ? a->seEditor->Text() : sel;
+        if (a->LinesCut())
+            cutSource = a->LinesCutSource();
     }
 
     QString path;
@@ -867,7 +872,7 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
 
     auto* w = new TfmEditor(this);
     if (!path.isEmpty()) {
-        w->LoadBytes(bytes, true);
+        w->LoadBytes(bytes, path);
         SetKnownFile(w, known);
         lang = LangCodeByExt(path);
         w->seEditor->SetReadOnly(IsReadOnlyFile(path));
@@ -910,6 +915,8 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
             w->setWindowIcon(DocIcon(true));
         else
             w->seEditor->SetModified(false);
+        if (!cutSource.isEmpty())
+            w->SetLinesCut(true, cutSource);
     }
     w->SetLanguage(lang);
     const bool modified = w->seEditor->Modified();

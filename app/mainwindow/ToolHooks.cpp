@@ -323,6 +323,11 @@ void TToolHooks::dxReplaceClick()
     if (!doc || busy_)
         return;
     doc->SetPage(0);
+    // Nothing there can be replaced: said before a dialog asks for words.
+    if (doc->seEditor->ReadOnly()) {
+        doc->SayReadOnly(QStringLiteral("Замена не выполнена"));
+        return;
+    }
     ShowSearchDialog(true, doc->seEditor, 0);
 }
 
@@ -343,6 +348,11 @@ void TToolHooks::dxFindPriorClick(int tag)
 
 int TToolHooks::RunRecordedSearch(TSynEdit* editor, int kind, bool backward)
 {
+    if (kind == 1 && editor->ReadOnly()) {
+        if (TfmEditor* doc = main_->ActiveDocWindow(); doc && doc->seEditor == editor)
+            doc->SayReadOnly(QStringLiteral("Замена не выполнена"));
+        return 0;
+    }
     // A search from the dialog takes the selection it finds as its scope;
     // only find next and previous go on in the one kept before.
     if (kind != 2)

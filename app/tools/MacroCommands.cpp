@@ -89,7 +89,10 @@ void dxRecordClick(TfmZKLMain* main, TMacroRecorder* rec)
 
 void dxPlayMacrosClick(TfmZKLMain* main, TMacroRecorder* rec)
 {
-    if (TfmEditor* w = main->ActiveDocWindow())
+    TfmEditor* w = main->ActiveDocWindow();
+    if (w && w->seEditor->ReadOnly())
+        w->SayReadOnly(QStringLiteral("Макрос не воспроизведен"));
+    else if (w)
         rec->Play(w->seEditor);
 }
 

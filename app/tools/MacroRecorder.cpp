@@ -82,7 +82,9 @@ void PlayTyped(TSynEdit* e, const QByteArray& text, const std::function<bool(qsi
                 ++end;
             while (end < text.size() && (static_cast<unsigned char>(text.at(end)) & 0xC0) == 0x80)
                 --end; // never half a character
-            e->SendScintilla(B::SCI_ADDTEXT, static_cast<unsigned long>(end - i), text.constData() + i);
+            const long at = long(e->SendScintilla(B::SCI_GETCURRENTPOS));
+            const QByteArray run = e->BoundedBytes(at, at, text.mid(i, end - i));
+            e->SendScintilla(B::SCI_ADDTEXT, static_cast<unsigned long>(run.size()), run.constData());
             i = end;
             if (keepGoing && !keepGoing(i))
                 break;
@@ -235,7 +237,7 @@ bool PlayEdit(TSynEdit* e, const QList<long long>& a)
             for (qsizetype j = i; j < i + count; ++j)
                 t += QChar(char16_t(a.at(j)));
             i += count;
-            const QByteArray u = WithLineBreaks(CleanText(t.toUtf8()), eol);
+            const QByteArray u = e->BoundedBytes(pos, pos, WithLineBreaks(CleanText(t.toUtf8()), eol));
             const long before = long(e->SendScintilla(B::SCI_GETLENGTH));
             e->SendScintilla(B::SCI_INSERTTEXT, static_cast<unsigned long>(pos), u.constData());
             if (pos < ref)

@@ -404,7 +404,7 @@ void TSynEdit::SetText(const QString& text)
     const QString t = NormalizeLineBreaks(text, LineBreak());
     if (!Accepts(t))
         return;
-    const QByteArray utf8 = t.toUtf8();
+    const QByteArray utf8 = BoundedBytes(0, long(SendScintilla(SCI_GETLENGTH)), t.toUtf8(), kMaxShownLine);
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
@@ -487,6 +487,42 @@ void TSynEdit::CheckInsertion(int modificationType, const char* text, int length
     Refuse(rest.left(pair ? 2 : 1));
 }
 
+QByteArray TSynEdit::BoundedBytes(long from, long to, const QByteArray& utf8, qsizetype limit)
+{
+    // Typing and the other small edits never break a line: a line grows
+    // past the bound only a few bytes at a time that way.
+    constexpr qsizetype kSmallEdit = 64;
+    if (limit <= 0)
+        limit = maxLine_;
+    if (limit <= 0 || utf8.size() <= kSmallEdit)
+        return utf8;
+    const long before = from - long(SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, from)));
+    const long after = long(SendScintilla(SCI_GETLINEENDPOSITION, SendScintilla(SCI_LINEFROMPOSITION, to))) - to;
+    qsizetype breaks = 0;
+    QByteArray out = BreakLongLines(utf8.constData(), utf8.size(), before, after, limit, LineBreakBytes(), &breaks);
+    if (breaks == 0)
+        return utf8;
+    emit linesBroken(breaks);
+    return out;
+}
+
+QByteArray TSynEdit::LineBreakBytes() const
+{
+    return LineBreak().toLatin1();
+}
+
+QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) const
+{
+    const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    if (rectangular)
+        return text; // one piece a line, each beside the text of its own line
+    // A paste goes in place of the selection (a drop at the mouse, whose
+    // line is not known here, is judged by the same).
+    auto* self = const_cast<TSynEdit*>(this);
+    return self->BoundedBytes(long(self->SendScintilla(SCI_GETSELECTIONSTART)),
+                              long(self->SendScintilla(SCI_GETSELECTIONEND)), text);
+}
+
 void TSynEdit::Refuse(const QString& ch)
 {
     if (!holdRefusals_)
@@ -507,9 +543,13 @@ void TSynEdit::HoldRefusals(bool hold)
 
 void TSynEdit::paste()
 {
+    if (isReadOnly()) {
+        emit readOnlyRefused();
+        return;
+    }
     // Checked before anything is replaced, so a refused paste leaves the
     // selection as it was.
-    if (!isReadOnly() && !Accepts(QGuiApplication::clipboard()->text()))
+    if (!Accepts(QGuiApplication::clipboard()->text()))
         return;
     QsciScintilla::paste();
     FlushChange();
@@ -777,6 +817,8 @@ bool TSynEdit::SetSelPieces(const QStringList& texts)
         if (!put[qsizetype(i)].isEmpty() && ranges[i].StartVirtual > 0)
             put[qsizetype(i)].prepend(QString(ranges[i].StartVirtual, u' '));
         utf8[i] = put[qsizetype(i)].toUtf8();
+        if (!block)
+            utf8[i] = BoundedBytes(ranges[i].Start, ranges[i].End, utf8[i]);
     }
     SendScintilla(SCI_BEGINUNDOACTION);
     // Bottom to top, so the places of the pieces above stay put.
@@ -843,9 +885,12 @@ void TSynEdit::SetSelText(const QString& text)
         return;
     const int a = int(SendScintilla(SCI_GETSELECTIONSTART));
     const int b = int(SendScintilla(SCI_GETSELECTIONEND));
+    const QByteArray utf8 = BoundedBytes(a, b, t.toUtf8());
     SendScintilla(SCI_BEGINUNDOACTION);
-    ReplaceRange(a, b, t);
-    SendScintilla(SCI_GOTOPOS, long(a + t.toUtf8().size()));
+    SendScintilla(SCI_SETTARGETSTART, a);
+    SendScintilla(SCI_SETTARGETEND, b);
+    SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
+    SendScintilla(SCI_GOTOPOS, long(a + utf8.size()));
     SendScintilla(SCI_ENDUNDOACTION);
     FlushChange();
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <vector>
 
+#include "core/DocumentFile.h"
 #include "core/editor/TextFormat.h"
 
 namespace zkl {
@@ -96,6 +97,19 @@ public:
     // was stopped and undone whole): redo, by key or command, stops before
     // it, until an edit drops it from the redo steps.
     void BarRedo() { redoBarAfter_ = 0; }
+    // The longest line an insertion may make: a longer one is broken (see
+    // linesBroken). Loading a text is not bounded here (see CutLongLines);
+    // a whole text given by SetText (a duplicate) is bounded as a loaded
+    // file is, at kMaxShownLine.
+    qsizetype MaxLine() const { return maxLine_; }
+    void SetMaxLine(qsizetype bytes) { maxLine_ = bytes; }
+    // The bytes to put in place of the bytes from `from` to `to`: `utf8`
+    // with line breaks put in where a line would pass MaxLine (told by
+    // linesBroken), unless it is a small edit (a key, a typed pair). Every
+    // insertion of a text the user gives goes this way: a paste, a drop,
+    // SetSelText (snippets, completion, an inserted file), SetText, a
+    // played macro's text.
+    QByteArray BoundedBytes(long from, long to, const QByteArray& utf8, qsizetype limit = 0);
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
@@ -242,6 +256,11 @@ signals:
     // Text that the document's code page cannot hold was kept out; `ch` is
     // its first such character.
     void charRefused(const QString& ch);
+    // An insertion would have made a line longer than MaxLine: `breaks`
+    // line breaks were put into it.
+    void linesBroken(qsizetype breaks);
+    // A paste into a read-only text did nothing.
+    void readOnlyRefused();
     // The code page changed by ChangeEncoding, its undo or its redo.
     void encodingChanged();
     // The moment before an insertion or deletion at byte `pos` (undo and
@@ -254,6 +273,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A paste's or a drop's text, bounded (BoundedBytes).
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 
 private:
     struct Snapshot {
@@ -281,6 +302,7 @@ private:
     // The gutter picture of bookmark n: its digit on a dark box.
     static QImage BookmarkImage(int n);
     void CheckInsertion(int modificationType, const char* text, int length);
+    QByteArray LineBreakBytes() const;
     void Refuse(const QString& ch);
     void NoteChange();
     // Notes an edit that makes or breaks a CR LF pair (see charIndexStale_).
@@ -306,6 +328,7 @@ private:
     bool forcedModified_ = false;
     int blockIndent_ = 2;
     TTextEncoding encoding_ = TTextEncoding::Cp1251;
+    qsizetype maxLine_ = kMaxInsertedLine;
     bool loading_ = false;
     bool checked_ = false; // an insertion checked before it was made
     bool holdRefusals_ = false;

@@ -76,3 +76,49 @@ TEST(DocumentFile, LongLinesAreCutAtTheBoundAndTheLineBreaksStay)
         EXPECT_EQ(LongestLine(in), c.longest) << c.in;
     }
 }
+
+// Text going into a line: line breaks put in where a line it makes would
+// pass the bound, counting what stands before and after it on the line.
+TEST(DocumentFile, TextPutIntoALineIsBrokenWhereALineWouldPassTheBound)
+{
+    struct Case {
+        const char* in;
+        qsizetype before, after, limit;
+        const char* out; // "" when nothing changes
+    } cases[] = {
+        {"abcdef", 0, 0, 6, ""},                          // fits exactly
+        {"abcdefgh", 0, 0, 3, "abc\ndef\ngh"},            // between characters
+        {"ab cdefgh", 0, 0, 4, "ab \ncdef\ngh"},          // after a blank near the bound
+        {"abcd", 2, 0, 3, "a\nbcd"},                      // the line's own head counts
+        {"ab", 0, 2, 3, "ab\n"},                          // its tail goes on a line of its own
+        {"ab\r\ncdefg", 0, 0, 3, "ab\r\ncde\nfg"},        // the text's CR LF stays whole
+        {"abc\nde", 2, 1, 3, "a\nbc\nde"},                // the head's line filled first
+        {"ab", 3, 0, 3, "\nab"},                          // a full head: a break first
+        {"\xD0\xB6\xD0\xB6\xD0\xB6", 0, 0, 3, "\xD0\xB6\n\xD0\xB6\n\xD0\xB6"}, // no character split
+        {"ab\ncd", 1, 1, 3, ""},                          // no line it makes passes the bound
+    };
+    for (const Case& c : cases) {
+        const QByteArray in(c.in);
+        qsizetype breaks = -1;
+        const QByteArray out = BreakLongLines(in.constData(), in.size(), c.before, c.after, c.limit, "\n", &breaks);
+        EXPECT_EQ(out, QByteArray(c.out)) << c.in;
+        EXPECT_EQ(breaks, QByteArray(c.out).count('\n') - (QByteArray(c.out).isEmpty() ? 0 : in.count('\n')))
+            << c.in;
+    }
+    // Three megabytes of minified script into a line holding 100 bytes on
+    // each side: every line at most the bound, and the text the same but
+    // for the breaks put in (judged by the lines' lengths and a join).
+    QByteArray script;
+    while (script.size() < 3000000)
+        script += "var a=\"\xD0\xB6\xD0\xB6\";function f(b){return b+1}";
+    const qsizetype limit = kMaxShownLine;
+    const QByteArray out =
+        BreakLongLines(script.constData(), script.size(), 100, 100, limit, "\r\n");
+    const QByteArray line = QByteArray(100, 'h') + out + QByteArray(100, 't');
+    EXPECT_LE(LongestLine(line), limit);
+    EXPECT_EQ(line.count("\r\n"), 2);
+    QByteArray joined = out;
+    joined.replace("\r\n", "");
+    EXPECT_EQ(joined, script);
+    EXPECT_TRUE(QString::fromUtf8(out).toUtf8() == out); // no character split
+}

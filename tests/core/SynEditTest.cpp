@@ -6,7 +6,9 @@
 #include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSignalSpy>
@@ -573,4 +575,48 @@ TEST(SynEdit, TypedPastTheLineEndIsOneStepToUndo)
         EXPECT_EQ(e.Utf8Bytes().toStdString(), std::string(c.text));
         EXPECT_FALSE(e.Modified());
     }
+}
+
+// A paste that would make a line too long to lay out at typing speed goes
+// in broken into lines of the bound (said by linesBroken), the text the same
+// but for the breaks, one step to undo; typing on a line at the bound goes
+// on as typed; a paste into a read-only text says why it did nothing.
+TEST(SynEdit, APasteThatWouldMakeALineTooLongGoesInBrokenAtTheBound)
+{
+    TSynEdit e;
+    e.resize(400, 200);
+    const TTextFormat crlf{TTextEncoding::Utf8, false, "\r\n"};
+    e.LoadUtf8("head tail\r\nnext", crlf);
+    const qsizetype bound = e.MaxLine();
+    QByteArray pasted;
+    while (pasted.size() < 3 * bound)
+        pasted += "x=\"\xD0\xB6\";f(1);";
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+    QSignalSpy broken(&e, &TSynEdit::linesBroken);
+    e.SetCaretXY(6, 1);
+    e.setFocus();
+    QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(broken.count(), 1);
+    const QByteArray text = e.Utf8Bytes();
+    EXPECT_EQ(qsizetype(text.count("\r\n")), 1 + broken.at(0).at(0).value<qsizetype>());
+    EXPECT_LE(LongestLine(text), bound);
+    QByteArray joined = text;
+    joined.replace("\r\n", "");
+    EXPECT_EQ(joined, "head " + pasted + "tail" + "next");
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Utf8Bytes(), QByteArray("head tail\r\nnext"));
+
+    // Typed up to the bound and past it: one line, as typed.
+    e.LoadUtf8(QByteArray(bound - 1, 'y'), crlf);
+    e.SetCaretXY(int(bound), 1);
+    QTest::keyClicks(&e, QStringLiteral("ab"));
+    EXPECT_EQ(e.Utf8Bytes(), QByteArray(bound - 1, 'y') + "ab");
+    EXPECT_EQ(broken.count(), 1);
+
+    QSignalSpy refused(&e, &TSynEdit::readOnlyRefused);
+    e.SetReadOnly(true);
+    QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+    e.paste();
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_EQ(e.Utf8Bytes(), QByteArray(bound - 1, 'y') + "ab");
 }

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QMap>
+#include <QSet>
 #include <map>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -144,6 +146,10 @@ TEST(FindInFilesPieces, ASparseFileOfGigabytesCostsNoMemoryAndItsHitsAreThoseGre
     const off_t far = off_t(1) << 30;
     ASSERT_EQ(::write(fd, "start ", 6), 6);
     ASSERT_EQ(::pwrite(fd, "x needle\n", 9, far), 9);
+    // A second line's hit lies past 2^31 characters into it: its column
+    // and the item's bold offsets were ints and went negative.
+    const off_t past = (off_t(5) << 29) + 7;
+    ASSERT_EQ(::pwrite(fd, "y needle\n", 9, far + 9 + past), 9);
     ASSERT_EQ(::ftruncate(fd, off_t(100) << 30), 0);
     ::close(fd);
     const long before = MaxResidentKb();
@@ -155,17 +161,31 @@ TEST(FindInFilesPieces, ASparseFileOfGigabytesCostsNoMemoryAndItsHitsAreThoseGre
     // grep counts the lines that hold the text in each file (passing over
     // the holes as it does); the column is where the text was written.
     QStringList ours, grep;
+    QMap<QString, QSet<int>> lines;
     for (const TFileHit& h : hits)
-        ours << h.Path + QStringLiteral(":1");
+        lines[h.Path].insert(h.Line);
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        ours << it.key() + u':' + QString::number(it.value().size());
     for (const QByteArray& line : Grep({QStringLiteral("-rc"), QStringLiteral("needle"), root}).trimmed().split('\n'))
         grep << QString::fromUtf8(line);
     grep.sort();
     ours.sort();
     EXPECT_EQ(ours, grep);
-    ASSERT_EQ(hits.size(), 2);
+    ASSERT_EQ(hits.size(), 3);
     EXPECT_EQ(hits[0].Line, 1);
     EXPECT_EQ(hits[0].Column, int(far) + 3);
     EXPECT_EQ(hits[1].Line, 2);
+    EXPECT_EQ(hits[1].Column, qint64(past) + 3);
+    // The item shows the line's head: the hit is beyond it, so nothing in
+    // the shown text is in bold, and opening it goes to the column as far
+    // as a document can have one.
+    qint64 start = 0, column = 0;
+    int length = 0;
+    ParseHitValue(hits[1].Value, start, length, column);
+    EXPECT_EQ(column, qint64(past) + 3);
+    EXPECT_GT(start, hits[1].Text.size());
+    EXPECT_EQ(length, 6);
+    EXPECT_EQ(hits[2].Line, 2);
 }
 
 // Names of another code page: the file was missed and its folder told

@@ -136,7 +136,8 @@ TEST(SearchTools, HitItemsAndTheSavedList)
     EXPECT_EQ(hits[0].Line, 2);
     EXPECT_EQ(hits[0].Column, 5);
     EXPECT_EQ(hits[0].Text, odd + QStringLiteral("(2): при слово"));
-    int start = 0, length = 0, column = 0;
+    qint64 start = 0, column = 0;
+    int length = 0;
     ParseHitValue(hits[0].Value, start, length, column);
     EXPECT_EQ(hits[0].Text.mid(start - 1, length), QStringLiteral("слово"));
     EXPECT_EQ(column, 5);

@@ -9,6 +9,7 @@
 #include "app/tools/MacroDialogs.h"
 #include "app/tools/MacroRecorder.h"
 #include "app/tools/TextToolDialogs.h"
+#include "core/DocumentFile.h"
 #include "core/Routines.h"
 #include "core/SafeFileDialog.h"
 #include "core/Stores.h"
@@ -284,10 +285,13 @@ TEST_F(ToolLimitsTest, AMegabyteMacroOpensAtOnceIsNeverWrittenCutAndItsLongPlayS
         }));
         EXPECT_EQ(Read(MacroFile(QStringLiteral("big"))), big);
     }
-    // Played whole, as typed.
+    // Played whole, as typed, the line broken where a key on it would
+    // take too long.
     Focus(w);
     QTest::keyClick(w->seEditor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(w->seEditor->TextLength(), 1048576);
+    const QByteArray played = w->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(played), w->seEditor->MaxLine());
+    EXPECT_EQ(QByteArray(played).replace('\n', QByteArray()), QByteArray(1048576, 'a'));
     // A play of many steps shows its progress and stops at «Отмена».
     QByteArray many;
     for (int i = 0; i < 400000; ++i)
