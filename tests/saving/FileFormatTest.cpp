@@ -189,6 +189,15 @@ TEST(TextFormat, DeclaresUtf8OnlyWhereHtmlXmlAndCssReadADeclaration)
         {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", false},
         {"<p>x</p>\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false}, // a declaration only at the start
         {"body{}\n@charset \"utf-8\";", false},
+        // As a browser reads them: no meta inside a comment, the first meta
+        // that names a charset and no later one.
+        {"<!-- <meta charset=\"utf-8\"> -->\n<meta charset=\"windows-1251\">", false},
+        {"<!--\n<meta charset=\"utf-8\">\n-->\n<p>x</p>", false},
+        {"<meta charset=\"windows-1251\">\n<meta charset=\"utf-8\">", false},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n<meta charset=\"utf-8\">", false},
+        {"<!-- the old one: <meta charset=\"windows-1251\"> -->\n<meta charset=\"utf-8\">", true},
+        {"<meta name=\"viewport\" content=\"width=device-width\">\n<meta charset=\"utf-8\">", true},
+        {"<meta charset=\"utf-8x\">", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeclaresUtf8(QByteArray(c.text)), c.utf8) << c.text;
