@@ -233,6 +233,46 @@ TEST_F(AutoSaveTest, CopyOfAFileThatWasDeletedIsStillOfferedAsANewDocument)
     EXPECT_EQ(dialogs_, QStringList{QStringLiteral("zkl::TfmFilesRestore")});
 }
 
+// A file deleted before the restart comes back as a new document; a new
+// document listed after it keeps its own number. Had the first taken that
+// number, both would be one document to the copies, and a second crash
+// would keep only one of the two texts.
+TEST_F(AutoSaveTest, DeletedFilesTextAndANewDocumentComeBackAsTwoDocumentsThroughTwoCrashes)
+{
+    MessageRecorder boxes;
+    Start(); // shows the blank "Документ 1"
+    TfmEditor* blank = main_->ActiveDocWindow();
+    ASSERT_EQ(DocKey(blank), QString::fromUtf8("Документ 1"));
+    const QString path = WriteDoc(QStringLiteral("gone.html"), "x\n");
+    main_->CreateDocWindow(false, path, 0, false);
+    TfmEditor* file = main_->FindDocWindow(path);
+    ASSERT_NE(file, nullptr);
+    Type(file, QStringLiteral("text of the deleted file"));
+    Tick(); // its copy is listed first
+    Type(blank, QStringLiteral("text of the new document"));
+    Tick();
+    Crash();
+    ASSERT_TRUE(QFile::remove(path));
+
+    const auto texts = [this] {
+        QStringList t;
+        for (TfmEditor* w : main_->DocWindows())
+            t << w->seEditor->Text();
+        t.sort();
+        return t;
+    };
+    const QStringList both{QStringLiteral("text of the deleted file"), QStringLiteral("text of the new document")};
+    Start();
+    EXPECT_EQ(texts(), both);
+    QStringList keys = Keys();
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), 2) << Keys().join(u'|').toStdString();
+    Tick(); // nothing typed since the restore
+    Crash();
+    Start();
+    EXPECT_EQ(texts(), both);
+}
+
 // The file was replaced by a link to a file in another folder before the
 // crash: the copy's text comes back as a new document (never dropped, and
 // never put over the file the link leads to).
