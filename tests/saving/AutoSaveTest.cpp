@@ -897,6 +897,61 @@ TEST_F(AutoSaveTest, RestoredDocumentAsksBeforeWritingOverWhatAnotherProgramWrot
     }
 }
 
+// A crash during the recovery, and another after the restored document's
+// next copy: each start brings the text back, and what the document knew
+// of its file survives both, so Ctrl+S still asks before writing over the
+// outside append (the default keeps the file).
+TEST_F(AutoSaveTest, WhatARestoredDocumentKnowsOfItsFileSurvivesFurtherCrashes)
+{
+    MessageRecorder boxes(MsgAnswer::Cancel);
+    const QByteArray original = "<p>contact</p>\n";
+    const QByteArray appended = "<!-- added by deploy script -->\n";
+    const QString path = WriteDoc(QStringLiteral("contact.html"), original);
+    const QString copy = Dir() + QStringLiteral("/contact~.html");
+    StartShown();
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    TypeAtEnd(w, "edited");
+    const QByteArray typed = w->seEditor->Utf8Bytes();
+    Append(path, appended);
+    Tick();
+    Crash();
+
+    // Killed while the recovery's notice is up: the key and the copy are
+    // as they were.
+    QStringList listedDuringRecovery;
+    QByteArray copyDuringRecovery;
+    onDialog_ = [&](QDialog*) {
+        listedDuringRecovery = ListedCopies();
+        copyDuringRecovery = ReadBytes(copy);
+        return int(QDialog::Accepted);
+    };
+    StartShown();
+    EXPECT_EQ(listedDuringRecovery, QStringList{copy});
+    EXPECT_EQ(copyDuringRecovery, typed);
+    Crash();
+
+    onDialog_ = {};
+    StartShown();
+    ASSERT_NE(main_->FindDocWindow(path), nullptr);
+    Tick(); // the restored document is copied again, untouched
+    EXPECT_EQ(ReadBytes(copy), typed);
+    Crash();
+
+    StartShown();
+    TfmEditor* back = main_->FindDocWindow(path);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->seEditor->Utf8Bytes(), typed);
+    const size_t before = boxes.shown().size();
+    CtrlS(back);
+    ASSERT_EQ(boxes.shown().size(), before + 1);
+    EXPECT_TRUE(boxes.shown().back().text.contains(QStringLiteral("был изменен другой программой")))
+        << boxes.shown().back().text.toStdString();
+    EXPECT_EQ(ReadBytes(path), original + appended);
+    EXPECT_TRUE(back->seEditor->Modified());
+    ShutDownNormally();
+}
+
 // A document whose last line has no line break comes back from its copy
 // exactly as it was (no line added), and its save then writes what the
 // same save writes without the crash (cmp against a twin never crashed).
