@@ -319,11 +319,11 @@ void WriteAppOptions(TSettingsHost& host)
 
 } // namespace
 
-void SaveAppOptions(TSettingsHost& host)
+bool SaveAppOptions(TSettingsHost& host)
 {
     // One commit for the lot: cheap enough for every OK of the options, and
     // a kill midway leaves the options as they were, never half of them.
-    TRegistry::WriteTogether([&host] { WriteAppOptions(host); });
+    return TRegistry::WriteTogether([&host] { WriteAppOptions(host); });
 }
 
 void LoadReplaceAddrs(QList<TReplaceAddrsList>& list)

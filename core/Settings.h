@@ -195,8 +195,9 @@ void SaveSettings(TSettingsHost& host);
 void LoadAppOptions(TSettingsHost& host);
 // The options, the dock timings, the search state, the address list and the
 // code checks, in one commit (at shut-down, and when the options dialog's
-// OK is pressed).
-void SaveAppOptions(TSettingsHost& host);
+// OK is pressed). False when that commit could not be made (the store held
+// by another process, or closed for writing).
+bool SaveAppOptions(TSettingsHost& host);
 void LoadReplaceAddrs(QList<TReplaceAddrsList>& list);
 void SaveReplaceAddrs(const QList<TReplaceAddrsList>& list);
 void LoadMainFormPlacement(QWidget* mainForm);

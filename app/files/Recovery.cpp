@@ -162,6 +162,13 @@ bool ConfirmNotText(const TListedCopy& c, QWidget* parent)
         == MsgAnswer::Yes;
 }
 
+// The number of a new document's key ("Документ 3"), 0 for none.
+int UnnamedNumberOf(const QString& key)
+{
+    const qsizetype blank = key.indexOf(u' ');
+    return blank < 0 ? 0 : key.mid(blank + 1).toInt();
+}
+
 // A restored document knows what its file held when its copy was made, so
 // its save asks before writing over what another program wrote since, as
 // it would have without the crash. A copy that does not say (an earlier
@@ -208,6 +215,12 @@ void RestoreAutosaved(TfmZKLMain* main)
     autoSave->Copies.AdoptListed(listed);
     const QList<TListedCopy> copies = CheckListedCopies(listed);
     ShowRestoreNotice(copies, main);
+    // A file's text that comes back as a new document takes a number no
+    // restored new document has: two documents of one name would share one
+    // copy, and a second crash would keep only one of the texts.
+    for (const TListedCopy& c : copies)
+        if (IsUnnamedDoc(c.Key))
+            main->UnnamedCounter = qMax(main->UnnamedCounter, UnnamedNumberOf(c.Key) + 1);
 
     for (const TListedCopy& c : copies) {
         if (c.State == TCopyState::NotText && !ConfirmNotText(c, main))
@@ -219,9 +232,7 @@ void RestoreAutosaved(TfmZKLMain* main)
         const QSet<TfmEditor*> before(open.begin(), open.end());
         TfmEditor* w = nullptr;
         if (IsUnnamedDoc(key)) {
-            const qsizetype blank = key.indexOf(u' ');
-            const int number = blank < 0 ? 0 : key.mid(blank + 1).toInt();
-            main->CreateDocWindow(false, QString(), number);
+            main->CreateDocWindow(false, QString(), UnnamedNumberOf(key));
             w = NewWindow(main, before);
         } else if (QFileInfo(key).isFile() && !QFileInfo(key).isSymLink()) {
             main->CreateDocWindow(false, key, 0, false);

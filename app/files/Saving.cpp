@@ -532,9 +532,11 @@ int saveProgressDelayMs = 300;
 // the new text takes the file's place.
 class TSaveRun {
 public:
-    // A save of the document in `window` to `path`.
-    TSaveRun(TfmEditor* window, const QString& path)
-        : window_(window), snapshot_(window->seEditor), path_(path), existed_(QFileInfo::exists(path))
+    // A save of the document in `window` to `path`, in the document's code
+    // page unless `format` names another.
+    TSaveRun(TfmEditor* window, const QString& path, std::optional<TTextFormat> format = std::nullopt)
+        : window_(window), snapshot_(window->seEditor), path_(path), existed_(QFileInfo::exists(path)),
+          format_(std::move(format))
     {
         work_.emplace(fmZKLMain ? static_cast<QWidget*>(fmZKLMain) : window, QStringLiteral("Сохранение"),
                       QStringLiteral("Сохранение..."), QStringLiteral("fmSaveProgress"), saveProgressDelayMs);
@@ -614,7 +616,7 @@ private:
         }
         TTextPieces pieces = snapshot_.Take();
         aside_ = PiecesSize(pieces) >= kBackgroundSave;
-        const TTextFormat format = window_->Format;
+        const TTextFormat format = format_.value_or(window_->Format);
         const bool check = format.Encoding == TTextEncoding::Cp1251;
         std::optional<TUnsavableChar> bad;
         Run([&](const std::atomic_bool&) {
@@ -671,6 +673,7 @@ private:
     TTextSnapshot snapshot_;
     const QString path_;
     const bool existed_;
+    const std::optional<TTextFormat> format_;
     QByteArray bytes_;
     bool aside_ = false;
     bool shown_ = false;
@@ -847,12 +850,15 @@ bool SaveDocAs(TfmEditor* window, bool copy)
             return false;
         }
     }
-    // A new document whose text declares UTF-8 is written as UTF-8 from its
-    // first save on (a browser reads it so); a file keeps its own code page.
+    // A new document whose text declares UTF-8 is written as UTF-8 (a
+    // browser reads it so), and is UTF-8 from the save that gives it its
+    // file on; a copy, or a save that fails, leaves its code page as it was
+    // (its text may declare another by its first save). A file keeps its own.
+    std::optional<TTextFormat> declared;
     if (window->FileName.isEmpty() && window->Format.Encoding != TTextEncoding::Utf8
         && DeclaresUtf8(window->seEditor->Utf8Bytes(0, kDeclarationHead)))
-        window->SetFormat({TTextEncoding::Utf8, false, window->Format.LineBreak});
-    TSaveRun run(window, path);
+        declared = TTextFormat{TTextEncoding::Utf8, false, window->Format.LineBreak};
+    TSaveRun run(window, path, declared);
     if (!run.TakeBytes()) {
         NoteSaveOutcome(window, path, false);
         return false;
@@ -869,6 +875,8 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         NoteSaveOutcome(window, path, false, error != 0 ? WriteErrorText(error) : QString());
         return false;
     }
+    if (declared && !copy)
+        window->SetFormat(*declared);
     // A copy written onto the document's own file is the document's text too.
     if (!copy || path == window->FileName)
         SetKnownFile(window, TakeFileSnapshot(path));

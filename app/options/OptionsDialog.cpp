@@ -8,6 +8,7 @@
 #include "assist/DescriptionPanel.h"
 #include "core/Routines.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 
 #include <QIcon>
 #include <QAction>
@@ -779,7 +780,17 @@ void TfmParams::btOKClick()
     // Stored now, not only at shut-down: a crash must not take back what
     // the user confirmed.
     TSettingsHost host = main_->SettingsHost();
-    SaveAppOptions(host);
+    if (!SaveAppOptions(host)) {
+        // They apply all the same; the user must not believe a crash would
+        // leave them.
+        const QString why = TRegistry::StoreProblem();
+        ShowMessage(MsgKind::Warning,
+                    FormatText(QStringLiteral("Параметры не записаны в хранилище настроек \"%s\": оно занято другим "
+                                              "процессом или закрыто для записи.%s\n\rПараметры действуют; программа "
+                                              "попробует записать их снова при выходе."),
+                               {TRegistry::StorePath(), why.isEmpty() ? QString() : QStringLiteral(" ") + why}),
+                    MsgButtons::Ok, this);
+    }
     done(QDialog::Accepted);
 }
 

@@ -104,12 +104,25 @@ TTextFormat DetectTextFormat(const QByteArray& bytes)
 
 bool DeclaresUtf8(const QByteArray& head)
 {
-    static const QRegularExpression declarations(
+    static const QRegularExpression atStart(
         QStringLiteral("\\A\\s*<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*[\"']\\s*utf-?8\\s*[\"']"
-                       "|\\A@charset\\s+[\"']utf-?8[\"']"
-                       "|<meta\\s[^>]*?\\bcharset\\s*=\\s*[\"']?\\s*utf-?8(?![\\w-])"),
+                       "|\\A@charset\\s+[\"']utf-?8[\"']"),
         QRegularExpression::CaseInsensitiveOption);
-    return QString::fromUtf8(head.left(kDeclarationHead)).contains(declarations);
+    QString text = QString::fromUtf8(head.left(kDeclarationHead));
+    if (text.contains(atStart))
+        return true;
+    // A browser reads no <meta> inside a comment, and takes the first one
+    // that names a charset: a page that says windows-1251 there is not
+    // made UTF-8 by a later or commented-out utf-8.
+    static const QRegularExpression comment(QStringLiteral("<!--.*?(?:-->|\\z)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    text.replace(comment, QStringLiteral(" "));
+    static const QRegularExpression meta(
+        QStringLiteral("<meta\\s[^>]*?\\bcharset\\s*=\\s*[\"']?\\s*([\\w.:-]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression utf8(QStringLiteral("\\Autf-?8\\z"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch first = meta.match(text);
+    return first.hasMatch() && utf8.match(first.captured(1)).hasMatch();
 }
 
 QString EncodingName(const TTextFormat& format)

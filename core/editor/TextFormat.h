@@ -41,7 +41,8 @@ QByteArray PrevailingLineBreak(const QByteArray& bytes);
 constexpr qsizetype kDeclarationHead = 1024;
 // Whether the text (its first kDeclarationHead bytes of UTF-8 are enough)
 // declares UTF-8: an HTML <meta> charset (also inside http-equiv's
-// content), an XML declaration's encoding, or a CSS @charset.
+// content; the first one outside comments, as a browser takes it), an XML
+// declaration's encoding, or a CSS @charset.
 bool DeclaresUtf8(const QByteArray& head);
 
 // The encoding's short name for the status bar: "UTF-8" or "Windows-1251".

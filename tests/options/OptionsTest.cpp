@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -279,6 +281,45 @@ TEST_F(OptionsDialog, OkStoresTheOptionsSoAKillDoesNotLoseThem)
     EXPECT_EQ(o.AutoSaveInt, 5000);
     EXPECT_EQ(o.CurRow, TColor(0x00CCFFFF));
     EXPECT_EQ(AutoSaveOf(main_.get())->tmAutoSave->interval(), 5000);
+}
+
+// The store is held by another process when OK is pressed: the options
+// still apply, and the user is told they are not stored yet (a crash would
+// take them back), never left to believe they are.
+TEST_F(OptionsDialog, OkWhileAnotherProcessHoldsTheStoreSaysTheOptionsAreNotStored)
+{
+    Start();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(qgetenv("ZKL_REGISTRY").constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        test::MessageRecorder boxes;
+        TfmParams d(main_.get());
+        d.show();
+        d.peFontSize->setEditText(S("17"));
+        QTest::mouseClick(d.btOK, Qt::LeftButton);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(main_->AppOptions.FontSize, 17);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(S("Параметры не записаны"))) << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown()[0].text.contains(TRegistry::StorePath())) << boxes.shown()[0].text.toStdString();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    {
+        TRegistry r;
+        r.OpenKeyReadOnly(ZklSubKey(S("Application")));
+        EXPECT_NE(r.ReadInteger(S("FontSize")), std::optional<qint32>(17));
+    }
+    // A free store takes them, and nothing is said.
+    test::MessageRecorder boxes;
+    TfmParams d(main_.get());
+    d.show();
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty());
+    TRegistry stored;
+    ASSERT_TRUE(stored.OpenKeyReadOnly(ZklSubKey(S("Application"))));
+    EXPECT_EQ(stored.ReadInteger(S("FontSize")), 17);
 }
 
 TEST_F(OptionsDialog, ChildChoosesOptionsAndIsKilled)

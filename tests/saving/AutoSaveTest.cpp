@@ -233,6 +233,46 @@ TEST_F(AutoSaveTest, CopyOfAFileThatWasDeletedIsStillOfferedAsANewDocument)
     EXPECT_EQ(dialogs_, QStringList{QStringLiteral("zkl::TfmFilesRestore")});
 }
 
+// A file deleted before the restart comes back as a new document; a new
+// document listed after it keeps its own number. Had the first taken that
+// number, both would be one document to the copies, and a second crash
+// would keep only one of the two texts.
+TEST_F(AutoSaveTest, DeletedFilesTextAndANewDocumentComeBackAsTwoDocumentsThroughTwoCrashes)
+{
+    MessageRecorder boxes;
+    Start(); // shows the blank "Документ 1"
+    TfmEditor* blank = main_->ActiveDocWindow();
+    ASSERT_EQ(DocKey(blank), QString::fromUtf8("Документ 1"));
+    const QString path = WriteDoc(QStringLiteral("gone.html"), "x\n");
+    main_->CreateDocWindow(false, path, 0, false);
+    TfmEditor* file = main_->FindDocWindow(path);
+    ASSERT_NE(file, nullptr);
+    Type(file, QStringLiteral("text of the deleted file"));
+    Tick(); // its copy is listed first
+    Type(blank, QStringLiteral("text of the new document"));
+    Tick();
+    Crash();
+    ASSERT_TRUE(QFile::remove(path));
+
+    const auto texts = [this] {
+        QStringList t;
+        for (TfmEditor* w : main_->DocWindows())
+            t << w->seEditor->Text();
+        t.sort();
+        return t;
+    };
+    const QStringList both{QStringLiteral("text of the deleted file"), QStringLiteral("text of the new document")};
+    Start();
+    EXPECT_EQ(texts(), both);
+    QStringList keys = Keys();
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), 2) << Keys().join(u'|').toStdString();
+    Tick(); // nothing typed since the restore
+    Crash();
+    Start();
+    EXPECT_EQ(texts(), both);
+}
+
 // The file was replaced by a link to a file in another folder before the
 // crash: the copy's text comes back as a new document (never dropped, and
 // never put over the file the link leads to).
@@ -855,6 +895,61 @@ TEST_F(AutoSaveTest, RestoredDocumentAsksBeforeWritingOverWhatAnotherProgramWrot
         }
         ShutDownNormally();
     }
+}
+
+// A crash during the recovery, and another after the restored document's
+// next copy: each start brings the text back, and what the document knew
+// of its file survives both, so Ctrl+S still asks before writing over the
+// outside append (the default keeps the file).
+TEST_F(AutoSaveTest, WhatARestoredDocumentKnowsOfItsFileSurvivesFurtherCrashes)
+{
+    MessageRecorder boxes(MsgAnswer::Cancel);
+    const QByteArray original = "<p>contact</p>\n";
+    const QByteArray appended = "<!-- added by deploy script -->\n";
+    const QString path = WriteDoc(QStringLiteral("contact.html"), original);
+    const QString copy = Dir() + QStringLiteral("/contact~.html");
+    StartShown();
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    TypeAtEnd(w, "edited");
+    const QByteArray typed = w->seEditor->Utf8Bytes();
+    Append(path, appended);
+    Tick();
+    Crash();
+
+    // Killed while the recovery's notice is up: the key and the copy are
+    // as they were.
+    QStringList listedDuringRecovery;
+    QByteArray copyDuringRecovery;
+    onDialog_ = [&](QDialog*) {
+        listedDuringRecovery = ListedCopies();
+        copyDuringRecovery = ReadBytes(copy);
+        return int(QDialog::Accepted);
+    };
+    StartShown();
+    EXPECT_EQ(listedDuringRecovery, QStringList{copy});
+    EXPECT_EQ(copyDuringRecovery, typed);
+    Crash();
+
+    onDialog_ = {};
+    StartShown();
+    ASSERT_NE(main_->FindDocWindow(path), nullptr);
+    Tick(); // the restored document is copied again, untouched
+    EXPECT_EQ(ReadBytes(copy), typed);
+    Crash();
+
+    StartShown();
+    TfmEditor* back = main_->FindDocWindow(path);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->seEditor->Utf8Bytes(), typed);
+    const size_t before = boxes.shown().size();
+    CtrlS(back);
+    ASSERT_EQ(boxes.shown().size(), before + 1);
+    EXPECT_TRUE(boxes.shown().back().text.contains(QStringLiteral("был изменен другой программой")))
+        << boxes.shown().back().text.toStdString();
+    EXPECT_EQ(ReadBytes(path), original + appended);
+    EXPECT_TRUE(back->seEditor->Modified());
+    ShutDownNormally();
 }
 
 // A document whose last line has no line break comes back from its copy

@@ -189,6 +189,15 @@ TEST(TextFormat, DeclaresUtf8OnlyWhereHtmlXmlAndCssReadADeclaration)
         {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", false},
         {"<p>x</p>\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false}, // a declaration only at the start
         {"body{}\n@charset \"utf-8\";", false},
+        // As a browser reads them: no meta inside a comment, the first meta
+        // that names a charset and no later one.
+        {"<!-- <meta charset=\"utf-8\"> -->\n<meta charset=\"windows-1251\">", false},
+        {"<!--\n<meta charset=\"utf-8\">\n-->\n<p>x</p>", false},
+        {"<meta charset=\"windows-1251\">\n<meta charset=\"utf-8\">", false},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n<meta charset=\"utf-8\">", false},
+        {"<!-- the old one: <meta charset=\"windows-1251\"> -->\n<meta charset=\"utf-8\">", true},
+        {"<meta name=\"viewport\" content=\"width=device-width\">\n<meta charset=\"utf-8\">", true},
+        {"<meta charset=\"utf-8x\">", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeclaresUtf8(QByteArray(c.text)), c.utf8) << c.text;
@@ -612,4 +621,44 @@ TEST_F(FileFormatTest, NewPageThatDeclaresUtf8IsSavedAsUtf8)
     SaveActive();
     EXPECT_EQ(ReadBytes(path), old + Cp("ж\n"));
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The code page a new page is saved in follows its declaration at the save
+// that gives it its file. A Save As that fails, and «Сохранить копию», leave
+// the document as it was (the status bar still says Windows-1251): a page
+// whose declaration then says windows-1251 is saved in Windows-1251 (iconv
+// reads it so), never in the UTF-8 an earlier declaration asked for. The
+// copy itself is written as its text declares.
+TEST_F(FileFormatTest, FailedSaveAndSaveCopyLeaveANewPagesCodePageToItsFirstSave)
+{
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* w = NewBlank();
+    const QString utf8Page = S("<meta charset=\"utf-8\">\n<p>Привет</p>");
+    Type(w, utf8Page);
+    const QString missing = docs_.path() + S("/нет такой папки/page.html");
+    answers_ = {missing};
+    EXPECT_FALSE(SaveDocAs(w, false));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Windows-1251"));
+
+    const QString copy = docs_.path() + S("/copy.html");
+    answers_ = {copy};
+    ASSERT_TRUE(SaveDocAs(w, true));
+    EXPECT_EQ(ReadBytes(copy), (utf8Page + u'\n').toUtf8());
+    EXPECT_TRUE(w->FileName.isEmpty());
+    EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Windows-1251"));
+
+    const QString cpPage = S("<meta charset=\"windows-1251\">\n<p>Привет</p>\n");
+    Type(w, cpPage);
+    const QString path = docs_.path() + S("/page.html");
+    answers_ = {path};
+    ASSERT_TRUE(SaveDocAs(w, false));
+    EXPECT_EQ(ReadBytes(path), Cp("<meta charset=\"windows-1251\">\n<p>Привет</p>\n"));
+    QProcess iconv;
+    iconv.start(S("iconv"), {S("-f"), S("CP1251"), S("-t"), S("UTF-8"), path});
+    ASSERT_TRUE(iconv.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(iconv.readAllStandardOutput()), cpPage);
+    EXPECT_EQ(w->lbEncoding->text(), QStringLiteral("Windows-1251"));
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
