@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QScopeGuard>
+#include <functional>
 #include <memory>
 #include <cstdlib>
 #include <cstdio>
@@ -588,6 +589,8 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
         {"php new method among methods", insertLine(php, 74, newMethod), 74, true},
         {"js new function among functions", insertLine(js, 64, newFunction), 64, true},
         {"js function in a long wrapped script", wrapped, 2, false},
+        // Its own "}" is beyond the look; the body below it shows.
+        {"js wrapper of a long wrapped script", wrapped, 1, false},
         {"js new function in a long wrapped script", insertLine(wrapped, 2, newFunction), 2, true},
         {"php brace in a string and a comment",
          QStringLiteral("<?php\nfunction f() {\n$s = \"}\"; // }\n/* } */\n$t = '}';\n"), 2, true},
@@ -623,6 +626,50 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
         ForgetChanges();
         main_.reset();
     }
+}
+
+// Enter over a stream or a column selection whose caret stands after a "{"
+// does what Enter does with the brace block off: the selection goes, no
+// block is made at one caret.
+TEST_F(MainWindowTest, EnterOverASelectionReplacesItWhateverTheBraceBefore)
+{
+    TfmZKLMain* m = Start();
+    TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    const QString text = QStringLiteral("x = 1;\nif (a) {\nif (b) {\n");
+    const struct Case {
+        const char* name;
+        std::function<void()> select;
+    } cases[] = {
+        {"stream up to the brace", [&] { e->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 15L); }},
+        {"stream over the brace line", [&] { e->SendScintilla(QsciScintillaBase::SCI_SETSEL, 7UL, 15L); }},
+        {"column of carets after the braces",
+         [&] {
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 15UL);
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, 24UL);
+         }},
+        {"column over the braces",
+         [&] {
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 10UL);
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, 24UL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString expected;
+        for (bool block : {false, true}) {
+            m->AppOptions.FigureIndent = block;
+            e->SetText(text);
+            c.select();
+            ASSERT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) && !e->ColumnSelection());
+            QTest::keyClick(e, Qt::Key_Return);
+            if (!block)
+                expected = e->Text();
+            else
+                EXPECT_EQ(e->Text().toStdString(), expected.toStdString());
+            EXPECT_NE(e->Text(), text);
+        }
+    }
+    ForgetChanges();
 }
 
 TEST_F(MainWindowTest, TypingAids)
