@@ -568,6 +568,10 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
     while (wrapped.size() < 2 * kBraceBlockRoom)
         wrapped += QStringLiteral("  function f%1(x) {\n    if (x) { return '}'; }\n    return x + %1;\n  }\n").arg(wrapped.size());
     wrapped += QStringLiteral("})(this);\n");
+    // `head` above a script whose function has its body.
+    auto page = [](const QString& head) {
+        return head + QStringLiteral("<script>\nfunction f() {\n  return 1;\n}\n</script>\n<p>x</p>\n");
+    };
     const QString newMethod = QStringLiteral("    public function added() {");
     const QString newFunction = QStringLiteral("  function added(a) {");
     auto insertLine = [](QString text, int before, const QString& line) {
@@ -596,10 +600,22 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
          QStringLiteral("<?php\nfunction f() {\n$s = \"}\"; // }\n/* } */\n$t = '}';\n"), 2, true},
         {"js brace in a string and a comment",
          QStringLiteral("function g() {\n  var s = \"}\"; // }\n  var r = '}';\n"), 1, true},
+        // A page's style and script blocks are texts of their own: a rule
+        // still being typed above, or a block left open in another script,
+        // is nothing to a function below; nor is a "}" after the end tag.
+        {"html script below a rule being typed", page(QStringLiteral("<style>\nh1 {\n</style>\n")), 5, false},
+        {"php script below a rule being typed", page(QStringLiteral("<style>\nh1 {\n</style>\n")), 5, false},
+        {"html script below an open script block", page(QStringLiteral("<script>\nif (a) {\n</script>\n")), 5, false},
+        {"html new function, a brace after the end tag",
+         QStringLiteral("<script>\nfunction f() {\n</script>\n<script>\n}\n</script>\n"), 2, true},
+        {"html rule being typed above a script", page(QStringLiteral("<style>\nh1 {\n</style>\n")), 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString ext = QString::fromLatin1(c.name).startsWith(u'p') ? QStringLiteral("php") : QStringLiteral("js");
+        const QString name = QString::fromLatin1(c.name);
+        const QString ext = name.startsWith(u'p') ? QStringLiteral("php")
+                            : name.startsWith(QStringLiteral("html")) ? QStringLiteral("html")
+                                                                       : QStringLiteral("js");
         TfmZKLMain* m = Start(WriteFile(QStringLiteral("doc.") + ext, c.text.toUtf8()));
         TfmEditor* w = m->ActiveDocWindow();
         ASSERT_TRUE(w);
