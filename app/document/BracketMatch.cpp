@@ -168,6 +168,11 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
     int needed = around + 1, depth = 0;
     long first = -1; // the first unpaired "}": its own, or an outer block's
     long high = std::min(length, pos + 1 + room);
+    // Styling goes by lines: a look over many short ones (a brace a line)
+    // would cost a key most of a second.
+    const long lastLine = send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)) + kBraceBlockLines;
+    if (lastLine < send(B::SCI_GETLINECOUNT))
+        high = std::min(high, long(send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine))));
     bool ended = high >= length; // the text of the block's language ends in the look
     for (long from = pos + 1; from < high;) {
         const long to = std::min(high, from + kPiece);
