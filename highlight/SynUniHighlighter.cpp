@@ -134,6 +134,7 @@ void TSynUniSyn::SetLine(const char* data, int len)
     line_.Data = reinterpret_cast<const unsigned char*>(data);
     line_.Len = fullLen_ = len;
     rawCut_ = -1;
+    rawMemoFrom_ = -1;
     if (dyn_.Raw && !dyn_.RawHeld)
         ScanRaw(0);
     int f = 0;
@@ -201,7 +202,7 @@ unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static
 
 } // namespace
 
-int TSynUniSyn::FindRawEnd(const std::string& name, int from, int to, uint8_t& escape) const
+int TSynUniSyn::FindRawEnd(const std::string& name, int from, int to, uint8_t& escape, bool* escaped) const
 {
     // HTML's tokenizer over raw text: "</name" ends the element when a
     // blank, "/", ">" or the line's end follows the name, in any case. In a
@@ -235,6 +236,8 @@ int TSynUniSyn::FindRawEnd(const std::string& name, int from, int to, uint8_t& e
             } else if (script && escape == 0 && i + 3 < n && d[i + 1] == '!' && d[i + 2] == '-' && d[i + 3] == '-') {
                 // The dashes may be those of "-->" at once ("<!-->").
                 escape = 1;
+                if (escaped)
+                    *escaped = true;
                 i += 1;
             } else if (script && escape == 1 && nameAt(i + 1, "script")) {
                 escape = 2;
@@ -252,10 +255,26 @@ void TSynUniSyn::ScanRaw(int from)
 {
     rawFrom_ = from;
     rawFromEscape_ = dyn_.RawEscape;
-    uint8_t escape = dyn_.RawEscape;
-    rawCut_ = FindRawEnd(dyn_.Raw->Compiled().RawName, from, fullLen_, escape);
-    // The state the line ends in, unless the end tag comes first.
-    dyn_.RawEscape = escape;
+    const std::string& name = dyn_.Raw->Compiled().RawName;
+    // The line is scanned anew after each server block in the element: a
+    // scan of this line from further left that met no escape holds for any
+    // start up to the end tag it found (or to the line's end), so a long
+    // line of such blocks is not read once per block.
+    if (dyn_.RawEscape == 0 && rawMemoName_ == &name && rawMemoFrom_ >= 0 && rawMemoFrom_ <= from
+        && (rawMemoCut_ < 0 || from <= rawMemoCut_)) {
+        rawCut_ = rawMemoCut_;
+    } else {
+        uint8_t escape = dyn_.RawEscape;
+        bool escaped = escape != 0;
+        rawCut_ = FindRawEnd(name, from, fullLen_, escape, &escaped);
+        // The state the line ends in, unless the end tag comes first.
+        dyn_.RawEscape = escape;
+        if (!escaped) {
+            rawMemoName_ = &name;
+            rawMemoFrom_ = from;
+            rawMemoCut_ = rawCut_;
+        }
+    }
     line_.Len = rawCut_ >= 0 ? rawCut_ : fullLen_;
 }
 

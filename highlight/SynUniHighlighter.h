@@ -173,8 +173,9 @@ private:
     // this line, where the line is cut for the ranges within it.
     void ScanRaw(int from);
     // Where a raw-text element named `name` ends in [from, to) of the line:
-    // the "<" of its end tag, or -1; `escape` is carried along.
-    int FindRawEnd(const std::string& name, int from, int to, uint8_t& escape) const;
+    // the "<" of its end tag, or -1; `escape` is carried along, and
+    // `escaped` set when a script's "<!--" is met.
+    int FindRawEnd(const std::string& name, int from, int to, uint8_t& escape, bool* escaped = nullptr) const;
     // The end tag at the cut: every range opened within the element closes
     // with it.
     void CloseRaw();
@@ -199,6 +200,11 @@ private:
     int rawCut_ = -1;         // that end tag's "<", or -1
     int rawFrom_ = 0;         // where the scan for it began
     uint8_t rawFromEscape_ = 0;
+    // The last scan of this line for an end tag that met no escape: where
+    // it began, what it found, for which element name.
+    int rawMemoFrom_ = -1;
+    int rawMemoCut_ = -1;
+    const std::string* rawMemoName_ = nullptr;
     int run_ = 0;
     int tokenPos_ = 0;
     const TSynSymbol* token_ = nullptr;

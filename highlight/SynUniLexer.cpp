@@ -272,7 +272,7 @@ QStringList TSynUniLexer::RangeNamesBefore(long pos)
     return scheme_->RangeNamesBefore(cp_.data(), int(cp_.size()), state, at);
 }
 
-long TSynUniLexer::RawTextStartBefore(long pos)
+long TSynUniLexer::RawTextStartBefore(long pos, long floor)
 {
     QsciScintilla* ed = editor();
     if (!ed || pos < 0)
@@ -293,10 +293,14 @@ long TSynUniLexer::RawTextStartBefore(long pos)
         return !text || !std::memchr(text, '<', size_t(e - a));
     };
     int line = int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    const int floorLine = int(ed->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max(0L, floor))));
     for (bool caretLine = true; line >= 0; caretLine = false) {
-        if (!caretLine)
-            while (passable(line))
+        if (!caretLine) {
+            while (line >= floorLine && passable(line))
                 --line;
+            if (line < floorLine)
+                return floor;
+        }
         long from = 0;
         int state = 0;
         bool plain = true;

@@ -61,8 +61,10 @@ public:
     QStringList RangeNamesBefore(long pos);
     // Where the text of the page's style or script element that position
     // `pos` stands in begins (right after its start tag), or -1 when it
-    // stands in none; the text up to its line is styled first.
-    long RawTextStartBefore(long pos);
+    // stands in none; the text up to its line is styled first. The look
+    // goes up no further than the line holding `floor`: an element that
+    // began above it gives `floor`.
+    long RawTextStartBefore(long pos, long floor = 0);
 
 private:
     // Styling goes on in the background, a slice at a time, once the user

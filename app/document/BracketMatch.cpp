@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <utility>
 #include <vector>
@@ -112,8 +113,39 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
     auto textAt = [&](long from, long to) {
         return reinterpret_cast<const char*>(send(B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
     };
+    // A page's style or script is a text of its own: the braces of the
+    // page's other blocks (a rule still being typed above) are not counted,
+    // nor those after its end tag.
+    long low = std::max(0L, pos - room);
+    QByteArray element; // its name, when its start tag is in reach
+    if (auto* lexer = qobject_cast<TSynUniLexer*>(editor->lexer())) {
+        const long start = lexer->RawTextStartBefore(pos, low);
+        if (start > low) {
+            low = start;
+            long lt = start - 1;
+            while (lt > 0 && start - lt < 4096 && send(B::SCI_GETCHARAT, static_cast<unsigned long>(lt)) != '<')
+                --lt;
+            for (long p = lt + 1; p < start; ++p) {
+                const char c = char(send(B::SCI_GETCHARAT, static_cast<unsigned long>(p)));
+                if (!std::isalnum(static_cast<unsigned char>(c)))
+                    break;
+                element += char(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+    }
+    // The "<" of the element's end tag ("</script", any case, then a blank,
+    // "/", ">" or the end).
+    auto endTagAt = [&](long p) {
+        if (element.isEmpty() || send(B::SCI_GETCHARAT, static_cast<unsigned long>(p + 1)) != '/')
+            return false;
+        for (qsizetype k = 0; k < element.size(); ++k)
+            if (std::tolower(int(send(B::SCI_GETCHARAT, static_cast<unsigned long>(p + 2 + k))) & 0xFF) != element.at(k))
+                return false;
+        const long c = send(B::SCI_GETCHARAT, static_cast<unsigned long>(p + 2 + element.size()));
+        return p + 2 + element.size() >= length || c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'
+               || c == '/' || c == '>';
+    };
     // The blocks still open where it stands.
-    const long low = std::max(0L, pos - room);
     int around = 0;
     if (pos > low) {
         const char* back = textAt(low, pos);
@@ -135,7 +167,13 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
     constexpr long kPiece = 16 * 1024;
     int needed = around + 1, depth = 0;
     long first = -1; // the first unpaired "}": its own, or an outer block's
-    const long high = std::min(length, pos + 1 + room);
+    long high = std::min(length, pos + 1 + room);
+    // Styling goes by lines: a look over many short ones (a brace a line)
+    // would cost a key most of a second.
+    const long lastLine = send(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)) + kBraceBlockLines;
+    if (lastLine < send(B::SCI_GETLINECOUNT))
+        high = std::min(high, long(send(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine))));
+    bool ended = high >= length; // the text of the block's language ends in the look
     for (long from = pos + 1; from < high;) {
         const long to = std::min(high, from + kPiece);
         if (styled && send(B::SCI_GETENDSTYLED) < to)
@@ -143,6 +181,11 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
         const char* t = textAt(from, to);
         for (long p = from; t && p < to; ++p) {
             const char c = t[p - from];
+            if (c == '<' && endTagAt(p)) {
+                high = p;
+                ended = true;
+                break;
+            }
             if ((c != '{' && c != '}') || !counts(p))
                 continue;
             if (c == '{')
@@ -158,7 +201,7 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
         }
         from = to;
     }
-    if (high >= length)
+    if (ended)
         return TBraceBlock::Open;
     if (first < 0)
         return TBraceBlock::Unknown;

@@ -29,12 +29,14 @@ TBracketPair FindBracketPair(QsciScintilla* editor, TSynUniLexer* lexer);
 // string or a comment; every one without a highlighter). The blocks open
 // around it count too: a "}" below that closes one of them is not its own,
 // so a new block among the others of a class or a function is told from
-// one that has its body. At most `room` bytes are read each way; where the
+// one that has its body. At most `room` bytes are read each way, and no more
+// than kBraceBlockLines lines below (they are styled on the way); where the
 // outer blocks end beyond that, the first unpaired "}" below is its own when
 // it opens its line with the indent of the line of the "{". Unknown when no
 // unpaired "}" is met within the look.
 enum class TBraceBlock { Closed, Open, Unknown };
 constexpr long kBraceBlockRoom = 256 * 1024;
+constexpr long kBraceBlockLines = 16 * 1024;
 TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room = kBraceBlockRoom);
 
 } // namespace zkl

@@ -803,6 +803,10 @@ bool TfmEditor::AutoCloseBlock()
     if (!main_ || !main_->AppOptions.FigureIndent || seEditor->ReadOnly())
         return false;
     TSynEdit* e = seEditor;
+    // Enter over a selection (or at the carets of a column) replaces it, as
+    // the key does anywhere: no block is made at one caret over the rest.
+    if (e->ColumnSelection() || !e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY))
+        return false;
     const int lineNo = e->CaretY();
     const QString line = e->LineText(lineNo);
     const int col = e->CaretX(); // 1-based, virtual space included
@@ -819,18 +823,27 @@ bool TfmEditor::AutoCloseBlock()
     const TBraceBlock block = BraceBlockAt(e, brace);
     if (block == TBraceBlock::Closed)
         return false;
+    auto indentOf = [](const QString& text) {
+        qsizetype n = 0;
+        while (n < text.size() && (text.at(n) == u' ' || text.at(n) == u'\t'))
+            ++n;
+        return text.left(n);
+    };
+    const QString indent = indentOf(line);
     if (block == TBraceBlock::Unknown) {
-        QString rest;
-        for (int l = lineNo + 1, n = e->LineCount(); l <= n && rest.isEmpty(); ++l)
-            rest = TrimText(e->LineText(l));
+        // A first line below that stands deeper than the "{" line is the
+        // block's body already (the opening line of a script wrapped whole
+        // in a function longer than the look).
+        QString rest, below;
+        for (int l = lineNo + 1, n = e->LineCount(); l <= n && rest.isEmpty(); ++l) {
+            below = e->LineText(l);
+            rest = TrimText(below);
+        }
         if (!rest.isEmpty() && rest.startsWith(u'}'))
             return false;
-    }
-    QString indent;
-    for (QChar c : line) {
-        if (c != u' ' && c != u'\t')
-            break;
-        indent += c;
+        const QString deeper = indentOf(below);
+        if (!rest.isEmpty() && deeper.size() > indent.size() && deeper.startsWith(indent))
+            return false;
     }
     // One edit, one undo step: the inner line with real blanks and the
     // closing brace below it; the caret ends on the inner line.

@@ -132,6 +132,8 @@ QString SelectionHead(TSynEdit* e, long* solidAt = nullptr)
 // a comment where it stands, as the document's highlighter reads it: a PHP
 // array line that begins with a quoted key is no VBScript comment, nor a CSS
 // selector "#id" a Perl one. Without a highlighter the text alone decides.
+// The carried schemes name their comment ranges in Russian; those imported
+// from other editors' syntax files (and many a user's) in English.
 bool MarkerOpensComment(TSynEdit* e, long at, int style)
 {
     auto* lexer = qobject_cast<TSynUniLexer*>(e->lexer());
@@ -140,9 +142,9 @@ bool MarkerOpensComment(TSynEdit* e, long at, int style)
     static const int kMarkerLength[] = {1, 2, 2, 4, 1};
     if (style < 1 || style > 5)
         return false;
-    const QString comment = QStringLiteral("комментари");
     for (const QString& name : lexer->RangeNamesBefore(at + kMarkerLength[style - 1]))
-        if (name.contains(comment, Qt::CaseInsensitive))
+        if (name.contains(QStringLiteral("комментари"), Qt::CaseInsensitive)
+            || name.contains(QStringLiteral("comment"), Qt::CaseInsensitive))
             return true;
     return false;
 }

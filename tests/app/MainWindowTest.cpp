@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QScopeGuard>
+#include <functional>
 #include <memory>
 #include <cstdlib>
 #include <cstdio>
@@ -567,6 +568,10 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
     while (wrapped.size() < 2 * kBraceBlockRoom)
         wrapped += QStringLiteral("  function f%1(x) {\n    if (x) { return '}'; }\n    return x + %1;\n  }\n").arg(wrapped.size());
     wrapped += QStringLiteral("})(this);\n");
+    // `head` above a script whose function has its body.
+    auto page = [](const QString& head) {
+        return head + QStringLiteral("<script>\nfunction f() {\n  return 1;\n}\n</script>\n<p>x</p>\n");
+    };
     const QString newMethod = QStringLiteral("    public function added() {");
     const QString newFunction = QStringLiteral("  function added(a) {");
     auto insertLine = [](QString text, int before, const QString& line) {
@@ -588,15 +593,29 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
         {"php new method among methods", insertLine(php, 74, newMethod), 74, true},
         {"js new function among functions", insertLine(js, 64, newFunction), 64, true},
         {"js function in a long wrapped script", wrapped, 2, false},
+        // Its own "}" is beyond the look; the body below it shows.
+        {"js wrapper of a long wrapped script", wrapped, 1, false},
         {"js new function in a long wrapped script", insertLine(wrapped, 2, newFunction), 2, true},
         {"php brace in a string and a comment",
          QStringLiteral("<?php\nfunction f() {\n$s = \"}\"; // }\n/* } */\n$t = '}';\n"), 2, true},
         {"js brace in a string and a comment",
          QStringLiteral("function g() {\n  var s = \"}\"; // }\n  var r = '}';\n"), 1, true},
+        // A page's style and script blocks are texts of their own: a rule
+        // still being typed above, or a block left open in another script,
+        // is nothing to a function below; nor is a "}" after the end tag.
+        {"html script below a rule being typed", page(QStringLiteral("<style>\nh1 {\n</style>\n")), 5, false},
+        {"php script below a rule being typed", page(QStringLiteral("<style>\nh1 {\n</style>\n")), 5, false},
+        {"html script below an open script block", page(QStringLiteral("<script>\nif (a) {\n</script>\n")), 5, false},
+        {"html new function, a brace after the end tag",
+         QStringLiteral("<script>\nfunction f() {\n</script>\n<script>\n}\n</script>\n"), 2, true},
+        {"html rule being typed above a script", page(QStringLiteral("<style>\nh1 {\n</style>\n")), 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString ext = QString::fromLatin1(c.name).startsWith(u'p') ? QStringLiteral("php") : QStringLiteral("js");
+        const QString name = QString::fromLatin1(c.name);
+        const QString ext = name.startsWith(u'p') ? QStringLiteral("php")
+                            : name.startsWith(QStringLiteral("html")) ? QStringLiteral("html")
+                                                                       : QStringLiteral("js");
         TfmZKLMain* m = Start(WriteFile(QStringLiteral("doc.") + ext, c.text.toUtf8()));
         TfmEditor* w = m->ActiveDocWindow();
         ASSERT_TRUE(w);
@@ -623,6 +642,50 @@ TEST_F(MainWindowTest, BraceBlockOnlyForABraceWithoutItsOwnClosingBrace)
         ForgetChanges();
         main_.reset();
     }
+}
+
+// Enter over a stream or a column selection whose caret stands after a "{"
+// does what Enter does with the brace block off: the selection goes, no
+// block is made at one caret.
+TEST_F(MainWindowTest, EnterOverASelectionReplacesItWhateverTheBraceBefore)
+{
+    TfmZKLMain* m = Start();
+    TSynEdit* e = m->ActiveDocWindow()->seEditor;
+    const QString text = QStringLiteral("x = 1;\nif (a) {\nif (b) {\n");
+    const struct Case {
+        const char* name;
+        std::function<void()> select;
+    } cases[] = {
+        {"stream up to the brace", [&] { e->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 15L); }},
+        {"stream over the brace line", [&] { e->SendScintilla(QsciScintillaBase::SCI_SETSEL, 7UL, 15L); }},
+        {"column of carets after the braces",
+         [&] {
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 15UL);
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, 24UL);
+         }},
+        {"column over the braces",
+         [&] {
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 10UL);
+             e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, 24UL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString expected;
+        for (bool block : {false, true}) {
+            m->AppOptions.FigureIndent = block;
+            e->SetText(text);
+            c.select();
+            ASSERT_FALSE(e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) && !e->ColumnSelection());
+            QTest::keyClick(e, Qt::Key_Return);
+            if (!block)
+                expected = e->Text();
+            else
+                EXPECT_EQ(e->Text().toStdString(), expected.toStdString());
+            EXPECT_NE(e->Text(), text);
+        }
+    }
+    ForgetChanges();
 }
 
 TEST_F(MainWindowTest, TypingAids)

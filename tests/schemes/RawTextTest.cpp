@@ -49,6 +49,11 @@ const char* const kPages[] = {
     "<script type=\"text/html\"><p>{{x}}</p> /* </script>\n<p class=\"x\">after</p>\n",
     // A server block is code to its own end; the element goes on after it.
     "<script>var s = \"<?php echo '</script>'; ?>\"; /* c */ var b = 2;</script>\n<p class=\"x\">after</p>\n",
+    // Many on one line: the end tag is looked for again after each.
+    "<script>var a = [<?php echo 1; ?>, <?php echo '</script>'; ?>, <?php echo 3; ?>]; // </script><p class=\"x\">after</p>\n"
+    "<style>a { b: <?php echo 1 ?> } <?php echo 2 ?> c {</style><p class=\"y\">more</p>\n",
+    "<script>a(<?php echo 1 ?>); <!-- <script> b(<?php echo 2 ?>) </script> c(<?php echo 3 ?>) --> d</script>"
+    "<p class=\"x\">after</p>\n",
 };
 
 QByteArray ReadAll(const QString& path)

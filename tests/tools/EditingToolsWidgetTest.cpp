@@ -10,6 +10,7 @@
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
 #include "highlight/HighlightScheme.h"
+#include "highlight/SynUniImport.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 #include "tools/LineMarks.h"
@@ -183,6 +184,51 @@ TEST_F(EditingToolsTest, CommentToolReadsMarkersAsTheLanguageDoes)
     }));
     EXPECT_EQ(e->Text().toUtf8(), bytes);
     EXPECT_FALSE(e->Modified());
+    ForgetChanges();
+}
+
+// A scheme imported from another editor's syntax file (here saved over the
+// JavaScript one, as the designer saves it) names its comments in English
+// ("Line comment", "Block comment"): a comment there is still offered for
+// uncommenting.
+TEST_F(EditingToolsTest, CommentToolReadsCommentsOfAnImportedScheme)
+{
+    TSynUniSyn imported;
+    ASSERT_TRUE(ImportEditPlusBytes("#TITLE=Zed\n#DELIMITER=,(){}[]-+*%/=\"'~!&|<>?:;.\n#QUOTATION1=\"\n"
+                                    "#LINECOMMENT=//\n#COMMENTON=/*\n#COMMENTOFF=*/\n#CASE=n\n#KEYWORD=Words\nvar\n",
+                                    *imported.RootRange, imported.Info)
+                    .isEmpty());
+    imported.Info.Name = QStringLiteral("JavaScript");
+    imported.Info.Extensions = QStringLiteral("js");
+    qputenv("ZKL_PROGRAM_DIR", prog_.path().toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(SchemesDir()));
+    imported.SaveToFile(SchemesDir() + QStringLiteral("/JS.hlr"));
+    MarkCurrentVersion();
+    const QByteArray bytes = "// a note\n/* old */ var a = 1;\nvar s = \"// no\";\n";
+    Start(WriteFile(QStringLiteral("code.js"), bytes));
+    ASSERT_TRUE(ShowActive());
+    TSynEdit* e = main_->ActiveDocWindow()->seEditor;
+    ASSERT_NE(e->lexer(), nullptr);
+    const struct Case {
+        int line;
+        const char* title;
+        const char* style; // the style offered
+    } cases[] = {
+        {2, "Раскомментировать блок текста", "rb3"},
+        {1, "Раскомментировать блок текста", "rb2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(ShowActive());
+        e->Select(e->IndexOfLineStart(c.line), e->IndexOfLineStart(c.line + 1) - e->IndexOfLineStart(c.line));
+        EXPECT_TRUE(WithModal<TfmComment>([&] { QTest::keyClick(e, Qt::Key_K, Qt::ControlModifier); },
+                                          [&](TfmComment* d) {
+                                              EXPECT_EQ(d->lbTitle->text(), QString::fromUtf8(c.title));
+                                              EXPECT_TRUE(Radio(d, c.style)->isChecked());
+                                              QTest::keyClick(d, Qt::Key_Escape);
+                                          }));
+    }
+    EXPECT_EQ(e->Text().toUtf8(), bytes);
     ForgetChanges();
 }
 
