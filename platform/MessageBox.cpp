@@ -363,6 +363,13 @@ static void DeliverKey(QWidget* target, QEvent* e)
                                         key->isAutoRepeat(), ushort(key->count())))
         return;
     TNoShortcut noShortcut(target);
+    // Alt with a letter was meant for the box's button, not typed: the
+    // widget gets the key without its letter.
+    if ((key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !key->text().isEmpty()) {
+        QKeyEvent bare(key->type(), key->key(), key->modifiers(), QString(), key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(target, &bare);
+        return;
+    }
     QCoreApplication::sendEvent(target, e);
 }
 
