@@ -535,6 +535,14 @@ void TfmEditor::LoadBytes(const QByteArray& bytes, bool cutLongLines)
     }
 }
 
+bool TfmEditor::ReplaceWithBytes(const QByteArray& bytes)
+{
+    if (linesCut_ || LongestLine(bytes) > kMaxShownLine)
+        return false;
+    SetFormat(seEditor->ReplaceFromBytes(bytes));
+    return true;
+}
+
 bool TfmEditor::RefuseSave()
 {
     if (!linesCut_)

@@ -101,6 +101,9 @@ public:
     // `cutLongLines`, a file with a line longer than kMaxShownLine is shown
     // with such lines cut (LinesCut): locked read-only, never saved.
     void LoadBytes(const QByteArray& bytes, bool cutLongLines = false);
+    // A file's text in place of the editor's as one undo step (a revert);
+    // false, and nothing done, when it has lines LoadBytes would cut.
+    bool ReplaceWithBytes(const QByteArray& bytes);
     // The text shown is not the file's whole text (see LoadBytes).
     bool LinesCut() const { return linesCut_; }
     // True, after telling the user, when the document must not be saved
