@@ -1,11 +1,13 @@
 #include "platform/MessageBox.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <utility>
 #include <vector>
+#include <xcb/xcb.h>
 
 // Qt's own way of offering a key to the shortcuts first, as a key from the
 // system is (exported by QtGui; its tests use it too).
@@ -436,6 +439,77 @@ static bool IsModifierKey(int key)
     }
 }
 
+// Keys the X server gives a window that a modal box blocks, while the
+// window manager has not yet handed the box the keyboard (it may take a
+// second when another box has just come up beside the user's typing): Qt
+// drops them unread. They are held instead and sent to the box once it has
+// the keyboard, where the guard gives them back to where they were typed;
+// a box that waits too long for it is given the keyboard. Keys still held
+// when the box goes are sent where they were typed.
+class TBlockedKeys : public QAbstractNativeEventFilter {
+public:
+    explicit TBlockedKeys(QWidget* box) : box_(box)
+    {
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            connection_ = x11->connection();
+        if (connection_)
+            qApp->installNativeEventFilter(this);
+    }
+    ~TBlockedKeys() override
+    {
+        if (!connection_)
+            return;
+        qApp->removeNativeEventFilter(this);
+        Send(false);
+    }
+    // The box has the keyboard: the held keys go to it, in order.
+    void Release() { Send(true); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !box_ || !box_->isVisible())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t type = event->response_type & 0x7f;
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+            return false;
+        QWindow* boxWindow = box_->windowHandle();
+        if (!boxWindow || QGuiApplication::modalWindow() != boxWindow || QGuiApplication::focusWindow() == boxWindow)
+            return false;
+        if (held_.empty())
+            QTimer::singleShot(200, &context_, [this] { TakeKeyboard(); });
+        held_.push_back(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+        return true;
+    }
+
+private:
+    void TakeKeyboard()
+    {
+        if (held_.empty() || !box_ || !box_->isVisible() || QGuiApplication::focusWindow() == box_->windowHandle())
+            return;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, xcb_window_t(box_->winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+    void Send(bool toBox)
+    {
+        if (held_.empty())
+            return;
+        const xcb_window_t boxId = toBox && box_ ? xcb_window_t(box_->winId()) : XCB_NONE;
+        for (xcb_key_press_event_t k : std::exchange(held_, {})) {
+            if (boxId != XCB_NONE)
+                k.event = boxId;
+            xcb_send_event(connection_, 0, k.event, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&k));
+        }
+        xcb_flush(connection_);
+    }
+
+    QPointer<QWidget> box_;
+    xcb_connection_t* connection_ = nullptr;
+    std::vector<xcb_key_press_event_t> held_;
+    QObject context_; // its timer goes with it
+};
+
 // Keys that reach a guarded box before the user could have turned to it
 // go back to the widget they typed in (or, when that is gone or hidden, to
 // the document the user sees), the box's own shortcuts never. The time
@@ -453,6 +527,8 @@ public:
     {
         ++guardedCount();
         qApp->installEventFilter(this);
+        if (modal_)
+            blockedKeys_ = std::make_unique<TBlockedKeys>(box);
     }
     ~TKeyGiveBack() override
     {
@@ -479,8 +555,11 @@ protected:
             }
             // Each time it gets the keyboard (again) counts: a window
             // manager may hand it over at any moment.
-            if (t == QEvent::WindowActivate)
+            if (t == QEvent::WindowActivate) {
                 keyboardAt_ = Now();
+                if (blockedKeys_)
+                    blockedKeys_->Release();
+            }
         }
         const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
         const bool mouse =
@@ -554,6 +633,7 @@ private:
     qint64 keyboardAt_ = -1;
     qint64 earlyAt_ = -1; // the last key or press that was no answer
     std::vector<std::unique_ptr<QEvent>> waiting_;
+    std::unique_ptr<TBlockedKeys> blockedKeys_;
 };
 
 // A box never comes up under the pointer: a click meant for what was there
