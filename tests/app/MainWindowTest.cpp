@@ -403,6 +403,8 @@ const Qt::Key kDe = Qt::Key(0x0414); // "Д" of "&Да"
 // read. True when it still showed after the keys.
 bool PressOnBox(QMessageBox* box, test::FakeMessageClock& clock, const std::vector<KeyAt>& keys)
 {
+    // Its time counts from when it has the keyboard.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->isActiveWindow(); }, 5000));
     for (const KeyAt& k : keys) {
         clock.now += k.afterMs;
         QTest::sendKeyEvent(QTest::Click, box->windowHandle(), k.key, QString::fromUtf8(k.text), k.mods);

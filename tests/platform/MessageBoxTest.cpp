@@ -384,6 +384,8 @@ TEST_F(UnaskedMessage, OnlyTheUsersOwnTurnAnswersAndNeverAPlainLetter)
         test::FakeMessageClock clock;
         bool shownAfter = false;
         test::WhenShown([&](QMessageBox* box) {
+            // Its time counts from when it has the keyboard.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box->isActiveWindow(); }, 5000));
             for (const Step& s : c.steps) {
                 clock.now += s.afterMs;
                 TypeKey(box->windowHandle(), s.key, s.mods, QString::fromUtf8(s.text));

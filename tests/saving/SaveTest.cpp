@@ -581,6 +581,8 @@ TEST_F(SaveTest, TheFileDialogsReplaceQuestionTakesNoEarlyKeyAndKeepsTheFile)
             name->setFocus();
             name->setText(QStringLiteral("target.html"));
             test::WhenShown([&, dialog, name](QMessageBox* box) {
+                // Its time counts from when it has the keyboard.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return box->isActiveWindow(); }, 5000));
                 if (!round.replace) {
                     clock.now += 120;
                     QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key(0x0414), QStringLiteral("д"),
