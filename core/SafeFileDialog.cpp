@@ -1,7 +1,9 @@
 #include "core/SafeFileDialog.h"
+#include "platform/MessageBox.h"
 
 #include <QAbstractFileIconProvider>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -42,9 +44,9 @@ TNameOnlyIconProvider& NameOnlyProvider()
 QStringList RunFileDialog(QWidget* parent, const QString& dir, const QString& filter, QString* selectedFilter,
                           QFileDialog::Options options, QFileDialog::AcceptMode mode, QFileDialog::FileMode files)
 {
-    QFileDialog dialog(parent, QString(), dir, filter);
+    TFileDialog dialog(parent, QString(), dir, filter);
     KeepFileDialogFromReadingFiles(dialog);
-    dialog.setOptions(options);
+    dialog.setOptions(options | QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(files);
     if (selectedFilter && !selectedFilter->isEmpty())
@@ -74,6 +76,31 @@ public:
 void KeepFileDialogFromReadingFiles(QFileDialog& dialog)
 {
     dialog.setIconProvider(&NameOnlyProvider());
+}
+
+TFileDialog::TFileDialog(QWidget* parent, const QString& caption, const QString& directory, const QString& filter)
+    : QFileDialog(parent, caption, directory, filter)
+{
+    KeepFileDialogFromReadingFiles(*this);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    setOption(QFileDialog::DontUseNativeDialog);
+}
+
+void TFileDialog::accept()
+{
+    // Options set after the constructor may have dropped these.
+    setOption(QFileDialog::DontConfirmOverwrite);
+    if (acceptMode() == QFileDialog::AcceptSave) {
+        const QFileInfo chosen(selectedFiles().value(0));
+        if (chosen.exists() && !chosen.isDir()
+            && ShowGuardedMessage(MsgKind::Confirmation,
+                                  FormatText(QStringLiteral("Файл \"%s\" уже существует.\n\rЗаменить его?"),
+                                             {QDir::toNativeSeparators(chosen.absoluteFilePath())}),
+                                  MsgButtons::YesNo, MsgAnswer::No, this)
+                   != MsgAnswer::Yes)
+            return;
+    }
+    QFileDialog::accept();
 }
 
 QStringList GetOpenFileNamesSafely(QWidget* parent, const QString& dir, const QString& filter,

@@ -14,6 +14,19 @@ namespace zkl {
 
 void KeepFileDialogFromReadingFiles(QFileDialog& dialog);
 
+// Qt's file dialog, guarded as above, whose question before writing over
+// an existing file is the program's own guarded box (default "Нет"): Qt's
+// own box takes a letter typed on after Return as its answer. Always the
+// dialog of widgets, which asks it.
+class TFileDialog : public QFileDialog {
+public:
+    explicit TFileDialog(QWidget* parent, const QString& caption = QString(), const QString& directory = QString(),
+                         const QString& filter = QString());
+
+protected:
+    void accept() override;
+};
+
 // The file dialogs of QFileDialog's static functions, guarded as above.
 // `dir` may name a file: its folder is shown with the file chosen.
 QStringList GetOpenFileNamesSafely(QWidget* parent, const QString& dir, const QString& filter,

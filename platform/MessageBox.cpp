@@ -1,11 +1,13 @@
 #include "platform/MessageBox.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -13,10 +15,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+#include <xcb/xcb.h>
 
 // Qt's own way of offering a key to the shortcuts first, as a key from the
 // system is (exported by QtGui; its tests use it too).
@@ -171,6 +175,26 @@ struct TShownBox {
     std::optional<MsgAnswer> outerKeep;
 };
 
+// A message box that a plain letter never answers: Qt's own clicks the
+// button whose mnemonic it is ("н" for "&Нет"), so a word typed on into
+// the box would answer it. Alt with the letter still does.
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Keys below Qt's special ones are characters.
+        const bool character = e->key() < Qt::Key_Escape && e->key() != Qt::Key_Space;
+        if (character && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
 struct TBoxButtons {
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
@@ -278,7 +302,7 @@ MsgAnswer ShowMessage(MsgKind kind, const QString& text, MsgButtons buttons,
     if (hookSlot())
         return hookSlot()(kind, text, buttons);
 
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    TMessageBox box(parent ? parent : QApplication::activeWindow());
     const TBoxButtons b = FillBox(box, kind, text, buttons);
     for (;;) {
         box.exec();
@@ -306,25 +330,196 @@ static QWidget* KeyTarget(QWidget* typedIn, const QWidget* box)
     return nullptr;
 }
 
-// A key given to `target` as if typed there: its shortcut first.
+// Takes a key press's offer to the shortcuts while a key is given to a
+// widget: a key press sent (not typed) is offered to them once more, and
+// those of the active window would be asked, a box's own "&Нет" among them.
+class TNoShortcut : public QObject {
+public:
+    explicit TNoShortcut(QObject* target) : target_(target) { target_->installEventFilter(this); }
+    ~TNoShortcut() override
+    {
+        if (target_)
+            target_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride || watched != target_)
+            return false;
+        e->accept();
+        return true;
+    }
+
+private:
+    QPointer<QObject> target_;
+};
+
+// A key given to `target` as if typed there: its shortcut first, while
+// its window is the active one. While another window (a box) is active,
+// the key goes to the widget alone.
 static void DeliverKey(QWidget* target, QEvent* e)
 {
     auto* key = static_cast<QKeyEvent*>(e);
-    if (e->type() == QEvent::KeyPress
+    if (e->type() == QEvent::KeyPress && QApplication::activeWindow() == target->window()
         && qt_sendShortcutOverrideEvent(target, key->timestamp(), key->key(), key->modifiers(), key->text(),
                                         key->isAutoRepeat(), ushort(key->count())))
         return;
+    TNoShortcut noShortcut(target);
+    // Alt with a letter was meant for the box's button, not typed: the
+    // widget gets the key without its letter.
+    if ((key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !key->text().isEmpty()) {
+        QKeyEvent bare(key->type(), key->key(), key->modifiers(), QString(), key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(target, &bare);
+        return;
+    }
     QCoreApplication::sendEvent(target, e);
 }
 
+// Whether `o` is `box` or a widget inside it, told by its address alone:
+// the event filters see every object's events, the browser engine's own
+// input objects included, whose classes carry no type information that a
+// cast or a call through them could read.
+static bool IsPartOf(const QObject* o, const QWidget* box)
+{
+    if (!o || !box)
+        return false;
+    if (o == box)
+        return true;
+    const QList<QWidget*> parts = box->findChildren<QWidget*>();
+    return std::any_of(parts.begin(), parts.end(), [o](const QWidget* w) { return w == o; });
+}
+
+// A top-level widget of ours, told by its address alone (as above).
+static bool IsTopLevel(const QObject* o)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [o](const QWidget* w) { return w == o; });
+}
+
+// A key that can answer a box: Return and Space on its focused button,
+// Escape, moving between its buttons, and Alt with a letter. A plain
+// letter never is (a message box takes one for its button's mnemonic):
+// it is a word typed on. Modifiers alone answer nothing.
+static bool AnswersABox(const QKeyEvent* k)
+{
+    switch (k->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return (k->modifiers() & Qt::AltModifier) && !(k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    }
+}
+
+static bool IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys the X server gives a window that a modal box blocks, while the
+// window manager has not yet handed the box the keyboard (it may take a
+// second when another box has just come up beside the user's typing): Qt
+// drops them unread. They are held instead and sent to the box once it has
+// the keyboard, where the guard gives them back to where they were typed;
+// a box that waits too long for it is given the keyboard. Keys still held
+// when the box goes are sent where they were typed.
+class TBlockedKeys : public QAbstractNativeEventFilter {
+public:
+    explicit TBlockedKeys(QWidget* box) : box_(box)
+    {
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            connection_ = x11->connection();
+        if (connection_)
+            qApp->installNativeEventFilter(this);
+    }
+    ~TBlockedKeys() override
+    {
+        if (!connection_)
+            return;
+        qApp->removeNativeEventFilter(this);
+        Send(false);
+    }
+    // The box has the keyboard: the held keys go to it, in order.
+    void Release() { Send(true); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !box_ || !box_->isVisible())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t type = event->response_type & 0x7f;
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+            return false;
+        QWindow* boxWindow = box_->windowHandle();
+        if (!boxWindow || QGuiApplication::modalWindow() != boxWindow || QGuiApplication::focusWindow() == boxWindow)
+            return false;
+        if (held_.empty())
+            QTimer::singleShot(200, &context_, [this] { TakeKeyboard(); });
+        held_.push_back(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+        return true;
+    }
+
+private:
+    void TakeKeyboard()
+    {
+        if (held_.empty() || !box_ || !box_->isVisible() || QGuiApplication::focusWindow() == box_->windowHandle())
+            return;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, xcb_window_t(box_->winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+    void Send(bool toBox)
+    {
+        if (held_.empty())
+            return;
+        const xcb_window_t boxId = toBox && box_ ? xcb_window_t(box_->winId()) : XCB_NONE;
+        for (xcb_key_press_event_t k : std::exchange(held_, {})) {
+            if (boxId != XCB_NONE)
+                k.event = boxId;
+            xcb_send_event(connection_, 0, k.event, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&k));
+        }
+        xcb_flush(connection_);
+    }
+
+    QPointer<QWidget> box_;
+    xcb_connection_t* connection_ = nullptr;
+    std::vector<xcb_key_press_event_t> held_;
+    QObject context_; // its timer goes with it
+};
+
 // Keys that reach a guarded box before the user could have turned to it
 // go back to the widget they typed in (or, when that is gone or hidden, to
-// the document the user sees), shortcuts included. The time counts from
-// when the box has the keyboard, and again from each key given back, so
-// steady typing never reaches it. A press or click in the box's first
-// moment is no answer either (the second half of a double-click on the
-// box before, a stray click). After that, a click on the box or a key
-// after a quiet moment is the user's own turn to it.
+// the document the user sees), the box's own shortcuts never. The time
+// counts from when the box has the keyboard, and again from each key given
+// back, so steady typing never reaches it. A press or click in the box's
+// first moment is no answer either (the second half of a double-click on
+// the box before, a stray click), and each one counts the moment again.
+// After that a click, or a key that answers a box (AnswersABox), is the
+// user's own turn to it; a plain letter still goes back, as a word typed
+// on, and counts the moment again.
 class TKeyGiveBack : public QObject {
 public:
     TKeyGiveBack(QWidget* box, QWidget* typedIn, bool modal)
@@ -332,6 +527,8 @@ public:
     {
         ++guardedCount();
         qApp->installEventFilter(this);
+        if (modal_)
+            blockedKeys_ = std::make_unique<TBlockedKeys>(box);
     }
     ~TKeyGiveBack() override
     {
@@ -346,48 +543,54 @@ protected:
         const QEvent::Type t = e->type();
         // The window given the keys back is active: they go to it first,
         // before any key typed into it from now on.
-        if (t == QEvent::WindowActivate && !waiting_.empty() && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->isWindow() && watched != box_)
+        if (t == QEvent::WindowActivate && !waiting_.empty() && watched != box_ && IsTopLevel(watched))
             Deliver();
-        if (turned_ || !box_)
+        if (!box_)
             return false;
         if (watched == box_) {
-            if (t == QEvent::Show && shownAt_ < 0)
+            // Each showing is a box of its own, read anew.
+            if (t == QEvent::Show) {
                 shownAt_ = Now();
+                earlyAt_ = -1;
+            }
             // Each time it gets the keyboard (again) counts: a window
             // manager may hand it over at any moment.
-            if (t == QEvent::WindowActivate)
+            if (t == QEvent::WindowActivate) {
                 keyboardAt_ = Now();
+                if (blockedKeys_)
+                    blockedKeys_->Release();
+            }
         }
         const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
         const bool mouse =
             t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
         if (!key && !mouse)
             return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != box_)
+        if (!IsPartOf(watched, box_))
             return false;
         const qint64 now = Now();
         if (mouse) {
-            if (shownAt_ < 0 || now - shownAt_ < kUnaskedKeyGraceMs)
+            if (shownAt_ < 0 || now - std::max(shownAt_, earlyAt_) < kUnaskedKeyGraceMs) {
+                if (t != QEvent::MouseButtonRelease)
+                    earlyAt_ = now;
                 return true;
-            if (t == QEvent::MouseButtonPress)
-                turned_ = true;
+            }
             return false;
         }
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (IsModifierKey(k->key()))
+            return false; // nothing by itself; Alt's letter decides
         // A key is the surest sign that the box has the keyboard.
         if (keyboardAt_ < 0)
             keyboardAt_ = now;
-        if (now - keyboardAt_ >= kUnaskedKeyGraceMs) {
-            turned_ = true;
+        if (now - std::max(keyboardAt_, earlyAt_) >= kUnaskedKeyGraceMs && AnswersABox(k))
             return false;
-        }
         if (t == QEvent::ShortcutOverride) {
             // The key itself comes next and goes back whole.
             e->accept();
             return true;
         }
-        keyboardAt_ = now;
+        earlyAt_ = now;
         QWidget* target = Target();
         if (!target)
             return true; // typed for another program: never an answer here
@@ -428,8 +631,9 @@ private:
     const bool modal_;
     qint64 shownAt_ = -1;
     qint64 keyboardAt_ = -1;
+    qint64 earlyAt_ = -1; // the last key or press that was no answer
     std::vector<std::unique_ptr<QEvent>> waiting_;
-    bool turned_ = false;
+    std::unique_ptr<TBlockedKeys> blockedKeys_;
 };
 
 // A box never comes up under the pointer: a click meant for what was there
@@ -476,7 +680,7 @@ MsgAnswer ShowGuardedBox(MsgKind kind, const QString& text, MsgButtons buttons, 
         parent = typedIn ? typedIn->window() : QApplication::activeWindow();
     // Owned by the window it belongs to, which may go while the box waits
     // (the program is closed): then the box goes with it, unanswered.
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    QPointer<QMessageBox> box = new TMessageBox(parent);
     if (unasked) {
         box->setWindowModality(Qt::NonModal);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -554,16 +758,26 @@ protected:
     {
         const QEvent::Type t = e->type();
         if (finishing_) {
-            const bool activated = t == QEvent::WindowActivate && watched->isWidgetType()
-                                   && static_cast<QWidget*>(watched)->isWindow();
+            const bool activated = t == QEvent::WindowActivate && IsTopLevel(watched);
             if (activated || t == QEvent::KeyPress || t == QEvent::ShortcutOverride)
                 DeliverAll(); // the held keys first, in order
             return false;
         }
-        TBox* box = BoxOf(watched);
+        const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+        const bool mouse =
+            t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
+        if (!key && !mouse && t != QEvent::Show && t != QEvent::WindowActivate && t != QEvent::Close)
+            return false;
+        bool boxWindow = false;
+        TBox* box = BoxOf(watched, boxWindow);
         if (box && watched == box->Widget) {
-            if (t == QEvent::Show && box->ShownAt < 0)
+            // Each showing (the next hit's question in the same box) is
+            // read anew.
+            if (t == QEvent::Show) {
                 box->ShownAt = Now();
+                box->KeyboardAt = -1;
+                box->EarlyAt = -1;
+            }
             if (t == QEvent::WindowActivate)
                 box->KeyboardAt = Now();
         }
@@ -574,22 +788,27 @@ protected:
             e->ignore();
             return true;
         }
-        const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
-        const bool mouse =
-            t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
-        if (mouse)
-            return box && Unread(*box, Now());
+        if (mouse) {
+            if (!box || !Unread(*box, Now()))
+                return false;
+            if (t != QEvent::MouseButtonRelease)
+                box->EarlyAt = Now(); // each press counts the moment again
+            return true;
+        }
         if (!key)
             return false;
         if (box) {
-            if (watched->isWindowType())
+            if (boxWindow)
                 return false; // its widget decides
             const qint64 now = Now();
+            if (IsModifierKey(static_cast<QKeyEvent*>(e)->key()))
+                return false; // nothing by itself; Alt's letter decides
             if (box->KeyboardAt < 0)
                 box->KeyboardAt = now;
             // A progress window's one answer, Escape, is the user's once the
             // window could be read, however they typed before it.
-            const bool read = box->StopOnly ? !Unread(*box, now) : now - box->KeyboardAt >= kUnaskedKeyGraceMs;
+            const bool read = box->StopOnly ? !Unread(*box, now)
+                                            : now - std::max(box->KeyboardAt, box->EarlyAt) >= kUnaskedKeyGraceMs;
             if (read && Answers(*box, static_cast<QKeyEvent*>(e)))
                 return false; // the user's own turn to the box
             box->KeyboardAt = now;
@@ -608,40 +827,29 @@ private:
         bool StopOnly = false;
         qint64 ShownAt = -1;
         qint64 KeyboardAt = -1;
+        qint64 EarlyAt = -1; // the last press that was no answer
     };
-    // Not yet shown, or shown too short a time ago to have been read.
+    // Not yet shown, or shown (or pressed on) too short a time ago to have
+    // been read.
     static bool Unread(const TBox& box, qint64 now)
     {
-        return box.ShownAt < 0 || now - box.ShownAt < kUnaskedKeyGraceMs;
+        return box.ShownAt < 0 || now - std::max(box.ShownAt, box.EarlyAt) < kUnaskedKeyGraceMs;
     }
     static bool Answers(const TBox& box, const QKeyEvent* k)
     {
-        switch (k->key()) {
-        case Qt::Key_Escape:
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            return !box.StopOnly;
-        default:
-            return !box.StopOnly && (k->modifiers() & Qt::AltModifier);
-        }
+        return box.StopOnly ? k->key() == Qt::Key_Escape : AnswersABox(k);
     }
-    TBox* BoxOf(QObject* o)
+    // The box `o` belongs to: its window (`window` set) or a widget in it.
+    TBox* BoxOf(const QObject* o, bool& window)
     {
         for (TBox& b : boxes_) {
             if (!b.Widget)
                 continue;
-            if (o->isWindowType() ? static_cast<QObject*>(b.Widget->windowHandle()) == o
-                                  : o->isWidgetType() && static_cast<QWidget*>(o)->window() == b.Widget)
+            window = o == b.Widget->windowHandle();
+            if (window || IsPartOf(o, b.Widget))
                 return &b;
         }
+        window = false;
         return nullptr;
     }
     QWidget* Target() const { return KeyTarget(typedIn_, nullptr); }

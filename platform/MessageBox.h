@@ -49,7 +49,10 @@ MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons butto
 // A box a command raises while the user may still be typing (a save's
 // questions and errors): modal, it takes the keyboard, but keys that reach
 // it before the user could have read it go back to where they typed, as
-// for an unasked box, and `keep` is its default.
+// for an unasked box, and `keep` is its default. For both, a plain letter
+// is never an answer (it goes back too): only a click, Alt with a button's
+// letter, or Return, Space, Escape once it could be read; and a key given
+// back never reaches the box's own shortcuts.
 MsgAnswer ShowGuardedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep,
                              QWidget* parent = nullptr);
 // A dialog of the program's own shown the same guarded way (modal).
@@ -67,7 +70,8 @@ public:
     ~TRunKeyHold();
     TRunKeyHold(const TRunKeyHold&) = delete;
     TRunKeyHold& operator=(const TRunKeyHold&) = delete;
-    // A box of the command, before it shows. After its first second a key
+    // A box of the command, before it shows; each showing (a question per
+    // hit in the same box) is read anew. After its first second a key
     // that answers it goes to it (Enter, Space, Escape, Tab, the arrows,
     // Alt with a letter; only Escape for a progress window, `stopOnly`);
     // any other key still waits.
@@ -81,7 +85,8 @@ private:
 };
 // For both: keys reaching the box within this time of its getting the
 // keyboard (and of each key given back) go back to where the user typed;
-// presses and clicks within this time of its showing are no answer.
+// presses and clicks within this time of its showing (and of each press
+// before) are no answer.
 constexpr int kUnaskedKeyGraceMs = 1000;
 // The box being shown appeared by itself; read by a hook (tests).
 bool CurrentMessageUnasked();

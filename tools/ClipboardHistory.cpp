@@ -294,8 +294,14 @@ TClipboardHistory::TCapture TClipboardHistory::Capture(const QString& text, bool
                 }
             }
         }
-        while (count() > 10)
-            DeleteEntry(count() - 1);
+        // The oldest goes to make room, but never the row the user chose
+        // in the list (the next oldest goes instead).
+        while (count() > 10) {
+            int oldest = count() - 1;
+            if (userInList && oldest == currentRow())
+                --oldest;
+            DeleteEntry(oldest);
+        }
         result = TCapture::Added;
     }
     last_ = Now();

@@ -74,11 +74,10 @@ TFindInFilesList::TFindInFilesList(QWidget* parent) : QListWidget(parent)
     connect(this, &QListWidget::itemClicked, this, open);
     connect(this, &QListWidget::itemActivated, this, open);
     AskSaveName = [this] {
-        QFileDialog dlg(this);
+        TFileDialog dlg(this);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setNameFilter(QStringLiteral("Текстовые файлы (*.txt)"));
-        KeepFileDialogFromReadingFiles(dlg);
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                                  : QString();
     };

@@ -110,8 +110,7 @@ QString TfmDesigner::AskFile(const QStringList& filters, bool save)
 {
     if (FileDialogHook())
         return FileDialogHook()(this, filters, save);
-    QFileDialog dlg(this);
-    KeepFileDialogFromReadingFiles(dlg);
+    TFileDialog dlg(this);
     dlg.setNameFilters(filters);
     dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -576,6 +576,14 @@ void TfmEditor::SayReadOnly(const QString& what)
     main_->statusBar()->showMessage(why, 15000);
 }
 
+bool TfmEditor::ReplaceWithBytes(const QByteArray& bytes)
+{
+    if (linesCut_ || LongestLine(bytes) > kMaxShownLine)
+        return false;
+    SetFormat(seEditor->ReplaceFromBytes(bytes));
+    return true;
+}
+
 bool TfmEditor::RefuseSave()
 {
     if (!linesCut_)

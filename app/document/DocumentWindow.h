@@ -104,6 +104,9 @@ public:
     // document gets comes this way; what is typed or put in later is bounded
     // by the editor (TSynEdit::MaxLine).
     void LoadBytes(const QByteArray& bytes, const QString& source);
+    // A file's text in place of the editor's as one undo step (a revert);
+    // false, and nothing done, when it has lines LoadBytes would cut.
+    bool ReplaceWithBytes(const QByteArray& bytes);
     // The text shown is not the file's whole text (see LoadBytes).
     bool LinesCut() const { return linesCut_; }
     // The file that keeps the whole text of a cut document.

@@ -58,12 +58,12 @@ QString AskSavePath(TfmEditor* window, const QString& proposed)
     if (saveFileChooser)
         return saveFileChooser(window, proposed);
     QString selected = TfmZKLMain::FileDialogFilters().value(1);
-    QFileDialog dialog(window, QString(), QString(), TfmZKLMain::FileDialogFilters().join(QStringLiteral(";;")));
+    // It asks before writing over an existing file (default "Нет").
+    TFileDialog dialog(window, QString(), QString(), TfmZKLMain::FileDialogFilters().join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("html"));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    KeepFileDialogFromReadingFiles(dialog);
     dialog.selectNameFilter(selected);
     if (!window->FileName.isEmpty())
         dialog.setDirectory(QFileInfo(window->FileName).absolutePath());
@@ -863,6 +863,12 @@ bool SaveDocAs(TfmEditor* window, bool copy)
         NoteSaveOutcome(window, path, false);
         return false;
     }
+    // Onto the document's own file, by whatever name: what another program
+    // wrote there since is asked about, as a save asks.
+    if ((path == window->FileName || DocumentWithFile({window}, path) == window) && !ConfirmOverwrite(window)) {
+        NoteSaveOutcome(window, path, false);
+        return false;
+    }
     int error = 0;
     const bool written = run.Write(false, error);
     if (!run.Alive())
@@ -935,7 +941,7 @@ void SaveAllDocs(TfmZKLMain* main)
     }
 }
 
-bool RevertDoc(TfmEditor* window)
+bool RevertDoc(TfmEditor* window, bool oneEdit)
 {
     if (!window || window->FileName.isEmpty())
         return false;
@@ -963,7 +969,8 @@ bool RevertDoc(TfmEditor* window)
     }
     SetKnownFile(window, known);
     emit TDocumentFiles::Instance()->Read(window->FileName);
-    window->LoadBytes(bytes, window->FileName);
+    if (!oneEdit || !window->ReplaceWithBytes(bytes))
+        window->LoadBytes(bytes, window->FileName);
     window->SaveSucceeded = true;
     window->seEditor->SetModified(false);
     if (fmZKLMain)
@@ -977,10 +984,13 @@ void dxRevertClick(TfmZKLMain* main)
     TfmEditor* w = main ? main->ActiveDocWindow() : nullptr;
     if (!w || w->FileName.isEmpty() || !QFileInfo::exists(w->FileName) || !w->seEditor->Modified())
         return;
-    if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Вернуться к сохраненному документу с отменой всех изменений?"),
-                    MsgButtons::OkCancel, w)
+    // Asked amid typing: no key typed on answers it, and the default keeps
+    // the edits; a revert is one undo step all the same.
+    if (ShowGuardedMessage(MsgKind::Confirmation,
+                           QStringLiteral("Вернуться к сохраненному документу с отменой всех изменений?"),
+                           MsgButtons::OkCancel, MsgAnswer::Cancel, w)
         == MsgAnswer::Ok)
-        RevertDoc(w);
+        RevertDoc(w, true);
 }
 
 void dxCancelSaveClick(TfmZKLMain* main)
@@ -996,8 +1006,9 @@ void dxCancelSaveClick(TfmZKLMain* main)
                     MsgButtons::Ok, w);
         return;
     }
-    if (ShowMessage(MsgKind::Confirmation, QStringLiteral("Вы действительно хотите отменить последнее сохранение?"),
-                    MsgButtons::OkCancel, w)
+    if (ShowGuardedMessage(MsgKind::Confirmation,
+                           QStringLiteral("Вы действительно хотите отменить последнее сохранение?"),
+                           MsgButtons::OkCancel, MsgAnswer::Cancel, w)
         != MsgAnswer::Ok)
         return;
     QByteArray bytes;

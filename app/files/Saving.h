@@ -123,7 +123,9 @@ void SaveAllDocs(TfmZKLMain* main);
 
 // Reads the document's text again from its file (Revert). A file that can
 // no longer be read keeps the text and the modified mark, and says so.
-bool RevertDoc(TfmEditor* window);
+// `oneEdit`: as one undo step, so undo brings the edits back (unless the
+// file's long lines have to be cut).
+bool RevertDoc(TfmEditor* window, bool oneEdit = false);
 // "&Вернуть ": asks, then reverts a modified document that has a file.
 void dxRevertClick(TfmZKLMain* main);
 // "Отменит&ь сохранение": loads the backup's text into the editor, modified.

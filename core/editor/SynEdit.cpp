@@ -319,6 +319,26 @@ TTextFormat TSynEdit::LoadFromBytes(const QByteArray& bytes)
     return format;
 }
 
+TTextFormat TSynEdit::ReplaceFromBytes(const QByteArray& bytes)
+{
+    const TTextScan scan = ScanText(bytes);
+    TTextFormat format = scan.Format;
+    if (format.Encoding == TTextEncoding::Cp1251 && encoding_ == TTextEncoding::Utf8 && scan.Ascii)
+        format.Encoding = TTextEncoding::Utf8;
+    const QByteArray utf8 =
+        format.Encoding == TTextEncoding::Utf8 || scan.Ascii ? bytes.mid(format.Bom ? 3 : 0) : Cp1251ToUtf8(bytes);
+    encoding_ = format.Encoding;
+    SetLineBreak(format.LineBreak);
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    ReplaceBytes(0, int(SendScintilla(SCI_GETLENGTH)), utf8);
+    setReadOnly(readOnly);
+    SendScintilla(SCI_SETSAVEPOINT);
+    forcedModified_ = false;
+    ReportStatus();
+    return format;
+}
+
 void TSynEdit::LoadUtf8(const QByteArray& utf8, const TTextFormat& format)
 {
     BeginLoad(format, utf8.size());

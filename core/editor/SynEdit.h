@@ -68,6 +68,9 @@ public:
     TTextFormat LoadFromBytes(const QByteArray& bytes);
     // The same for a text already in the editor's UTF-8, in a given format.
     void LoadUtf8(const QByteArray& utf8, const TTextFormat& format);
+    // As LoadFromBytes, but as one undo step (undo brings back the text
+    // before, modified); the editor is then unmodified.
+    TTextFormat ReplaceFromBytes(const QByteArray& bytes);
     // Replaces the whole text (every line break becomes the document's), as
     // one undo step.
     void SetText(const QString& text);

@@ -389,6 +389,164 @@ TEST_F(MainWindowTest, KeysTypedOnAfterCtrlF4AnswerNothingAndReturnKeepsTheDocum
     EXPECT_EQ(f.readAll(), QByteArray("old"));
 }
 
+namespace {
+
+struct KeyAt {
+    int afterMs;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+};
+const Qt::Key kEn = Qt::Key(0x041D); // "Н" of "&Нет"
+const Qt::Key kDe = Qt::Key(0x0414); // "Д" of "&Да"
+
+// Keys pressed on the box shown, each `afterMs` after the one before on
+// the guard's clock; then, while it still shows, Escape once it could be
+// read. True when it still showed after the keys.
+bool PressOnBox(QMessageBox* box, test::FakeMessageClock& clock, const std::vector<KeyAt>& keys)
+{
+    // Its time counts from when it has the keyboard.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->isActiveWindow(); }, 5000));
+    for (const KeyAt& k : keys) {
+        clock.now += k.afterMs;
+        QTest::sendKeyEvent(QTest::Click, box->windowHandle(), k.key, QString::fromUtf8(k.text), k.mods);
+    }
+    QTest::qWait(300); // a button answers a shortcut after a short animation
+    const bool shown = test::ShownMessageBox() == box;
+    if (shown) {
+        clock.now += 2000;
+        QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+    }
+    return shown;
+}
+
+} // namespace
+
+// The close question after Ctrl+F4 takes no accelerator in its first
+// second and no plain letter ever (a word typed on lands in the document):
+// only the user's own turn to it closes the document, judged by the text
+// and the file's bytes.
+TEST_F(MainWindowTest, TheCloseQuestionTakesNoEarlyAcceleratorAndNoPlainLetter)
+{
+    struct Case {
+        const char* what;
+        std::vector<KeyAt> keys;
+        bool answered;
+        bool closed;
+        const char* text;   // the document's, when still open
+        const char* onDisk; // the file's bytes
+    };
+    const Case cases[] = {
+        {"Alt+Н at 0.3 s", {{300, kEn, Qt::AltModifier, "н"}}, false, false, "oldnew", "old"},
+        {"Alt+Д at 0.3 s", {{300, kDe, Qt::AltModifier, "д"}}, false, false, "oldnew", "old"},
+        {"Space at 0.3 s", {{300, Qt::Key_Space, Qt::NoModifier, " "}}, false, false, "oldnew ", "old"},
+        {"нужно from 1.3 s",
+         {{1300, kEn, Qt::NoModifier, "н"}, {70, Qt::Key(0x0423), Qt::NoModifier, "у"},
+          {70, Qt::Key(0x0416), Qt::NoModifier, "ж"}, {70, kEn, Qt::NoModifier, "н"},
+          {70, Qt::Key(0x041E), Qt::NoModifier, "о"}},
+         false, false, "oldnewнужно", "old"},
+        {"д at 1.5 s", {{1500, kDe, Qt::NoModifier, "д"}}, false, false, "oldnewд", "old"},
+        {"Return at 1.1 s (the default keeps)", {{1100, Qt::Key_Return, Qt::NoModifier, "\r"}}, true, false, "oldnew",
+         "old"},
+        {"Alt+Н at 1.1 s", {{1100, kEn, Qt::AltModifier, "н"}}, true, true, "", "old"},
+        {"Alt+Д at 1.5 s", {{1500, kDe, Qt::AltModifier, "д"}}, true, true, "", "oldnew\n"},
+    };
+    const MessageHook recorder = SetMessageHook({});
+    const auto restore = qScopeGuard([&] { SetMessageHook(recorder); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteDoc(QStringLiteral("doc.html"), QStringLiteral("old"));
+        TfmZKLMain* m = Start(path);
+        ASSERT_TRUE(ShowActive());
+        TfmEditor* w = m->ActiveDocWindow();
+        ASSERT_NE(w, nullptr);
+        test::FakeMessageClock clock;
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->seEditor, QStringLiteral("new"));
+        bool shownAfter = false;
+        bool done = false;
+        test::WhenShown(
+            [&](QMessageBox* box) {
+                shownAfter = PressOnBox(box, clock, c.keys);
+                done = true;
+            },
+            QStringLiteral("Сохранить изменения?"));
+        QTest::keyClick(w->seEditor, Qt::Key_F4, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && !test::ShownMessageBox(); }, test::kLoadedWaitMs));
+        EXPECT_EQ(shownAfter, !c.answered);
+        EXPECT_EQ(m->DocWindows().isEmpty(), c.closed);
+        if (!c.closed) {
+            ASSERT_EQ(m->ActiveDocWindow(), w);
+            EXPECT_EQ(w->seEditor->Text(), QString::fromUtf8(c.text));
+            EXPECT_TRUE(w->seEditor->Modified());
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(c.onDisk));
+        if (!c.closed)
+            w->seEditor->SetModified(false);
+        main_.reset();
+    }
+}
+
+// «Выход» with two edited documents: "н", then 1.3 s later "н" again, on
+// the question about the first; neither is an answer, the program stays
+// and both edits (and their files) are as they were.
+TEST_F(MainWindowTest, ExitWithTwoEditedDocumentsTakesNoPlainLetter)
+{
+    const QString a = WriteDoc(QStringLiteral("a.txt"), QStringLiteral("a"));
+    const QString b = WriteDoc(QStringLiteral("b.txt"), QStringLiteral("b"));
+    TfmZKLMain* m = Start(a);
+    m->CreateDocWindow(false, b);
+    ASSERT_TRUE(ShowActive());
+    const MessageHook recorder = SetMessageHook({});
+    const auto restore = qScopeGuard([&] { SetMessageHook(recorder); });
+    test::FakeMessageClock clock;
+    for (const QString& path : {a, b}) {
+        TfmEditor* w = m->FindDocWindow(path);
+        m->ShowDocWindow(path, false);
+        w->seEditor->setFocus();
+        QTest::keyClick(w->seEditor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->seEditor, QStringLiteral("2"));
+    }
+    int asked = 0;
+    bool shownAfter = false;
+    test::WhenShown(
+        [&](QMessageBox* box) {
+            ++asked;
+            shownAfter = PressOnBox(box, clock, {{300, kEn, Qt::NoModifier, "н"}, {1300, kEn, Qt::NoModifier, "н"}});
+        },
+        QStringLiteral("Сохранить изменения?"));
+    m->Command(QStringLiteral("dxExit"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1 && !test::ShownMessageBox(); }, test::kLoadedWaitMs));
+    EXPECT_TRUE(shownAfter);
+    EXPECT_TRUE(m->isVisible());
+    ASSERT_EQ(m->DocWindows().size(), 2);
+    // The letters landed in the document asked about, whichever that was.
+    QStringList texts;
+    int typedOn = 0;
+    for (TfmEditor* w : m->DocWindows()) {
+        EXPECT_TRUE(w->seEditor->Modified());
+        QString text = w->seEditor->Text();
+        if (text.endsWith(QString::fromUtf8("нн"))) {
+            ++typedOn;
+            text.chop(2);
+        }
+        texts << text;
+    }
+    texts.sort();
+    EXPECT_EQ(typedOn, 1);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("a2"), QStringLiteral("b2")}));
+    QFile fa(a), fb(b);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fa.readAll(), QByteArray("a"));
+    EXPECT_EQ(fb.readAll(), QByteArray("b"));
+    for (TfmEditor* w : m->DocWindows())
+        w->seEditor->SetModified(false);
+}
+
 // Closing the last document leaves no word of it on the status bar.
 TEST_F(MainWindowTest, TheStatusBarForgetsTheLastDocumentClosed)
 {

@@ -322,3 +322,154 @@ TEST_F(UnaskedMessage, AGuardedDialogTakesNoKeyTypedBeforeItCouldBeRead)
     EXPECT_TRUE(shownAfterTyping);
     EXPECT_EQ(typing.line->text(), QStringLiteral("hello world"));
 }
+
+namespace {
+
+// A key pressed and let go on `window`, with the text the system gives it.
+void TypeKey(QWindow* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+{
+    QTest::sendKeyEvent(QTest::Press, window, key, text, mods);
+    QTest::sendKeyEvent(QTest::Release, window, key, text, mods);
+}
+
+const Qt::Key kCyrillicEn = Qt::Key(0x041D); // "Н", the mnemonic of "&Нет"
+const Qt::Key kCyrillicDe = Qt::Key(0x0414); // "Д", of "&Да"
+
+} // namespace
+
+// The close question ("Да", "Нет", "Отмена"; Отмена keeps) is answered only
+// by the user's own turn to it: Alt with a button's letter or Return/Space
+// on its focused button once it could be read. Alt+Н in its first second
+// goes to the line below, never to the box's own "&Нет"; a plain letter is
+// a word typed on, at any time, and goes to the line too, counting the
+// first moment again.
+TEST_F(UnaskedMessage, OnlyTheUsersOwnTurnAnswersAndNeverAPlainLetter)
+{
+    struct Step {
+        int afterMs;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::optional<MsgAnswer> answer; // nothing: still shown after the steps
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Alt+Н at 0.3 s", {{300, kCyrillicEn, Qt::AltModifier, ""}}, std::nullopt, ""},
+        {"Alt+Д at 0.3 s", {{300, kCyrillicDe, Qt::AltModifier, ""}}, std::nullopt, ""},
+        {"Alt+Н at 1.1 s", {{1100, kCyrillicEn, Qt::AltModifier, ""}}, MsgAnswer::No, ""},
+        {"Alt+Д at 1.5 s", {{1500, kCyrillicDe, Qt::AltModifier, ""}}, MsgAnswer::Yes, ""},
+        {"н at 0.3 s", {{300, kCyrillicEn, Qt::NoModifier, "н"}}, std::nullopt, "н"},
+        {"н at 1.1 s", {{1100, kCyrillicEn, Qt::NoModifier, "н"}}, std::nullopt, "н"},
+        {"д at 1.5 s", {{1500, kCyrillicDe, Qt::NoModifier, "д"}}, std::nullopt, "д"},
+        {"нужно typed at 1.3 s, then Alt+Н 0.5 s later",
+         {{1300, kCyrillicEn, Qt::NoModifier, "н"},
+          {60, Qt::Key(0x0423), Qt::NoModifier, "у"},
+          {60, Qt::Key(0x0416), Qt::NoModifier, "ж"},
+          {60, kCyrillicEn, Qt::NoModifier, "н"},
+          {60, Qt::Key(0x041E), Qt::NoModifier, "о"},
+          {500, kCyrillicEn, Qt::AltModifier, ""}},
+         std::nullopt, "нужно"},
+        {"Space at 0.3 s", {{300, Qt::Key_Space, Qt::NoModifier, " "}}, std::nullopt, " "},
+        {"Return at 0.3 s", {{300, Qt::Key_Return, Qt::NoModifier, "\r"}}, std::nullopt, ""},
+        {"Return at 1.1 s", {{1100, Qt::Key_Return, Qt::NoModifier, "\r"}}, MsgAnswer::Cancel, ""},
+        {"Space at 1.5 s", {{1500, Qt::Key_Space, Qt::NoModifier, " "}}, MsgAnswer::Cancel, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypingWindow typing;
+        test::FakeMessageClock clock;
+        bool shownAfter = false;
+        test::WhenShown([&](QMessageBox* box) {
+            // Its time counts from when it has the keyboard.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box->isActiveWindow(); }, 5000));
+            for (const Step& s : c.steps) {
+                clock.now += s.afterMs;
+                TypeKey(box->windowHandle(), s.key, s.mods, QString::fromUtf8(s.text));
+            }
+            // Qt's own buttons answer a shortcut with a short animation.
+            QTest::qWait(300);
+            shownAfter = test::ShownMessageBox() == box;
+            if (shownAfter) {
+                clock.now += 2000;
+                QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        const MsgAnswer answer = ShowGuardedMessage(
+            MsgKind::Confirmation, QStringLiteral("Текст в файле \"a.html\" был изменен!\n\rСохранить изменения?"),
+            MsgButtons::YesNoCancel, MsgAnswer::Cancel, &typing.window);
+        EXPECT_EQ(shownAfter, !c.answer.has_value());
+        EXPECT_EQ(answer, c.answer.value_or(MsgAnswer::Cancel));
+        EXPECT_EQ(typing.line->text(), QString::fromUtf8(c.line));
+    }
+}
+
+// Clicks keep coming on the box (each within a second of the one before):
+// none is an answer, however long the box has been shown; a click after a
+// quiet second is.
+TEST_F(UnaskedMessage, EachPressInTheFirstMomentCountsItAgain)
+{
+    TypingWindow typing;
+    test::FakeMessageClock clock;
+    QList<bool> shownAfter;
+    test::WhenShown([&](QMessageBox* box) {
+        for (const int afterMs : {500, 700, 700, 900, 1100}) {
+            clock.now += afterMs;
+            QTest::mouseClick(ButtonNamed(box, QStringLiteral("OK")), Qt::LeftButton);
+            QApplication::processEvents();
+            shownAfter << (test::ShownMessageBox() == box);
+        }
+    });
+    EXPECT_EQ(ShowGuardedMessage(MsgKind::Confirmation, QStringLiteral("Загрузить текст заново?"),
+                                 MsgButtons::OkCancel, MsgAnswer::Cancel, &typing.window),
+              MsgAnswer::Ok);
+    EXPECT_EQ(shownAfter, (QList<bool>{true, true, true, true, false}));
+}
+
+// A command's box shown again for each of its questions (the replace
+// confirmation, once per hit) is a new box each time: a double-click on
+// its button answers the hit shown, never the next one, and clicks that
+// keep coming answer nothing; keys typed meanwhile wait for the command.
+TEST_F(UnaskedMessage, ACommandsBoxShownAgainIsReadAgainEachTime)
+{
+    TypingWindow typing;
+    test::FakeMessageClock clock;
+    QDialog box(&typing.window);
+    box.setWindowTitle(QStringLiteral("Подтверждение замены"));
+    auto* layout = new QVBoxLayout(&box);
+    auto* yes = new QPushButton(QStringLiteral("&Да"), &box);
+    layout->addWidget(yes);
+    QObject::connect(yes, &QPushButton::clicked, &box, &QDialog::accept);
+    QList<QList<bool>> shownAfter;
+    {
+        TRunKeyHold held(typing.line);
+        held.Watch(&box);
+        const QList<QList<int>> clicksPerHit = {{1500}, {150}, {400, 800, 900, 1200}};
+        for (const QList<int>& clicks : clicksPerHit) {
+            QList<bool> shown;
+            QTimer::singleShot(50, &box, [&] {
+                for (const int afterMs : clicks) {
+                    if (!box.isVisible())
+                        break;
+                    clock.now += afterMs;
+                    QTest::mousePress(yes, Qt::LeftButton);
+                    if (afterMs == 150)
+                        QTest::mouseDClick(yes, Qt::LeftButton); // the second half of a double-click
+                    QTest::mouseRelease(yes, Qt::LeftButton);
+                    QApplication::processEvents();
+                    shown << box.isVisible();
+                }
+                if (box.isVisible()) {
+                    clock.now += 2000;
+                    QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
+                }
+            });
+            box.exec();
+            shownAfter << shown;
+        }
+    }
+    EXPECT_EQ(shownAfter, (QList<QList<bool>>{{false}, {true}, {true, true, true, false}}));
+}

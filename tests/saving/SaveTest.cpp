@@ -11,9 +11,16 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "tests/platform/TypingUser.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QDir>
@@ -469,4 +476,186 @@ TEST_F(SaveTest, ASaveThatDoesNotHappenChangesNothingAndIsToldAfterItsBox)
         }
     }
     SetMessageHook(previous);
+}
+
+namespace {
+
+// Answers every box with `answer` and notes each text and the answer that
+// keeps everything as it is.
+struct KeepRecorder {
+    explicit KeepRecorder(MsgAnswer answer)
+    {
+        previous = SetMessageHook([this, answer](MsgKind, const QString& text, MsgButtons) {
+            texts << text;
+            keeps << CurrentMessageKeep();
+            return answer;
+        });
+    }
+    ~KeepRecorder() { SetMessageHook(previous); }
+    QStringList texts;
+    QList<std::optional<MsgAnswer>> keeps;
+    MessageHook previous;
+};
+
+} // namespace
+
+// Another program appended to the document's file and the user kept their
+// text; Save As onto that same file (by its name, or by another name of it)
+// asks as a save does, and its default keeps the other program's line.
+TEST_F(SaveTest, SaveAsOntoTheDocumentsOwnChangedFileAsksAsASaveDoes)
+{
+    Start();
+    const QByteArray original = "<p>mine</p>\r\n";
+    const QString path = WriteDoc(QStringLiteral("e3.html"), original);
+    const QString link = docs_.filePath(QStringLiteral("e3-link.html"));
+    ASSERT_TRUE(QFile::link(path, link));
+    TfmEditor* w = Open(path);
+    w->seEditor->SetText(QStringLiteral("<p>mine</p>\r\n<p>edited</p>"));
+    w->seEditor->SetModified(true);
+    QTest::qWait(20);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("<p>PRECIOUS AGAIN</p>\r\n");
+    }
+    const QByteArray theirs = ReadBytes(path);
+    for (const QString& chosen : {path, link}) {
+        SCOPED_TRACE(chosen.toStdString());
+        KeepRecorder boxes(MsgAnswer::Cancel);
+        answers_ = {chosen};
+        EXPECT_FALSE(SaveDocAs(w, false));
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("был изменен другой программой"))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(boxes.keeps[0], MsgAnswer::Cancel);
+        EXPECT_EQ(ReadBytes(path), theirs);
+        EXPECT_TRUE(w->seEditor->Modified());
+        EXPECT_EQ(w->FileName, path);
+    }
+    KeepRecorder boxes(MsgAnswer::Ok);
+    answers_ = {path};
+    EXPECT_TRUE(SaveDocAs(w, false));
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(ReadBytes(path), QByteArray("<p>mine</p>\r\n<p>edited</p>\r\n"));
+}
+
+// Save As in the real file dialog onto an existing file: its question is
+// the program's own guarded box, default "Нет". A "д" typed 0.12 s after
+// Return and Alt+Д at 0.4 s answer nothing (the letter goes back to the
+// name box); Return once it could be read keeps the file. Alt+Д at 1.5 s
+// replaces it.
+TEST_F(SaveTest, TheFileDialogsReplaceQuestionTakesNoEarlyKeyAndKeepsTheFile)
+{
+    const MessageHook real = SetMessageHook({});
+    SetSaveFileChooser({});
+    Start();
+    const QByteArray precious = "<p>TARGET precious</p>\r\n";
+    const QString target = WriteDoc(QStringLiteral("target.html"), precious);
+    const QString mine = WriteDoc(QStringLiteral("mine.html"), "<p>mine</p>\r\n");
+    TfmEditor* w = Open(mine);
+    w->seEditor->SetText(QStringLiteral("<p>mine, edited</p>\r\n"));
+    w->seEditor->SetModified(true);
+
+    struct Round {
+        const char* what;
+        bool replace;
+    };
+    for (const Round round : {Round{"early keys, then Return", false}, Round{"Alt+Д at 1.5 s", true}}) {
+        SCOPED_TRACE(round.what);
+        test::FakeMessageClock clock;
+        bool askedOn = false;
+        QString nameBoxAfter;
+        bool dialogSeen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialogSeen)
+                return;
+            dialogSeen = true;
+            poll.stop();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            // The folder listed (with the proposed name chosen in it) before
+            // the user types the name.
+            QTest::qWait(300);
+            name->setFocus();
+            name->setText(QStringLiteral("target.html"));
+            test::WhenShown([&, dialog, name](QMessageBox* box) {
+                // Its time counts from when it has the keyboard.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return box->isActiveWindow(); }, 5000));
+                if (!round.replace) {
+                    clock.now += 120;
+                    QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key(0x0414), QStringLiteral("д"),
+                                        Qt::NoModifier);
+                    clock.now += 300;
+                    QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key(0x0414), QString(),
+                                        Qt::AltModifier);
+                    QTest::qWait(300);
+                    askedOn = test::ShownMessageBox() == box;
+                    nameBoxAfter = name->text();
+                    clock.now += 2000;
+                    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                    // Back in the dialog: the user gives up.
+                    QTimer::singleShot(50, dialog, [dialog] { dialog->reject(); });
+                } else {
+                    clock.now += 1500;
+                    QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key(0x0414), QString(),
+                                        Qt::AltModifier);
+                }
+            }, QStringLiteral("уже существует"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        poll.start();
+        const bool saved = SaveDocAs(w, false);
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_EQ(saved, round.replace);
+        if (!round.replace) {
+            EXPECT_TRUE(askedOn);
+            EXPECT_EQ(nameBoxAfter, QStringLiteral("target.htmlд"));
+            EXPECT_EQ(ReadBytes(target), precious);
+            EXPECT_EQ(w->FileName, mine);
+        } else {
+            EXPECT_EQ(ReadBytes(target), QByteArray("<p>mine, edited</p>\r\n"));
+            EXPECT_EQ(w->FileName, target);
+        }
+    }
+    SetMessageHook(real);
+}
+
+// «Вернуть» and «Отменить сохранение» are asked like a save's questions:
+// their default keeps the edits. A revert is one undo step: Ctrl+Z brings
+// the edits back.
+TEST_F(SaveTest, RevertIsAGuardedQuestionThatKeepsByDefaultAndOneUndoStep)
+{
+    options_.SaveBKP = true;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("r.html"), "saved\r\n");
+    TfmEditor* w = Open(path);
+    w->seEditor->SetText(QStringLiteral("saved\r\nmy edit"));
+    w->seEditor->SetModified(true);
+    {
+        KeepRecorder boxes(MsgAnswer::Cancel);
+        main_->Command(QStringLiteral("dxRevert"))->trigger();
+        ASSERT_EQ(boxes.keeps.size(), 1);
+        EXPECT_EQ(boxes.keeps[0], MsgAnswer::Cancel);
+        EXPECT_EQ(w->seEditor->Text(), QStringLiteral("saved\r\nmy edit"));
+        EXPECT_TRUE(w->seEditor->Modified());
+    }
+    {
+        KeepRecorder boxes(MsgAnswer::Ok);
+        main_->Command(QStringLiteral("dxRevert"))->trigger();
+        EXPECT_EQ(w->seEditor->Text(), QStringLiteral("saved\r\n"));
+        EXPECT_FALSE(w->seEditor->Modified());
+    }
+    QTest::keyClick(w->seEditor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("saved\r\nmy edit"));
+    EXPECT_TRUE(w->seEditor->Modified());
+    EXPECT_EQ(ReadBytes(path), QByteArray("saved\r\n"));
+
+    WriteDoc(QStringLiteral("r.html.bkp"), "older\r\n");
+    KeepRecorder boxes(MsgAnswer::Cancel);
+    main_->Command(QStringLiteral("dxCancelSave"))->trigger();
+    ASSERT_EQ(boxes.keeps.size(), 1);
+    EXPECT_EQ(boxes.keeps[0], MsgAnswer::Cancel);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("saved\r\nmy edit"));
 }

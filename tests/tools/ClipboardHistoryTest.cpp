@@ -138,8 +138,9 @@ TEST_F(ClipboardStore, LeftoversGoAtTheFirstUseAndALinkedStoreIsLeftAlone)
     EXPECT_TRUE(victim.exists());
 }
 
-// The user has chosen an older entry in the list and another program
-// copies: Enter still inserts the chosen entry, not the intruder. A
+// The user has chosen the oldest of ten entries in the list and another
+// program copies: the chosen entry stays (the next oldest makes room) and
+// Enter still inserts it, not the intruder nor another entry. A
 // double-click inserts once and hands the keyboard back to the document,
 // so a typed key lands there and Enter inserts nothing more.
 TEST_F(ClipboardStore, AnotherProgramsCopyNeverMovesTheChosenRowAndADoubleClickGivesTheKeyboardBack)
@@ -156,16 +157,24 @@ TEST_F(ClipboardStore, AnotherProgramsCopyNeverMovesTheChosenRowAndADoubleClickG
     clips_.ReturnFocus = [document] { document->setFocus(); };
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    for (const char* t : {"older", "newer"}) {
-        clips_.Capture(QString::fromLatin1(t), true, false);
+    QStringList copied = {QStringLiteral("older"), QStringLiteral("next older")};
+    for (int i = 0; i < 7; ++i)
+        copied << QStringLiteral("text %1").arg(i);
+    copied << QStringLiteral("newer");
+    for (const QString& t : copied) {
+        clips_.Capture(t, true, false);
         now_ = now_.addSecs(2);
     }
+    ASSERT_EQ(clips_.count(), 10);
     clips_.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return clips_.hasFocus(); }, 5000));
-    QTest::keyClick(&clips_, Qt::Key_Down);
+    QTest::keyClick(&clips_, Qt::Key_End);
     ASSERT_EQ(clips_.currentItem()->data(TClipboardHistory::TextRole).toString(), QStringLiteral("older"));
     clips_.Capture(QStringLiteral("intruder"), false, false);
     now_ = now_.addSecs(2);
+    EXPECT_EQ(clips_.count(), 10);
+    EXPECT_TRUE(clips_.Texts().contains(QStringLiteral("older")));
+    EXPECT_FALSE(clips_.Texts().contains(QStringLiteral("next older")));
     QTest::keyClick(&clips_, Qt::Key_Return);
     EXPECT_EQ(inserted, QStringList{QStringLiteral("older")});
 

@@ -41,6 +41,7 @@
 #include "core/Routines.h"
 #include "core/editor/SynEdit.h"
 #include "platform/CodePage.h"
+#include "platform/MessageBox.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 #include "tools/ClipboardHistory.h"
@@ -322,6 +323,88 @@ TEST_F(SearchWindowTest, ReplaceAllThroughTheConfirmationBoxIsOneUndoStep)
     RunSearch(e, s, false, false, main_.get());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Ошибка в регулярном выражении")));
+}
+
+// The replace confirmation is shown again for each hit: each showing is
+// read anew. A double-click on «Да» of the first hit answers that hit only
+// (its second half lands on the next hit's showing); clicks that keep
+// coming there (each within a second of the one before) answer nothing;
+// a click after a quiet second does. Judged by the document's text.
+TEST_F(SearchWindowTest, EachShowingOfTheReplaceConfirmationIsReadAnew)
+{
+    Start();
+    TSynEdit* e = Editor();
+    e->SetText(QStringLiteral("a a a"));
+    e->SetModified(false);
+    TSearchSettings& s = Hooks()->Settings;
+    s.SearchText = QStringLiteral("a");
+    s.ReplaceText = QStringLiteral("b");
+    MessageRecorder boxes;
+    const MessageClock previousClock = SetMessageClock({});
+    qint64 now = 0;
+    SetMessageClock([&now] { return now; });
+    const auto restoreClock = qScopeGuard([&] { SetMessageClock(previousClock); });
+    int shows = 0;
+    int handled = 0;
+    QList<bool> shownAfterClicks;
+    struct TShowCount : QObject {
+        int* shows;
+        explicit TShowCount(int* s) : shows(s) {}
+        bool eventFilter(QObject*, QEvent* ev) override
+        {
+            if (ev->type() == QEvent::Show)
+                ++*shows;
+            return false;
+        }
+    };
+    TShowCount* showCount = nullptr;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TfmConfirmReplace*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!showCount) {
+            showCount = new TShowCount(&shows);
+            showCount->setParent(box);
+            box->installEventFilter(showCount);
+            shows = 1;
+        }
+        if (handled == shows)
+            return;
+        handled = shows;
+        auto click = [](QPushButton* b) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        if (handled == 1) {
+            now += 1500;
+            click(box->btYes); // the first half of the double-click
+        } else if (handled == 2) {
+            now += 150;
+            QTest::mouseDClick(box->btYes, Qt::LeftButton);
+            QTest::mouseRelease(box->btYes, Qt::LeftButton);
+            QApplication::processEvents();
+            shownAfterClicks << box->isVisible();
+            for (const int afterMs : {400, 800}) {
+                now += afterMs;
+                click(box->btYes);
+                shownAfterClicks << box->isVisible();
+            }
+            now += 1200;
+            click(box->btNo);
+            shownAfterClicks << box->isVisible();
+        } else {
+            now += 2000;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+        }
+    });
+    poll.start();
+    RunSearch(e, s, true, false, main_.get());
+    poll.stop();
+    EXPECT_EQ(handled, 3);
+    EXPECT_EQ(shownAfterClicks, (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(e->Text(), QStringLiteral("b a a"));
 }
 
 TEST_F(SearchWindowTest, FindInSelectionKeepsItsScopeForFindNext)
