@@ -882,6 +882,63 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
     }
 }
 
+// An ordinary site: a page in a subfolder shows with the site's styles,
+// scripts and pictures (`../css`, `../js`, `../images`), previewed itself
+// or reached by a link from the start page; a file beside the site stays
+// out of reach.
+TEST_F(PreviewPageTest, SubfolderPageOfASiteShowsWithTheSitesFiles)
+{
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/css")));
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/js")));
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/images")));
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/sub")));
+    {
+        QImage picture(5, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("site/images/logo.png"))));
+        ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("beside.png"))));
+    }
+    WriteFile(QStringLiteral("site/css/site.css"), "body { margin-left: 37px; }");
+    WriteFile(QStringLiteral("site/js/site.js"), "window.siteScript = 'ran';");
+    const QString index = WriteFile(QStringLiteral("site/index.html"), R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>start</title><link rel="stylesheet" href="css/site.css"></head><body style="height:600px">
+<a href="sub/page.html" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">page</a></body></html>)");
+    const QString page = WriteFile(QStringLiteral("site/sub/page.html"), R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>sub page</title><link rel="stylesheet" href="../css/site.css"><script src="../js/site.js"></script></head>
+<body><img id="logo" src="../images/logo.png"><img id="beside" src="../../beside.png"></body></html>)");
+    auto looksWhole = [&](QWebEnginePage* view) {
+        // Read in one go, again until whole: the refresh after a preview's
+        // load may still be on its way.
+        const QString probe = QStringLiteral(
+            "[String(window.siteScript), getComputedStyle(document.body).marginLeft,"
+            " document.getElementById('logo').naturalWidth, document.getElementById('beside').naturalWidth].join(' ')");
+        QString seen;
+        WaitFor([&] { return (seen = RunScript(view, probe)) == QStringLiteral("ran 37px 5 0"); }, 10000);
+        EXPECT_EQ(seen, QStringLiteral("ran 37px 5 0"));
+    };
+    {
+        SCOPED_TRACE("previewed itself");
+        TfmEditor* w = PreviewShown(page);
+        ASSERT_NE(w, nullptr);
+        looksWhole(w->Preview->WebBrowser->page());
+        w->close();
+    }
+    SCOPED_TRACE("reached by a link");
+    TfmEditor* w = PreviewShown(index);
+    ASSERT_NE(w, nullptr);
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
+    ASSERT_TRUE(WaitFor([&] { return surface() && surface()->isVisible() && surface()->width() > 400; }, 5000));
+    WaitFor([] { return false; }, 300);
+    QTest::mouseMove(surface(), QPoint(40, 40));
+    WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("page.html")); }, 3000);
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/sub/page.html")) && !w->Preview->Loading(); }, 10000))
+        << view->url().toString().toStdString();
+    looksWhole(view);
+    EXPECT_EQ(w->Preview->cbURLs->currentText(), page);
+}
+
 // The wall below the page: whatever a local page's scripts manage to do
 // before the page guard (a custom element's constructor reaching a frame's
 // peer connections, an SVG whose prolog hides where its root begins), and

@@ -83,7 +83,7 @@ void RegisterLocalPageScheme()
 // comes before its first page.
 Q_CONSTRUCTOR_FUNCTION(RegisterLocalPageScheme)
 
-// The folders of the pages shown in this run, each under a name of its own
+// The sites of the pages shown in this run, each under a name of its own
 // that says nothing of where it lies.
 struct TLocalFolders {
     QHash<QString, QString> byName;
@@ -95,14 +95,47 @@ TLocalFolders& LocalFolders()
     return folders;
 }
 
-// The address a local file is loaded under: its folder's name and its own
-// file name; other addresses stay as they are.
+// Whether a folder holds a site's start page.
+bool HoldsStartPage(const QDir& dir)
+{
+    for (const char* name : {"index.html", "index.htm", "index.php"})
+        if (QFileInfo(dir.filePath(QLatin1String(name))).isFile())
+            return true;
+    return false;
+}
+
+// The folder of the site a local file belongs to: the nearest folder at or
+// above the file's own that holds a start page, and above it each parent
+// that holds one too (a site's sections often have start pages of their
+// own); the file's own folder when none does. Never the home folder or the
+// disk's root, which hold everything else too.
+QString SiteRoot(const QString& file)
+{
+    const QString own = QFileInfo(file).absolutePath();
+    const QString home = QDir::cleanPath(QDir::homePath());
+    auto stop = [&home](const QDir& dir) { return dir.isRoot() || QDir::cleanPath(dir.absolutePath()) == home; };
+    QDir dir(own);
+    while (!stop(dir) && !HoldsStartPage(dir))
+        if (!dir.cdUp())
+            return own;
+    if (stop(dir))
+        return own;
+    QString root = dir.absolutePath();
+    while (dir.cdUp() && !stop(dir) && HoldsStartPage(dir))
+        root = dir.absolutePath();
+    return root;
+}
+
+// The address a local file is loaded under: its site's name and its path
+// below the site's folder; other addresses stay as they are. The pages of
+// one site reach each other's files (`../css/site.css`), and a page reached
+// by a link keeps the name, and so the site, of the page it came from.
 QUrl LocalLoadUrl(const QUrl& url)
 {
     if (!url.isLocalFile())
         return url;
     const QFileInfo file(url.toLocalFile());
-    const QString folder = file.absolutePath();
+    const QString folder = SiteRoot(file.absoluteFilePath());
     TLocalFolders& folders = LocalFolders();
     QString name = folders.byFolder.value(folder);
     if (name.isEmpty()) {
@@ -115,7 +148,7 @@ QUrl LocalLoadUrl(const QUrl& url)
     QUrl local;
     local.setScheme(QString::fromLatin1(kLocalPageScheme));
     local.setHost(name);
-    local.setPath(u'/' + file.fileName());
+    local.setPath(u'/' + QDir(folder).relativeFilePath(file.absoluteFilePath()));
     local.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
     local.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
     return local;
@@ -148,14 +181,18 @@ QUrl LocalShownUrl(const QUrl& url)
     return file;
 }
 
-// The folder a local page may read from: the folder of its own file, with
-// links resolved. Empty when there is none.
+// The folder a local page may read from: its site's folder (the one its
+// address names), with links resolved. Empty when there is none.
 QString LocalPageRoot(const QUrl& page)
 {
-    const QString path = LocalPagePath(page);
-    if (path.isEmpty())
+    QString root;
+    if (page.isLocalFile())
+        root = SiteRoot(page.toLocalFile());
+    else if (page.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) == 0)
+        root = LocalFolders().byName.value(page.host().toLower());
+    if (root.isEmpty())
         return QString();
-    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return QFileInfo(root).canonicalFilePath();
 }
 
 // Whether a file lies inside that folder or below it once `..` and links
