@@ -848,6 +848,7 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
 <body style="margin:0;height:600px"><script>var built = 1;</script>
 <a href="http://127.0.0.1:PORT/written?a=1&amp;b=2" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">away</a>
 <a href="second.html" style="position:absolute;left:0;top:200px;width:300px;height:100px;display:block">second</a>
+<a href="http://127.0.0.1:PORT" style="position:absolute;left:320px;top:0;width:80px;height:100px;display:block">bare</a>
 </body></html>)").replace(QStringLiteral("PORT"), QString::number(listener.Port())).toUtf8());
         TfmEditor* w = PreviewShown(path);
         ASSERT_NE(w, nullptr);
@@ -877,6 +878,18 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
         WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("/written")); }, 3000);
         QTest::mouseClick(surface(), Qt::LeftButton, {}, away);
         EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /written?a=1&b=2 ")); }, 10000))
+            << listener.requests.join(u'|').toStdString();
+        // A server's address written without a path leaves like one with "/".
+        w->Preview->cbURLs->setEditText(path);
+        w->Preview->NavigateAddress();
+        ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/links.html")) && !w->Preview->Loading(); }));
+        ASSERT_TRUE(WaitFor(ready, 5000));
+        WaitFor([] { return false; }, 300);
+        const QPoint bare(scripts ? 350 : 370, 40);
+        QTest::mouseMove(surface(), bare);
+        WaitFor([&] { return w->Preview->StatusText->text().contains(QString::number(listener.Port())); }, 3000);
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, bare);
+        EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET / ")); }, 10000))
             << listener.requests.join(u'|').toStdString();
         w->close();
     }

@@ -524,10 +524,14 @@ QUrl LinkUrl(QString value)
 }
 
 // An address compared as the same place: path segments resolved, no
-// trailing slash (the fragment counts: the page reached would read it).
+// trailing slash (the fragment counts: the page reached would read it). A
+// server's address written without a path is its "/", as the browser goes.
 QUrl Bare(const QUrl& url)
 {
-    return url.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
+    QUrl bare = url;
+    if (!bare.host().isEmpty() && bare.path().isEmpty())
+        bare.setPath(QStringLiteral("/"));
+    return bare.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
 }
 
 struct TWrittenLinks {
