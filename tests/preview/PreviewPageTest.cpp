@@ -8,8 +8,10 @@
 #include "app/preview/PreviewPage.h"
 #include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
+#include "platform/OpenAddress.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
+#include "tools/CodeCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +43,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include <unistd.h>
 
 using namespace zkl;
 using zkl::test::MessageRecorder;
@@ -52,12 +53,6 @@ using zkl::test::WaitFor;
 
 class PreviewPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // As the program does: the browser's sandbox cannot start as root.
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     void SetUp() override
     {
         ASSERT_TRUE(prog_.isValid());
@@ -892,6 +887,40 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
         EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET / ")); }, 10000))
             << listener.requests.join(u'|').toStdString();
         w->close();
+    }
+}
+
+// The engine's own switches (the wall's proxy, the sandbox it runs without
+// as root) stay its own: once a page is previewed, a program started from
+// here ("Внешний просмотр", "Проверка кода") gets the environment the user
+// started the program with.
+TEST_F(PreviewPageTest, ProgramsStartedAfterAPreviewGetTheUsersEnvironment)
+{
+    qputenv("ZKL_USERS_OWN", "kept");
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        qunsetenv("ZKL_USERS_OWN");
+        SetAddressLauncher(QString());
+    });
+    const QString path = WriteFile(QStringLiteral("page.html"), "<!DOCTYPE html><title>page</title><p>page</p>");
+    TfmEditor* w = PreviewShown(path);
+    ASSERT_NE(w, nullptr);
+    // The external view's launcher writes what it got.
+    const QString seen = docs_.filePath(QStringLiteral("launcher-env.txt"));
+    const QString launcher = WriteFile(QStringLiteral("launcher.sh"), QStringLiteral("#!/bin/sh\nenv > '%1'\n").arg(seen).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetAddressLauncher(launcher);
+    dxPreviewInBrowserClick(main_.get());
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(seen).size() > 0; }, 10000));
+    WaitFor([] { return false; }, 300);
+    QFile file(seen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString external = QString::fromLocal8Bit(file.readAll());
+    const TCheckRun check = RunCapture({QStringLiteral("/usr/bin/env")}, 10000);
+    ASSERT_TRUE(check.Started);
+    for (const QString& env : {external, check.Lines.join(u'\n')}) {
+        EXPECT_TRUE(env.contains(QStringLiteral("ZKL_USERS_OWN=kept"))) << env.toStdString();
+        EXPECT_FALSE(env.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"))) << env.toStdString();
+        EXPECT_FALSE(env.contains(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"))) << env.toStdString();
     }
 }
 

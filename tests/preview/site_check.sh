@@ -4,7 +4,10 @@
 # page reads ../css/site.css, ../js/site.js and ../images/logo.png. The page
 # is previewed with F9 itself, then reached by a click from the previewed
 # start page; each time the screen must show the site's style (a blue page),
-# its script (a red band it draws) and its picture (a green square).
+# its script (a red band it draws) and its picture (a green square). Then
+# "Внешний просмотр" (Ctrl+F9) starts the system's opener (a stand-in here),
+# which must get the environment the program was started with, none of the
+# browser engine's own switches.
 # Usage: site_check.sh BUILD_DIR
 set -eu
 check="preview site check"
@@ -61,7 +64,13 @@ judge previewed
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
-# The same page reached by a click from the previewed start page.
+# The same page reached by a click from the previewed start page, the
+# external view's opener a stand-in that writes what it got.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nenv > "%s/opener-env.txt"\n' "$work" > "$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+PATH=$work/bin:$PATH
+export PATH
 start_program "$site/index.html"
 wait_for 600 has_window 'Zelkora - [index.html]' || fail "the main window did not show (start page)"
 main=$(listed 'Zelkora - [index.html]')
@@ -77,3 +86,9 @@ sleep 0.5
 xdotool click 1
 judge clicked
 
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key ctrl+F9
+wait_for 300 test -s "$work/opener-env.txt" || fail "\"Внешний просмотр\" started no opener"
+sleep 0.5
+! grep '^QTWEBENGINE_' "$work/opener-env.txt" || fail "the opener got the browser engine's switches"
+echo "$check: the external view's opener got the user's environment"

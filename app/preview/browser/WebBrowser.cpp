@@ -37,6 +37,7 @@
 #include <QXmlStreamReader>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 // The engine's own start: the shared graphics context it expects to find
 // (also when its pages are drawn without the graphics card). Normally run
@@ -988,6 +989,12 @@ extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* 
         zkl::FlagsBefore().set = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
         zkl::FlagsBefore().value = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         QByteArray flags = zkl::FlagsBefore().value;
+        // The engine's sandbox refuses to start as root (containers, CI):
+        // switched off then, for this engine only, through the flags that
+        // are given back below (a variable of the environment would pass
+        // to every program started from here). Never otherwise.
+        if (geteuid() == 0)
+            flags += " --no-sandbox";
         flags += " --proxy-server=socks5://127.0.0.1:" + QByteArray::number(port ? port : 9)
             + " --proxy-bypass-list=<-loopback>"
               " \"--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1\""
