@@ -47,6 +47,9 @@ public:
     // The web servers the user mapped local folders to: the only servers a
     // preview reaches besides the web address it shows by the user's choice.
     virtual QList<QUrl> MappedServers() const = 0;
+    // Whether a local file is shown from a web server the options map its
+    // folder to.
+    virtual bool MappedToServer(const QUrl& file) const = 0;
 
 protected:
     ~TPreviewBrowserHost() = default;

@@ -318,6 +318,14 @@ QList<QUrl> TPreviewPage::MappedServers() const
     return servers;
 }
 
+bool TPreviewPage::MappedToServer(const QUrl& file) const
+{
+    if (!main_ || !file.isLocalFile())
+        return false;
+    const QString path = file.toLocalFile();
+    return LocalPathToUrl(path, main_->AppOptions.ReplaceAddrs, main_->ReplaceAddrsList) != path;
+}
+
 bool TPreviewPage::UserInputRecent() const
 {
     return lastUserInput_.isValid() && lastUserInput_.elapsed() < 2000;

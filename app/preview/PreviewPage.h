@@ -143,6 +143,7 @@ private:
     void LoadFinished(bool ok) override;
     void LinkHovered(const QString& url) override;
     QList<QUrl> MappedServers() const override;
+    bool MappedToServer(const QUrl& file) const override;
     void ShowNotices(const QString& address);
     void FillHistoryMenu(QMenu* menu, bool back);
     void ApplyAddressList(const QString& address);

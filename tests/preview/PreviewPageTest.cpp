@@ -981,6 +981,64 @@ TEST_F(PreviewPageTest, SubfolderPageOfASiteShowsWithTheSitesFiles)
     EXPECT_EQ(w->Preview->cbURLs->currentText(), page);
 }
 
+// A local page beside a folder mapped to a web server: its script's moves
+// to the mapped files, and its step back to a web page shown before, reach
+// no server; the user's click on a link the page writes goes there.
+TEST_F(PreviewPageTest, NoMoveAScriptMakesReachesAMappedOrWebAddress)
+{
+    TLoopbackListener server(QByteArrayLiteral("<html><head><title>served</title></head><body>served</body></html>"));
+    ASSERT_TRUE(server.Port() != 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site")));
+    WriteFile(QStringLiteral("site/a.html"), "<p>a</p>");
+    WriteFile(QStringLiteral("site/b.html"), "<p>b</p>");
+    const QString path = WriteFile(QStringLiteral("page.html"), R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>page</title></head><body style="margin:0;height:600px">
+<a href="site/b.html" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">b</a>
+<script>
+var moves = 0;
+setInterval(function () {
+  ++moves;
+  if (moves === 1) history.back();
+  else if (moves % 2) location.href = 'site/a.html';
+  else location.assign('site/b.html?' + moves);
+}, 150);
+</script></body></html>)");
+    main_->AppOptions.ReplaceAddrs = true;
+    main_->ReplaceAddrsList = {{docs_.filePath(QStringLiteral("site")) + u'/', base + QStringLiteral("/map-site/")}};
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    main_->resize(900, 700);
+    main_->show();
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    // A web page first, typed by the user: the page's history then holds it.
+    w->SetPage(1);
+    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() >= 1 && !w->Preview->Loading(); }));
+    w->Preview->cbURLs->setEditText(base + QStringLiteral("/typed"));
+    w->Preview->NavigateAddress();
+    ASSERT_TRUE(WaitFor([&] { return server.requests.join(u'|').contains(QStringLiteral("GET /typed")); }));
+    ASSERT_TRUE(WaitFor([&] { return !w->Preview->Loading(); }));
+    w->Preview->cbURLs->setEditText(path);
+    w->Preview->NavigateAddress();
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/page.html")) && !w->Preview->Loading(); }));
+    const int before = int(server.requests.size());
+    ASSERT_TRUE(WaitFor([&] { return RunScript(view, QStringLiteral("String(moves > 12)")) == QStringLiteral("true"); }, 10000));
+    EXPECT_EQ(server.requests.mid(before).join(u'|'), QString()) << "a script's move reached the server";
+    EXPECT_TRUE(view->url().path().endsWith(QStringLiteral("/page.html"))) << view->url().toString().toStdString();
+
+    // The user's own click on the written link goes to the mapped address.
+    auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
+    ASSERT_TRUE(WaitFor([&] { return surface() && surface()->isVisible() && surface()->width() > 400; }, 5000));
+    QTest::mouseMove(surface(), QPoint(40, 40));
+    WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("b.html")); }, 3000);
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_TRUE(WaitFor([&] { return server.requests.join(u'|').contains(QStringLiteral("GET /map-site/b.html ")); }, 10000))
+        << server.requests.join(u'|').toStdString();
+    EXPECT_FALSE(server.requests.join(u'|').contains(QStringLiteral("a.html")));
+}
+
 // The wall below the page: whatever a local page's scripts manage to do
 // before the page guard (a custom element's constructor reaching a frame's
 // peer connections, an SVG whose prolog hides where its root begins), and

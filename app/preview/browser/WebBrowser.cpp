@@ -753,9 +753,15 @@ protected:
         if (!isMainFrame && IsLocalPageUrl(this->url()) && !GuardReaches(url))
             return false;
         if (isMainFrame && IsLocalPageUrl(this->url())) {
-            const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
-                || type == NavigationTypeBackForward;
-            const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
+            // A file the options map to a web server is shown from there:
+            // going to it goes to the network. A step back or forward, or a
+            // reload, is a script's as well as the user's (the page's own
+            // history is ours to walk through the address box): it stays
+            // on this machine.
+            const bool local = IsLocalPageUrl(url) && !host_->MappedToServer(LocalShownUrl(url));
+            const bool ours = type == NavigationTypeTyped
+                || (local && (type == NavigationTypeReload || type == NavigationTypeBackForward));
+            const bool inside = local && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
             if (!ours && !inside) {
                 // Elsewhere only by the user's click on the link under the
                 // mouse, once that link proves to be as the file writes it.
