@@ -543,8 +543,10 @@ void TPreviewPage::TabSetChange(int p)
         refreshLimit_->start(kRefreshWaitMs);
         const QString address = cbURLs->currentText();
         NavigateAddress();
-        // Our own local page of an about: text needs no refresh.
-        if (address.startsWith(QStringLiteral("about:"), Qt::CaseInsensitive))
+        // Our own local page of an about: text needs no refresh, nor a page
+        // under a web address: nothing is cached, so its load read every
+        // file fresh, and a refresh would run the server's scripts again.
+        if (address.startsWith(QStringLiteral("about:"), Qt::CaseInsensitive) || !IsLocalAddress(address))
             refreshArmed_ = false;
         if (browserWidget_)
             browserWidget_->setFocus();

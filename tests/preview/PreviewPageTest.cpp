@@ -1126,15 +1126,16 @@ TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
     main_->ReplaceAddrsList = {{docs_.path() + u'/', QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())}};
     w->SetPage(1);
     ASSERT_TRUE(WaitFor([&] {
-        return w->Preview->RefreshesDone() == 2 && !w->Preview->Loading()
-            && w->Preview->WebBrowser->page()->title() == QStringLiteral("answered");
+        return !w->Preview->Loading() && w->Preview->WebBrowser->page()->title() == QStringLiteral("answered");
     }))
         << w->Preview->WebBrowser->page()->title().toStdString() << " " << server.requests.join(u'|').toStdString();
-    EXPECT_TRUE(server.requests.join(u'|').contains(QStringLiteral("GET /data")));
+    // One request per file: the server's scripts run once per preview.
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(server.requests.filter(QStringLiteral("GET /index.html ")).size(), 1) << server.requests.join(u'|').toStdString();
+    EXPECT_EQ(server.requests.filter(QStringLiteral("GET /data ")).size(), 1) << server.requests.join(u'|').toStdString();
+    EXPECT_EQ(w->Preview->RefreshesDone(), 1);
     // A web page takes nothing from the disk, not even through the preview's own scheme.
     QWebEnginePage* view = w->Preview->WebBrowser->page();
-    // The engine may load a server's page a second time (it asked twice under
-    // load): the picture is judged in whichever load has it complete.
     QString width;
     WaitFor([&] {
         width = RunScript(view, QStringLiteral("(function () { var i = document.getElementById('disk');"
