@@ -306,7 +306,55 @@ bool TPreviewPage::EnsureBrowser()
 
 void TPreviewPage::LinkHovered(const QString& url)
 {
-    StatusText->setText(url);
+    // A local page's link as the file it leads to.
+    StatusText->setText(url.isEmpty() || !page_ ? url : UrlToAddress(page_->ShownUrl(QUrl(url))));
+}
+
+void TPreviewPage::TitleChanged()
+{
+    QString title;
+    if (page_ && w_->Page() == 1) {
+        const QUrl url = page_->ShownUrl(page_->Url());
+        const QString address = UrlToAddress(url);
+        // The page the preview started on keeps the document's own title.
+        if (!address.isEmpty() && address != kBlankAddress && !SameAddress(StripQuery(address), StripQuery(PreviewUrl(w_)))
+            && url.scheme() != QLatin1String("data")) {
+            title = page_->Title();
+            if (title.isEmpty() || title.size() > 150)
+                title = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : address;
+        }
+    }
+    if (title == shownTitle_)
+        return;
+    shownTitle_ = title;
+    if (main_ && main_->ActiveDocWindow() == w_ && w_->Page() == 1)
+        main_->SetAppTitle(DocDisplayName(w_, 1));
+}
+
+bool TPreviewPage::AskForPage(TPageQuestion kind, const QString& text, QString* value)
+{
+    // A page's script asks whenever it likes, maybe while the user types:
+    // the guarded boxes take no key typed before they could be read.
+    switch (kind) {
+    case TPageQuestion::Alert:
+        ShowGuardedMessage(MsgKind::Information, text, MsgButtons::Ok, MsgAnswer::Ok, this);
+        return true;
+    case TPageQuestion::Confirm:
+        return ShowGuardedMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, MsgAnswer::Cancel, this)
+            == MsgAnswer::Ok;
+    case TPageQuestion::Prompt: {
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Запрос страницы"));
+        dialog.setLabelText(text);
+        dialog.setTextValue(value ? *value : QString());
+        if (RunGuardedDialog(&dialog) != QDialog::Accepted)
+            return false;
+        if (value)
+            *value = dialog.textValue();
+        return true;
+    }
+    }
+    return false;
 }
 
 QList<QUrl> TPreviewPage::MappedServers() const
@@ -470,6 +518,7 @@ void TPreviewPage::LoadFinished(bool ok)
         const bool fresh = url.isLocalFile() && url.toLocalFile() == DocKey(w_);
         SetSizeStale(fresh);
     }
+    TitleChanged();
     if (refreshLoad_ != 0 && refreshLoad_ == loadSerial_) {
         refreshLoad_ = 0;
         refreshLimit_->stop();
@@ -520,6 +569,8 @@ void TPreviewPage::ShowNotices(const QString& address)
 
 void TPreviewPage::TabSetChange(int p)
 {
+    // The page switch shows the document's own page (or the editor).
+    shownTitle_.clear();
     if (main_) {
         main_->SetAppTitle(DocDisplayName(w_, p));
         if (QAction* a = main_->FindCommand(QStringLiteral("dxPreviewOrEdit")))

@@ -148,12 +148,19 @@ TEST_F(PreviewPageTest, UnnamedNoticeThenSavedPageLoadsRefreshesOnceSavesAndPrin
     // The loaded file is the document: the size is shown fresh.
     EXPECT_EQ(w->lbPageSize->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
 
-    // Saving the page: our own save is let through and reported.
+    // Saving the page: our own save is let through and reported, and
+    // leaves no download folder behind in a home that had none.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray ownHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
     int saved = -1;
     w->Preview->SaveHtmlTo(docs_.filePath(QStringLiteral("saved.html")), [&](bool ok) { saved = ok; });
     ASSERT_TRUE(WaitFor([&] { return saved != -1; }));
+    qputenv("HOME", ownHome);
     EXPECT_EQ(saved, 1);
     EXPECT_TRUE(QFileInfo(docs_.filePath(QStringLiteral("saved.html"))).size() > 0);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     {
         MessageRecorder boxes;
         int failed = -1;
@@ -976,12 +983,18 @@ TEST_F(PreviewPageTest, SubfolderPageOfASiteShowsWithTheSitesFiles)
     // From elsewhere onto the link: the view sees the mouse arrive.
     QTest::mouseMove(surface(), QPoint(350, 300));
     QTest::mouseMove(surface(), QPoint(40, 40));
-    WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("page.html")); }, 3000);
+    // The status line names the file, not the preview's own address.
+    EXPECT_TRUE(WaitFor([&] { return w->Preview->StatusText->text() == page; }, 3000))
+        << w->Preview->StatusText->text().toStdString();
     QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(40, 40));
     ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/sub/page.html")) && !w->Preview->Loading(); }, 10000))
         << view->url().toString().toStdString();
     looksWhole(view);
     EXPECT_EQ(w->Preview->cbURLs->currentText(), page);
+    // The title names the page shown now.
+    EXPECT_TRUE(WaitFor([&] { return DocDisplayName(w, 1) == QStringLiteral("sub page"); }, 5000))
+        << DocDisplayName(w, 1).toStdString();
+    EXPECT_TRUE(main_->windowTitle().contains(QStringLiteral("sub page"))) << main_->windowTitle().toStdString();
 }
 
 // A local page beside a folder mapped to a web server: its script's moves
@@ -1189,6 +1202,59 @@ box.innerHTML = '<iframe src="inner.html"></iframe><x-gap></x-gap>';
     EXPECT_FALSE(log.contains("EXFIL")) << log.toStdString();
     EXPECT_FALSE(mapped.raw.contains("EXFIL")) << mapped.raw.toPercentEncoding().toStdString();
     EXPECT_EQ(mapped.connections, 0) << mapped.raw.toPercentEncoding().toStdString();
+}
+
+// What the user reads of a page speaks the program's language and names no
+// address of the preview's own: a script's boxes, and the page for a web
+// address whose server does not answer (F5 tries the address again).
+TEST_F(PreviewPageTest, PageBoxesAndAFailedAddressSpeakThePrograms)
+{
+    MessageRecorder boxes;
+    TfmEditor* w = PreviewShown(WriteFile(QStringLiteral("boxes.html"), QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>boxes</title></head><body><script>"
+        "if (!window.name) { window.name = 'asked'; var c = confirm('Продолжить?'); alert('Ответ: ' + c); }"
+        "</script></body></html>").toUtf8()));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return boxes.shown().size() >= 2; }, 10000)) << boxes.shown().size();
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Confirmation);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Продолжить?"));
+    EXPECT_EQ(boxes.shown()[1].kind, MsgKind::Information);
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("Ответ: true"));
+    for (const auto& box : boxes.shown())
+        EXPECT_FALSE(box.caption.contains(QLatin1String(kLocalPageScheme)) || box.caption.contains(QStringLiteral("JavaScript"), Qt::CaseInsensitive))
+            << box.caption.toStdString();
+
+    // A port nothing listens on.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QString address = QStringLiteral("http://127.0.0.1:%1/page.html").arg(port);
+    w->Preview->cbURLs->setEditText(address);
+    w->Preview->NavigateAddress();
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    const QString said = QStringLiteral("Сервер 127.0.0.1:%1 не отвечает").arg(port);
+    QString text;
+    EXPECT_TRUE(WaitFor([&] { return (text = RunScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))).contains(said); }, 20000))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ERR_")));
+    EXPECT_EQ(w->Preview->cbURLs->currentText(), address);
+    // Now something answers there: F5 shows the page.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<title>up</title><p>up</p>");
+                s->disconnectFromHost();
+            });
+        }
+    });
+    w->Preview->dxRefresh->trigger();
+    EXPECT_TRUE(WaitFor([&] { return view->title() == QStringLiteral("up"); }, 20000)) << view->title().toStdString();
 }
 
 TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)

@@ -85,6 +85,7 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 sleep 0.5
 xdotool click 1
 judge clicked
+wait_for 100 has_window 'Zelkora - [Sub page]' || fail "the title does not name the page reached: $(wmctrl -l)"
 
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 xdotool key ctrl+F9

@@ -21,8 +21,10 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -783,6 +785,26 @@ protected:
         return true;
     }
 
+    // A script's boxes are the program's own, in its language, and name no
+    // address of the preview's.
+    void javaScriptAlert(const QUrl&, const QString& text) override
+    {
+        host_->AskForPage(TPreviewBrowserHost::TPageQuestion::Alert, text, nullptr);
+    }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override
+    {
+        return host_->AskForPage(TPreviewBrowserHost::TPageQuestion::Confirm, text, nullptr);
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString& value, QString* result) override
+    {
+        QString answer = value;
+        if (!host_->AskForPage(TPreviewBrowserHost::TPageQuestion::Prompt, text, &answer))
+            return false;
+        if (result)
+            *result = answer;
+        return true;
+    }
+
 private:
     // Asks the link watch about the click, then goes as our own load.
     void FollowIfWritten(const QUrl& url)
@@ -870,6 +892,33 @@ QWebEngineSettings::WebAttribute Attribute(TBrowserSetting which)
                                                 : QWebEngineSettings::AutoLoadImages;
 }
 
+// Our page for a web address that did not open, saying why in the
+// program's words (the engine's names its own error codes).
+QString FailedPage(const QUrl& url)
+{
+    const QString server = url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+    QString why;
+    switch (TNetworkWall::Refusal(url)) {
+    case TWallRefusal::NotAllowed:
+        why = QStringLiteral("Просмотр не обращается к этому адресу: из просмотра открываются только адрес, набранный "
+                             "в поле «Адрес» или выбранный щелчком по ссылке, и web-серверы из списка замены адресов.");
+        break;
+    case TWallRefusal::NotFound:
+        why = QStringLiteral("Имя сервера %1 не найдено.").arg(url.host());
+        break;
+    case TWallRefusal::Unreachable:
+        why = QStringLiteral("Сервер %1 не отвечает: соединиться с ним не удалось.").arg(server);
+        break;
+    case TWallRefusal::None:
+        why = QStringLiteral("Сервер %1 не прислал страницу.").arg(server);
+        break;
+    }
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не открылась</title></head>"
+                          "<body style=\"font-family:sans-serif\"><h3>Страница не открылась</h3><p>%1</p><p>%2</p>"
+                          "<p>Чтобы попробовать снова, нажмите «Обновить» (F5).</p></body></html>")
+        .arg(url.toDisplayString().toHtmlEscaped(), why.toHtmlEscaped());
+}
+
 class TWebBrowser final : public TPreviewBrowser {
 public:
     TWebBrowser(QWidget* parent, TPreviewBrowserHost* host)
@@ -881,6 +930,26 @@ public:
         QObject::connect(page_, &QWebEnginePage::loadProgress, view_, [host](int p) { host->LoadProgress(p); });
         QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [host](bool ok) { host->LoadFinished(ok); });
         QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [host](const QString& url) { host->LinkHovered(url); });
+        QObject::connect(page_, &QWebEnginePage::titleChanged, view_, [host] { host->TitleChanged(); });
+        // A web address that does not open shows our page, which says why.
+        page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        QObject::connect(page_, &QWebEnginePage::loadStarted, view_, [this] { ++loads_; });
+        QObject::connect(page_, &QWebEnginePage::loadingChanged, view_, [this](const QWebEngineLoadingInfo& info) {
+            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || StaysLocal(info.url()))
+                return;
+            const auto domain = info.errorDomain();
+            if (domain != QWebEngineLoadingInfo::ConnectionErrorDomain && domain != QWebEngineLoadingInfo::HttpErrorDomain
+                && domain != QWebEngineLoadingInfo::DnsErrorDomain)
+                return;
+            const QUrl url = info.url();
+            const int at = loads_;
+            QTimer::singleShot(0, view_, [this, url, at] {
+                if (!page_ || loads_ != at)
+                    return; // another page is on its way
+                failed_ = url;
+                page_->setHtml(FailedPage(url));
+            });
+        });
     }
     ~TWebBrowser() override
     {
@@ -901,11 +970,34 @@ public:
     void SetHtml(const QString& html) override { page_->setHtml(html); }
     QUrl Url() const override { return page_->url(); }
     void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
-    void Reload() override { page_->triggerAction(QWebEnginePage::ReloadAndBypassCache); }
+    QString Title() const override
+    {
+        // The engine names an untitled page by (the end of) its address.
+        const QString title = page_->title();
+        return page_->url().toString().endsWith(title) ? QString() : title;
+    }
+    void Reload() override
+    {
+        // On our page for an address that did not open, the address again.
+        if (page_->url().scheme() == QLatin1String("data") && failed_.isValid())
+            page_->load(failed_);
+        else
+            page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    }
     void FindText(const QString& text) override { page_->findText(text); }
 
     void Save(const QString& path, std::function<void(bool)> done) override
     {
+        // The engine makes the desktop's download folder on every save of a
+        // page, wherever the page goes: one it made is taken away again
+        // when it stays empty.
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (!downloads.isEmpty() && !QFileInfo::exists(downloads)) {
+            done = [done, downloads](bool ok) {
+                QDir().rmdir(downloads);
+                done(ok);
+            };
+        }
         page_->saveAsked = true;
         QPointer<TWebPage> page(page_);
         auto conn = std::make_shared<QMetaObject::Connection>();
@@ -976,6 +1068,8 @@ public:
 private:
     QPointer<QWebEngineView> view_;
     QPointer<TWebPage> page_;
+    QUrl failed_;  // the address our page says did not open
+    int loads_ = 0;
 };
 
 } // namespace
