@@ -71,8 +71,8 @@ TFlagsBefore& FlagsBefore()
 void RegisterLocalPageScheme()
 {
     QWebEngineUrlScheme scheme(kLocalPageScheme);
-    // zkl-local://<folder's name>/<path below the folder>: the page sees no
-    // folder path of the disk, only a name that stands for its folder.
+    // zkl-local://<site's name>/<path below the site's folder>: the page
+    // sees no folder path of the disk, only a name that stands for its site.
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // A unique origin per document: no page reads another file. Secure like a
     // file page, and its source can be shown. Not of the browser's "local"
@@ -227,7 +227,7 @@ bool GuardReaches(const QUrl& url)
 
 // Requests made by a local page, or by anything inside a local page (its
 // frames, workers, WebSockets), reach no network and no file outside the
-// page's own folder: only its own files and its own data. The main frame's
+// page's site: only its site's files and its own data. The main frame's
 // navigations are the page's to judge (a user's click on a link may leave).
 // A page shown from a web server's address is that server's page, free to
 // talk to it, but it takes nothing from the disk.
@@ -745,7 +745,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        // A local page leaves its folder only on the user's own click on a
+        // A local page leaves its site only on the user's own click on a
         // link: a script that sends the page elsewhere (a set location, a
         // form it submits, a refresh, a link whose address it set) would
         // carry what it found along. A link counts when it is the one under
