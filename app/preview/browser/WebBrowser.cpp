@@ -894,11 +894,13 @@ QWebEngineSettings::WebAttribute Attribute(TBrowserSetting which)
 
 // Our page for a web address that did not open, saying why in the
 // program's words (the engine's names its own error codes).
-QString FailedPage(const QUrl& url)
+QString FailedPage(const QUrl& url, int error)
 {
     const QString server = url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+    // The engine's own refusal of ports other services use (mail, ...).
+    constexpr int kUnsafePort = -312;
     QString why;
-    switch (TNetworkWall::Refusal(url)) {
+    switch (error == kUnsafePort ? TWallRefusal::None : TNetworkWall::Refusal(url)) {
     case TWallRefusal::NotAllowed:
         why = QStringLiteral("Просмотр не обращается к этому адресу: из просмотра открываются только адрес, набранный "
                              "в поле «Адрес» или выбранный щелчком по ссылке, и web-серверы из списка замены адресов.");
@@ -910,7 +912,9 @@ QString FailedPage(const QUrl& url)
         why = QStringLiteral("Сервер %1 не отвечает: соединиться с ним не удалось.").arg(server);
         break;
     case TWallRefusal::None:
-        why = QStringLiteral("Сервер %1 не прислал страницу.").arg(server);
+        why = error == kUnsafePort
+            ? QStringLiteral("Просмотр не обращается к порту %1: этот порт служит не web-серверам.").arg(url.port())
+            : QStringLiteral("Страница с этого адреса не получена.");
         break;
     }
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не открылась</title></head>"
@@ -943,11 +947,12 @@ public:
                 return;
             const QUrl url = info.url();
             const int at = loads_;
-            QTimer::singleShot(0, view_, [this, url, at] {
+            const int error = info.errorCode();
+            QTimer::singleShot(0, view_, [this, url, at, error] {
                 if (!page_ || loads_ != at)
                     return; // another page is on its way
                 failed_ = url;
-                page_->setHtml(FailedPage(url));
+                page_->setHtml(FailedPage(url, error));
             });
         });
     }
