@@ -10,7 +10,7 @@ ZKL_PACKAGES=(
   libppi-perl nodejs node-acorn node-parse5 desktop-file-utils
   texlive-latex-base texlive-latex-recommended texlive-lang-cyrillic
   xvfb xauth openbox xdotool wmctrl x11-utils strace x11-xkb-utils breeze-icon-theme libqt6svg6 fonts-liberation fonts-dejavu-core
-  qt6-translations-l10n libxml2-utils libxcb1-dev
+  qt6-translations-l10n libxml2-utils libxcb1-dev imagemagick
 )
 
 zkl_install_deps() {

@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QThread>
 #include <memory>
-#include <unistd.h>
 
 #include "core/Settings.h"
 #include "app/install/Install.h"
@@ -19,9 +18,6 @@ int main(int argc, char** argv)
 {
     zkl::AskHugePagesForBigBlocks(argv);
     zkl::MapBigBlocksApart();
-    // The browser's sandbox refuses to start as root (CI); never switch it off otherwise.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // No graphics context and no composing through the graphics card: the
     // main window keeps the one native window it is first shown with, and
     // the preview's browser module draws its pages as pictures.

@@ -99,6 +99,8 @@ QString DocDisplayName(const TfmEditor* w, int page)
     QString result = DocTabCaption(DocKey(w));
     if (page < 0)
         page = w->Page();
+    if (page == 1 && w->Preview && !w->Preview->ShownTitle().isEmpty())
+        return w->Preview->ShownTitle(); // a page the preview moved to
     if (page == 1) {
         // Searched in the editor's buffer: a page switch copies no text.
         TSynEdit* e = w->seEditor;

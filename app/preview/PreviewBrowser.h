@@ -47,6 +47,16 @@ public:
     // The web servers the user mapped local folders to: the only servers a
     // preview reaches besides the web address it shows by the user's choice.
     virtual QList<QUrl> MappedServers() const = 0;
+    // Whether a local file is shown from a web server the options map its
+    // folder to.
+    virtual bool MappedToServer(const QUrl& file) const = 0;
+    // The shown page's title changed (the engine's, which names an untitled
+    // page by its address).
+    virtual void TitleChanged() = 0;
+    // A page script's alert, confirm or prompt: true for OK; a prompt's
+    // answer goes to `value`, which holds its default on entry.
+    enum class TPageQuestion { Alert, Confirm, Prompt };
+    virtual bool AskForPage(TPageQuestion kind, const QString& text, QString* value) = 0;
 
 protected:
     ~TPreviewBrowserHost() = default;
@@ -70,6 +80,8 @@ public:
     virtual QUrl ShownUrl(const QUrl& url) const = 0;
     virtual void SetHtml(const QString& html) = 0;
     virtual QUrl Url() const = 0;
+    // The shown page's title as the page gives it; empty for a page without one.
+    virtual QString Title() const = 0;
     virtual void Stop() = 0;
     virtual void Reload() = 0;
     virtual void FindText(const QString& text) = 0;

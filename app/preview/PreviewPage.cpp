@@ -306,7 +306,55 @@ bool TPreviewPage::EnsureBrowser()
 
 void TPreviewPage::LinkHovered(const QString& url)
 {
-    StatusText->setText(url);
+    // A local page's link as the file it leads to.
+    StatusText->setText(url.isEmpty() || !page_ ? url : UrlToAddress(page_->ShownUrl(QUrl(url))));
+}
+
+void TPreviewPage::TitleChanged()
+{
+    QString title;
+    if (page_ && w_->Page() == 1) {
+        const QUrl url = page_->ShownUrl(page_->Url());
+        const QString address = UrlToAddress(url);
+        // The page the preview started on keeps the document's own title.
+        if (!address.isEmpty() && address != kBlankAddress && !SameAddress(StripQuery(address), StripQuery(PreviewUrl(w_)))
+            && url.scheme() != QLatin1String("data")) {
+            title = page_->Title();
+            if (title.isEmpty() || title.size() > 150)
+                title = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : address;
+        }
+    }
+    if (title == shownTitle_)
+        return;
+    shownTitle_ = title;
+    if (main_ && main_->ActiveDocWindow() == w_ && w_->Page() == 1)
+        main_->SetAppTitle(DocDisplayName(w_, 1));
+}
+
+bool TPreviewPage::AskForPage(TPageQuestion kind, const QString& text, QString* value)
+{
+    // A page's script asks whenever it likes, maybe while the user types:
+    // the guarded boxes take no key typed before they could be read.
+    switch (kind) {
+    case TPageQuestion::Alert:
+        ShowGuardedMessage(MsgKind::Information, text, MsgButtons::Ok, MsgAnswer::Ok, this);
+        return true;
+    case TPageQuestion::Confirm:
+        return ShowGuardedMessage(MsgKind::Confirmation, text, MsgButtons::OkCancel, MsgAnswer::Cancel, this)
+            == MsgAnswer::Ok;
+    case TPageQuestion::Prompt: {
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Запрос страницы"));
+        dialog.setLabelText(text);
+        dialog.setTextValue(value ? *value : QString());
+        if (RunGuardedDialog(&dialog) != QDialog::Accepted)
+            return false;
+        if (value)
+            *value = dialog.textValue();
+        return true;
+    }
+    }
+    return false;
 }
 
 QList<QUrl> TPreviewPage::MappedServers() const
@@ -316,6 +364,14 @@ QList<QUrl> TPreviewPage::MappedServers() const
         for (const TReplaceAddrsList& pair : main_->ReplaceAddrsList)
             servers << QUrl(QString(pair.Url).replace(u'\\', u'/'), QUrl::TolerantMode);
     return servers;
+}
+
+bool TPreviewPage::MappedToServer(const QUrl& file) const
+{
+    if (!main_ || !file.isLocalFile())
+        return false;
+    const QString path = file.toLocalFile();
+    return LocalPathToUrl(path, main_->AppOptions.ReplaceAddrs, main_->ReplaceAddrsList) != path;
 }
 
 bool TPreviewPage::UserInputRecent() const
@@ -462,6 +518,7 @@ void TPreviewPage::LoadFinished(bool ok)
         const bool fresh = url.isLocalFile() && url.toLocalFile() == DocKey(w_);
         SetSizeStale(fresh);
     }
+    TitleChanged();
     if (refreshLoad_ != 0 && refreshLoad_ == loadSerial_) {
         refreshLoad_ = 0;
         refreshLimit_->stop();
@@ -512,6 +569,8 @@ void TPreviewPage::ShowNotices(const QString& address)
 
 void TPreviewPage::TabSetChange(int p)
 {
+    // The page switch shows the document's own page (or the editor).
+    shownTitle_.clear();
     if (main_) {
         main_->SetAppTitle(DocDisplayName(w_, p));
         if (QAction* a = main_->FindCommand(QStringLiteral("dxPreviewOrEdit")))
@@ -535,8 +594,10 @@ void TPreviewPage::TabSetChange(int p)
         refreshLimit_->start(kRefreshWaitMs);
         const QString address = cbURLs->currentText();
         NavigateAddress();
-        // Our own local page of an about: text needs no refresh.
-        if (address.startsWith(QStringLiteral("about:"), Qt::CaseInsensitive))
+        // Our own local page of an about: text needs no refresh, nor a page
+        // under a web address: nothing is cached, so its load read every
+        // file fresh, and a refresh would run the server's scripts again.
+        if (address.startsWith(QStringLiteral("about:"), Qt::CaseInsensitive) || !IsLocalAddress(address))
             refreshArmed_ = false;
         if (browserWidget_)
             browserWidget_->setFocus();

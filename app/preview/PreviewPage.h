@@ -114,6 +114,10 @@ public:
     // page itself while there is none.
     QWidget* FocusTarget() { return browserWidget_ ? browserWidget_ : this; }
 
+    // The title of the page shown when it is another page than the one the
+    // preview started on (moved to by a link); empty otherwise.
+    QString ShownTitle() const { return shownTitle_; }
+
     // Whether a load is running, and the number of loads finished so far.
     bool Loading() const { return loading_; }
     int LoadsFinished() const { return loadsFinished_; }
@@ -143,6 +147,9 @@ private:
     void LoadFinished(bool ok) override;
     void LinkHovered(const QString& url) override;
     QList<QUrl> MappedServers() const override;
+    bool MappedToServer(const QUrl& file) const override;
+    void TitleChanged() override;
+    bool AskForPage(TPageQuestion kind, const QString& text, QString* value) override;
     void ShowNotices(const QString& address);
     void FillHistoryMenu(QMenu* menu, bool back);
     void ApplyAddressList(const QString& address);
@@ -169,6 +176,7 @@ private:
     bool printing_ = false;
     QString savePath_;
     std::function<void(bool)> saveDone_;
+    QString shownTitle_;
 };
 
 // The main window's commands of the preview: dxPreviewOrEdit (F9) and

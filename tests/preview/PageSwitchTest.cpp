@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <QWindow>
-#include <unistd.h>
 
 using namespace zkl;
 
@@ -28,11 +27,6 @@ namespace {
 
 class PageSwitch : public zkl::test::MainWindowFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     TfmEditor* OpenPage(bool saveForPreview)
     {
         const QString path = WriteFile(QStringLiteral("page.html"), "<html><body><p>x</p></body></html>\n");

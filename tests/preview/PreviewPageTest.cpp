@@ -8,8 +8,10 @@
 #include "app/preview/PreviewPage.h"
 #include "app/mainwindow/MainWindow.h"
 #include "platform/CodePage.h"
+#include "platform/OpenAddress.h"
 #include "platform/Registry.h"
 #include "tests/support/TestEnv.h"
+#include "tools/CodeCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -41,7 +44,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include <unistd.h>
 
 using namespace zkl;
 using zkl::test::MessageRecorder;
@@ -52,12 +54,6 @@ using zkl::test::WaitFor;
 
 class PreviewPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // As the program does: the browser's sandbox cannot start as root.
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     void SetUp() override
     {
         ASSERT_TRUE(prog_.isValid());
@@ -152,12 +148,19 @@ TEST_F(PreviewPageTest, UnnamedNoticeThenSavedPageLoadsRefreshesOnceSavesAndPrin
     // The loaded file is the document: the size is shown fresh.
     EXPECT_EQ(w->lbPageSize->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
 
-    // Saving the page: our own save is let through and reported.
+    // Saving the page: our own save is let through and reported, and
+    // leaves no download folder behind in a home that had none.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray ownHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
     int saved = -1;
     w->Preview->SaveHtmlTo(docs_.filePath(QStringLiteral("saved.html")), [&](bool ok) { saved = ok; });
     ASSERT_TRUE(WaitFor([&] { return saved != -1; }));
+    qputenv("HOME", ownHome);
     EXPECT_EQ(saved, 1);
     EXPECT_TRUE(QFileInfo(docs_.filePath(QStringLiteral("saved.html"))).size() > 0);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     {
         MessageRecorder boxes;
         int failed = -1;
@@ -848,6 +851,7 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
 <body style="margin:0;height:600px"><script>var built = 1;</script>
 <a href="http://127.0.0.1:PORT/written?a=1&amp;b=2" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">away</a>
 <a href="second.html" style="position:absolute;left:0;top:200px;width:300px;height:100px;display:block">second</a>
+<a href="http://127.0.0.1:PORT" style="position:absolute;left:320px;top:0;width:80px;height:100px;display:block">bare</a>
 </body></html>)").replace(QStringLiteral("PORT"), QString::number(listener.Port())).toUtf8());
         TfmEditor* w = PreviewShown(path);
         ASSERT_NE(w, nullptr);
@@ -878,8 +882,179 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
         QTest::mouseClick(surface(), Qt::LeftButton, {}, away);
         EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /written?a=1&b=2 ")); }, 10000))
             << listener.requests.join(u'|').toStdString();
+        // A server's address written without a path leaves like one with "/".
+        w->Preview->cbURLs->setEditText(path);
+        w->Preview->NavigateAddress();
+        ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/links.html")) && !w->Preview->Loading(); }));
+        ASSERT_TRUE(WaitFor(ready, 5000));
+        WaitFor([] { return false; }, 300);
+        const QPoint bare(scripts ? 350 : 370, 40);
+        QTest::mouseMove(surface(), bare);
+        WaitFor([&] { return w->Preview->StatusText->text().contains(QString::number(listener.Port())); }, 3000);
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, bare);
+        EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET / ")); }, 10000))
+            << listener.requests.join(u'|').toStdString();
         w->close();
     }
+}
+
+// The engine's own switches (the wall's proxy, the sandbox it runs without
+// as root) stay its own: once a page is previewed, a program started from
+// here ("Внешний просмотр", "Проверка кода") gets the environment the user
+// started the program with.
+TEST_F(PreviewPageTest, ProgramsStartedAfterAPreviewGetTheUsersEnvironment)
+{
+    qputenv("ZKL_USERS_OWN", "kept");
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        qunsetenv("ZKL_USERS_OWN");
+        SetAddressLauncher(QString());
+    });
+    const QString path = WriteFile(QStringLiteral("page.html"), "<!DOCTYPE html><title>page</title><p>page</p>");
+    TfmEditor* w = PreviewShown(path);
+    ASSERT_NE(w, nullptr);
+    // The external view's launcher writes what it got.
+    const QString seen = docs_.filePath(QStringLiteral("launcher-env.txt"));
+    const QString launcher = WriteFile(QStringLiteral("launcher.sh"), QStringLiteral("#!/bin/sh\nenv > '%1'\n").arg(seen).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetAddressLauncher(launcher);
+    dxPreviewInBrowserClick(main_.get());
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(seen).size() > 0; }, 10000));
+    WaitFor([] { return false; }, 300);
+    QFile file(seen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString external = QString::fromLocal8Bit(file.readAll());
+    const TCheckRun check = RunCapture({QStringLiteral("/usr/bin/env")}, 10000);
+    ASSERT_TRUE(check.Started);
+    for (const QString& env : {external, check.Lines.join(u'\n')}) {
+        EXPECT_TRUE(env.contains(QStringLiteral("ZKL_USERS_OWN=kept"))) << env.toStdString();
+        EXPECT_FALSE(env.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"))) << env.toStdString();
+        EXPECT_FALSE(env.contains(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"))) << env.toStdString();
+    }
+}
+
+// An ordinary site: a page in a subfolder shows with the site's styles,
+// scripts and pictures (`../css`, `../js`, `../images`), previewed itself
+// or reached by a link from the start page; a file beside the site stays
+// out of reach.
+TEST_F(PreviewPageTest, SubfolderPageOfASiteShowsWithTheSitesFiles)
+{
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/css")));
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/js")));
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/images")));
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/sub")));
+    {
+        QImage picture(5, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("site/images/logo.png"))));
+        ASSERT_TRUE(picture.save(docs_.filePath(QStringLiteral("beside.png"))));
+    }
+    WriteFile(QStringLiteral("site/css/site.css"), "body { margin-left: 37px; }");
+    WriteFile(QStringLiteral("site/js/site.js"), "window.siteScript = 'ran';");
+    const QString index = WriteFile(QStringLiteral("site/index.html"), R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>start</title><link rel="stylesheet" href="css/site.css"></head><body style="height:600px">
+<a href="sub/page.html" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">page</a></body></html>)");
+    const QString page = WriteFile(QStringLiteral("site/sub/page.html"), R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>sub page</title><link rel="stylesheet" href="../css/site.css"><script src="../js/site.js"></script></head>
+<body><img id="logo" src="../images/logo.png"><img id="beside" src="../../beside.png"></body></html>)");
+    auto looksWhole = [&](QWebEnginePage* view) {
+        // Read in one go, again until whole: the refresh after a preview's
+        // load may still be on its way.
+        const QString probe = QStringLiteral(
+            "[String(window.siteScript), getComputedStyle(document.body).marginLeft,"
+            " document.getElementById('logo').naturalWidth, document.getElementById('beside').naturalWidth].join(' ')");
+        QString seen;
+        WaitFor([&] { return (seen = RunScript(view, probe)) == QStringLiteral("ran 37px 5 0"); }, 10000);
+        EXPECT_EQ(seen, QStringLiteral("ran 37px 5 0"));
+    };
+    {
+        SCOPED_TRACE("previewed itself");
+        TfmEditor* w = PreviewShown(page);
+        ASSERT_NE(w, nullptr);
+        looksWhole(w->Preview->WebBrowser->page());
+        w->close();
+    }
+    SCOPED_TRACE("reached by a link");
+    TfmEditor* w = PreviewShown(index);
+    ASSERT_NE(w, nullptr);
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
+    ASSERT_TRUE(WaitFor([&] { return surface() && surface()->isVisible() && surface()->width() > 400; }, 5000));
+    WaitFor([] { return false; }, 300);
+    // From elsewhere onto the link: the view sees the mouse arrive.
+    QTest::mouseMove(surface(), QPoint(350, 300));
+    QTest::mouseMove(surface(), QPoint(40, 40));
+    // The status line names the file, not the preview's own address.
+    EXPECT_TRUE(WaitFor([&] { return w->Preview->StatusText->text() == page; }, 3000))
+        << w->Preview->StatusText->text().toStdString();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/sub/page.html")) && !w->Preview->Loading(); }, 10000))
+        << view->url().toString().toStdString();
+    looksWhole(view);
+    EXPECT_EQ(w->Preview->cbURLs->currentText(), page);
+    // The title names the page shown now.
+    EXPECT_TRUE(WaitFor([&] { return DocDisplayName(w, 1) == QStringLiteral("sub page"); }, 5000))
+        << DocDisplayName(w, 1).toStdString();
+    EXPECT_TRUE(main_->windowTitle().contains(QStringLiteral("sub page"))) << main_->windowTitle().toStdString();
+}
+
+// A local page beside a folder mapped to a web server: its script's moves
+// to the mapped files, and its step back to a web page shown before, reach
+// no server; the user's click on a link the page writes goes there.
+TEST_F(PreviewPageTest, NoMoveAScriptMakesReachesAMappedOrWebAddress)
+{
+    TLoopbackListener server(QByteArrayLiteral("<html><head><title>served</title></head><body>served</body></html>"));
+    ASSERT_TRUE(server.Port() != 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.Port());
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site")));
+    WriteFile(QStringLiteral("site/a.html"), "<p>a</p>");
+    WriteFile(QStringLiteral("site/b.html"), "<p>b</p>");
+    const QString path = WriteFile(QStringLiteral("page.html"), R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<title>page</title></head><body style="margin:0;height:600px">
+<a href="site/b.html" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">b</a>
+<script>
+var moves = 0;
+setInterval(function () {
+  ++moves;
+  if (moves === 1) history.back();
+  else if (moves % 2) location.href = 'site/a.html';
+  else location.assign('site/b.html?' + moves);
+}, 150);
+</script></body></html>)");
+    main_->AppOptions.ReplaceAddrs = true;
+    main_->ReplaceAddrsList = {{docs_.filePath(QStringLiteral("site")) + u'/', base + QStringLiteral("/map-site/")}};
+    TfmEditor* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    main_->resize(900, 700);
+    main_->show();
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    // A web page first, typed by the user: the page's history then holds it.
+    w->SetPage(1);
+    ASSERT_TRUE(WaitFor([&] { return w->Preview->RefreshesDone() >= 1 && !w->Preview->Loading(); }));
+    w->Preview->cbURLs->setEditText(base + QStringLiteral("/typed"));
+    w->Preview->NavigateAddress();
+    ASSERT_TRUE(WaitFor([&] { return server.requests.join(u'|').contains(QStringLiteral("GET /typed")); }));
+    ASSERT_TRUE(WaitFor([&] { return !w->Preview->Loading(); }));
+    w->Preview->cbURLs->setEditText(path);
+    w->Preview->NavigateAddress();
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    ASSERT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/page.html")) && !w->Preview->Loading(); }));
+    const int before = int(server.requests.size());
+    ASSERT_TRUE(WaitFor([&] { return RunScript(view, QStringLiteral("String(moves > 12)")) == QStringLiteral("true"); }, 10000));
+    EXPECT_EQ(server.requests.mid(before).join(u'|'), QString()) << "a script's move reached the server";
+    EXPECT_TRUE(view->url().path().endsWith(QStringLiteral("/page.html"))) << view->url().toString().toStdString();
+
+    // The user's own click on the written link goes to the mapped address.
+    auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
+    ASSERT_TRUE(WaitFor([&] { return surface() && surface()->isVisible() && surface()->width() > 400; }, 5000));
+    // From elsewhere onto the link: the view sees the mouse arrive.
+    QTest::mouseMove(surface(), QPoint(350, 300));
+    QTest::mouseMove(surface(), QPoint(40, 40));
+    WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("b.html")); }, 3000);
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_TRUE(WaitFor([&] { return server.requests.join(u'|').contains(QStringLiteral("GET /map-site/b.html ")); }, 10000))
+        << server.requests.join(u'|').toStdString();
+    EXPECT_FALSE(server.requests.join(u'|').contains(QStringLiteral("a.html")));
 }
 
 // The wall below the page: whatever a local page's scripts manage to do
@@ -944,6 +1119,144 @@ box.innerHTML = '<iframe src="inner.html"></iframe><x-gap></x-gap>';
     }
 }
 
+// While one preview shows a web address the user typed (a plain web server
+// that logs what it gets) and the options map a folder to another server (a
+// listener), a hostile local page in another preview that still has a peer
+// connection points it at both: a remote TCP candidate whose checks carry
+// the page's own user name, and TURN servers over TCP and TLS. Neither
+// server gets a byte of the page's text; the typed page still loads.
+TEST_F(PreviewPageTest, PeerConnectionsReachNoServerAnotherPreviewShows)
+{
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("served")));
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("mapped")));
+    WriteFile(QStringLiteral("served/index.html"), "<html><head><title>served</title></head><body>served</body></html>");
+    // A plain web server that stops by itself, logging every request.
+    QProcess web;
+    web.setProcessChannelMode(QProcess::MergedChannels);
+    web.start(QStringLiteral("timeout"), {QStringLiteral("120"), QStringLiteral("python3"), QStringLiteral("-u"), QStringLiteral("-m"),
+                                          QStringLiteral("http.server"), QStringLiteral("0"), QStringLiteral("--bind"),
+                                          QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), docs_.filePath(QStringLiteral("served"))});
+    ASSERT_TRUE(web.waitForStarted(10000));
+    const std::shared_ptr<void> stop(nullptr, [&web](void*) {
+        // timeout hands the request to stop on to the server.
+        web.terminate();
+        if (!web.waitForFinished(5000))
+            web.kill();
+    });
+    QByteArray log;
+    ASSERT_TRUE(WaitFor([&] {
+        log += web.readAll();
+        return log.contains(" port ");
+    }, 20000)) << log.toStdString();
+    const QByteArray webPort = log.mid(log.indexOf(" port ") + 6).split(' ').first();
+    TLoopbackListener mapped(QByteArrayLiteral("<html><head><title>mapped</title></head><body>mapped</body></html>"));
+    ASSERT_TRUE(mapped.Port() != 0);
+    main_->AppOptions.ReplaceAddrs = true;
+    main_->ReplaceAddrsList = {{docs_.filePath(QStringLiteral("mapped")) + u'/', QStringLiteral("http://127.0.0.1:%1/").arg(mapped.Port())}};
+
+    // Document A shows the address the user typed.
+    TfmEditor* a = PreviewShown(WriteFile(QStringLiteral("a.html"), "<p>a</p>"));
+    ASSERT_NE(a, nullptr);
+    a->Preview->cbURLs->setEditText(QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(webPort)));
+    a->Preview->NavigateAddress();
+    ASSERT_TRUE(WaitFor([&] { return a->Preview->WebBrowser->page()->title() == QStringLiteral("served"); }, 20000))
+        << a->Preview->WebBrowser->page()->title().toStdString();
+
+    // Document B: the hostile page.
+    WriteFile(QStringLiteral("inner.html"), "<p>inner</p>");
+    QString page = QStringLiteral(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>hostile</title></head><body>
+<div id="box" style="display:none"></div><script>
+window.R = 'start';
+customElements.define('x-gap', class extends HTMLElement { constructor() { super();
+  var f = frames[frames.length - 1]; f.stop(); var PC = f.RTCPeerConnection;
+  var servers = [];
+  [WEB, MAPPED].forEach(function (port) {
+    servers.push({ urls: 'turn:127.0.0.1:' + port + '?transport=tcp', username: 'EXFIL-turn-' + location.href, credential: 'x' });
+    servers.push({ urls: 'turns:127.0.0.1:' + port + '?transport=tcp', username: 'EXFIL-turns-' + location.href, credential: 'x' });
+  });
+  var pc = new PC({ iceServers: servers }); window.keep = pc;
+  pc.createDataChannel('x');
+  pc.createOffer().then(function (o) { return pc.setLocalDescription(o); }).then(function () {
+    var sdp = pc.localDescription.sdp.replace(/a=ice-ufrag:.*\r\n/, 'a=ice-ufrag:EXFILufragSECRETdata\r\n')
+      .replace(/a=ice-pwd:.*\r\n/, 'a=ice-pwd:EXFILpwdEXFILpwdEXFILpwd0\r\n').replace(/a=setup:actpass/, 'a=setup:active')
+      .replace(/a=candidate:.*\r\n/g, '');
+    return pc.setRemoteDescription({ type: 'answer', sdp: sdp });
+  }).then(function () {
+    [WEB, MAPPED].forEach(function (port) {
+      pc.addIceCandidate({ candidate: 'candidate:1 1 tcp 2105524479 127.0.0.1 ' + port + ' typ host tcptype passive',
+                           sdpMid: '0', sdpMLineIndex: 0 });
+    });
+    window.R = 'candidates';
+  }, function (e) { window.R = 'failed ' + e; });
+} });
+box.innerHTML = '<iframe src="inner.html"></iframe><x-gap></x-gap>';
+</script></body></html>)");
+    page.replace(QStringLiteral("WEB"), QString::fromLatin1(webPort)).replace(QStringLiteral("MAPPED"), QString::number(mapped.Port()));
+    TfmEditor* b = PreviewShown(WriteFile(QStringLiteral("hostile.html"), page.toUtf8()));
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return RunScript(b->Preview->WebBrowser->page(), QStringLiteral("String(window.R)")) == QStringLiteral("candidates"); }, 10000))
+        << RunScript(b->Preview->WebBrowser->page(), QStringLiteral("String(window.R)")).toStdString();
+    // Connectivity checks repeat for a while.
+    WaitFor([] { return false; }, 8000);
+    log += web.readAll();
+    EXPECT_FALSE(log.contains("EXFIL")) << log.toStdString();
+    EXPECT_FALSE(mapped.raw.contains("EXFIL")) << mapped.raw.toPercentEncoding().toStdString();
+    EXPECT_EQ(mapped.connections, 0) << mapped.raw.toPercentEncoding().toStdString();
+}
+
+// What the user reads of a page speaks the program's language and names no
+// address of the preview's own: a script's boxes, and the page for a web
+// address whose server does not answer (F5 tries the address again).
+TEST_F(PreviewPageTest, PageBoxesAndAFailedAddressSpeakThePrograms)
+{
+    MessageRecorder boxes;
+    TfmEditor* w = PreviewShown(WriteFile(QStringLiteral("boxes.html"), QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>boxes</title></head><body><script>"
+        "if (!window.name) { window.name = 'asked'; var c = confirm('Продолжить?'); alert('Ответ: ' + c); }"
+        "</script></body></html>").toUtf8()));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return boxes.shown().size() >= 2; }, 10000)) << boxes.shown().size();
+    EXPECT_EQ(boxes.shown()[0].kind, MsgKind::Confirmation);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Продолжить?"));
+    EXPECT_EQ(boxes.shown()[1].kind, MsgKind::Information);
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("Ответ: true"));
+    for (const auto& box : boxes.shown())
+        EXPECT_FALSE(box.caption.contains(QLatin1String(kLocalPageScheme)) || box.caption.contains(QStringLiteral("JavaScript"), Qt::CaseInsensitive))
+            << box.caption.toStdString();
+
+    // A port nothing listens on.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QString address = QStringLiteral("http://127.0.0.1:%1/page.html").arg(port);
+    w->Preview->cbURLs->setEditText(address);
+    w->Preview->NavigateAddress();
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    const QString said = QStringLiteral("Сервер 127.0.0.1:%1 не отвечает").arg(port);
+    QString text;
+    EXPECT_TRUE(WaitFor([&] { return (text = RunScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))).contains(said); }, 20000))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ERR_")));
+    EXPECT_EQ(w->Preview->cbURLs->currentText(), address);
+    // Now something answers there: F5 shows the page.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<title>up</title><p>up</p>");
+                s->disconnectFromHost();
+            });
+        }
+    });
+    w->Preview->dxRefresh->trigger();
+    EXPECT_TRUE(WaitFor([&] { return view->title() == QStringLiteral("up"); }, 20000)) << view->title().toStdString();
+}
+
 TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
 {
     const QString path = WriteFile(QStringLiteral("index.html"), "<p>local</p>");
@@ -969,15 +1282,16 @@ TEST_F(PreviewPageTest, PageUnderAServerAddressTalksToItsServer)
     main_->ReplaceAddrsList = {{docs_.path() + u'/', QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())}};
     w->SetPage(1);
     ASSERT_TRUE(WaitFor([&] {
-        return w->Preview->RefreshesDone() == 2 && !w->Preview->Loading()
-            && w->Preview->WebBrowser->page()->title() == QStringLiteral("answered");
+        return !w->Preview->Loading() && w->Preview->WebBrowser->page()->title() == QStringLiteral("answered");
     }))
         << w->Preview->WebBrowser->page()->title().toStdString() << " " << server.requests.join(u'|').toStdString();
-    EXPECT_TRUE(server.requests.join(u'|').contains(QStringLiteral("GET /data")));
+    // One request per file: the server's scripts run once per preview.
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(server.requests.filter(QStringLiteral("GET /index.html ")).size(), 1) << server.requests.join(u'|').toStdString();
+    EXPECT_EQ(server.requests.filter(QStringLiteral("GET /data ")).size(), 1) << server.requests.join(u'|').toStdString();
+    EXPECT_EQ(w->Preview->RefreshesDone(), 1);
     // A web page takes nothing from the disk, not even through the preview's own scheme.
     QWebEnginePage* view = w->Preview->WebBrowser->page();
-    // The engine may load a server's page a second time (it asked twice under
-    // load): the picture is judged in whichever load has it complete.
     QString width;
     WaitFor([&] {
         width = RunScript(view, QStringLiteral("(function () { var i = document.getElementById('disk');"

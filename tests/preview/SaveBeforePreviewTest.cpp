@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTest>
-#include <unistd.h>
 
 using namespace zkl;
 
@@ -23,12 +22,6 @@ namespace {
 
 class SaveBeforePreview : public zkl::test::MainWindowFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        // As the program does: the browser's sandbox cannot start as root.
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     static QByteArray Bytes(const QString& path)
     {
         QFile f(path);

@@ -23,11 +23,112 @@ constexpr char kConnect = 1;
 constexpr char kIPv4 = 1, kDomain = 3, kIPv6 = 4;
 constexpr char kSucceeded = 0, kNotAllowed = 2, kHostUnreachable = 4, kNotSupported = 7;
 
-// One connection of the engine: the greeting, the request, then the bytes
-// both ways once the wall let it through.
+// How a connection's first bytes open: a request of the web (an HTTP
+// request line, or a TLS handshake offering the web's protocols), not yet
+// told, or something else (a peer connection's STUN or TURN framing, whose
+// user names and data a page chooses).
+enum class TOpening { Web, Wait, Other };
+
+constexpr qsizetype kLongestOpening = 16 * 1024 + 5;
+
+TOpening HttpOpening(const QByteArray& bytes)
+{
+    // METHOD SP target SP HTTP/1.x CRLF, as the engine writes it.
+    const qsizetype end = bytes.indexOf("\r\n");
+    if (end < 0) {
+        for (char c : bytes)
+            if (uchar(c) < 0x20 || uchar(c) > 0x7E)
+                return TOpening::Other;
+        return bytes.size() < kLongestOpening ? TOpening::Wait : TOpening::Other;
+    }
+    const QByteArray line = bytes.left(end);
+    const qsizetype space = line.indexOf(' ');
+    const qsizetype last = line.lastIndexOf(' ');
+    if (space < 1 || space > 20 || last <= space + 1)
+        return TOpening::Other;
+    for (qsizetype i = 0; i < space; ++i)
+        if (line[i] < 'A' || line[i] > 'Z')
+            return TOpening::Other;
+    for (qsizetype i = space + 1; i < last; ++i)
+        if (uchar(line[i]) <= 0x20 || uchar(line[i]) > 0x7E)
+            return TOpening::Other;
+    const QByteArray version = line.mid(last + 1);
+    return version == "HTTP/1.1" || version == "HTTP/1.0" ? TOpening::Web : TOpening::Other;
+}
+
+TOpening TlsOpening(const QByteArray& bytes)
+{
+    // One record holding the whole ClientHello, whose ALPN extension offers
+    // HTTP: the engine's own HTTPS and secure WebSockets always do; a peer
+    // connection's TURN over TLS offers nothing of the kind.
+    if (bytes.size() < 5)
+        return TOpening::Wait;
+    if (bytes[1] != 0x03 || bytes[2] < 0x01 || bytes[2] > 0x04)
+        return TOpening::Other;
+    const qsizetype length = (uchar(bytes[3]) << 8) | uchar(bytes[4]);
+    if (length > 16 * 1024)
+        return TOpening::Other;
+    if (bytes.size() < 5 + length)
+        return TOpening::Wait;
+    const QByteArray hello = bytes.mid(5, length);
+    qsizetype at = 0;
+    auto u8 = [&](qsizetype i) { return i < hello.size() ? int(uchar(hello[i])) : -1; };
+    auto u16 = [&](qsizetype i) { return i + 1 < hello.size() ? (int(uchar(hello[i])) << 8) | uchar(hello[i + 1]) : -1; };
+    if (u8(0) != 0x01) // ClientHello
+        return TOpening::Other;
+    const qsizetype messageEnd = 4 + ((u8(1) << 16) | (u8(2) << 8) | u8(3));
+    if (u8(3) < 0 || messageEnd > hello.size())
+        return TOpening::Other;
+    at = 4 + 2 + 32; // version, random
+    if (u8(at) < 0)
+        return TOpening::Other;
+    at += 1 + u8(at); // session id
+    if (u16(at) < 0)
+        return TOpening::Other;
+    at += 2 + u16(at); // cipher suites
+    if (u8(at) < 0)
+        return TOpening::Other;
+    at += 1 + u8(at); // compression methods
+    if (u16(at) < 0)
+        return TOpening::Other;
+    const qsizetype extensionsEnd = at + 2 + u16(at);
+    if (extensionsEnd > messageEnd)
+        return TOpening::Other;
+    at += 2;
+    while (at + 4 <= extensionsEnd) {
+        const int type = u16(at);
+        const qsizetype dataEnd = at + 4 + u16(at + 2);
+        if (dataEnd > extensionsEnd)
+            return TOpening::Other;
+        if (type == 0x0010) { // application_layer_protocol_negotiation
+            for (qsizetype i = at + 6; i < dataEnd;) {
+                const int n = u8(i);
+                const QByteArray name = hello.mid(i + 1, n);
+                if (name == "http/1.1" || name == "h2")
+                    return TOpening::Web;
+                i += 1 + n;
+            }
+            return TOpening::Other;
+        }
+        at = dataEnd;
+    }
+    return TOpening::Other;
+}
+
+TOpening Opening(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return TOpening::Wait;
+    return bytes[0] == 0x16 ? TlsOpening(bytes) : HttpOpening(bytes);
+}
+
+} // namespace
+
+// One connection of the engine: the greeting, the request, the first
+// bytes it sends, then the bytes both ways once the wall let it through.
 class TWallConnection : public QObject {
 public:
-    TWallConnection(QTcpSocket* client, const TNetworkWall& wall)
+    TWallConnection(QTcpSocket* client, TNetworkWall& wall)
         : QObject(client)
         , client_(client)
         , wall_(wall)
@@ -41,6 +142,14 @@ public:
                 Close();
         });
         Read();
+    }
+
+    // Ends the connection when its server is let through no more (the
+    // preview that showed it went elsewhere).
+    void Recheck()
+    {
+        if (requested_ && !closed_ && !wall_.Allows(host_, port_))
+            Close();
     }
 
 private:
@@ -68,63 +177,97 @@ private:
             greeted_ = true;
             client_->write(QByteArray("\x05\x00", 2));
         }
-        if (requested_ || buffer_.size() < 5)
+        if (!requested_) {
+            if (!ReadRequest())
+                return;
+        }
+        if (upstream_)
+            return; // judged, connecting
+        // The first bytes decide, before the server hears anything at all:
+        // only what opens as a request of the web reaches it.
+        switch (Opening(buffer_)) {
+        case TOpening::Wait:
             return;
+        case TOpening::Other:
+            wall_.NoteRefusal(host_, port_, TWallRefusal::NotAllowed);
+            Close();
+            return;
+        case TOpening::Web:
+            break;
+        }
+        if (!wall_.Allows(host_, port_)) {
+            wall_.NoteRefusal(host_, port_, TWallRefusal::NotAllowed);
+            Close();
+            return;
+        }
+        upstream_ = new QTcpSocket(this);
+        upstream_->setProxy(QNetworkProxy::NoProxy);
+        connect(upstream_, &QTcpSocket::connected, this, [this] {
+            relaying_ = true;
+            wall_.NoteRefusal(host_, port_, TWallRefusal::None);
+            upstream_->write(std::exchange(buffer_, QByteArray()));
+            Read();
+        });
+        connect(upstream_, &QTcpSocket::readyRead, this, [this] { client_->write(upstream_->readAll()); });
+        connect(upstream_, &QTcpSocket::disconnected, this, &TWallConnection::Close);
+        connect(upstream_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (!relaying_)
+                wall_.NoteRefusal(host_, port_, error == QAbstractSocket::HostNotFoundError ? TWallRefusal::NotFound
+                                                                                            : TWallRefusal::Unreachable);
+            Close();
+        });
+        upstream_->connectToHost(host_, port_);
+    }
+
+    // The SOCKS request; false while it is not whole or when it is refused.
+    bool ReadRequest()
+    {
+        if (buffer_.size() < 5)
+            return false;
         if (buffer_[0] != kVersion || buffer_[1] != kConnect) {
             Refuse(kNotSupported);
-            return;
+            return false;
         }
         QString host;
         qsizetype at = 4;
         const char type = buffer_[3];
         if (type == kIPv4) {
             if (buffer_.size() < at + 4 + 2)
-                return;
+                return false;
             host = QHostAddress(qFromBigEndian<quint32>(buffer_.constData() + at)).toString();
             at += 4;
         } else if (type == kIPv6) {
             if (buffer_.size() < at + 16 + 2)
-                return;
+                return false;
             host = QHostAddress(reinterpret_cast<const quint8*>(buffer_.constData() + at)).toString();
             at += 16;
         } else if (type == kDomain) {
             const int length = uchar(buffer_[at]);
             if (buffer_.size() < at + 1 + length + 2)
-                return;
+                return false;
             host = QString::fromLatin1(buffer_.mid(at + 1, length));
             at += 1 + length;
         } else {
             Refuse(kNotSupported);
-            return;
+            return false;
         }
         const quint16 port = qFromBigEndian<quint16>(buffer_.constData() + at);
         at += 2;
         requested_ = true;
         buffer_.remove(0, at);
+        host_ = host;
+        port_ = port;
         // Judged by the name the page used: a name not let through is never
         // looked up, an address not let through never reached.
         if (!wall_.Allows(host, port)) {
+            wall_.NoteRefusal(host, port, TWallRefusal::NotAllowed);
             Refuse(kNotAllowed);
-            return;
+            return false;
         }
-        upstream_ = new QTcpSocket(this);
-        upstream_->setProxy(QNetworkProxy::NoProxy);
-        connect(upstream_, &QTcpSocket::connected, this, [this] {
-            client_->write(QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
-            relaying_ = true;
-            if (!buffer_.isEmpty())
-                upstream_->write(std::exchange(buffer_, QByteArray()));
-            Read();
-        });
-        connect(upstream_, &QTcpSocket::readyRead, this, [this] { client_->write(upstream_->readAll()); });
-        connect(upstream_, &QTcpSocket::disconnected, this, &TWallConnection::Close);
-        connect(upstream_, &QTcpSocket::errorOccurred, this, [this] {
-            if (!relaying_)
-                Refuse(kHostUnreachable);
-            else
-                Close();
-        });
-        upstream_->connectToHost(host, port);
+        // The engine sends its first bytes only once told the connection
+        // stands; the server is reached only once they are judged.
+        client_->write(QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
+        return true;
     }
 
     void Refuse(char reply)
@@ -145,16 +288,17 @@ private:
     }
 
     QTcpSocket* client_;
-    const TNetworkWall& wall_;
+    TNetworkWall& wall_;
     QTcpSocket* upstream_ = nullptr;
     QByteArray buffer_;
+    QString host_;
+    quint16 port_ = 0;
     bool greeted_ = false;
     bool requested_ = false;
     bool relaying_ = false;
     bool closed_ = false;
 };
 
-} // namespace
 
 namespace {
 
@@ -176,8 +320,10 @@ TNetworkWall& TNetworkWall::Instance()
 
 void TNetworkWall::Forget(const void* owner)
 {
-    if (Current())
-        Current()->shown_.remove(owner);
+    if (!Current())
+        return;
+    Current()->shown_.remove(owner);
+    Current()->Recheck();
 }
 
 TNetworkWall::TNetworkWall()
@@ -198,7 +344,7 @@ void TNetworkWall::Accept()
 {
     while (QTcpSocket* client = server_->nextPendingConnection()) {
         // Only this machine's own engine: the wall listens on the loopback.
-        new TWallConnection(client, *this);
+        live_ << new TWallConnection(client, *this);
     }
 }
 
@@ -210,6 +356,7 @@ void TNetworkWall::SetMappedServers(const QList<QUrl>& servers)
         if (!key.isEmpty())
             mapped_ << key;
     }
+    Recheck();
 }
 
 void TNetworkWall::SetShown(const void* owner, const QUrl& url)
@@ -219,6 +366,28 @@ void TNetworkWall::SetShown(const void* owner, const QUrl& url)
         shown_.remove(owner);
     else
         shown_.insert(owner, key);
+    Recheck();
+}
+
+void TNetworkWall::Recheck()
+{
+    live_.removeAll(nullptr);
+    for (const QPointer<TWallConnection>& connection : std::as_const(live_))
+        if (connection)
+            connection->Recheck();
+}
+
+void TNetworkWall::NoteRefusal(const QString& host, quint16 port, TWallRefusal why)
+{
+    if (why == TWallRefusal::None)
+        refused_.remove(Key(host, port));
+    else
+        refused_.insert(Key(host, port), why);
+}
+
+TWallRefusal TNetworkWall::Refusal(const QUrl& url)
+{
+    return Current() ? Current()->refused_.value(Key(url), TWallRefusal::None) : TWallRefusal::None;
 }
 
 bool TNetworkWall::Allows(const QString& host, quint16 port) const

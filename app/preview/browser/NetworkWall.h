@@ -5,15 +5,25 @@
 // whatever a page's scripts do, a connection reaches only an address let
 // through here: while a preview shows a web address the user went to, that
 // address's server and the web servers the user mapped in the options;
-// while every preview shows a local page, nothing.
+// while every preview shows a local page, nothing. And a server let through
+// hears only what opens as a request of the web (an HTTP request, a TLS
+// handshake offering HTTP): a peer connection's STUN or TURN framing, which
+// carries names and data a page chose, never reaches it.
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 class QTcpServer;
 
 namespace zkl {
+
+class TWallConnection;
+
+// Why the wall last ended a connection to a server before it was relayed.
+enum class TWallRefusal { None, NotAllowed, NotFound, Unreachable };
 
 class TNetworkWall : public QObject {
 public:
@@ -39,13 +49,22 @@ public:
     static QString Key(const QUrl& url);
     static QString Key(const QString& host, quint16 port);
 
+    // Why the last connection to a web address's server ended unrelayed
+    // (None once one got through).
+    static TWallRefusal Refusal(const QUrl& url);
+    void NoteRefusal(const QString& host, quint16 port, TWallRefusal why);
+
 private:
     TNetworkWall();
     void Accept();
+    // Ends the connections to servers let through no more.
+    void Recheck();
 
     QTcpServer* server_;
     QList<QString> mapped_;
     QHash<const void*, QString> shown_;
+    QList<QPointer<TWallConnection>> live_;
+    QHash<QString, TWallRefusal> refused_;
 };
 
 } // namespace zkl

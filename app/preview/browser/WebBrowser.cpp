@@ -21,8 +21,10 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -37,6 +39,7 @@
 #include <QXmlStreamReader>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 // The engine's own start: the shared graphics context it expects to find
 // (also when its pages are drawn without the graphics card). Normally run
@@ -68,8 +71,8 @@ TFlagsBefore& FlagsBefore()
 void RegisterLocalPageScheme()
 {
     QWebEngineUrlScheme scheme(kLocalPageScheme);
-    // zkl-local://<folder's name>/<path below the folder>: the page sees no
-    // folder path of the disk, only a name that stands for its folder.
+    // zkl-local://<site's name>/<path below the site's folder>: the page
+    // sees no folder path of the disk, only a name that stands for its site.
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // A unique origin per document: no page reads another file. Secure like a
     // file page, and its source can be shown. Not of the browser's "local"
@@ -83,7 +86,7 @@ void RegisterLocalPageScheme()
 // comes before its first page.
 Q_CONSTRUCTOR_FUNCTION(RegisterLocalPageScheme)
 
-// The folders of the pages shown in this run, each under a name of its own
+// The sites of the pages shown in this run, each under a name of its own
 // that says nothing of where it lies.
 struct TLocalFolders {
     QHash<QString, QString> byName;
@@ -95,14 +98,47 @@ TLocalFolders& LocalFolders()
     return folders;
 }
 
-// The address a local file is loaded under: its folder's name and its own
-// file name; other addresses stay as they are.
+// Whether a folder holds a site's start page.
+bool HoldsStartPage(const QDir& dir)
+{
+    for (const char* name : {"index.html", "index.htm", "index.php"})
+        if (QFileInfo(dir.filePath(QLatin1String(name))).isFile())
+            return true;
+    return false;
+}
+
+// The folder of the site a local file belongs to: the nearest folder at or
+// above the file's own that holds a start page, and above it each parent
+// that holds one too (a site's sections often have start pages of their
+// own); the file's own folder when none does. Never the home folder or the
+// disk's root, which hold everything else too.
+QString SiteRoot(const QString& file)
+{
+    const QString own = QFileInfo(file).absolutePath();
+    const QString home = QDir::cleanPath(QDir::homePath());
+    auto stop = [&home](const QDir& dir) { return dir.isRoot() || QDir::cleanPath(dir.absolutePath()) == home; };
+    QDir dir(own);
+    while (!stop(dir) && !HoldsStartPage(dir))
+        if (!dir.cdUp())
+            return own;
+    if (stop(dir))
+        return own;
+    QString root = dir.absolutePath();
+    while (dir.cdUp() && !stop(dir) && HoldsStartPage(dir))
+        root = dir.absolutePath();
+    return root;
+}
+
+// The address a local file is loaded under: its site's name and its path
+// below the site's folder; other addresses stay as they are. The pages of
+// one site reach each other's files (`../css/site.css`), and a page reached
+// by a link keeps the name, and so the site, of the page it came from.
 QUrl LocalLoadUrl(const QUrl& url)
 {
     if (!url.isLocalFile())
         return url;
     const QFileInfo file(url.toLocalFile());
-    const QString folder = file.absolutePath();
+    const QString folder = SiteRoot(file.absoluteFilePath());
     TLocalFolders& folders = LocalFolders();
     QString name = folders.byFolder.value(folder);
     if (name.isEmpty()) {
@@ -115,7 +151,7 @@ QUrl LocalLoadUrl(const QUrl& url)
     QUrl local;
     local.setScheme(QString::fromLatin1(kLocalPageScheme));
     local.setHost(name);
-    local.setPath(u'/' + file.fileName());
+    local.setPath(u'/' + QDir(folder).relativeFilePath(file.absoluteFilePath()));
     local.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
     local.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
     return local;
@@ -148,14 +184,18 @@ QUrl LocalShownUrl(const QUrl& url)
     return file;
 }
 
-// The folder a local page may read from: the folder of its own file, with
-// links resolved. Empty when there is none.
+// The folder a local page may read from: its site's folder (the one its
+// address names), with links resolved. Empty when there is none.
 QString LocalPageRoot(const QUrl& page)
 {
-    const QString path = LocalPagePath(page);
-    if (path.isEmpty())
+    QString root;
+    if (page.isLocalFile())
+        root = SiteRoot(page.toLocalFile());
+    else if (page.scheme().compare(QLatin1String(kLocalPageScheme), Qt::CaseInsensitive) == 0)
+        root = LocalFolders().byName.value(page.host().toLower());
+    if (root.isEmpty())
         return QString();
-    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return QFileInfo(root).canonicalFilePath();
 }
 
 // Whether a file lies inside that folder or below it once `..` and links
@@ -187,7 +227,7 @@ bool GuardReaches(const QUrl& url)
 
 // Requests made by a local page, or by anything inside a local page (its
 // frames, workers, WebSockets), reach no network and no file outside the
-// page's own folder: only its own files and its own data. The main frame's
+// page's site: only its site's files and its own data. The main frame's
 // navigations are the page's to judge (a user's click on a link may leave).
 // A page shown from a web server's address is that server's page, free to
 // talk to it, but it takes nothing from the disk.
@@ -487,10 +527,14 @@ QUrl LinkUrl(QString value)
 }
 
 // An address compared as the same place: path segments resolved, no
-// trailing slash (the fragment counts: the page reached would read it).
+// trailing slash (the fragment counts: the page reached would read it). A
+// server's address written without a path is its "/", as the browser goes.
 QUrl Bare(const QUrl& url)
 {
-    return url.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
+    QUrl bare = url;
+    if (!bare.host().isEmpty() && bare.path().isEmpty())
+        bare.setPath(QStringLiteral("/"));
+    return bare.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
 }
 
 struct TWrittenLinks {
@@ -701,7 +745,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        // A local page leaves its folder only on the user's own click on a
+        // A local page leaves its site only on the user's own click on a
         // link: a script that sends the page elsewhere (a set location, a
         // form it submits, a refresh, a link whose address it set) would
         // carry what it found along. A link counts when it is the one under
@@ -711,9 +755,15 @@ protected:
         if (!isMainFrame && IsLocalPageUrl(this->url()) && !GuardReaches(url))
             return false;
         if (isMainFrame && IsLocalPageUrl(this->url())) {
-            const bool ours = type == NavigationTypeTyped || type == NavigationTypeReload
-                || type == NavigationTypeBackForward;
-            const bool inside = IsLocalPageUrl(url) && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
+            // A file the options map to a web server is shown from there:
+            // going to it goes to the network. A step back or forward, or a
+            // reload, is a script's as well as the user's (the page's own
+            // history is ours to walk through the address box): it stays
+            // on this machine.
+            const bool local = IsLocalPageUrl(url) && !host_->MappedToServer(LocalShownUrl(url));
+            const bool ours = type == NavigationTypeTyped
+                || (local && (type == NavigationTypeReload || type == NavigationTypeBackForward));
+            const bool inside = local && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
             if (!ours && !inside) {
                 // Elsewhere only by the user's click on the link under the
                 // mouse, once that link proves to be as the file writes it.
@@ -732,6 +782,26 @@ protected:
             wall.SetMappedServers(host_->MappedServers());
             wall.SetShown(this, IsLocalPageUrl(url) ? QUrl() : url);
         }
+        return true;
+    }
+
+    // A script's boxes are the program's own, in its language, and name no
+    // address of the preview's.
+    void javaScriptAlert(const QUrl&, const QString& text) override
+    {
+        host_->AskForPage(TPreviewBrowserHost::TPageQuestion::Alert, text, nullptr);
+    }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override
+    {
+        return host_->AskForPage(TPreviewBrowserHost::TPageQuestion::Confirm, text, nullptr);
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString& value, QString* result) override
+    {
+        QString answer = value;
+        if (!host_->AskForPage(TPreviewBrowserHost::TPageQuestion::Prompt, text, &answer))
+            return false;
+        if (result)
+            *result = answer;
         return true;
     }
 
@@ -822,6 +892,37 @@ QWebEngineSettings::WebAttribute Attribute(TBrowserSetting which)
                                                 : QWebEngineSettings::AutoLoadImages;
 }
 
+// Our page for a web address that did not open, saying why in the
+// program's words (the engine's names its own error codes).
+QString FailedPage(const QUrl& url, int error)
+{
+    const QString server = url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+    // The engine's own refusal of ports other services use (mail, ...).
+    constexpr int kUnsafePort = -312;
+    QString why;
+    switch (error == kUnsafePort ? TWallRefusal::None : TNetworkWall::Refusal(url)) {
+    case TWallRefusal::NotAllowed:
+        why = QStringLiteral("Просмотр не обращается к этому адресу: из просмотра открываются только адрес, набранный "
+                             "в поле «Адрес» или выбранный щелчком по ссылке, и web-серверы из списка замены адресов.");
+        break;
+    case TWallRefusal::NotFound:
+        why = QStringLiteral("Имя сервера %1 не найдено.").arg(url.host());
+        break;
+    case TWallRefusal::Unreachable:
+        why = QStringLiteral("Сервер %1 не отвечает: соединиться с ним не удалось.").arg(server);
+        break;
+    case TWallRefusal::None:
+        why = error == kUnsafePort
+            ? QStringLiteral("Просмотр не обращается к порту %1: этот порт служит не web-серверам.").arg(url.port())
+            : QStringLiteral("Страница с этого адреса не получена.");
+        break;
+    }
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Страница не открылась</title></head>"
+                          "<body style=\"font-family:sans-serif\"><h3>Страница не открылась</h3><p>%1</p><p>%2</p>"
+                          "<p>Чтобы попробовать снова, нажмите «Обновить» (F5).</p></body></html>")
+        .arg(url.toDisplayString().toHtmlEscaped(), why.toHtmlEscaped());
+}
+
 class TWebBrowser final : public TPreviewBrowser {
 public:
     TWebBrowser(QWidget* parent, TPreviewBrowserHost* host)
@@ -833,6 +934,27 @@ public:
         QObject::connect(page_, &QWebEnginePage::loadProgress, view_, [host](int p) { host->LoadProgress(p); });
         QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [host](bool ok) { host->LoadFinished(ok); });
         QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [host](const QString& url) { host->LinkHovered(url); });
+        QObject::connect(page_, &QWebEnginePage::titleChanged, view_, [host] { host->TitleChanged(); });
+        // A web address that does not open shows our page, which says why.
+        page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        QObject::connect(page_, &QWebEnginePage::loadStarted, view_, [this] { ++loads_; });
+        QObject::connect(page_, &QWebEnginePage::loadingChanged, view_, [this](const QWebEngineLoadingInfo& info) {
+            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || StaysLocal(info.url()))
+                return;
+            const auto domain = info.errorDomain();
+            if (domain != QWebEngineLoadingInfo::ConnectionErrorDomain && domain != QWebEngineLoadingInfo::HttpErrorDomain
+                && domain != QWebEngineLoadingInfo::DnsErrorDomain)
+                return;
+            const QUrl url = info.url();
+            const int at = loads_;
+            const int error = info.errorCode();
+            QTimer::singleShot(0, view_, [this, url, at, error] {
+                if (!page_ || loads_ != at)
+                    return; // another page is on its way
+                failed_ = url;
+                page_->setHtml(FailedPage(url, error));
+            });
+        });
     }
     ~TWebBrowser() override
     {
@@ -853,11 +975,34 @@ public:
     void SetHtml(const QString& html) override { page_->setHtml(html); }
     QUrl Url() const override { return page_->url(); }
     void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
-    void Reload() override { page_->triggerAction(QWebEnginePage::ReloadAndBypassCache); }
+    QString Title() const override
+    {
+        // The engine names an untitled page by (the end of) its address.
+        const QString title = page_->title();
+        return page_->url().toString().endsWith(title) ? QString() : title;
+    }
+    void Reload() override
+    {
+        // On our page for an address that did not open, the address again.
+        if (page_->url().scheme() == QLatin1String("data") && failed_.isValid())
+            page_->load(failed_);
+        else
+            page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    }
     void FindText(const QString& text) override { page_->findText(text); }
 
     void Save(const QString& path, std::function<void(bool)> done) override
     {
+        // The engine makes the desktop's download folder on every save of a
+        // page, wherever the page goes: one it made is taken away again
+        // when it stays empty.
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (!downloads.isEmpty() && !QFileInfo::exists(downloads)) {
+            done = [done, downloads](bool ok) {
+                QDir().rmdir(downloads);
+                done(ok);
+            };
+        }
         page_->saveAsked = true;
         QPointer<TWebPage> page(page_);
         auto conn = std::make_shared<QMetaObject::Connection>();
@@ -928,6 +1073,8 @@ public:
 private:
     QPointer<QWebEngineView> view_;
     QPointer<TWebPage> page_;
+    QUrl failed_;  // the address our page says did not open
+    int loads_ = 0;
 };
 
 } // namespace
@@ -947,6 +1094,12 @@ extern "C" Q_DECL_EXPORT zkl::TPreviewBrowser* zklCreatePreviewBrowser(QWidget* 
         zkl::FlagsBefore().set = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
         zkl::FlagsBefore().value = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         QByteArray flags = zkl::FlagsBefore().value;
+        // The engine's sandbox refuses to start as root (containers, CI):
+        // switched off then, for this engine only, through the flags that
+        // are given back below (a variable of the environment would pass
+        // to every program started from here). Never otherwise.
+        if (geteuid() == 0)
+            flags += " --no-sandbox";
         flags += " --proxy-server=socks5://127.0.0.1:" + QByteArray::number(port ? port : 9)
             + " --proxy-bypass-list=<-loopback>"
               " \"--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1\""
