@@ -296,6 +296,10 @@ private:
     // While documents are arranged, an activation that minimising or
     // restoring one causes must not restore a minimised one.
     bool arrangingDocs_ = false;
+    // Closing every document: the tab that becomes current as one goes is
+    // not brought up only to be closed next.
+    bool closingAll_ = false;
+    bool tabGoing_ = false;
     QString appTitle_ = QStringLiteral("Zelkora");
     QPointer<TfmEditor> lastActivated_;
 };
