@@ -1,9 +1,12 @@
 #include "app/files/OpenMany.h"
 
+#include "app/document/DocumentWindow.h"
 #include "app/mainwindow/MainWindow.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QStatusBar>
+#include <utility>
 
 namespace zkl {
 
@@ -27,17 +30,35 @@ TOpenMany::TOpenMany(TfmZKLMain* main, qsizetype total)
 {
     work_.HoldKeysWith(&held_);
     sinceStep_.start();
+    // A maximised window that gives way to the next maximised one walks
+    // every widget of the main window twice (its buttons move between the
+    // menu bar and its frame): per document that made the hundredth file
+    // cost ten times the first. The documents come up unmaximised, and the
+    // one in front is maximised once at the end.
+    if (main_) {
+        wasOpeningMany_ = std::exchange(main_->OpeningMany, true);
+        keptMaximizeOption_ = main_->mdiArea->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        main_->mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    }
 }
 
-TOpenMany::~TOpenMany() = default;
+TOpenMany::~TOpenMany()
+{
+    if (!main_ || wasOpeningMany_)
+        return;
+    main_->OpeningMany = false;
+    main_->mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keptMaximizeOption_);
+    if (TfmEditor* w = main_->ActiveDocWindow(); w && !w->isMaximized())
+        w->showMaximized();
+}
 
 bool TOpenMany::Next(qsizetype done)
 {
     if (work_.Stopped())
         return false;
-    // The window's events run every 50 ms, not per file: each turn lays out
-    // and draws the window.
-    if (done > 0 && sinceStep_.elapsed() < 50)
+    // The window's events run every 100 ms, not per file: each turn lays
+    // out and draws the window, a third of the work under X at 50 ms.
+    if (done > 0 && sinceStep_.elapsed() < 100)
         return true;
     sinceStep_.restart();
     return work_.Step(done, total_);

@@ -38,6 +38,8 @@ private:
     TRunKeyHold held_;
     TLongWork work_;
     QElapsedTimer sinceStep_;
+    bool wasOpeningMany_ = false;
+    bool keptMaximizeOption_ = false;
 };
 
 // Opens each file in order with `CreateDocWindow`, the last in front;

@@ -924,7 +924,10 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
     w->setWindowIcon(DocIcon(modified));
     const QString key = DocKey(w);
     mdiArea->addSubWindow(w);
-    w->showMaximized();
+    if (OpeningMany)
+        w->show();
+    else
+        w->showMaximized();
     ActivateDoc(key);
     AddDocToList(key, modified);
     mdiArea->setActiveSubWindow(w);

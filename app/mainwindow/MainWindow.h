@@ -159,6 +159,9 @@ public:
     int PositionHistoryIndex = 0;
     QString LastMacroName;
     QString LastWorksetName;
+    // Many documents are opening in one go (TOpenMany): each comes up
+    // unmaximised, and the one in front is maximised at the end.
+    bool OpeningMany = false;
     int MacroCounter = 1;
     bool ClosingAllowed = false;
     int WindowCounter = 1;

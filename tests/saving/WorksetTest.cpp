@@ -342,6 +342,11 @@ TEST_F(WorksetTest, OpeningManyFilesShowsProgressAndStopsKeepingWhatOpened)
         EXPECT_GE(keys.size(), openAtStop) << way;
         EXPECT_LT(keys.size(), kFiles) << way;
         EXPECT_EQ(keys, paths.mid(0, keys.size())) << way;
+        // The last one opened is in front, maximised as a document opened
+        // alone is.
+        ASSERT_NE(main_->ActiveDocWindow(), nullptr) << way;
+        EXPECT_EQ(DocKey(main_->ActiveDocWindow()), keys.last()) << way;
+        EXPECT_TRUE(main_->ActiveDocWindow()->isMaximized()) << way;
         EXPECT_TRUE(boxes.shown().empty()) << way;
         EXPECT_EQ(main_->StatusPanelText(8), QString()) << way;
         EXPECT_TRUE(main_->statusBar()->currentMessage().contains(QStringLiteral("Открытие файлов остановлено")))
