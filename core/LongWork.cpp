@@ -1,5 +1,7 @@
 #include "core/LongWork.h"
 
+#include "platform/MessageBox.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -36,6 +38,8 @@ void TLongWork::Show()
     parentWasActive_ = parent_ && parent_->window()->isActiveWindow();
     window_ = new QProgressDialog(label_, QStringLiteral("&Отмена"), 0, 1000, parent_);
     window_->setObjectName(name_);
+    if (hold_)
+        hold_->Watch(window_, true);
     window_->setWindowTitle(title_);
     window_->setWindowModality(Qt::WindowModal);
     window_->setMinimumDuration(0);

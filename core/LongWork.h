@@ -13,6 +13,8 @@ class QWidget;
 
 namespace zkl {
 
+class TRunKeyHold;
+
 class TLongWork {
 public:
     // `label` is the window's text, `title` its caption and `name` its
@@ -35,6 +37,9 @@ public:
     // its button and says `label`.
     void Finishing(const QString& label);
     bool Stopped() const { return stop_; }
+    // Keys typed meanwhile wait in `hold`, which watches the window too:
+    // none stops the work before the window could be read.
+    void HoldKeysWith(TRunKeyHold* hold) { hold_ = hold; }
     bool Shown() const { return !window_.isNull(); }
 
 private:
@@ -49,6 +54,7 @@ private:
     QPointer<QProgressDialog> window_;
     std::atomic_bool stop_ = false;
     bool parentWasActive_ = false;
+    TRunKeyHold* hold_ = nullptr;
 };
 
 } // namespace zkl

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace zkl {
 
@@ -28,7 +30,29 @@ QMenu* FirstVisible(QMenu* menu, int depth)
     return nullptr;
 }
 
+int holds = 0;
+QList<QPointer<TMenuRefill>>& PutOff()
+{
+    static QList<QPointer<TMenuRefill>> refills;
+    return refills;
+}
+
 } // namespace
+
+TMenuRefill::THold::THold()
+{
+    ++holds;
+}
+
+TMenuRefill::THold::~THold()
+{
+    if (--holds > 0)
+        return;
+    const QList<QPointer<TMenuRefill>> refills = std::exchange(PutOff(), {});
+    for (const QPointer<TMenuRefill>& r : refills)
+        if (r)
+            r->Request();
+}
 
 QMenu* TMenuRefill::VisibleMenu() const
 {
@@ -39,6 +63,11 @@ void TMenuRefill::Request()
 {
     if (waiting_)
         return;
+    if (holds > 0) {
+        if (!PutOff().contains(this))
+            PutOff() << this;
+        return;
+    }
     if (QMenu* shown = VisibleMenu()) {
         waiting_ = true;
         connect(shown, &QMenu::aboutToHide, this, [this] {

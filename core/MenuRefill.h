@@ -21,6 +21,16 @@ public:
     // A refill waits for the menu to hide.
     bool Waiting() const { return waiting_; }
 
+    // While one lives, refills are put off; each put off fills once when
+    // the last ends (hundreds of documents opening or closing together).
+    class THold {
+    public:
+        THold();
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+    };
+
 private:
     QMenu* VisibleMenu() const;
     QMenu* menu_;

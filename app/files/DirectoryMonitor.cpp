@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <utility>
 
 
 namespace zkl {
@@ -92,8 +93,11 @@ void TDirectoryMonitor::Sync()
         return;
     QSet<QString> wanted;
     for (TfmEditor* w : main_->DocWindows()) {
-        // Network and removable mounts are not watched.
-        if (w->FileName.isEmpty() || !IsOnFixedDrive(w->FileName))
+        // Network and removable mounts are not watched. A file watched
+        // already was judged when its watch began: the judging reads the
+        // system's list of mounts, which per document at each switch of
+        // windows cost a read of it per open document.
+        if (w->FileName.isEmpty() || (!docs_.contains(w->FileName) && !IsOnFixedDrive(w->FileName)))
             continue;
         wanted.insert(w->FileName);
         // A window that never read its file (made some other way) starts
@@ -108,6 +112,18 @@ void TDirectoryMonitor::Sync()
     for (const QString& p : std::as_const(wanted))
         if (!docs_.contains(p))
             AddWatch(p);
+}
+
+void TDirectoryMonitor::SyncSoon()
+{
+    // One pass however many windows came up meanwhile (a workset opens
+    // hundreds at once).
+    if (std::exchange(syncDue_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        syncDue_ = false;
+        Sync();
+    });
 }
 
 void TDirectoryMonitor::AddWatch(const QString& path)
@@ -435,8 +451,7 @@ void InstallDirectoryMonitor(TfmZKLMain* main)
     QObject::connect(TDocumentFiles::Instance(), &TDocumentFiles::Read, m, [m](const QString& path) { m->Known(path); });
     // Windows open, close and change their names around activations and
     // when the program loses the focus; the watch follows them then.
-    QObject::connect(main->mdiArea, &QMdiArea::subWindowActivated, m,
-                     [m] { QTimer::singleShot(0, m, &TDirectoryMonitor::Sync); });
+    QObject::connect(main->mdiArea, &QMdiArea::subWindowActivated, m, &TDirectoryMonitor::SyncSoon);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m, [m] { m->Sync(); });
 }
 

@@ -55,6 +55,8 @@ public:
     // Watches exactly the open documents' files (those on fixed mounts);
     // a document new to the watch gets its snapshot.
     void Sync();
+    // Sync once the events queued now are done.
+    void SyncSoon();
     // The program itself wrote or read the file: its snapshot is renewed.
     void Known(const QString& path);
     // Handles the documents whose files changed, one question each.
@@ -94,6 +96,7 @@ private:
     QSet<QString> reportedFolders_;
     bool inBatch_ = false;
     bool stopped_ = false;
+    bool syncDue_ = false;
 };
 
 // The main window's monitor (created on first use).

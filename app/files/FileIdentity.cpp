@@ -227,21 +227,23 @@ TfmEditor* DocumentWithFile(const QList<TfmEditor*>& windows, const QString& pat
 {
     if (path.isEmpty())
         return nullptr;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    const TFileSnapshot file = TakeFileSnapshot(path);
+    for (TfmEditor* w : windows)
+        if (w != except && !w->FileName.isEmpty() && w->FileName == path)
+            return w;
+    // Another name of the same file (a linked folder, a hard link): the
+    // same device and inode. One stat per open document, as each of a
+    // workset's hundreds of files is opened: resolving each name's links
+    // cost ten times as much and tells nothing more.
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return nullptr;
     for (TfmEditor* w : windows) {
         if (w == except || w->FileName.isEmpty())
             continue;
-        if (w->FileName == path)
+        struct stat other {};
+        if (::stat(QFile::encodeName(w->FileName).constData(), &other) == 0 && other.st_dev == file.st_dev
+            && other.st_ino == file.st_ino)
             return w;
-        if (!canonical.isEmpty() && QFileInfo(w->FileName).canonicalFilePath() == canonical)
-            return w;
-        // Another name of the same file (a hard link).
-        if (file.Exists) {
-            const TFileSnapshot other = TakeFileSnapshot(w->FileName);
-            if (other.Device == file.Device && other.Inode == file.Inode && other.Exists)
-                return w;
-        }
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "app/document/EditorServices.h"
 #include "app/shell/FileExplorer.h"
 #include "core/Routines.h"
+#include "app/files/OpenMany.h"
 #include "app/files/RecentFiles.h"
 #include "app/files/Saving.h"
 #include "core/FolderPicker.h"
@@ -325,7 +326,15 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
         // Files that cannot be opened are told in one box at the end.
         QStringList failed;
         main->CollectOpenFailures(&failed);
+        auto opening = std::make_optional<TOpenMany>(main, lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            // Stopped: the documents opened so far stay, the rest are not
+            // opened, and the workset does not become the current one (a
+            // save would keep only what opened).
+            if (!opening->Next(i)) {
+                opening->TellStopped(i);
+                break;
+            }
             const QString& text = lines[i];
             const std::optional<TWorksetLine> line = ParseWorksetLine(text);
             if (!line) {
@@ -358,6 +367,10 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
         main->CollectOpenFailures(nullptr);
         if (!activeKey.isEmpty() && main->FindDocWindow(activeKey))
             main->ShowDocWindow(activeKey, false);
+        // Its progress window goes and the keys held meanwhile are given
+        // back before a box can ask for them.
+        const bool stopped = opening->Stopped();
+        opening.reset();
         if (!failed.isEmpty()) {
             // One box of a size a screen shows, however many lines failed.
             constexpr qsizetype kListed = 30;
@@ -365,6 +378,10 @@ void LoadWorkset(TfmZKLMain* main, const QString& path, bool closeAll)
             if (failed.size() > kListed)
                 listed << FormatText(QStringLiteral("...и еще %s"), {QString::number(failed.size() - kListed)});
             Tell(FormatText(QStringLiteral("Не удается открыть файл:\n\r%s"), {listed.join(QStringLiteral("\n\r"))}));
+        }
+        if (stopped) {
+            loadingWorkset = false;
+            return;
         }
     }
     ShowWorksetName(main, path);

@@ -19,6 +19,7 @@
 #include "app/files/Saving.h"
 #include "app/files/Autosave.h"
 #include "app/files/Recovery.h"
+#include "app/files/OpenMany.h"
 #include "app/files/PositionHistory.h"
 #include "app/files/DirectoryMonitor.h"
 #include "app/files/FileIdentity.h"
@@ -424,9 +425,7 @@ void TfmZKLMain::OpenStartDocuments()
     RestoreAutosaved(this);
     // Each file on its own, in order, the last one in front; a folder or a
     // missing file opens nothing and the others still open.
-    for (const QString& file : std::as_const(commandLineFiles_))
-        if (!file.isEmpty())
-            CreateDocWindow(false, file, 0, true);
+    OpenDocuments(this, commandLineFiles_);
     if (DocWindows().isEmpty() && AppOptions.LoadLastWG)
         LoadWorkset(this, WorksetsDir() + u'/' + kLastWorksetName + QStringLiteral(".wg"), true);
     if (DocWindows().isEmpty())
@@ -728,7 +727,14 @@ void TfmZKLMain::RemoveDocFromList(const QString& key)
     if (idx < 0)
         return;
     delete lbFilesList->takeItem(idx);
-    tcChildrenTabs->removeTab(idx);
+    {
+        // Bringing a maximised window up walks every widget of the main
+        // window: once per closed document it made closing hundreds take
+        // seconds.
+        const bool was = std::exchange(tabGoing_, closingAll_);
+        tcChildrenTabs->removeTab(idx);
+        tabGoing_ = was;
+    }
     // With no document left there is no preview to show.
     if (lbFilesList->count() == 0)
         if (QAction* a = FindCommand(QStringLiteral("dxPreviewOrEdit")))
@@ -751,6 +757,8 @@ void TfmZKLMain::StepDocWindow(bool forward)
 
 void TfmZKLMain::tcChildrenTabsChange(int index)
 {
+    if (tabGoing_)
+        return;
     if (index >= 0 && index < lbFilesList->count())
         ShowDocWindow(lbFilesList->item(index)->text(), false);
     ClearDescription();
@@ -923,7 +931,10 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
     w->setWindowIcon(DocIcon(modified));
     const QString key = DocKey(w);
     mdiArea->addSubWindow(w);
-    w->showMaximized();
+    if (OpeningMany)
+        w->show();
+    else
+        w->showMaximized();
     ActivateDoc(key);
     AddDocToList(key, modified);
     mdiArea->setActiveSubWindow(w);
@@ -949,8 +960,7 @@ void TfmZKLMain::dxOpenClick()
         start = w->FileName.isEmpty() ? DocKey(w) : w->FileName;
     const QStringList files = GetOpenFileNamesSafely(this, start, filters.join(QStringLiteral(";;")), &selected,
                                                      QFileDialog::HideNameFilterDetails);
-    for (const QString& f : files)
-        CreateDocWindow(false, f, 0, true);
+    OpenDocuments(this, files);
 }
 
 void TfmZKLMain::dxSaveClick()
@@ -983,12 +993,22 @@ void TfmZKLMain::dxCloseAllWindowsClick()
     QStringList keys;
     for (TfmEditor* w : DocWindows())
         keys << DocKey(w);
-    for (const QString& key : keys) {
-        if (TfmEditor* w = FindDocWindow(key))
-            w->close();
-        if (IsDocOpen(key))
-            break; // cancelled, or the save failed
+    {
+        // Each close would refill the menus of recent files and worksets.
+        TMenuRefill::THold menus;
+        const bool was = std::exchange(closingAll_, true);
+        for (const QString& key : keys) {
+            if (TfmEditor* w = FindDocWindow(key))
+                w->close();
+            if (IsDocOpen(key))
+                break; // cancelled, or the save failed
+        }
+        closingAll_ = was;
     }
+    // A close that was cancelled leaves its document in front, as its
+    // question showed it.
+    if (!closingAll_ && tcChildrenTabs->currentIndex() >= 0)
+        tcChildrenTabsChange(tcChildrenTabs->currentIndex());
 }
 
 void TfmZKLMain::dxCloseAllExceptCurClick()

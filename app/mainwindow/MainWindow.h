@@ -159,6 +159,9 @@ public:
     int PositionHistoryIndex = 0;
     QString LastMacroName;
     QString LastWorksetName;
+    // Many documents are opening in one go (TOpenMany): each comes up
+    // unmaximised, and the one in front is maximised at the end.
+    bool OpeningMany = false;
     int MacroCounter = 1;
     bool ClosingAllowed = false;
     int WindowCounter = 1;
@@ -296,6 +299,10 @@ private:
     // While documents are arranged, an activation that minimising or
     // restoring one causes must not restore a minimised one.
     bool arrangingDocs_ = false;
+    // Closing every document: the tab that becomes current as one goes is
+    // not brought up only to be closed next.
+    bool closingAll_ = false;
+    bool tabGoing_ = false;
     QString appTitle_ = QStringLiteral("Zelkora");
     QPointer<TfmEditor> lastActivated_;
 };

@@ -3,12 +3,17 @@
 // checks, and the last workset at shut-down and start-up.
 #include "tests/saving/SavingFixture.h"
 
+#include "app/files/OpenMany.h"
 #include "app/files/Worksets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -275,6 +280,82 @@ TEST_F(WorksetTest, MalformedLinesFoldersAndFifosAreToldInTheOneBox)
     EXPECT_TRUE(text.contains(fifo)) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("gone.html"))) << text.toStdString();
     EXPECT_FALSE(text.contains(a)) << text.toStdString();
+}
+
+// Many files open with a progress window that «Отмена» stops: the files
+// opened so far stay open, in order, the rest are not opened, and nothing
+// is asked per file. A click that reaches the window before it could be
+// read stops nothing. A stopped workset is not made the current one (its
+// save would drop the files not opened).
+TEST_F(WorksetTest, OpeningManyFilesShowsProgressAndStopsKeepingWhatOpened)
+{
+    TOpenMany::SetDelay(0);
+    qint64 clock = 0;
+    const MessageClock realClock = SetMessageClock([&clock] { return clock; });
+    constexpr int kFiles = 150;
+    QStringList paths;
+    QList<TWorksetLine> lines;
+    for (int i = 0; i < kFiles; ++i) {
+        paths << WriteDoc(QStringLiteral("f%1.html").arg(i, 3, 10, QChar(u'0')), "<p>x</p>\n");
+        lines.append({paths.last(), 0, 0, false});
+    }
+    QDir().mkpath(WorksetsDir());
+    QFile f(WorksetPathOf(QStringLiteral("big")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // A line no file stands for after the stop: never read, never told.
+    f.write(WorksetFileBytes(lines, Dir()) + "not a path\r\n");
+    f.close();
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"workset", [&] { LoadWorkset(main_.get(), f.fileName(), true); }},
+        {"command line, Open dialog", [&] { OpenDocuments(main_.get(), paths); }},
+    };
+    for (const auto& [way, open] : ways) {
+        MessageRecorder boxes;
+        Start();
+        bool earlyClicked = false, stopClicked = false;
+        int openAtStop = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* p = main_->findChild<QProgressDialog*>(QStringLiteral("fmOpenManyProgress"));
+            if (!p || !p->isVisible())
+                return;
+            auto* cancel = p->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            const int open = int(main_->DocWindows().size());
+            if (!earlyClicked && open >= 10) {
+                earlyClicked = true;
+                clock += 100;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            } else if (earlyClicked && !stopClicked && open >= 40) {
+                stopClicked = true;
+                openAtStop = open;
+                clock += 2000;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        poll.start(0);
+        open();
+        poll.stop();
+        ASSERT_TRUE(stopClicked) << way;
+        const QStringList keys = Keys();
+        EXPECT_GE(keys.size(), openAtStop) << way;
+        EXPECT_LT(keys.size(), kFiles) << way;
+        EXPECT_EQ(keys, paths.mid(0, keys.size())) << way;
+        // The last one opened is in front, maximised as a document opened
+        // alone is.
+        ASSERT_NE(main_->ActiveDocWindow(), nullptr) << way;
+        EXPECT_EQ(DocKey(main_->ActiveDocWindow()), keys.last()) << way;
+        EXPECT_TRUE(main_->ActiveDocWindow()->isMaximized()) << way;
+        EXPECT_TRUE(boxes.shown().empty()) << way;
+        EXPECT_EQ(main_->StatusPanelText(8), QString()) << way;
+        EXPECT_TRUE(main_->statusBar()->currentMessage().contains(QStringLiteral("Открытие файлов остановлено")))
+            << way;
+        EXPECT_EQ(main_->findChild<QProgressDialog*>(QStringLiteral("fmOpenManyProgress")), nullptr) << way;
+        CloseQuietly();
+    }
+    SetMessageClock(realClock);
+    TOpenMany::SetDelay(1000);
 }
 
 TEST_F(WorksetTest, OnlyUnnamedDocumentsWriteNothing)
