@@ -257,7 +257,8 @@ signals:
     // its first such character.
     void charRefused(const QString& ch);
     // An insertion would have made a line longer than MaxLine: `breaks`
-    // line breaks were put into it.
+    // line breaks were put into it (none when a column block went in as
+    // lines of its own instead).
     void linesBroken(qsizetype breaks);
     // A paste into a read-only text did nothing.
     void readOnlyRefused();
@@ -303,6 +304,9 @@ private:
     static QImage BookmarkImage(int n);
     void CheckInsertion(int modificationType, const char* text, int length);
     QByteArray LineBreakBytes() const;
+    // Whether a column block's rows, put in from `from` down, leave every
+    // line within MaxLine.
+    bool ColumnFits(long from, const QByteArray& rows);
     void Refuse(const QString& ch);
     void NoteChange();
     // Notes an edit that makes or breaks a CR LF pair (see charIndexStale_).

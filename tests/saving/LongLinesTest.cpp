@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QProcess>
 #include <QStatusBar>
 #include <unistd.h>
@@ -269,5 +270,40 @@ TEST_F(LongLinesTest, AFileInsertedWithALongLineGoesInBroken)
     EXPECT_EQ(QByteArray(shown).replace("\n", ""), "before " + line + " after");
     EXPECT_FALSE(w->seEditor->ReadOnly());
     EXPECT_TRUE(Status().contains(QStringLiteral("разбит"))) << Status().toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A column block copied from beside long lines, pasted back beside them:
+// with its rows there a line would pass the bound, so the rows go in as
+// lines of their own, said on the status line; one undo takes them out,
+// and what is saved is what is shown.
+TEST_F(LongLinesTest, AWideColumnBlockGoesInAsLinesOfItsOwnAndIsSavedAsShown)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("rows.txt"), QByteArray(60000, 'a') + "\n" + QByteArray(60000, 'b') + "\n");
+    TfmEditor* w = Open(path);
+    TSynEdit* e = w->seEditor;
+    // Columns 10 to 30,010 of both lines, copied as a block.
+    e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 10L);
+    e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET,
+                     long(e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1L)) + 30010);
+    ASSERT_TRUE(e->ColumnSelection());
+    e->setFocus();
+    main_->FindCommand(QStringLiteral("dxCopy"))->trigger();
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")));
+    e->SetSelStart(5);
+    main_->FindCommand(QStringLiteral("dxPaste"))->trigger();
+    const QByteArray shown = e->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), e->MaxLine());
+    // The rows where the caret was, the rest of its line on a line of its own.
+    EXPECT_EQ(shown, QByteArray(30005, 'a') + "\n" + QByteArray(30000, 'b') + "\n" + QByteArray(59995, 'a') + "\n" +
+                         QByteArray(60000, 'b') + "\n");
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Столбец вставлен отдельными строками"))) << Status().toStdString();
+    answers_ = {path};
+    ASSERT_TRUE(SaveDocAs(w, false));
+    ExpectUntouched(path, shown);
+    e->undo();
+    EXPECT_EQ(e->Utf8Bytes(), QByteArray(60000, 'a') + "\n" + QByteArray(60000, 'b') + "\n");
     EXPECT_TRUE(boxes.shown().empty());
 }
