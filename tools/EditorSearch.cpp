@@ -807,13 +807,21 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             const int before = e->TextLength();
             e->Select(int(base + start), int(length));
             e->SetSelText(inserted);
-            // A Windows-1251 document refuses what it cannot hold.
-            if (e->TextLength() != before - length + inserted.size())
-                return w.Text.mid(start, length);
+            QString put = inserted;
+            if (const qsizetype grew = e->TextLength() - before + length; grew != inserted.size()) {
+                // A Windows-1251 document refuses what it cannot hold.
+                if (grew == 0 || e->SelLength() > 0)
+                    return w.Text.mid(start, length);
+                // A replacement that would make a line too long went in
+                // broken: the run goes on from what the editor holds.
+                e->Select(int(base + start), int(grew));
+                put = e->SelText();
+                e->SetSelStart(int(base + start + grew));
+            }
             changed = true;
             ++replaced;
             w.Bytes = nullptr; // the window's bytes read are old now
-            return inserted;
+            return put;
         };
         part.ApplyAll = [&](std::vector<TReplaceEdit>& edits) {
             if (!changed && !edits.empty())

@@ -8,6 +8,8 @@
 #include "app/files/Autosave.h"
 #include "app/files/Worksets.h"
 #include "core/DocumentFile.h"
+#include "tools/EditorSearch.h"
+#include "tools/SearchDialogs.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -306,4 +308,69 @@ TEST_F(LongLinesTest, AWideColumnBlockGoesInAsLinesOfItsOwnAndIsSavedAsShown)
     e->undo();
     EXPECT_EQ(e->Utf8Bytes(), QByteArray(60000, 'a') + "\n" + QByteArray(60000, 'b') + "\n");
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A replace asked hit by hit on a line near the bound, each replacement
+// longer than a key's edit: the one that would pass the bound goes in
+// broken, and every later hit is still the one replaced (the run goes on
+// from what the editor holds, breaks included).
+TEST_F(LongLinesTest, AReplaceAskedHitByHitOnALineNearTheBoundReplacesEachHit)
+{
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* w = NewBlank();
+    const QString line = QStringLiteral("X") + QString(65400, u'.') + QStringLiteral("X;X;X") + QString(2000, u'.');
+    Type(w, line);
+    w->seEditor->SetSelStart(0);
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::Replace; });
+    TSearchSettings s;
+    s.SearchText = QStringLiteral("X");
+    s.ReplaceText = QString(100, u'r');
+    s.MatchCase = true;
+    RunSearch(w->seEditor, s, true, false, main_.get());
+    SetConfirmReplaceHook({});
+    const QByteArray shown = w->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), w->seEditor->MaxLine());
+    EXPECT_EQ(QByteArray(shown).replace(w->seEditor->LineBreak().toLatin1(), ""),
+              QString(line).replace(QStringLiteral("X"), s.ReplaceText).toUtf8());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A recovered cut document, the program dying again after a tick: the
+// copy holding the whole text is still there, byte for byte, after the
+// next start, its ticks and a normal end, whether or not it is offered
+// again (and when it is, it comes cut).
+TEST_F(LongLinesTest, ACutRecoveryCopySurvivesASecondCrash)
+{
+    const QByteArray copyBytes = QByteArray(3000000, 'y') + "\nedited\n";
+    const QString key = QStringLiteral("Документ 3");
+    const QString copy = AutosaveNameOf(key);
+    {
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(copyBytes);
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(AutosaveKey(), true));
+        r.WriteString(copy, copy);
+    }
+    MessageRecorder boxes;
+    Start();
+    ExpectCut(main_->FindDocWindow(key), copy);
+    AutoSaveOf(main_.get())->tmAutoSaveTimer();
+    AutoSaveOf(main_.get())->WaitIdle();
+    Crash();
+    Start();
+    if (TfmEditor* again = main_->FindDocWindow(key))
+        ExpectCut(again, copy);
+    // A new document typed in is copied elsewhere, never over it.
+    TfmEditor* w = NewBlank();
+    Type(w, QStringLiteral("new text"));
+    AutoSaveOf(main_.get())->tmAutoSaveTimer();
+    AutoSaveOf(main_.get())->WaitIdle();
+    Crash();
+    ExpectUntouched(copy, copyBytes);
+    Start();
+    ShutDownNormally();
+    ExpectUntouched(copy, copyBytes);
 }
