@@ -957,6 +957,13 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         bool changed = false;
         editor->beginUndoAction();
         r = ReplaceInEditor(editor, run, ask, work, changed);
+        // A replace-all that grows a line (";" by ";\n" is fine, "a" by
+        // "aaaa" on a long line is not) past what a loaded text may show
+        // would hold the window for seconds at each key: such a line is
+        // broken as a loaded one is cut, in the same undo step.
+        if (changed && !r.Stopped && editor->TextLength() > length)
+            if (const qsizetype breaks = editor->BreakLinesOver(kMaxShownLine))
+                emit editor->replacedLinesBroken(breaks);
         if (changed)
             TMarkersAcrossUndo::Of(editor)->After();
         editor->endUndoAction();

@@ -373,6 +373,14 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
                            {SizeText(seEditor->MaxLine())}),
                 15000);
     });
+    connect(seEditor, &TSynEdit::replacedLinesBroken, this, [this] {
+        if (main_)
+            main_->statusBar()->showMessage(
+                FormatText(QStringLiteral("Строки, ставшие после замены длиннее %s, разбиты: строка длиннее "
+                                          "надолго задержала бы каждую клавишу в редакторе."),
+                           {SizeText(kMaxShownLine)}),
+                15000);
+    });
     connect(seEditor, &TSynEdit::readOnlyRefused, this,
             [this] { SayReadOnly(QStringLiteral("Вставка не выполнена")); });
     // A recode of the whole document (and its undo) changes how it is saved.

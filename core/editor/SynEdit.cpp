@@ -506,6 +506,28 @@ QByteArray TSynEdit::BoundedBytes(long from, long to, const QByteArray& utf8, qs
     return out;
 }
 
+qsizetype TSynEdit::BreakLinesOver(qsizetype limit)
+{
+    qsizetype breaks = 0;
+    const QByteArray eol = LineBreakBytes();
+    // Bottom up: a line broken moves none of those still to be looked at.
+    for (long line = long(SendScintilla(SCI_GETLINECOUNT)) - 1; line >= 0; --line) {
+        const long start = long(SendScintilla(SCI_POSITIONFROMLINE, line));
+        const long end = long(SendScintilla(SCI_GETLINEENDPOSITION, line));
+        if (end - start <= limit)
+            continue;
+        const QByteArray bytes = Utf8Range(int(start), int(end));
+        qsizetype n = 0;
+        const QByteArray out = BreakLongLines(bytes.constData(), bytes.size(), 0, 0, limit, eol, &n);
+        if (n == 0)
+            continue;
+        SendScintilla(SCI_SETTARGETRANGE, start, end);
+        SendScintilla(SCI_REPLACETARGET, (unsigned long)out.size(), out.constData());
+        breaks += n;
+    }
+    return breaks;
+}
+
 QByteArray TSynEdit::LineBreakBytes() const
 {
     return LineBreak().toLatin1();

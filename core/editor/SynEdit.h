@@ -110,6 +110,10 @@ public:
     // SetSelText (snippets, completion, an inserted file), SetText, a
     // played macro's text.
     QByteArray BoundedBytes(long from, long to, const QByteArray& utf8, qsizetype limit = 0);
+    // Breaks every line longer than `limit` bytes as BoundedBytes would
+    // (lines a replace-all grew, not a text put in); returns the breaks put
+    // in. Reads the length of every line: for the end of a long command.
+    qsizetype BreakLinesOver(qsizetype limit);
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
@@ -260,6 +264,9 @@ signals:
     // line breaks were put into it (none when a column block went in as
     // lines of its own instead).
     void linesBroken(qsizetype breaks);
+    // A replace grew lines past a loaded text's bound: `breaks` line breaks
+    // were put into them (BreakLinesOver).
+    void replacedLinesBroken(qsizetype breaks);
     // A paste into a read-only text did nothing.
     void readOnlyRefused();
     // The code page changed by ChangeEncoding, its undo or its redo.

@@ -374,3 +374,38 @@ TEST_F(LongLinesTest, ACutRecoveryCopySurvivesASecondCrash)
     ShutDownNormally();
     ExpectUntouched(copy, copyBytes);
 }
+
+// A replace-all that grows a line of a file (each ";" of a 600 KB minified
+// line by four) past what a loaded text may show: the line is broken at
+// that bound in the same undo step, said on the status line; the text is
+// the replace's but for the breaks, one undo gives back the line, and what
+// is saved is what is shown.
+TEST_F(LongLinesTest, ALineAReplaceAllGrowsPastTheBoundIsBrokenInTheSameUndoStep)
+{
+    MessageRecorder boxes;
+    Start();
+    QByteArray line;
+    while (line.size() < 600000)
+        line += "a=b;";
+    const QString path = WriteDoc(QStringLiteral("min.js"), line + "\n");
+    TfmEditor* w = Open(path);
+    ASSERT_FALSE(w->LinesCut());
+    w->seEditor->SetSelStart(0);
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    TSearchSettings s;
+    s.SearchText = QStringLiteral(";");
+    s.ReplaceText = QStringLiteral(";;;;");
+    RunSearch(w->seEditor, s, true, false, main_.get());
+    SetConfirmReplaceHook({});
+    const QByteArray shown = w->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), kMaxShownLine);
+    EXPECT_EQ(QByteArray(shown).replace("\n", ""), QByteArray(line).replace(";", ";;;;"));
+    EXPECT_TRUE(Status().contains(QStringLiteral("после замены"))) << Status().toStdString();
+    answers_ = {path};
+    ASSERT_TRUE(SaveDocAs(w, false));
+    ExpectUntouched(path, shown);
+    w->seEditor->undo();
+    EXPECT_EQ(w->seEditor->Utf8Bytes(), line + "\n");
+    for (const auto& b : boxes.shown())
+        ADD_FAILURE() << b.text.toStdString();
+}
