@@ -115,3 +115,27 @@ TEST(LongLinePaste, CyrillicTextPastedIntoAWindows1251DocumentIsBrokenBetweenCha
     QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(e.Utf8Bytes(), text);
 }
+
+// A paste at the end of a 50 MB text of short lines: broken at the bound
+// from the last line's text on, the text before it as it was.
+TEST(LongLinePaste, APasteAtTheEndOfAFiftyMegabyteTextIsBounded)
+{
+    TSynEdit e;
+    e.resize(400, 200);
+    const qsizetype bound = e.MaxLine();
+    QByteArray big;
+    big.reserve(50 << 20);
+    while (big.size() < (50 << 20))
+        big += "<li class=\"row\">item</li>\n";
+    big += "tail";
+    e.LoadUtf8(big, TTextFormat{TTextEncoding::Utf8, false, "\n"});
+    e.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QGuiApplication::clipboard()->setText(QString(3 * bound, u'z'));
+    Paste(e);
+    const long length = long(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const long from = big.size() - 4;
+    const QByteArray end = e.Utf8Bytes(from, length);
+    EXPECT_EQ(e.Utf8Bytes(0, from), big.left(from));
+    EXPECT_LE(LongestLine(end), bound);
+    EXPECT_EQ(QByteArray(end).replace("\n", ""), "tail" + QByteArray(3 * bound, 'z'));
+}
