@@ -362,7 +362,7 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
         }, Qt::QueuedConnection);
     });
     // Told on the status line: the user may be typing on.
-    connect(seEditor, &TSynEdit::linesBroken, this, [this](qsizetype breaks) {
+    connect(seEditor, &TSynEdit::linesBroken, this, [this](qsizetype breaks, qsizetype limit) {
         if (main_)
             main_->statusBar()->showMessage(
                 FormatText(breaks > 0 ? QStringLiteral("Вставленный текст разбит на строки не длиннее %s: строка "
@@ -370,7 +370,7 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
                                       : QStringLiteral("Столбец вставлен отдельными строками не длиннее %s: рядом с "
                                                        "текстом строк он дал бы строку длиннее, а она замедлила бы "
                                                        "каждую клавишу в редакторе."),
-                           {SizeText(seEditor->MaxLine())}),
+                           {SizeText(limit)}),
                 15000);
     });
     connect(seEditor, &TSynEdit::replacedLinesBroken, this, [this] {

@@ -502,7 +502,7 @@ QByteArray TSynEdit::BoundedBytes(long from, long to, const QByteArray& utf8, qs
     QByteArray out = BreakLongLines(utf8.constData(), utf8.size(), before, after, limit, LineBreakBytes(), &breaks);
     if (breaks == 0)
         return utf8;
-    emit linesBroken(breaks);
+    emit linesBroken(breaks, limit);
     return out;
 }
 
@@ -576,7 +576,7 @@ QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) co
         rectangular = false;
         QByteArray lines = self->BoundedBytes(from, to, text);
         if (lines == text)
-            emit self->linesBroken(0);
+            emit self->linesBroken(0, maxLine_);
         return lines;
     }
     return self->BoundedBytes(from, to, text);

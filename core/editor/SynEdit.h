@@ -260,10 +260,10 @@ signals:
     // Text that the document's code page cannot hold was kept out; `ch` is
     // its first such character.
     void charRefused(const QString& ch);
-    // An insertion would have made a line longer than MaxLine: `breaks`
-    // line breaks were put into it (none when a column block went in as
-    // lines of its own instead).
-    void linesBroken(qsizetype breaks);
+    // An insertion would have made a line longer than `limit` (MaxLine, or
+    // a loaded text's bound for SetText): `breaks` line breaks were put
+    // into it (none when a column block went in as lines of its own).
+    void linesBroken(qsizetype breaks, qsizetype limit);
     // A replace grew lines past a loaded text's bound: `breaks` line breaks
     // were put into them (BreakLinesOver).
     void replacedLinesBroken(qsizetype breaks);

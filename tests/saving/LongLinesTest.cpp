@@ -7,6 +7,8 @@
 
 #include "app/files/Autosave.h"
 #include "app/files/Worksets.h"
+#include "app/tools/MacroCommands.h"
+#include "app/tools/MacroRecorder.h"
 #include "core/DocumentFile.h"
 #include "tools/EditorSearch.h"
 #include "tools/SearchDialogs.h"
@@ -18,6 +20,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTest>
 #include <unistd.h>
 
 using namespace zkl;
@@ -408,4 +411,57 @@ TEST_F(LongLinesTest, ALineAReplaceAllGrowsPastTheBoundIsBrokenInTheSameUndoStep
     EXPECT_EQ(w->seEditor->Utf8Bytes(), line + "\n");
     for (const auto& b : boxes.shown())
         ADD_FAILURE() << b.text.toStdString();
+}
+
+// A macro recorded with a paste of a 200,000-character line (broken as it
+// went in), played in the middle of a long line of another document: the
+// paste it plays is bounded there too.
+TEST_F(LongLinesTest, AMacroRecordedWithAPastePlaysItBounded)
+{
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* w = NewBlank();
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    ASSERT_NE(rec, nullptr);
+    QByteArray line;
+    while (line.size() < 200000)
+        line += "f(x);";
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(line));
+    w->seEditor->setFocus();
+    rec->StartRecording(w->seEditor);
+    QTest::keyClick(w->seEditor, Qt::Key_V, Qt::ControlModifier);
+    rec->Stop();
+    EXPECT_LE(LongestLine(w->seEditor->Utf8Bytes()), w->seEditor->MaxLine());
+    TfmEditor* other = NewBlank();
+    Type(other, QString(60000, u'q'));
+    other->seEditor->SetSelStart(30000);
+    rec->Play(other->seEditor);
+    const QByteArray shown = other->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), other->seEditor->MaxLine());
+    EXPECT_EQ(QByteArray(shown).replace(other->seEditor->LineBreak().toLatin1(), ""),
+              QByteArray(30000, 'q') + line + QByteArray(30000, 'q'));
+    for (const auto& b : boxes.shown())
+        ADD_FAILURE() << b.text.toStdString();
+}
+
+// «Дублировать окно» of a document whose line was made longer than a
+// loaded text may show by edits a key at a time (joins at line ends): the
+// copy gets the line broken at that bound, and the status line names that
+// bound, not the one of a paste.
+TEST_F(LongLinesTest, ADuplicateOfALineGrownPastTheBoundIsBrokenAndSaysWhere)
+{
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* w = NewBlank();
+    const QByteArray line(kMaxShownLine + 1000, 'k');
+    w->seEditor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)line.size(), line.constData());
+    w->seEditor->SetSelStart(0);
+    main_->FindCommand(QStringLiteral("dxDuplicateWindow"))->trigger();
+    TfmEditor* copy = main_->ActiveDocWindow();
+    ASSERT_NE(copy, w);
+    EXPECT_FALSE(copy->LinesCut());
+    EXPECT_LE(LongestLine(copy->seEditor->Utf8Bytes()), kMaxShownLine);
+    EXPECT_EQ(copy->seEditor->Utf8Bytes().replace(copy->seEditor->LineBreak().toLatin1(), ""), line);
+    EXPECT_TRUE(Status().contains(SizeText(kMaxShownLine))) << Status().toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
 }
