@@ -807,13 +807,21 @@ TSearchResult ReplaceInEditor(TSynEdit* e, const TSearchRun& run,
             const int before = e->TextLength();
             e->Select(int(base + start), int(length));
             e->SetSelText(inserted);
-            // A Windows-1251 document refuses what it cannot hold.
-            if (e->TextLength() != before - length + inserted.size())
-                return w.Text.mid(start, length);
+            QString put = inserted;
+            if (const qsizetype grew = e->TextLength() - before + length; grew != inserted.size()) {
+                // A Windows-1251 document refuses what it cannot hold.
+                if (grew == 0 || e->SelLength() > 0)
+                    return w.Text.mid(start, length);
+                // A replacement that would make a line too long went in
+                // broken: the run goes on from what the editor holds.
+                e->Select(int(base + start), int(grew));
+                put = e->SelText();
+                e->SetSelStart(int(base + start + grew));
+            }
             changed = true;
             ++replaced;
             w.Bytes = nullptr; // the window's bytes read are old now
-            return inserted;
+            return put;
         };
         part.ApplyAll = [&](std::vector<TReplaceEdit>& edits) {
             if (!changed && !edits.empty())
@@ -949,6 +957,13 @@ int RunSearch(TSynEdit* editor, TSearchSettings& s, bool replace, bool backward,
         bool changed = false;
         editor->beginUndoAction();
         r = ReplaceInEditor(editor, run, ask, work, changed);
+        // A replace-all that grows a line (";" by ";\n" is fine, "a" by
+        // "aaaa" on a long line is not) past what a loaded text may show
+        // would hold the window for seconds at each key: such a line is
+        // broken as a loaded one is cut, in the same undo step.
+        if (changed && !r.Stopped && editor->TextLength() > length)
+            if (const qsizetype breaks = editor->BreakLinesOver(kMaxShownLine))
+                emit editor->replacedLinesBroken(breaks);
         if (changed)
             TMarkersAcrossUndo::Of(editor)->After();
         editor->endUndoAction();

@@ -364,12 +364,23 @@ TfmEditor::TfmEditor(TfmZKLMain* main)
         }, Qt::QueuedConnection);
     });
     // Told on the status line: the user may be typing on.
-    connect(seEditor, &TSynEdit::linesBroken, this, [this](qsizetype) {
+    connect(seEditor, &TSynEdit::linesBroken, this, [this](qsizetype breaks, qsizetype limit) {
         if (main_)
             main_->statusBar()->showMessage(
-                FormatText(QStringLiteral("Вставленный текст разбит на строки не длиннее %s: строка длиннее "
-                                          "замедлила бы каждую клавишу в редакторе."),
-                           {SizeText(seEditor->MaxLine())}),
+                FormatText(breaks > 0 ? QStringLiteral("Вставленный текст разбит на строки не длиннее %s: строка "
+                                                       "длиннее замедлила бы каждую клавишу в редакторе.")
+                                      : QStringLiteral("Столбец вставлен отдельными строками не длиннее %s: рядом с "
+                                                       "текстом строк он дал бы строку длиннее, а она замедлила бы "
+                                                       "каждую клавишу в редакторе."),
+                           {SizeText(limit)}),
+                15000);
+    });
+    connect(seEditor, &TSynEdit::replacedLinesBroken, this, [this] {
+        if (main_)
+            main_->statusBar()->showMessage(
+                FormatText(QStringLiteral("Строки, ставшие после замены длиннее %s, разбиты: строка длиннее "
+                                          "надолго задержала бы каждую клавишу в редакторе."),
+                           {SizeText(kMaxShownLine)}),
                 15000);
     });
     connect(seEditor, &TSynEdit::readOnlyRefused, this,

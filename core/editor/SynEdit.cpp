@@ -522,8 +522,30 @@ QByteArray TSynEdit::BoundedBytes(long from, long to, const QByteArray& utf8, qs
     QByteArray out = BreakLongLines(utf8.constData(), utf8.size(), before, after, limit, LineBreakBytes(), &breaks);
     if (breaks == 0)
         return utf8;
-    emit linesBroken(breaks);
+    emit linesBroken(breaks, limit);
     return out;
+}
+
+qsizetype TSynEdit::BreakLinesOver(qsizetype limit)
+{
+    qsizetype breaks = 0;
+    const QByteArray eol = LineBreakBytes();
+    // Bottom up: a line broken moves none of those still to be looked at.
+    for (long line = long(SendScintilla(SCI_GETLINECOUNT)) - 1; line >= 0; --line) {
+        const long start = long(SendScintilla(SCI_POSITIONFROMLINE, line));
+        const long end = long(SendScintilla(SCI_GETLINEENDPOSITION, line));
+        if (end - start <= limit)
+            continue;
+        const QByteArray bytes = Utf8Range(int(start), int(end));
+        qsizetype n = 0;
+        const QByteArray out = BreakLongLines(bytes.constData(), bytes.size(), 0, 0, limit, eol, &n);
+        if (n == 0)
+            continue;
+        SendScintilla(SCI_SETTARGETRANGE, start, end);
+        SendScintilla(SCI_REPLACETARGET, (unsigned long)out.size(), out.constData());
+        breaks += n;
+    }
+    return breaks;
 }
 
 QByteArray TSynEdit::LineBreakBytes() const
@@ -531,16 +553,53 @@ QByteArray TSynEdit::LineBreakBytes() const
     return LineBreak().toLatin1();
 }
 
+bool TSynEdit::ColumnFits(long from, const QByteArray& rows)
+{
+    // Each row goes beside the text of its own line, from the column of
+    // `from` on (short lines padded up to it).
+    const long firstLine = long(SendScintilla(SCI_LINEFROMPOSITION, from));
+    const long column = from - long(SendScintilla(SCI_POSITIONFROMLINE, firstLine));
+    const long lines = long(SendScintilla(SCI_GETLINECOUNT));
+    long line = firstLine;
+    for (qsizetype at = 0; at <= rows.size(); ++line) {
+        qsizetype end = at;
+        while (end < rows.size() && rows[end] != '\n' && rows[end] != '\r')
+            ++end;
+        // An empty row adds nothing to its line, however long that is.
+        const long length = line < lines && end > at ? long(SendScintilla(SCI_LINELENGTH, line)) : 0;
+        if (end > at && std::max(length, column) + (end - at) > maxLine_)
+            return false;
+        at = end + (end + 1 < rows.size() && rows[end] == '\r' && rows[end + 1] == '\n' ? 2 : 1);
+    }
+    return true;
+}
+
 QByteArray TSynEdit::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
     const QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
-    if (rectangular)
-        return text; // one piece a line, each beside the text of its own line
-    // A paste goes in place of the selection (a drop at the mouse, whose
-    // line is not known here, is judged by the same).
     auto* self = const_cast<TSynEdit*>(this);
-    return self->BoundedBytes(long(self->SendScintilla(SCI_GETSELECTIONSTART)),
-                              long(self->SendScintilla(SCI_GETSELECTIONEND)), text);
+    // A paste goes in place of the selection (a drop at the mouse, whose
+    // line is not known here, is judged by the same); over a column
+    // selection, once, in place of its first row.
+    const long from = long(self->SendScintilla(SCI_GETSELECTIONSTART));
+    long to = long(self->SendScintilla(SCI_GETSELECTIONEND));
+    const long ranges = long(self->SendScintilla(SCI_GETSELECTIONS));
+    for (long n = 0; ranges > 1 && n < ranges; ++n)
+        if (long(self->SendScintilla(SCI_GETSELECTIONNSTART, n)) == from)
+            to = long(self->SendScintilla(SCI_GETSELECTIONNEND, n));
+    if (rectangular) {
+        if (maxLine_ <= 0 || text.size() <= 64 || self->ColumnFits(from, text))
+            return text;
+        // A block that would make a line too long goes in as lines of its
+        // own, broken at the bound: the component would also put its rows
+        // in a character at a time, minutes for a wide one.
+        rectangular = false;
+        QByteArray lines = self->BoundedBytes(from, to, text);
+        if (lines == text)
+            emit self->linesBroken(0, maxLine_);
+        return lines;
+    }
+    return self->BoundedBytes(from, to, text);
 }
 
 void TSynEdit::Refuse(const QString& ch)

@@ -113,6 +113,10 @@ public:
     // SetSelText (snippets, completion, an inserted file), SetText, a
     // played macro's text.
     QByteArray BoundedBytes(long from, long to, const QByteArray& utf8, qsizetype limit = 0);
+    // Breaks every line longer than `limit` bytes as BoundedBytes would
+    // (lines a replace-all grew, not a text put in); returns the breaks put
+    // in. Reads the length of every line: for the end of a long command.
+    qsizetype BreakLinesOver(qsizetype limit);
     // While held, refused characters are told once, at the release (a
     // played macro refusing many must not raise a message each).
     void HoldRefusals(bool hold);
@@ -259,9 +263,13 @@ signals:
     // Text that the document's code page cannot hold was kept out; `ch` is
     // its first such character.
     void charRefused(const QString& ch);
-    // An insertion would have made a line longer than MaxLine: `breaks`
-    // line breaks were put into it.
-    void linesBroken(qsizetype breaks);
+    // An insertion would have made a line longer than `limit` (MaxLine, or
+    // a loaded text's bound for SetText): `breaks` line breaks were put
+    // into it (none when a column block went in as lines of its own).
+    void linesBroken(qsizetype breaks, qsizetype limit);
+    // A replace grew lines past a loaded text's bound: `breaks` line breaks
+    // were put into them (BreakLinesOver).
+    void replacedLinesBroken(qsizetype breaks);
     // A paste into a read-only text did nothing.
     void readOnlyRefused();
     // The code page changed by ChangeEncoding, its undo or its redo.
@@ -306,6 +314,9 @@ private:
     static QImage BookmarkImage(int n);
     void CheckInsertion(int modificationType, const char* text, int length);
     QByteArray LineBreakBytes() const;
+    // Whether a column block's rows, put in from `from` down, leave every
+    // line within MaxLine.
+    bool ColumnFits(long from, const QByteArray& rows);
     void Refuse(const QString& ch);
     void NoteChange();
     // Notes an edit that makes or breaks a CR LF pair (see charIndexStale_).

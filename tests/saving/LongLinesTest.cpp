@@ -7,14 +7,20 @@
 
 #include "app/files/Autosave.h"
 #include "app/files/Worksets.h"
+#include "app/tools/MacroCommands.h"
+#include "app/tools/MacroRecorder.h"
 #include "core/DocumentFile.h"
+#include "tools/EditorSearch.h"
+#include "tools/SearchDialogs.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTest>
 #include <unistd.h>
 
 using namespace zkl;
@@ -269,5 +275,193 @@ TEST_F(LongLinesTest, AFileInsertedWithALongLineGoesInBroken)
     EXPECT_EQ(QByteArray(shown).replace("\n", ""), "before " + line + " after");
     EXPECT_FALSE(w->seEditor->ReadOnly());
     EXPECT_TRUE(Status().contains(QStringLiteral("разбит"))) << Status().toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A column block copied from beside long lines, pasted back beside them:
+// with its rows there a line would pass the bound, so the rows go in as
+// lines of their own, said on the status line; one undo takes them out,
+// and what is saved is what is shown.
+TEST_F(LongLinesTest, AWideColumnBlockGoesInAsLinesOfItsOwnAndIsSavedAsShown)
+{
+    MessageRecorder boxes;
+    Start();
+    const QString path = WriteDoc(QStringLiteral("rows.txt"), QByteArray(60000, 'a') + "\n" + QByteArray(60000, 'b') + "\n");
+    TfmEditor* w = Open(path);
+    TSynEdit* e = w->seEditor;
+    // Columns 10 to 30,010 of both lines, copied as a block.
+    e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 10L);
+    e->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET,
+                     long(e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1L)) + 30010);
+    ASSERT_TRUE(e->ColumnSelection());
+    e->setFocus();
+    main_->FindCommand(QStringLiteral("dxCopy"))->trigger();
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")));
+    e->SetSelStart(5);
+    main_->FindCommand(QStringLiteral("dxPaste"))->trigger();
+    const QByteArray shown = e->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), e->MaxLine());
+    // The rows where the caret was, the rest of its line on a line of its own.
+    EXPECT_EQ(shown, QByteArray(30005, 'a') + "\n" + QByteArray(30000, 'b') + "\n" + QByteArray(59995, 'a') + "\n" +
+                         QByteArray(60000, 'b') + "\n");
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Столбец вставлен отдельными строками"))) << Status().toStdString();
+    answers_ = {path};
+    ASSERT_TRUE(SaveDocAs(w, false));
+    ExpectUntouched(path, shown);
+    e->undo();
+    EXPECT_EQ(e->Utf8Bytes(), QByteArray(60000, 'a') + "\n" + QByteArray(60000, 'b') + "\n");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A replace asked hit by hit on a line near the bound, each replacement
+// longer than a key's edit: the one that would pass the bound goes in
+// broken, and every later hit is still the one replaced (the run goes on
+// from what the editor holds, breaks included).
+TEST_F(LongLinesTest, AReplaceAskedHitByHitOnALineNearTheBoundReplacesEachHit)
+{
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* w = NewBlank();
+    const QString line = QStringLiteral("X") + QString(65400, u'.') + QStringLiteral("X;X;X") + QString(2000, u'.');
+    Type(w, line);
+    w->seEditor->SetSelStart(0);
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::Replace; });
+    TSearchSettings s;
+    s.SearchText = QStringLiteral("X");
+    s.ReplaceText = QString(100, u'r');
+    s.MatchCase = true;
+    RunSearch(w->seEditor, s, true, false, main_.get());
+    SetConfirmReplaceHook({});
+    const QByteArray shown = w->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), w->seEditor->MaxLine());
+    EXPECT_EQ(QByteArray(shown).replace(w->seEditor->LineBreak().toLatin1(), ""),
+              QString(line).replace(QStringLiteral("X"), s.ReplaceText).toUtf8());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A recovered cut document, the program dying again after a tick: the
+// copy holding the whole text is still there, byte for byte, after the
+// next start, its ticks and a normal end, whether or not it is offered
+// again (and when it is, it comes cut).
+TEST_F(LongLinesTest, ACutRecoveryCopySurvivesASecondCrash)
+{
+    const QByteArray copyBytes = QByteArray(3000000, 'y') + "\nedited\n";
+    const QString key = QStringLiteral("Документ 3");
+    const QString copy = AutosaveNameOf(key);
+    {
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(copyBytes);
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(AutosaveKey(), true));
+        r.WriteString(copy, copy);
+    }
+    MessageRecorder boxes;
+    Start();
+    ExpectCut(main_->FindDocWindow(key), copy);
+    AutoSaveOf(main_.get())->tmAutoSaveTimer();
+    AutoSaveOf(main_.get())->WaitIdle();
+    Crash();
+    Start();
+    if (TfmEditor* again = main_->FindDocWindow(key))
+        ExpectCut(again, copy);
+    // A new document typed in is copied elsewhere, never over it.
+    TfmEditor* w = NewBlank();
+    Type(w, QStringLiteral("new text"));
+    AutoSaveOf(main_.get())->tmAutoSaveTimer();
+    AutoSaveOf(main_.get())->WaitIdle();
+    Crash();
+    ExpectUntouched(copy, copyBytes);
+    Start();
+    ShutDownNormally();
+    ExpectUntouched(copy, copyBytes);
+}
+
+// A replace-all that grows a line of a file (each ";" of a 600 KB minified
+// line by four) past what a loaded text may show: the line is broken at
+// that bound in the same undo step, said on the status line; the text is
+// the replace's but for the breaks, one undo gives back the line, and what
+// is saved is what is shown.
+TEST_F(LongLinesTest, ALineAReplaceAllGrowsPastTheBoundIsBrokenInTheSameUndoStep)
+{
+    MessageRecorder boxes;
+    Start();
+    QByteArray line;
+    while (line.size() < 600000)
+        line += "a=b;";
+    const QString path = WriteDoc(QStringLiteral("min.js"), line + "\n");
+    TfmEditor* w = Open(path);
+    ASSERT_FALSE(w->LinesCut());
+    w->seEditor->SetSelStart(0);
+    SetConfirmReplaceHook([](const QString&) { return TReplaceAction::ReplaceAll; });
+    TSearchSettings s;
+    s.SearchText = QStringLiteral(";");
+    s.ReplaceText = QStringLiteral(";;;;");
+    RunSearch(w->seEditor, s, true, false, main_.get());
+    SetConfirmReplaceHook({});
+    const QByteArray shown = w->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), kMaxShownLine);
+    EXPECT_EQ(QByteArray(shown).replace("\n", ""), QByteArray(line).replace(";", ";;;;"));
+    EXPECT_TRUE(Status().contains(QStringLiteral("после замены"))) << Status().toStdString();
+    answers_ = {path};
+    ASSERT_TRUE(SaveDocAs(w, false));
+    ExpectUntouched(path, shown);
+    w->seEditor->undo();
+    EXPECT_EQ(w->seEditor->Utf8Bytes(), line + "\n");
+    for (const auto& b : boxes.shown())
+        ADD_FAILURE() << b.text.toStdString();
+}
+
+// A macro recorded with a paste of a 200,000-character line (broken as it
+// went in), played in the middle of a long line of another document: the
+// paste it plays is bounded there too.
+TEST_F(LongLinesTest, AMacroRecordedWithAPastePlaysItBounded)
+{
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* w = NewBlank();
+    TMacroRecorder* rec = MacroRecorderOf(main_.get());
+    ASSERT_NE(rec, nullptr);
+    QByteArray line;
+    while (line.size() < 200000)
+        line += "f(x);";
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(line));
+    w->seEditor->setFocus();
+    rec->StartRecording(w->seEditor);
+    QTest::keyClick(w->seEditor, Qt::Key_V, Qt::ControlModifier);
+    rec->Stop();
+    EXPECT_LE(LongestLine(w->seEditor->Utf8Bytes()), w->seEditor->MaxLine());
+    TfmEditor* other = NewBlank();
+    Type(other, QString(60000, u'q'));
+    other->seEditor->SetSelStart(30000);
+    rec->Play(other->seEditor);
+    const QByteArray shown = other->seEditor->Utf8Bytes();
+    EXPECT_LE(LongestLine(shown), other->seEditor->MaxLine());
+    EXPECT_EQ(QByteArray(shown).replace(other->seEditor->LineBreak().toLatin1(), ""),
+              QByteArray(30000, 'q') + line + QByteArray(30000, 'q'));
+    for (const auto& b : boxes.shown())
+        ADD_FAILURE() << b.text.toStdString();
+}
+
+// «Дублировать окно» of a document whose line was made longer than a
+// loaded text may show by edits a key at a time (joins at line ends): the
+// copy gets the line broken at that bound, and the status line names that
+// bound, not the one of a paste.
+TEST_F(LongLinesTest, ADuplicateOfALineGrownPastTheBoundIsBrokenAndSaysWhere)
+{
+    MessageRecorder boxes;
+    Start();
+    TfmEditor* w = NewBlank();
+    const QByteArray line(kMaxShownLine + 1000, 'k');
+    w->seEditor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, (unsigned long)line.size(), line.constData());
+    w->seEditor->SetSelStart(0);
+    main_->FindCommand(QStringLiteral("dxDuplicateWindow"))->trigger();
+    TfmEditor* copy = main_->ActiveDocWindow();
+    ASSERT_NE(copy, w);
+    EXPECT_FALSE(copy->LinesCut());
+    EXPECT_LE(LongestLine(copy->seEditor->Utf8Bytes()), kMaxShownLine);
+    EXPECT_EQ(copy->seEditor->Utf8Bytes().replace(copy->seEditor->LineBreak().toLatin1(), ""), line);
+    EXPECT_TRUE(Status().contains(SizeText(kMaxShownLine))) << Status().toStdString();
     EXPECT_TRUE(boxes.shown().empty());
 }
