@@ -935,6 +935,9 @@ void TfmZKLMain::CreateDocWindow(bool duplicate, const QString& file, int number
         w->show();
     else
         w->showMaximized();
+    // The caret was placed while the window was still a sliver: that
+    // scrolled a line ending beside it out of sight to the left.
+    w->seEditor->ShowCaretFromLeft();
     ActivateDoc(key);
     AddDocToList(key, modified);
     mdiArea->setActiveSubWindow(w);

@@ -16,6 +16,7 @@
 #include <vector>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QKeySequence>
 #include <QImage>
 #include <QPainter>
@@ -795,6 +796,26 @@ int TSynEdit::SelLength() const
 void TSynEdit::SetSelStart(int index)
 {
     SendScintilla(SCI_GOTOPOS, CharIndexToPos(index));
+}
+
+void TSynEdit::ShowCaretFromLeft()
+{
+    const long offset = SendScintilla(SCI_GETXOFFSET);
+    if (offset <= 0)
+        return;
+    const long caretX = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, SendScintilla(SCI_GETCURRENTPOS)) + offset;
+    // Room for the caret itself beside the last character.
+    if (caretX + 2 * fontMetrics().averageCharWidth() < viewport()->width())
+        SendScintilla(SCI_SETXOFFSET, 0UL);
+}
+
+void TSynEdit::resizeEvent(QResizeEvent* event)
+{
+    QsciScintilla::resizeEvent(event);
+    // A document opened among many comes up unmaximised and is maximised
+    // later: the line its caret ends stays scrolled for the narrow window.
+    if (event->size().width() > event->oldSize().width())
+        ShowCaretFromLeft();
 }
 
 void TSynEdit::SetSelLength(int length)

@@ -145,6 +145,9 @@ public:
 
     int SelStart() const;            // start of the selection (or the caret)
     void SetSelStart(int index);     // moves the caret, no selection
+    // Scrolls back to the first column when the caret is in view from there:
+    // for a caret placed before the widget had its real width.
+    void ShowCaretFromLeft();
     int SelEnd() const;
     int SelLength() const;
     void SetSelLength(int length);   // selects from SelStart
@@ -284,6 +287,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // A paste's or a drop's text, bounded (BoundedBytes).
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
 

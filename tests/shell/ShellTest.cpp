@@ -9,6 +9,7 @@
 #include "core/editor/SynEdit.h"
 #include "app/document/DocumentWindow.h"
 #include "app/document/EditorServices.h"
+#include "app/files/Worksets.h"
 #include "app/shell/Menus.h"
 #include "app/shell/Shell.h"
 #include "app/shell/StatusBar.h"
@@ -810,3 +811,66 @@ TEST_F(ShellTest, SiteAndMailSayWhenTheSystemCannotOpenThem)
     }
 }
 
+
+// A copy made with «Дублировать окно» while the caret ends a short line
+// shows the line from its first column, as the original does: the copy's
+// caret is placed once the window has its real width, not while it is
+// still a sliver that scrolls the whole line out of sight.
+TEST_F(ShellTest, ADuplicateShowsItsLinesFromTheFirstColumn)
+{
+    TfmZKLMain* m = Start();
+    ASSERT_TRUE(ShowActive());
+    m->resize(1200, 900);
+    const QString line = QStringLiteral("  return s.replace(/x/g, '');");
+    const QString path = WriteDoc(QStringLiteral("t.js"), QStringLiteral("function re(s) {\n") + line + QStringLiteral("\n}\n"));
+    m->CreateDocWindow(false, path, 0, true);
+    TfmEditor* original = m->ActiveDocWindow();
+    ASSERT_NE(original, nullptr);
+    QCoreApplication::processEvents();
+    const int lineEnd = int(QStringLiteral("function re(s) {\n").size() + line.size());
+    original->seEditor->SetSelStart(lineEnd);
+    ASSERT_EQ(original->seEditor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    m->FindCommand(QStringLiteral("dxDuplicateWindow"))->trigger();
+    QCoreApplication::processEvents();
+    TfmEditor* copy = m->ActiveDocWindow();
+    ASSERT_NE(copy, original);
+    EXPECT_GT(copy->seEditor->width(), 600);
+    EXPECT_EQ(copy->seEditor->SelStart(), lineEnd);
+    EXPECT_EQ(copy->seEditor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    ForgetChanges();
+}
+
+// Documents of a workset come up unmaximised and are maximised later: each
+// one whose stored caret ends a short line shows it from the first column.
+TEST_F(ShellTest, AWorksetsDocumentsShowTheirLinesFromTheFirstColumn)
+{
+    TfmZKLMain* m = Start();
+    ASSERT_TRUE(ShowActive());
+    m->resize(1200, 900);
+    const QString head = QStringLiteral("function re(s) {\n");
+    // Wider than a window unmaximised, narrower than one maximised.
+    const QString line = QStringLiteral("  return s.replace(/x/g, '').replace(/y/g, 'z').replace(/w/g, 'v').trim();");
+    const int lineEnd = int(head.size() + line.size());
+    QStringList paths;
+    QByteArray workset;
+    for (const char* name : {"a.js", "b.js", "c.js"}) {
+        paths << WriteDoc(QString::fromLatin1(name), head + line + QStringLiteral("\n}\n"));
+        workset += paths.last().toUtf8() + "|" + QByteArray::number(lineEnd) + "|0|"
+                   + (paths.size() == 3 ? "1" : "0") + "\r\n";
+    }
+    const QString wg = WriteFile(QStringLiteral("walk.wg"), workset + "// \r\n");
+    LoadWorkset(m, wg, true);
+    QCoreApplication::processEvents();
+    ASSERT_NE(m->FindDocWindow(paths.last()), nullptr) << workset.constData();
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        m->ShowDocWindow(path, false);
+        QCoreApplication::processEvents();
+        TfmEditor* w = m->ActiveDocWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->FileName, path);
+        EXPECT_GT(w->seEditor->width(), 600);
+        EXPECT_EQ(w->seEditor->SelStart(), lineEnd);
+        EXPECT_EQ(w->seEditor->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    }
+}
