@@ -997,6 +997,64 @@ TEST_F(PreviewPageTest, SubfolderPageOfASiteShowsWithTheSitesFiles)
     EXPECT_TRUE(main_->windowTitle().contains(QStringLiteral("sub page"))) << main_->windowTitle().toStdString();
 }
 
+// A start page lying in a folder that holds much else (the downloads, the
+// temporary folder, a folder above the home) makes no site of it: a page
+// below reads its own files but none beside its folder there, while a
+// site inside the downloads still reaches across its subfolders.
+TEST_F(PreviewPageTest, SiteNeverWidensToAFolderThatHoldsEverythingElse)
+{
+    const QDir docs(docs_.path());
+    // The home and temporary folders inside the test's own, as they were after.
+    struct TEnvBack {
+        const char* name;
+        bool set = qEnvironmentVariableIsSet(name);
+        QByteArray value = qgetenv(name);
+        ~TEnvBack() { set ? qputenv(name, value) : qunsetenv(name); }
+    } homeBack{"HOME"}, tmpBack{"TMPDIR"};
+    ASSERT_TRUE(docs.mkpath(QStringLiteral("home/Downloads/a")) && docs.mkpath(QStringLiteral("home/Downloads/site/sub"))
+                && docs.mkpath(QStringLiteral("tmp/x")) && docs.mkpath(QStringLiteral("bob/x")));
+    qputenv("HOME", docs.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("TMPDIR", docs.filePath(QStringLiteral("tmp")).toLocal8Bit());
+    {
+        QImage picture(5, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (const char* name : {"home/Downloads/theirs.png", "home/Downloads/a/own.png", "home/Downloads/site/theirs.png",
+                                 "home/Downloads/site/sub/own.png", "tmp/theirs.png", "tmp/x/own.png",
+                                 "home/theirs.png", "bob/x/own.png"})
+            ASSERT_TRUE(picture.save(docs.filePath(QLatin1String(name))));
+    }
+    // Start pages saved where they lie among other files (a page fetched
+    // into the downloads, another user's in the temporary folder).
+    for (const char* name : {"home/Downloads/index.html", "home/Downloads/a/index.html", "home/Downloads/site/index.html",
+                             "tmp/index.html", "index.html"})
+        WriteFile(QLatin1String(name), "<p>start</p>");
+    struct Case {
+        const char* page;
+        const char* far;  // a picture outside the page's own folder
+        const char* seen; // own and far picture widths
+    } cases[] = {
+        {"home/Downloads/a/page.html", "../theirs.png", "5 0"},
+        {"tmp/x/page.html", "../theirs.png", "5 0"},
+        {"bob/x/page.html", "../../home/theirs.png", "5 0"},
+        {"home/Downloads/site/sub/page.html", "../theirs.png", "5 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString path = WriteFile(QLatin1String(c.page),
+                                       QByteArray("<!DOCTYPE html><html><body><img id=\"own\" src=\"own.png\"><img id=\"far\" src=\"")
+                                           + c.far + "\"></body></html>");
+        TfmEditor* w = PreviewShown(path);
+        ASSERT_NE(w, nullptr);
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        const QString probe = QStringLiteral("document.readyState == 'complete' ? document.getElementById('own').naturalWidth"
+                                             " + ' ' + document.getElementById('far').naturalWidth : ''");
+        QString seen;
+        WaitFor([&] { return (seen = RunScript(view, probe)) == QLatin1String(c.seen); }, 5000);
+        EXPECT_EQ(seen, QLatin1String(c.seen));
+        w->close();
+    }
+}
+
 // A local page beside a folder mapped to a web server: its script's moves
 // to the mapped files, and its step back to a web page shown before, reach
 // no server; the user's click on a link the page writes goes there.

@@ -107,16 +107,36 @@ bool HoldsStartPage(const QDir& dir)
     return false;
 }
 
+// Whether a folder holds far more than any one site, so that no site
+// reaches up to it: the disk's root, the home folder and each folder above
+// it, the temporary folder, and the home's folders for downloads, the
+// desktop and documents (a start page saved there makes no site of all
+// that lies beside it). Compared with links resolved.
+bool HoldsMoreThanASite(const QString& real)
+{
+    if (real.isEmpty() || real == QLatin1String("/"))
+        return true;
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (!home.isEmpty() && (home == real || home.startsWith(real + u'/')))
+        return true;
+    for (const QString& path :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+          QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
+        if (!path.isEmpty() && QFileInfo(path).canonicalFilePath() == real)
+            return true;
+    return false;
+}
+
 // The folder of the site a local file belongs to: the nearest folder at or
 // above the file's own that holds a start page, and above it each parent
 // that holds one too (a site's sections often have start pages of their
-// own); the file's own folder when none does. Never the home folder or the
-// disk's root, which hold everything else too.
+// own); the file's own folder when none does. Never a folder that holds
+// far more than a site (above).
 QString SiteRoot(const QString& file)
 {
     const QString own = QFileInfo(file).absolutePath();
-    const QString home = QDir::cleanPath(QDir::homePath());
-    auto stop = [&home](const QDir& dir) { return dir.isRoot() || QDir::cleanPath(dir.absolutePath()) == home; };
+    auto stop = [](const QDir& dir) { return HoldsMoreThanASite(QFileInfo(dir.absolutePath()).canonicalFilePath()); };
     QDir dir(own);
     while (!stop(dir) && !HoldsStartPage(dir))
         if (!dir.cdUp())
