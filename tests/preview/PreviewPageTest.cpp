@@ -1055,6 +1055,47 @@ TEST_F(PreviewPageTest, SiteNeverWidensToAFolderThatHoldsEverythingElse)
     }
 }
 
+// A link a site's page writes to a page beside the site (`../other/...`)
+// goes there on the user's click, as it does in a browser reading the
+// files: to that page in its own site, not to a page of that name inside
+// this one.
+TEST_F(PreviewPageTest, WrittenLinkToAPageBesideTheSiteGoesThere)
+{
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/other")) && QDir(docs_.path()).mkpath(QStringLiteral("other")));
+    const QString index = WriteFile(QStringLiteral("site/index.html"), R"(<!DOCTYPE html><html><head><title>start</title></head>
+<body style="height:600px"><a href="../other/page.html" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">other</a>
+</body></html>)");
+    WriteFile(QStringLiteral("site/other/page.html"), "<html><head><title>inside</title></head><body>inside</body></html>");
+    const QString other = WriteFile(QStringLiteral("other/page.html"), "<html><head><title>beside</title></head><body>beside</body></html>");
+    QWebEngineSettings* settings = nullptr;
+    const std::shared_ptr<void> restore(nullptr, [&settings](void*) {
+        if (settings)
+            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    });
+    for (const bool scripts : {true, false}) {
+        SCOPED_TRACE(scripts ? "scripts on" : "scripts off");
+        if (!scripts) {
+            ASSERT_NE(settings, nullptr);
+            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        }
+        TfmEditor* w = PreviewShown(index);
+        ASSERT_NE(w, nullptr);
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        settings = view->profile()->settings();
+        auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
+        ASSERT_TRUE(WaitFor([&] { return surface() && surface()->isVisible() && surface()->width() > 400; }, 5000));
+        WaitFor([] { return false; }, 300);
+        QTest::mouseMove(surface(), QPoint(350, 300));
+        QTest::mouseMove(surface(), QPoint(40, 40));
+        WaitFor([] { return false; }, 200);
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(40, 40));
+        EXPECT_TRUE(WaitFor([&] { return view->title() == QStringLiteral("beside") && !w->Preview->Loading(); }, 10000))
+            << view->title().toStdString() << " " << view->url().toString().toStdString();
+        EXPECT_EQ(w->Preview->cbURLs->currentText(), other);
+        w->close();
+    }
+}
+
 // A local page beside a folder mapped to a web server: its script's moves
 // to the mapped files, and its step back to a web page shown before, reach
 // no server; the user's click on a link the page writes goes there.

@@ -566,6 +566,15 @@ struct TWrittenLinks {
         const QUrl from = base.isEmpty() ? page : page.resolved(LinkUrl(base));
         return Bare(from.resolved(LinkUrl(hrefs[n])));
     }
+    // Where it goes read from the page's file: a link that climbs above a
+    // local page's site (`../other/page.html`) leads to that file, which
+    // the address under the site's name cannot name.
+    QUrl FileResolved(const QUrl& page, qsizetype n) const
+    {
+        const QUrl file = LocalShownUrl(page);
+        const QUrl from = base.isEmpty() ? file : file.resolved(LinkUrl(base));
+        return from.resolved(LinkUrl(hrefs[n]));
+    }
 };
 
 TWrittenLinks WrittenLinks(const QString& text)
@@ -716,7 +725,7 @@ inline constexpr char kLinkWatchScript[] = R"ZKLJS((function () {
 // set, changed or moved it (nor any other link), and its address,
 // resolved against the page and the base the file writes, is `target`. A
 // script can then choose no address; it can at most hide a written link.
-bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& report)
+bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& report, QUrl* file)
 {
     const QJsonObject seen = QJsonDocument::fromJson(report.toUtf8()).object();
     if (seen.isEmpty() || seen.value(QStringLiteral("changed")).toBool(true))
@@ -729,16 +738,36 @@ bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& repor
     if (at < 0 || hrefs != written.hrefs)
         return false;
     const QUrl wanted = written.Resolved(page, at);
-    return wanted == Bare(target) && wanted == Bare(QUrl(seen.value(QStringLiteral("target")).toString()));
+    if (wanted != Bare(target) || wanted != Bare(QUrl(seen.value(QStringLiteral("target")).toString())))
+        return false;
+    *file = written.FileResolved(page, at);
+    return true;
 }
 
 // Whether one of the links the page's file writes goes to `target`.
-bool WrittenInPage(const QUrl& page, const QUrl& target)
+bool WrittenInPage(const QUrl& page, const QUrl& target, QUrl* file)
 {
     const TWrittenLinks written = WrittenLinks(PageText(page));
     for (qsizetype i = 0; i < written.hrefs.size(); ++i)
-        if (written.Resolved(page, i) == Bare(target))
+        if (written.Resolved(page, i) == Bare(target)) {
+            *file = written.FileResolved(page, i);
             return true;
+        }
+    return false;
+}
+
+// Whether a link the page's file writes climbs above its site to a file
+// that the engine, which stops at the site's top, takes for `target`.
+bool WrittenAboveSite(const QUrl& page, const QUrl& target)
+{
+    const TWrittenLinks written = WrittenLinks(PageText(page));
+    for (qsizetype i = 0; i < written.hrefs.size(); ++i) {
+        if (written.Resolved(page, i) != Bare(target))
+            continue;
+        const QUrl file = written.FileResolved(page, i);
+        if (file.isLocalFile() && QDir::cleanPath(file.toLocalFile()) != QDir::cleanPath(LocalPagePath(target)))
+            return true;
+    }
     return false;
 }
 
@@ -783,7 +812,10 @@ protected:
             const bool local = IsLocalPageUrl(url) && !host_->MappedToServer(LocalShownUrl(url));
             const bool ours = type == NavigationTypeTyped
                 || (local && (type == NavigationTypeReload || type == NavigationTypeBackForward));
-            const bool inside = local && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
+            // A click on a link written to climb above the site is judged
+            // as one leaving it, whatever file of the site shares the name.
+            const bool inside = local && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url))
+                && !(type == NavigationTypeLinkClicked && WrittenAboveSite(this->url(), url));
             if (!ours && !inside) {
                 // Elsewhere only by the user's click on the link under the
                 // mouse, once that link proves to be as the file writes it.
@@ -832,16 +864,28 @@ private:
         const QUrl from = this->url();
         if (!settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)) {
             // No script ran on the page: its links are as its file writes them.
-            if (WrittenInPage(from, url))
-                load(url);
+            QUrl file;
+            if (WrittenInPage(from, url, &file))
+                load(Destination(url, file));
             return;
         }
         QPointer<TWebPage> self(this);
         runJavaScript(QStringLiteral("typeof zklClickedLink === 'function' ? zklClickedLink() : ''"),
                       QWebEngineScript::ApplicationWorld, [self, from, url](const QVariant& report) {
-                          if (self && self->url() == from && ClickedAsWritten(from, url, report.toString()))
-                              self->load(url);
+                          QUrl file;
+                          if (self && self->url() == from && ClickedAsWritten(from, url, report.toString(), &file))
+                              self->load(Destination(url, file));
                       });
+    }
+
+    // A written link from a local page to a file above its site goes to
+    // that file (shown in a site of its own); any other to where it points.
+    static QUrl Destination(const QUrl& url, const QUrl& file)
+    {
+        if (IsLocalPageUrl(url) && file.isLocalFile()
+            && QDir::cleanPath(file.toLocalFile()) != QDir::cleanPath(LocalPagePath(url)))
+            return file;
+        return url;
     }
 
     static bool SameTarget(const QUrl& a, const QUrl& b)
