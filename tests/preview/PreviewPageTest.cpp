@@ -1096,6 +1096,54 @@ TEST_F(PreviewPageTest, WrittenLinkToAPageBesideTheSiteGoesThere)
     }
 }
 
+// A typed web address of a local HTTPS server: the wall lets its TLS
+// handshake through, and a certificate the engine does not accept (one the
+// server made for itself) shows our page saying so, instead of the
+// previous page staying as if nothing had been asked.
+TEST_F(PreviewPageTest, HttpsServerWithItsOwnCertificateIsReachedAndSaysWhyNotShown)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QString server = QStringLiteral(
+        "import http.server, ssl\n"
+        "class H(http.server.BaseHTTPRequestHandler):\n"
+        "    def do_GET(self):\n"
+        "        self.send_response(200); self.end_headers(); self.wfile.write(b'<title>tls</title>')\n"
+        "s = http.server.HTTPServer(('127.0.0.1', %1), H)\n"
+        "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain('%2', '%3')\n"
+        "c.set_alpn_protocols(['h2', 'http/1.1'])\n"
+        "s.socket = c.wrap_socket(s.socket, server_side=True, do_handshake_on_connect=False)\n"
+        "print('serving', flush=True)\n"
+        "s.serve_forever()\n")
+        .arg(port).arg(zkl::test::DataPath(QStringLiteral("https/cert.pem")), zkl::test::DataPath(QStringLiteral("https/key.pem")));
+    QProcess web;
+    web.setProcessChannelMode(QProcess::MergedChannels);
+    web.start(QStringLiteral("timeout"), {QStringLiteral("60"), QStringLiteral("python3"), QStringLiteral("-u"), QStringLiteral("-c"), server});
+    ASSERT_TRUE(web.waitForStarted(10000));
+    const std::shared_ptr<void> stop(nullptr, [&web](void*) {
+        web.terminate();
+        if (!web.waitForFinished(5000))
+            web.kill();
+    });
+    QByteArray log;
+    ASSERT_TRUE(WaitFor([&] { return (log += web.readAll()).contains("serving"); }, 20000)) << log.toStdString();
+    TfmEditor* w = PreviewShown(WriteFile(QStringLiteral("a.html"), "<p>before</p>"));
+    ASSERT_NE(w, nullptr);
+    w->Preview->cbURLs->setEditText(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    w->Preview->NavigateAddress();
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    const QString said = QStringLiteral("Сертификат сервера 127.0.0.1:%1 не подтверждён").arg(port);
+    QString text;
+    EXPECT_TRUE(WaitFor([&] { return (text = RunScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))).contains(said); }, 20000))
+        << text.toStdString();
+    // The server heard the handshake, which the engine ended on its certificate.
+    EXPECT_TRUE(WaitFor([&] { return (log += web.readAll()).contains("CERTIFICATE_UNKNOWN"); }, 5000)) << log.toStdString();
+}
+
 // A local page beside a folder mapped to a web server: its script's moves
 // to the mapped files, and its step back to a web page shown before, reach
 // no server; the user's click on a link the page writes goes there.

@@ -958,13 +958,16 @@ QWebEngineSettings::WebAttribute Attribute(TBrowserSetting which)
 
 // Our page for a web address that did not open, saying why in the
 // program's words (the engine's names its own error codes).
-QString FailedPage(const QUrl& url, int error)
+QString FailedPage(const QUrl& url, int error, bool certificate)
 {
     const QString server = url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
     // The engine's own refusal of ports other services use (mail, ...).
     constexpr int kUnsafePort = -312;
     QString why;
-    switch (error == kUnsafePort ? TWallRefusal::None : TNetworkWall::Refusal(url)) {
+    if (certificate)
+        why = QStringLiteral("Сертификат сервера %1 не подтверждён (например, сервер выдал его себе сам), и просмотр "
+                             "эту страницу не открывает.").arg(server);
+    else switch (error == kUnsafePort ? TWallRefusal::None : TNetworkWall::Refusal(url)) {
     case TWallRefusal::NotAllowed:
         why = QStringLiteral("Просмотр не обращается к этому адресу: из просмотра открываются только адрес, набранный "
                              "в поле «Адрес» или выбранный щелчком по ссылке, и web-серверы из списка замены адресов.");
@@ -1006,17 +1009,20 @@ public:
             if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || StaysLocal(info.url()))
                 return;
             const auto domain = info.errorDomain();
+            // A certificate the engine does not accept ends the load as
+            // well, with nothing shown: the page says so too.
+            const bool certificate = domain == QWebEngineLoadingInfo::CertificateErrorDomain;
             if (domain != QWebEngineLoadingInfo::ConnectionErrorDomain && domain != QWebEngineLoadingInfo::HttpErrorDomain
-                && domain != QWebEngineLoadingInfo::DnsErrorDomain)
+                && domain != QWebEngineLoadingInfo::DnsErrorDomain && !certificate)
                 return;
             const QUrl url = info.url();
             const int at = loads_;
             const int error = info.errorCode();
-            QTimer::singleShot(0, view_, [this, url, at, error] {
+            QTimer::singleShot(0, view_, [this, url, at, error, certificate] {
                 if (!page_ || loads_ != at)
                     return; // another page is on its way
                 failed_ = url;
-                page_->setHtml(FailedPage(url, error));
+                page_->setHtml(FailedPage(url, error, certificate));
             });
         });
     }
