@@ -997,6 +997,153 @@ TEST_F(PreviewPageTest, SubfolderPageOfASiteShowsWithTheSitesFiles)
     EXPECT_TRUE(main_->windowTitle().contains(QStringLiteral("sub page"))) << main_->windowTitle().toStdString();
 }
 
+// A start page lying in a folder that holds much else (the downloads, the
+// temporary folder, a folder above the home) makes no site of it: a page
+// below reads its own files but none beside its folder there, while a
+// site inside the downloads still reaches across its subfolders.
+TEST_F(PreviewPageTest, SiteNeverWidensToAFolderThatHoldsEverythingElse)
+{
+    const QDir docs(docs_.path());
+    // The home and temporary folders inside the test's own, as they were after.
+    struct TEnvBack {
+        const char* name;
+        bool set = qEnvironmentVariableIsSet(name);
+        QByteArray value = qgetenv(name);
+        ~TEnvBack() { set ? qputenv(name, value) : qunsetenv(name); }
+    } homeBack{"HOME"}, tmpBack{"TMPDIR"};
+    ASSERT_TRUE(docs.mkpath(QStringLiteral("home/Downloads/a")) && docs.mkpath(QStringLiteral("home/Downloads/site/sub"))
+                && docs.mkpath(QStringLiteral("tmp/x")) && docs.mkpath(QStringLiteral("bob/x")));
+    qputenv("HOME", docs.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("TMPDIR", docs.filePath(QStringLiteral("tmp")).toLocal8Bit());
+    {
+        QImage picture(5, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (const char* name : {"home/Downloads/theirs.png", "home/Downloads/a/own.png", "home/Downloads/site/theirs.png",
+                                 "home/Downloads/site/sub/own.png", "tmp/theirs.png", "tmp/x/own.png",
+                                 "home/theirs.png", "bob/x/own.png"})
+            ASSERT_TRUE(picture.save(docs.filePath(QLatin1String(name))));
+    }
+    // Start pages saved where they lie among other files (a page fetched
+    // into the downloads, another user's in the temporary folder).
+    for (const char* name : {"home/Downloads/index.html", "home/Downloads/a/index.html", "home/Downloads/site/index.html",
+                             "tmp/index.html", "index.html"})
+        WriteFile(QLatin1String(name), "<p>start</p>");
+    struct Case {
+        const char* page;
+        const char* far;  // a picture outside the page's own folder
+        const char* seen; // own and far picture widths
+    } cases[] = {
+        {"home/Downloads/a/page.html", "../theirs.png", "5 0"},
+        {"tmp/x/page.html", "../theirs.png", "5 0"},
+        {"bob/x/page.html", "../../home/theirs.png", "5 0"},
+        {"home/Downloads/site/sub/page.html", "../theirs.png", "5 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString path = WriteFile(QLatin1String(c.page),
+                                       QByteArray("<!DOCTYPE html><html><body><img id=\"own\" src=\"own.png\"><img id=\"far\" src=\"")
+                                           + c.far + "\"></body></html>");
+        TfmEditor* w = PreviewShown(path);
+        ASSERT_NE(w, nullptr);
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        const QString probe = QStringLiteral("document.readyState == 'complete' ? document.getElementById('own').naturalWidth"
+                                             " + ' ' + document.getElementById('far').naturalWidth : ''");
+        QString seen;
+        WaitFor([&] { return (seen = RunScript(view, probe)) == QLatin1String(c.seen); }, 5000);
+        EXPECT_EQ(seen, QLatin1String(c.seen));
+        w->close();
+    }
+}
+
+// A link a site's page writes to a page beside the site (`../other/...`)
+// goes there on the user's click, as it does in a browser reading the
+// files: to that page in its own site, not to a page of that name inside
+// this one.
+TEST_F(PreviewPageTest, WrittenLinkToAPageBesideTheSiteGoesThere)
+{
+    ASSERT_TRUE(QDir(docs_.path()).mkpath(QStringLiteral("site/other")) && QDir(docs_.path()).mkpath(QStringLiteral("other")));
+    const QString index = WriteFile(QStringLiteral("site/index.html"), R"(<!DOCTYPE html><html><head><title>start</title></head>
+<body style="height:600px"><a href="../other/page.html" style="position:absolute;left:0;top:0;width:300px;height:100px;display:block">other</a>
+</body></html>)");
+    WriteFile(QStringLiteral("site/other/page.html"), "<html><head><title>inside</title></head><body>inside</body></html>");
+    const QString other = WriteFile(QStringLiteral("other/page.html"), "<html><head><title>beside</title></head><body>beside</body></html>");
+    QWebEngineSettings* settings = nullptr;
+    const std::shared_ptr<void> restore(nullptr, [&settings](void*) {
+        if (settings)
+            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    });
+    for (const bool scripts : {true, false}) {
+        SCOPED_TRACE(scripts ? "scripts on" : "scripts off");
+        if (!scripts) {
+            ASSERT_NE(settings, nullptr);
+            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        }
+        TfmEditor* w = PreviewShown(index);
+        ASSERT_NE(w, nullptr);
+        QWebEnginePage* view = w->Preview->WebBrowser->page();
+        settings = view->profile()->settings();
+        auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
+        ASSERT_TRUE(WaitFor([&] { return surface() && surface()->isVisible() && surface()->width() > 400; }, 5000));
+        WaitFor([] { return false; }, 300);
+        QTest::mouseMove(surface(), QPoint(350, 300));
+        QTest::mouseMove(surface(), QPoint(40, 40));
+        WaitFor([] { return false; }, 200);
+        QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(40, 40));
+        EXPECT_TRUE(WaitFor([&] { return view->title() == QStringLiteral("beside") && !w->Preview->Loading(); }, 10000))
+            << view->title().toStdString() << " " << view->url().toString().toStdString();
+        EXPECT_EQ(w->Preview->cbURLs->currentText(), other);
+        w->close();
+    }
+}
+
+// A typed web address of a local HTTPS server: the wall lets its TLS
+// handshake through, and a certificate the engine does not accept (one the
+// server made for itself) shows our page saying so, instead of the
+// previous page staying as if nothing had been asked.
+TEST_F(PreviewPageTest, HttpsServerWithItsOwnCertificateIsReachedAndSaysWhyNotShown)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QString server = QStringLiteral(
+        "import http.server, ssl\n"
+        "class H(http.server.BaseHTTPRequestHandler):\n"
+        "    def do_GET(self):\n"
+        "        self.send_response(200); self.end_headers(); self.wfile.write(b'<title>tls</title>')\n"
+        "s = http.server.HTTPServer(('127.0.0.1', %1), H)\n"
+        "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain('%2', '%3')\n"
+        "c.set_alpn_protocols(['h2', 'http/1.1'])\n"
+        "s.socket = c.wrap_socket(s.socket, server_side=True, do_handshake_on_connect=False)\n"
+        "print('serving', flush=True)\n"
+        "s.serve_forever()\n")
+        .arg(port).arg(zkl::test::DataPath(QStringLiteral("https/cert.pem")), zkl::test::DataPath(QStringLiteral("https/key.pem")));
+    QProcess web;
+    web.setProcessChannelMode(QProcess::MergedChannels);
+    web.start(QStringLiteral("timeout"), {QStringLiteral("60"), QStringLiteral("python3"), QStringLiteral("-u"), QStringLiteral("-c"), server});
+    ASSERT_TRUE(web.waitForStarted(10000));
+    const std::shared_ptr<void> stop(nullptr, [&web](void*) {
+        web.terminate();
+        if (!web.waitForFinished(5000))
+            web.kill();
+    });
+    QByteArray log;
+    ASSERT_TRUE(WaitFor([&] { return (log += web.readAll()).contains("serving"); }, 20000)) << log.toStdString();
+    TfmEditor* w = PreviewShown(WriteFile(QStringLiteral("a.html"), "<p>before</p>"));
+    ASSERT_NE(w, nullptr);
+    w->Preview->cbURLs->setEditText(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    w->Preview->NavigateAddress();
+    QWebEnginePage* view = w->Preview->WebBrowser->page();
+    const QString said = QStringLiteral("Сертификат сервера 127.0.0.1:%1 не подтверждён").arg(port);
+    QString text;
+    EXPECT_TRUE(WaitFor([&] { return (text = RunScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))).contains(said); }, 20000))
+        << text.toStdString();
+    // The server heard the handshake, which the engine ended on its certificate.
+    EXPECT_TRUE(WaitFor([&] { return (log += web.readAll()).contains("CERTIFICATE_UNKNOWN"); }, 5000)) << log.toStdString();
+}
+
 // A local page beside a folder mapped to a web server: its script's moves
 // to the mapped files, and its step back to a web page shown before, reach
 // no server; the user's click on a link the page writes goes there.

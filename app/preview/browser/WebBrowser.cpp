@@ -107,16 +107,36 @@ bool HoldsStartPage(const QDir& dir)
     return false;
 }
 
+// Whether a folder holds far more than any one site, so that no site
+// reaches up to it: the disk's root, the home folder and each folder above
+// it, the temporary folder, and the home's folders for downloads, the
+// desktop and documents (a start page saved there makes no site of all
+// that lies beside it). Compared with links resolved.
+bool HoldsMoreThanASite(const QString& real)
+{
+    if (real.isEmpty() || real == QLatin1String("/"))
+        return true;
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (!home.isEmpty() && (home == real || home.startsWith(real + u'/')))
+        return true;
+    for (const QString& path :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+          QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
+        if (!path.isEmpty() && QFileInfo(path).canonicalFilePath() == real)
+            return true;
+    return false;
+}
+
 // The folder of the site a local file belongs to: the nearest folder at or
 // above the file's own that holds a start page, and above it each parent
 // that holds one too (a site's sections often have start pages of their
-// own); the file's own folder when none does. Never the home folder or the
-// disk's root, which hold everything else too.
+// own); the file's own folder when none does. Never a folder that holds
+// far more than a site (above).
 QString SiteRoot(const QString& file)
 {
     const QString own = QFileInfo(file).absolutePath();
-    const QString home = QDir::cleanPath(QDir::homePath());
-    auto stop = [&home](const QDir& dir) { return dir.isRoot() || QDir::cleanPath(dir.absolutePath()) == home; };
+    auto stop = [](const QDir& dir) { return HoldsMoreThanASite(QFileInfo(dir.absolutePath()).canonicalFilePath()); };
     QDir dir(own);
     while (!stop(dir) && !HoldsStartPage(dir))
         if (!dir.cdUp())
@@ -546,6 +566,15 @@ struct TWrittenLinks {
         const QUrl from = base.isEmpty() ? page : page.resolved(LinkUrl(base));
         return Bare(from.resolved(LinkUrl(hrefs[n])));
     }
+    // Where it goes read from the page's file: a link that climbs above a
+    // local page's site (`../other/page.html`) leads to that file, which
+    // the address under the site's name cannot name.
+    QUrl FileResolved(const QUrl& page, qsizetype n) const
+    {
+        const QUrl file = LocalShownUrl(page);
+        const QUrl from = base.isEmpty() ? file : file.resolved(LinkUrl(base));
+        return from.resolved(LinkUrl(hrefs[n]));
+    }
 };
 
 TWrittenLinks WrittenLinks(const QString& text)
@@ -696,7 +725,7 @@ inline constexpr char kLinkWatchScript[] = R"ZKLJS((function () {
 // set, changed or moved it (nor any other link), and its address,
 // resolved against the page and the base the file writes, is `target`. A
 // script can then choose no address; it can at most hide a written link.
-bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& report)
+bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& report, QUrl* file)
 {
     const QJsonObject seen = QJsonDocument::fromJson(report.toUtf8()).object();
     if (seen.isEmpty() || seen.value(QStringLiteral("changed")).toBool(true))
@@ -709,16 +738,36 @@ bool ClickedAsWritten(const QUrl& page, const QUrl& target, const QString& repor
     if (at < 0 || hrefs != written.hrefs)
         return false;
     const QUrl wanted = written.Resolved(page, at);
-    return wanted == Bare(target) && wanted == Bare(QUrl(seen.value(QStringLiteral("target")).toString()));
+    if (wanted != Bare(target) || wanted != Bare(QUrl(seen.value(QStringLiteral("target")).toString())))
+        return false;
+    *file = written.FileResolved(page, at);
+    return true;
 }
 
 // Whether one of the links the page's file writes goes to `target`.
-bool WrittenInPage(const QUrl& page, const QUrl& target)
+bool WrittenInPage(const QUrl& page, const QUrl& target, QUrl* file)
 {
     const TWrittenLinks written = WrittenLinks(PageText(page));
     for (qsizetype i = 0; i < written.hrefs.size(); ++i)
-        if (written.Resolved(page, i) == Bare(target))
+        if (written.Resolved(page, i) == Bare(target)) {
+            *file = written.FileResolved(page, i);
             return true;
+        }
+    return false;
+}
+
+// Whether a link the page's file writes climbs above its site to a file
+// that the engine, which stops at the site's top, takes for `target`.
+bool WrittenAboveSite(const QUrl& page, const QUrl& target)
+{
+    const TWrittenLinks written = WrittenLinks(PageText(page));
+    for (qsizetype i = 0; i < written.hrefs.size(); ++i) {
+        if (written.Resolved(page, i) != Bare(target))
+            continue;
+        const QUrl file = written.FileResolved(page, i);
+        if (file.isLocalFile() && QDir::cleanPath(file.toLocalFile()) != QDir::cleanPath(LocalPagePath(target)))
+            return true;
+    }
     return false;
 }
 
@@ -763,7 +812,10 @@ protected:
             const bool local = IsLocalPageUrl(url) && !host_->MappedToServer(LocalShownUrl(url));
             const bool ours = type == NavigationTypeTyped
                 || (local && (type == NavigationTypeReload || type == NavigationTypeBackForward));
-            const bool inside = local && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url));
+            // A click on a link written to climb above the site is judged
+            // as one leaving it, whatever file of the site shares the name.
+            const bool inside = local && InsideRoot(LocalPageRoot(this->url()), LocalPagePath(url))
+                && !(type == NavigationTypeLinkClicked && WrittenAboveSite(this->url(), url));
             if (!ours && !inside) {
                 // Elsewhere only by the user's click on the link under the
                 // mouse, once that link proves to be as the file writes it.
@@ -812,16 +864,28 @@ private:
         const QUrl from = this->url();
         if (!settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)) {
             // No script ran on the page: its links are as its file writes them.
-            if (WrittenInPage(from, url))
-                load(url);
+            QUrl file;
+            if (WrittenInPage(from, url, &file))
+                load(Destination(url, file));
             return;
         }
         QPointer<TWebPage> self(this);
         runJavaScript(QStringLiteral("typeof zklClickedLink === 'function' ? zklClickedLink() : ''"),
                       QWebEngineScript::ApplicationWorld, [self, from, url](const QVariant& report) {
-                          if (self && self->url() == from && ClickedAsWritten(from, url, report.toString()))
-                              self->load(url);
+                          QUrl file;
+                          if (self && self->url() == from && ClickedAsWritten(from, url, report.toString(), &file))
+                              self->load(Destination(url, file));
                       });
+    }
+
+    // A written link from a local page to a file above its site goes to
+    // that file (shown in a site of its own); any other to where it points.
+    static QUrl Destination(const QUrl& url, const QUrl& file)
+    {
+        if (IsLocalPageUrl(url) && file.isLocalFile()
+            && QDir::cleanPath(file.toLocalFile()) != QDir::cleanPath(LocalPagePath(url)))
+            return file;
+        return url;
     }
 
     static bool SameTarget(const QUrl& a, const QUrl& b)
@@ -894,13 +958,16 @@ QWebEngineSettings::WebAttribute Attribute(TBrowserSetting which)
 
 // Our page for a web address that did not open, saying why in the
 // program's words (the engine's names its own error codes).
-QString FailedPage(const QUrl& url, int error)
+QString FailedPage(const QUrl& url, int error, bool certificate)
 {
     const QString server = url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
     // The engine's own refusal of ports other services use (mail, ...).
     constexpr int kUnsafePort = -312;
     QString why;
-    switch (error == kUnsafePort ? TWallRefusal::None : TNetworkWall::Refusal(url)) {
+    if (certificate)
+        why = QStringLiteral("Сертификат сервера %1 не подтверждён (например, сервер выдал его себе сам), и просмотр "
+                             "эту страницу не открывает.").arg(server);
+    else switch (error == kUnsafePort ? TWallRefusal::None : TNetworkWall::Refusal(url)) {
     case TWallRefusal::NotAllowed:
         why = QStringLiteral("Просмотр не обращается к этому адресу: из просмотра открываются только адрес, набранный "
                              "в поле «Адрес» или выбранный щелчком по ссылке, и web-серверы из списка замены адресов.");
@@ -942,17 +1009,20 @@ public:
             if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || StaysLocal(info.url()))
                 return;
             const auto domain = info.errorDomain();
+            // A certificate the engine does not accept ends the load as
+            // well, with nothing shown: the page says so too.
+            const bool certificate = domain == QWebEngineLoadingInfo::CertificateErrorDomain;
             if (domain != QWebEngineLoadingInfo::ConnectionErrorDomain && domain != QWebEngineLoadingInfo::HttpErrorDomain
-                && domain != QWebEngineLoadingInfo::DnsErrorDomain)
+                && domain != QWebEngineLoadingInfo::DnsErrorDomain && !certificate)
                 return;
             const QUrl url = info.url();
             const int at = loads_;
             const int error = info.errorCode();
-            QTimer::singleShot(0, view_, [this, url, at, error] {
+            QTimer::singleShot(0, view_, [this, url, at, error, certificate] {
                 if (!page_ || loads_ != at)
                     return; // another page is on its way
                 failed_ = url;
-                page_->setHtml(FailedPage(url, error));
+                page_->setHtml(FailedPage(url, error, certificate));
             });
         });
     }
