@@ -518,12 +518,13 @@ private:
 // first moment is no answer either (the second half of a double-click on
 // the box before, a stray click), and each one counts the moment again.
 // After that a click, or a key that answers a box (AnswersABox), is the
-// user's own turn to it; a plain letter still goes back, as a word typed
-// on, and counts the moment again.
+// user's own turn to it; at a message box a plain letter still goes back,
+// as a word typed on, and counts the moment again (a dialog takes it).
 class TKeyGiveBack : public QObject {
 public:
     TKeyGiveBack(QWidget* box, QWidget* typedIn, bool modal)
-        : box_(box), typedIn_(typedIn), hadTarget_(typedIn != nullptr), modal_(modal)
+        : box_(box), typedIn_(typedIn), hadTarget_(typedIn != nullptr), modal_(modal),
+          messageBox_(qobject_cast<QMessageBox*>(box) != nullptr)
     {
         ++guardedCount();
         qApp->installEventFilter(this);
@@ -583,7 +584,10 @@ protected:
         // A key is the surest sign that the box has the keyboard.
         if (keyboardAt_ < 0)
             keyboardAt_ = now;
-        if (now - std::max(keyboardAt_, earlyAt_) >= kUnaskedKeyGraceMs && AnswersABox(k))
+        // Past its first moment, a dialog of the program's own (a prompt
+        // with a line to type in) takes every key: only a message box
+        // would take a plain letter for a button's.
+        if (now - std::max(keyboardAt_, earlyAt_) >= kUnaskedKeyGraceMs && (AnswersABox(k) || !messageBox_))
             return false;
         if (t == QEvent::ShortcutOverride) {
             // The key itself comes next and goes back whole.
@@ -629,6 +633,7 @@ private:
     QPointer<QWidget> typedIn_;
     const bool hadTarget_;
     const bool modal_;
+    const bool messageBox_;
     qint64 shownAt_ = -1;
     qint64 keyboardAt_ = -1;
     qint64 earlyAt_ = -1; // the last key or press that was no answer

@@ -55,7 +55,8 @@ MsgAnswer ShowUnaskedMessage(MsgKind kind, const QString& text, MsgButtons butto
 // back never reaches the box's own shortcuts.
 MsgAnswer ShowGuardedMessage(MsgKind kind, const QString& text, MsgButtons buttons, MsgAnswer keep,
                              QWidget* parent = nullptr);
-// A dialog of the program's own shown the same guarded way (modal).
+// A dialog of the program's own shown the same guarded way (modal); once
+// it could be read, every key is its own (a prompt's line takes letters).
 int RunGuardedDialog(QDialog* dialog);
 // Keys typed while a command works through the document (a replace-all
 // with its questions and its progress window): none reaches the document

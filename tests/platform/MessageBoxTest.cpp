@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLayout>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -321,6 +322,41 @@ TEST_F(UnaskedMessage, AGuardedDialogTakesNoKeyTypedBeforeItCouldBeRead)
     EXPECT_EQ(RunGuardedDialog(&dialog), int(QDialog::Accepted));
     EXPECT_TRUE(shownAfterTyping);
     EXPECT_EQ(typing.line->text(), QStringLiteral("hello world"));
+}
+
+// A page's prompt ("Запрос страницы") is a guarded dialog with a line to
+// type in: a key typed before it could be read goes back to the line
+// below, but once it could be read, letters, Backspace and Ctrl+A typed
+// into it are its own, never the document's.
+TEST_F(UnaskedMessage, AGuardedPromptTakesWhatIsTypedIntoItOnceItCouldBeRead)
+{
+    TypingWindow typing;
+    typing.line->setText(QStringLiteral("doc"));
+    typing.line->end(false);
+    test::FakeMessageClock clock;
+    QInputDialog dialog(&typing.window);
+    dialog.setWindowTitle(QStringLiteral("Запрос страницы"));
+    dialog.setTextValue(QStringLiteral("ab"));
+    QString typed;
+    QTimer::singleShot(50, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 5000));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_X, Qt::NoModifier); // early: the document's
+        clock.now += 1500;
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_End);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Backspace);
+        for (const char c : QByteArray("xyz"))
+            QTest::keyClick(dialog.windowHandle(), c);
+        typed = dialog.textValue();
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Q);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    EXPECT_EQ(RunGuardedDialog(&dialog), int(QDialog::Accepted));
+    EXPECT_EQ(typed, QStringLiteral("axyz"));
+    EXPECT_EQ(dialog.textValue(), QStringLiteral("q"));
+    EXPECT_EQ(typing.line->text(), QStringLiteral("docx"));
 }
 
 namespace {

@@ -651,6 +651,12 @@ TEST_F(SaveTest, RevertIsAGuardedQuestionThatKeepsByDefaultAndOneUndoStep)
     EXPECT_EQ(w->seEditor->Text(), QStringLiteral("saved\r\nmy edit"));
     EXPECT_TRUE(w->seEditor->Modified());
     EXPECT_EQ(ReadBytes(path), QByteArray("saved\r\n"));
+    // Redone, the revert is the file's text again, unchanged.
+    QTest::keyClick(w->seEditor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w->seEditor->Text(), QStringLiteral("saved\r\n"));
+    EXPECT_FALSE(w->seEditor->Modified());
+    QTest::keyClick(w->seEditor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w->seEditor->Modified());
 
     WriteDoc(QStringLiteral("r.html.bkp"), "older\r\n");
     KeepRecorder boxes(MsgAnswer::Cancel);
