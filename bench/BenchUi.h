@@ -1,14 +1,21 @@
 #pragma once
 // Timing a window's work for the benchmarks that drive a real editor: the
 // main thread's CPU time (other load on the machine does not stretch it), a
-// paint waited for, and a key sent with its paint.
+// paint waited for, and a key sent with its paint; the program's main window
+// started and ended for a run, and a benchmark program's main.
+#include <benchmark/benchmark.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <ctime>
 #include <functional>
+#include <memory>
+
+#include "app/mainwindow/MainWindow.h"
+#include "platform/MessageBox.h"
 
 namespace bench {
 
@@ -41,6 +48,45 @@ inline void Key(QsciScintilla* e, Qt::Key key, const QString& text = {})
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(e, &release);
     e->viewport()->repaint();
+}
+
+// The program's main window shown as a user starts it, its registry and
+// settings kept in `dir` and every message box answered `answer`.
+inline std::unique_ptr<zkl::TfmZKLMain> StartedMain(const QTemporaryDir& dir, zkl::MsgAnswer answer)
+{
+    qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
+    qputenv("ZKL_PROGRAM_DIR", dir.path().toLocal8Bit());
+    zkl::SetMessageHook([answer](zkl::MsgKind, const QString&, zkl::MsgButtons) { return answer; });
+    auto main = std::make_unique<zkl::TfmZKLMain>();
+    main->FormCreate();
+    main->FormShow();
+    main->resize(1100, 800);
+    main->show();
+    return main;
+}
+
+inline void EndedMain(std::unique_ptr<zkl::TfmZKLMain>& main)
+{
+    main.reset();
+    zkl::SetMessageHook({});
+}
+
+// Off screen unless the run asks for a display.
+inline void OffscreenByDefault()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A benchmark program's main: the application, then the benchmarks the
+// program registered.
+inline int Main(int argc, char** argv)
+{
+    OffscreenByDefault();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }
 
 } // namespace bench

@@ -27,6 +27,7 @@
 #include "assist/CodeExplorerThread.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "bench/BenchUi.h"
 
 namespace {
 
@@ -390,10 +391,5 @@ BENCHMARK(BM_AutosaveTickUnchanged50MB)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::Main(argc, argv);
 }

@@ -21,6 +21,7 @@
 #include "assist/CompletionItems.h"
 #include "assist/CompletionRule.h"
 #include "reference/RefTables.h"
+#include "bench/BenchUi.h"
 
 using namespace zkl;
 
@@ -131,12 +132,12 @@ TSynEdit& PageEditor(TPage page)
         constexpr qsizetype kBytes = 50 << 20;
         QByteArray text;
         if (page == TPage::Html) {
-            text = bench::RealText(bench::Languages()[0], kBytes);
+            text = zkl::bench::RealText(zkl::bench::Languages()[0], kBytes);
             text += "\n<script>\nvar s = document.";
         } else if (page == TPage::Php) {
             // The object's assignment at the end: the explorer's offset is
             // mapped across the whole page.
-            text = bench::RealText(bench::Languages()[1], kBytes);
+            text = zkl::bench::RealText(zkl::bench::Languages()[1], kBytes);
             text += "\n<?php\n$obj = new Basket(1);\n$obj->";
         } else {
             // Nothing the context looks back for: every search goes to the start.
@@ -248,10 +249,5 @@ BENCHMARK(BM_CompletionAndHintCheck50MB)->Arg(int(TPage::Html))->Arg(int(TPage::
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return ::bench::Main(argc, argv);
 }

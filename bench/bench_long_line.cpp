@@ -50,20 +50,13 @@ void Keep(Row& best, const Row& r)
 void Ours(benchmark::State& state, qsizetype length, const std::string& name)
 {
     QTemporaryDir dir;
-    qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
-    qputenv("ZKL_PROGRAM_DIR", dir.path().toLocal8Bit());
-    zkl::SetMessageHook([](zkl::MsgKind, const QString&, zkl::MsgButtons) { return zkl::MsgAnswer::Ok; });
     const QString file = dir.filePath(QStringLiteral("line.js"));
     {
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray(length, 'x') + "\n");
     }
-    auto main = std::make_unique<zkl::TfmZKLMain>();
-    main->FormCreate();
-    main->FormShow();
-    main->resize(1100, 800);
-    main->show();
+    auto main = bench::StartedMain(dir, zkl::MsgAnswer::Ok);
     for (auto _ : state) {
         Row r;
         zkl::TSynEdit* e = nullptr;
@@ -86,8 +79,7 @@ void Ours(benchmark::State& state, qsizetype length, const std::string& name)
         main->ActiveDocWindow()->close();
         QApplication::processEvents();
     }
-    main.reset();
-    zkl::SetMessageHook({});
+    bench::EndedMain(main);
 }
 
 // The yardstick: the bare widget holding the same line.
@@ -121,8 +113,7 @@ constexpr qsizetype kTenMB = 10000000;
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::OffscreenByDefault();
     QApplication app(argc, argv);
     const qsizetype bound = zkl::kMaxShownLine;
     benchmark::RegisterBenchmark("Line10MB/ours", [](benchmark::State& s) { Ours(s, kTenMB, "10 MB line, ours (cut)"); })

@@ -19,6 +19,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "core/editor/SynEdit.h"
 #include "platform/MessageBox.h"
+#include "bench/BenchUi.h"
 
 namespace {
 
@@ -202,10 +203,5 @@ BENCHMARK(BM_OneFileAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::Main(argc, argv);
 }

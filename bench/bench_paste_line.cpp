@@ -74,15 +74,8 @@ QString PastedLine(qsizetype length)
 void Ours(benchmark::State& state, qsizetype length, qsizetype bound, const std::string& name)
 {
     QTemporaryDir dir;
-    qputenv("ZKL_REGISTRY", dir.filePath(QStringLiteral("registry.db")).toLocal8Bit());
-    qputenv("ZKL_PROGRAM_DIR", dir.path().toLocal8Bit());
-    zkl::SetMessageHook([](zkl::MsgKind, const QString&, zkl::MsgButtons) { return zkl::MsgAnswer::No; });
     QApplication::clipboard()->setText(PastedLine(length));
-    auto main = std::make_unique<zkl::TfmZKLMain>();
-    main->FormCreate();
-    main->FormShow();
-    main->resize(1100, 800);
-    main->show();
+    auto main = bench::StartedMain(dir, zkl::MsgAnswer::No);
     for (auto _ : state) {
         Row r;
         main->CreateDocWindow(false, QString());
@@ -108,8 +101,7 @@ void Ours(benchmark::State& state, qsizetype length, qsizetype bound, const std:
         main->ActiveDocWindow()->close();
         QApplication::processEvents();
     }
-    main.reset();
-    zkl::SetMessageHook({});
+    bench::EndedMain(main);
 }
 
 // The yardstick: the bare widget given the same paste, whole.
@@ -144,8 +136,7 @@ constexpr qsizetype kThreeMB = 3000000;
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::OffscreenByDefault();
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("Paste3MB/ours", [](benchmark::State& s) { Ours(s, kThreeMB, 0, "3 MB paste, ours"); })
         ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -47,6 +47,17 @@ struct TypingWindow {
     int saves = 0;
 };
 
+// A program's own box of one button that accepts it.
+QPushButton* OneButtonBox(QDialog& box, const QString& title, const QString& button)
+{
+    box.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&box);
+    auto* accept = new QPushButton(button, &box);
+    layout->addWidget(accept);
+    QObject::connect(accept, &QPushButton::clicked, &box, &QDialog::accept);
+    return accept;
+}
+
 // The real boxes, not the run's guard hook.
 class UnaskedMessage : public ::testing::Test {
 protected:
@@ -304,12 +315,8 @@ TEST_F(UnaskedMessage, AGuardedDialogTakesNoKeyTypedBeforeItCouldBeRead)
     TypingWindow typing;
     test::FakeMessageClock clock;
     QDialog dialog(&typing.window);
-    dialog.setWindowTitle(QStringLiteral("Восстановление файлов"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), &dialog);
+    QPushButton* ok = OneButtonBox(dialog, QStringLiteral("Восстановление файлов"), QStringLiteral("&OK"));
     ok->setDefault(true);
-    layout->addWidget(ok);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     bool shownAfterTyping = false;
     QTimer::singleShot(50, &dialog, [&] {
         for (const char c : QByteArray("hello world"))
@@ -474,11 +481,7 @@ TEST_F(UnaskedMessage, ACommandsBoxShownAgainIsReadAgainEachTime)
     TypingWindow typing;
     test::FakeMessageClock clock;
     QDialog box(&typing.window);
-    box.setWindowTitle(QStringLiteral("Подтверждение замены"));
-    auto* layout = new QVBoxLayout(&box);
-    auto* yes = new QPushButton(QStringLiteral("&Да"), &box);
-    layout->addWidget(yes);
-    QObject::connect(yes, &QPushButton::clicked, &box, &QDialog::accept);
+    QPushButton* yes = OneButtonBox(box, QStringLiteral("Подтверждение замены"), QStringLiteral("&Да"));
     QList<QList<bool>> shownAfter;
     {
         TRunKeyHold held(typing.line);

@@ -101,6 +101,28 @@ protected:
             return nullptr;
         return w;
     }
+    // Runs `pass` with the page's scripts on, then off; it hands back in
+    // `settings` those of the page it showed. They are the profile's, shared
+    // by every preview, so they are on again at the end whatever the outcome;
+    // a pass that fails outright ends the test.
+    void WithScriptsOnAndOff(const std::function<void(bool scripts, QWebEngineSettings*& settings)>& pass)
+    {
+        QWebEngineSettings* settings = nullptr;
+        const std::shared_ptr<void> restore(nullptr, [&settings](void*) {
+            if (settings)
+                settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        });
+        for (const bool scripts : {true, false}) {
+            SCOPED_TRACE(scripts ? "scripts on" : "scripts off");
+            if (!scripts) {
+                ASSERT_NE(settings, nullptr);
+                settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+            }
+            pass(scripts, settings);
+            if (HasFatalFailure())
+                return;
+        }
+    }
 
     QTemporaryDir prog_;
     QTemporaryDir docs_;
@@ -832,18 +854,7 @@ document.addEventListener('click', function () { R.clicked = 1; windows('Click')
 // folder moves there.
 TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
 {
-    // The browser's options are the profile's, shared by every preview.
-    QWebEngineSettings* settings = nullptr;
-    const std::shared_ptr<void> restore(nullptr, [&settings](void*) {
-        if (settings)
-            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    });
-    for (const bool scripts : {true, false}) {
-        SCOPED_TRACE(scripts ? "scripts on" : "scripts off");
-        if (!scripts) {
-            ASSERT_NE(settings, nullptr);
-            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        }
+    WithScriptsOnAndOff([&](const bool scripts, QWebEngineSettings*& settings) {
         TLoopbackListener listener;
         ASSERT_TRUE(listener.Port() != 0);
         WriteFile(QStringLiteral("second.html"), "<!DOCTYPE html><title>second</title><p>second</p>");
@@ -861,13 +872,17 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
         // The view may make its drawing surface anew with each page.
         auto surface = [&] { return w->Preview->WebBrowser->focusProxy(); };
         auto ready = [&] { return surface() && surface()->isVisible() && surface()->width() > 400; };
+        // A click on a link once the status line shows where it goes.
+        auto click = [&](const QPoint at, const QString& shown) {
+            QTest::mouseMove(surface(), at);
+            WaitFor([&] { return w->Preview->StatusText->text().contains(shown); }, 3000);
+            QTest::mouseClick(surface(), Qt::LeftButton, {}, at);
+        };
         ASSERT_TRUE(WaitFor(ready, 5000));
         WaitFor([] { return false; }, 300);
         // Within the folder.
         const QPoint second(scripts ? 40 : 50, 250);
-        QTest::mouseMove(surface(), second);
-        WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("second.html")); }, 3000);
-        QTest::mouseClick(surface(), Qt::LeftButton, {}, second);
+        click(second, QStringLiteral("second.html"));
         EXPECT_TRUE(WaitFor([&] { return view->url().path().endsWith(QStringLiteral("/second.html")); }, 10000))
             << view->url().toString().toStdString();
         // Back on the page, the link to the web.
@@ -877,9 +892,7 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
         ASSERT_TRUE(WaitFor(ready, 5000));
         WaitFor([] { return false; }, 300);
         const QPoint away(scripts ? 30 : 60, 40);
-        QTest::mouseMove(surface(), away);
-        WaitFor([&] { return w->Preview->StatusText->text().contains(QStringLiteral("/written")); }, 3000);
-        QTest::mouseClick(surface(), Qt::LeftButton, {}, away);
+        click(away, QStringLiteral("/written"));
         EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET /written?a=1&b=2 ")); }, 10000))
             << listener.requests.join(u'|').toStdString();
         // A server's address written without a path leaves like one with "/".
@@ -889,13 +902,11 @@ TEST_F(PreviewPageTest, WrittenLinksLeaveAndFolderLinksMoveWithScriptsOnAndOff)
         ASSERT_TRUE(WaitFor(ready, 5000));
         WaitFor([] { return false; }, 300);
         const QPoint bare(scripts ? 350 : 370, 40);
-        QTest::mouseMove(surface(), bare);
-        WaitFor([&] { return w->Preview->StatusText->text().contains(QString::number(listener.Port())); }, 3000);
-        QTest::mouseClick(surface(), Qt::LeftButton, {}, bare);
+        click(bare, QString::number(listener.Port()));
         EXPECT_TRUE(WaitFor([&] { return listener.requests.join(u'|').contains(QStringLiteral("GET / ")); }, 10000))
             << listener.requests.join(u'|').toStdString();
         w->close();
-    }
+    });
 }
 
 // The engine's own switches (the wall's proxy, the sandbox it runs without
@@ -1067,17 +1078,7 @@ TEST_F(PreviewPageTest, WrittenLinkToAPageBesideTheSiteGoesThere)
 </body></html>)");
     WriteFile(QStringLiteral("site/other/page.html"), "<html><head><title>inside</title></head><body>inside</body></html>");
     const QString other = WriteFile(QStringLiteral("other/page.html"), "<html><head><title>beside</title></head><body>beside</body></html>");
-    QWebEngineSettings* settings = nullptr;
-    const std::shared_ptr<void> restore(nullptr, [&settings](void*) {
-        if (settings)
-            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    });
-    for (const bool scripts : {true, false}) {
-        SCOPED_TRACE(scripts ? "scripts on" : "scripts off");
-        if (!scripts) {
-            ASSERT_NE(settings, nullptr);
-            settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        }
+    WithScriptsOnAndOff([&](const bool scripts, QWebEngineSettings*& settings) {
         TfmEditor* w = PreviewShown(index);
         ASSERT_NE(w, nullptr);
         QWebEnginePage* view = w->Preview->WebBrowser->page();
@@ -1093,7 +1094,7 @@ TEST_F(PreviewPageTest, WrittenLinkToAPageBesideTheSiteGoesThere)
             << view->title().toStdString() << " " << view->url().toString().toStdString();
         EXPECT_EQ(w->Preview->cbURLs->currentText(), other);
         w->close();
-    }
+    });
 }
 
 // A typed web address of a local HTTPS server: the wall lets its TLS
