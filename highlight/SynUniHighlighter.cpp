@@ -200,7 +200,28 @@ namespace {
 
 unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
+// `name` (lower case) at `i` in any letter case, followed by a blank, "/",
+// ">" or the end.
+bool RawNameAt(const unsigned char* d, int n, int i, std::string_view name)
+{
+    if (i + int(name.size()) > n)
+        return false;
+    for (size_t k = 0; k < name.size(); ++k)
+        if (LowerAscii(d[i + int(k)]) != static_cast<unsigned char>(name[k]))
+            return false;
+    const int e = i + int(name.size());
+    if (e >= n)
+        return true;
+    const unsigned char ch = d[e];
+    return ch == ' ' || ch == '\t' || ch == '\f' || ch == '\r' || ch == '\n' || ch == '/' || ch == '>';
+}
+
 } // namespace
+
+bool RawEndTagAt(const unsigned char* d, int n, int i, std::string_view name)
+{
+    return i + 1 < n && d[i] == '<' && d[i + 1] == '/' && RawNameAt(d, n, i + 2, name);
+}
 
 int TSynUniSyn::FindRawEnd(const std::string& name, int from, int to, uint8_t& escape, bool* escaped) const
 {
@@ -211,24 +232,10 @@ int TSynUniSyn::FindRawEnd(const std::string& name, int from, int to, uint8_t& e
     const unsigned char* d = line_.Data;
     const int n = fullLen_;
     const bool script = name == "script";
-    auto nameEnds = [&](int i) {
-        if (i >= n)
-            return true;
-        const unsigned char ch = d[i];
-        return ch == ' ' || ch == '\t' || ch == '\f' || ch == '\r' || ch == '\n' || ch == '/' || ch == '>';
-    };
-    auto nameAt = [&](int i, std::string_view want) {
-        if (i + int(want.size()) > n)
-            return false;
-        for (size_t k = 0; k < want.size(); ++k)
-            if (LowerAscii(d[i + int(k)]) != static_cast<unsigned char>(want[k]))
-                return false;
-        return nameEnds(i + int(want.size()));
-    };
     for (int i = from; i < to; ++i) {
         const unsigned char ch = d[i];
         if (ch == '<') {
-            if (i + 1 < n && d[i + 1] == '/' && nameAt(i + 2, name)) {
+            if (RawEndTagAt(d, n, i, name)) {
                 if (escape != 2)
                     return i;
                 escape = 1;
@@ -239,7 +246,7 @@ int TSynUniSyn::FindRawEnd(const std::string& name, int from, int to, uint8_t& e
                 if (escaped)
                     *escaped = true;
                 i += 1;
-            } else if (script && escape == 1 && nameAt(i + 1, "script")) {
+            } else if (script && escape == 1 && RawNameAt(d, n, i + 1, "script")) {
                 escape = 2;
                 i += 6;
             }

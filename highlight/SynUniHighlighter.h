@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "highlight/SynUniRules.h"
 
 namespace zkl {
+
+// HTML's rule for the end of a raw-text element (a style or a script): at
+// `i` of the `n` bytes `d` stands "</" and `name` (lower case) in any letter
+// case, followed by a blank, "/", ">" or the end of `d`.
+bool RawEndTagAt(const unsigned char* d, int n, int i, std::string_view name);
 
 class TSynUniSyn : public QObject {
     Q_OBJECT

@@ -265,11 +265,23 @@ QStringList TSynUniLexer::RangeNamesBefore(long pos)
     bool plain = true;
     if (!LoadSchemeLine(line, &from, &state, &plain))
         return {};
-    // The editor's position back to a byte of the scheme's line.
+    return scheme_->RangeNamesBefore(cp_.data(), int(cp_.size()), state, SchemeIndexOf(from, plain, pos));
+}
+
+int TSynUniLexer::SchemeIndexOf(long from, bool plain, long pos) const
+{
     int at = 0;
     for (long p = from; at < int(cp_.size()) && p < pos; ++at)
         p += plain ? 1 : widths_[size_t(at)];
-    return scheme_->RangeNamesBefore(cp_.data(), int(cp_.size()), state, at);
+    return at;
+}
+
+long TSynUniLexer::EditorPosOf(long from, bool plain, int index) const
+{
+    long p = from;
+    for (int k = 0; k < index; ++k)
+        p += plain ? 1 : widths_[size_t(k)];
+    return p;
 }
 
 long TSynUniLexer::RawTextStartBefore(long pos, long floor)
@@ -306,18 +318,11 @@ long TSynUniLexer::RawTextStartBefore(long pos, long floor)
         bool plain = true;
         if (!LoadSchemeLine(line, &from, &state, &plain))
             return -1;
-        int at = 0;
-        for (long p = from; at < int(cp_.size()) && p < pos; ++at)
-            p += plain ? 1 : widths_[size_t(at)];
-        const int begin = scheme_->RawTextBegin(cp_.data(), int(cp_.size()), state, at);
+        const int begin = scheme_->RawTextBegin(cp_.data(), int(cp_.size()), state, SchemeIndexOf(from, plain, pos));
         if (begin == -2)
             return -1;
-        if (begin >= 0) {
-            long p = from;
-            for (int k = 0; k < begin; ++k)
-                p += plain ? 1 : widths_[size_t(k)];
-            return p;
-        }
+        if (begin >= 0)
+            return EditorPosOf(from, plain, begin);
         --line;
     }
     return -1;

@@ -82,6 +82,10 @@ private:
     // Editor line `line` (styled up to it) into cp_: its position, its start
     // state, and whether every character is one byte; false for no line.
     bool LoadSchemeLine(int line, long* from, int* state, bool* plain);
+    // Between an editor position and a character of the line in cp_ that
+    // LoadSchemeLine loaded at `from`.
+    int SchemeIndexOf(long from, bool plain, long pos) const;
+    long EditorPosOf(long from, bool plain, int index) const;
     // Opens the folded block of header `line` (fold level `level`) before it
     // stops being a header.
     void UnfoldBlock(int line, int level);

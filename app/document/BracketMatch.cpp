@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "highlight/SynUniHighlighter.h"
 #include "highlight/SynUniLexer.h"
 
 namespace zkl {
@@ -133,17 +135,17 @@ TBraceBlock BraceBlockAt(QsciScintilla* editor, long pos, long room)
             }
         }
     }
-    // The "<" of the element's end tag ("</script", any case, then a blank,
-    // "/", ">" or the end).
+    // The "<" of the element's end tag, as the highlighter tells it.
     auto endTagAt = [&](long p) {
-        if (element.isEmpty() || send(B::SCI_GETCHARAT, static_cast<unsigned long>(p + 1)) != '/')
+        if (element.isEmpty())
             return false;
-        for (qsizetype k = 0; k < element.size(); ++k)
-            if (std::tolower(int(send(B::SCI_GETCHARAT, static_cast<unsigned long>(p + 2 + k))) & 0xFF) != element.at(k))
-                return false;
-        const long c = send(B::SCI_GETCHARAT, static_cast<unsigned long>(p + 2 + element.size()));
-        return p + 2 + element.size() >= length || c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'
-               || c == '/' || c == '>';
+        // Read a character at a time: a range pointer here could move the
+        // gap under the piece being read.
+        QByteArray tag;
+        for (long q = p, to = std::min(length, p + 3 + long(element.size())); q < to; ++q)
+            tag += char(send(B::SCI_GETCHARAT, static_cast<unsigned long>(q)));
+        return RawEndTagAt(reinterpret_cast<const unsigned char*>(tag.constData()), int(tag.size()), 0,
+                           std::string_view(element.constData(), size_t(element.size())));
     };
     // The blocks still open where it stands.
     int around = 0;
